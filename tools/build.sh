@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Set-up, build and test driver: `build.sh run` builds and starts zelmvm on its default install tree,
+# `build.sh test` builds and runs every test suite.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+jobs="$(nproc)"
+
+install_packages() {
+  local missing=()
+  while read -r pkg; do
+    [ -n "$pkg" ] || continue
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+  done <tools/packages.txt
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  ninja -C "$dir" -j "$jobs"
+}
+
+run_tests() {
+  local failed=0
+  configure_and_build build -DCMAKE_BUILD_TYPE=Release
+  echo "== all tests"
+  (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed=1
+
+  # Every allocation collects first: a stale block index after an allocation shows up at once.
+  echo "== kernel tests, collecting on every allocation"
+  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L '^zelm_kernel$' --output-on-failure --timeout 300) || failed=1
+
+  echo "== kernel tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null
+  ninja -C build-asan -j "$jobs" zelm_kernel_tests
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L '^zelm_kernel$' --output-on-failure --timeout 300) || failed=1
+  return "$failed"
+}
+
+case "${1:-}" in
+  run)
+    install_packages
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    exec build/zelmvm
+    ;;
+  test)
+    install_packages
+    run_tests
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,31 @@
+// The process log: every diagnostic of the system goes through MMechostr into one file, filtered by
+// the echo mask; also the natives' failure helper that leaves NIL as a result.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct Mmachine;
+
+extern int flaglog;        // logging enabled
+extern FILE* flog;         // the open log file, or null
+extern uint32_t MaskEcho;  // level bits that pass; levels 0 and 2 always do
+
+constexpr int MM_LOG_BUFFER = 65535;
+
+int MMechostr(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void MMputs(int level, const char* text);
+
+struct ScErrRecord {
+  int32_t code;
+  int32_t line;
+  char file[4096];
+  char function[64];
+};
+extern ScErrRecord scErrLast;
+
+// Mode 1 pushes NIL, mode 2 overwrites the stack top with NIL, mode 0 only returns `result`.
+int _scErrSet(Mmachine* m, int code, int line, const char* file, const char* function, int level, int mode,
+              int result);
+void _scErrReset();
+int _scErrGetLast();

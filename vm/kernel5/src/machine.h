@@ -1,0 +1,121 @@
+// The machine: one tape of tagged 32-bit words holding the heap (growing up from index 0) and the
+// stack (growing down from the tape end). Every kernel file, the interpreter and, through the
+// callback table, every plugin reads and writes script data with these operations.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "settings.h"
+
+struct Mmachine {
+  int32_t* tape;        // base of the word array
+  int32_t tapeSize;     // words in the tape
+  int32_t pp;           // stack pointer, relative to the tape end: 0 or negative
+  int32_t globalsBase;  // pp at which global 0 lies; 0 until machine set-up fixes it
+  int32_t heapTop;      // index of the next block
+  int32_t reserve;      // words always kept free between heap and stack
+  int32_t error;        // -1 once an allocation failed; a failed run's code otherwise
+  int32_t* tapeEnd;     // one past the last word: stack word k (k < 0) is tapeEnd[k]
+  int32_t noGC;         // while set, shortages grow the tape instead of collecting
+};
+
+extern Mmachine mzelm;
+
+// Value words.
+constexpr int32_t NIL = -1;
+inline constexpr int32_t ITOO(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) << 1); }
+inline constexpr int32_t PTOO(int32_t p) { return static_cast<int32_t>((static_cast<uint32_t>(p) << 1) | 1u); }
+inline constexpr int32_t OTOI(int32_t w) { return w >> 1; }
+inline constexpr int32_t OTOP(int32_t w) { return w >> 1; }
+inline constexpr bool ISREF(int32_t w) { return (w & 1) && w != NIL; }
+inline int32_t FTOO(float f) {
+  int32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w & ~1;
+}
+inline float OTOF(int32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+// Heap blocks: header (payload words * 2 | kind), GC word, link word, payload.
+constexpr int32_t HEADER_WORDS = 3;
+constexpr int32_t TYPETAB = 1;  // kind bit: payload words are values the collector scans
+constexpr int32_t TYPEBUF = 0;  // kind bit: raw bytes the collector never reads
+constexpr int32_t MM_RESERVE = 16;
+constexpr int32_t MM_GROWTH_STEP = 0x800000;
+
+// Set from the environment variable ZELM_GC_EVERY_ALLOC at machine creation: every allocation
+// and push then collects first, so that code holding a stale block index fails at once.
+extern int MMgcEveryAlloc;
+
+int MMinimachine(Mmachine* m, int32_t words);
+void MMfreemachine(Mmachine* m);
+
+// Slow path of the room test: collect or grow so that `need` words stay free beyond the reserve.
+int MMmakeRoom(Mmachine* m, int32_t need, int32_t reported);
+
+inline bool MMhasRoom(const Mmachine* m, int32_t need) {
+  return static_cast<int64_t>(m->tapeSize) + m->pp >=
+         static_cast<int64_t>(m->heapTop) + need + m->reserve;
+}
+
+inline int MMpush(Mmachine* m, int32_t w) {
+  m->tapeEnd[--m->pp] = w;
+  if (__builtin_expect(MMhasRoom(m, 0) && !MMgcEveryAlloc, 1)) return 0;
+  return MMmakeRoom(m, 0, 0);
+}
+inline int MMpushNoGC(Mmachine* m, int32_t w) {
+  m->tapeEnd[--m->pp] = w;
+  return 0;
+}
+inline int32_t MMpull(Mmachine* m) {
+  if (m->pp >= m->globalsBase) return 0;
+  return m->tapeEnd[m->pp++];
+}
+inline int32_t MMgetPP(const Mmachine* m) { return m->pp; }
+inline void MMsetPP(Mmachine* m, int32_t pp) { m->pp = pp; }
+inline int32_t MMget(const Mmachine* m, int32_t depth) { return m->tapeEnd[m->pp + depth]; }
+inline void MMset(Mmachine* m, int32_t depth, int32_t w) { m->tapeEnd[m->pp + depth] = w; }
+inline int32_t MMgetglobal(const Mmachine* m, int32_t i) { return m->tapeEnd[m->globalsBase + i]; }
+inline void MMsetglobal(Mmachine* m, int32_t i, int32_t w) { m->tapeEnd[m->globalsBase + i] = w; }
+inline int32_t MMgetbase(const Mmachine* m, int32_t base, int32_t i) { return m->tapeEnd[base + i]; }
+inline void MMsetbase(Mmachine* m, int32_t base, int32_t i, int32_t w) { m->tapeEnd[base + i] = w; }
+
+int32_t MMfetchChecked(const Mmachine* m, int32_t block, int32_t i);
+inline int32_t MMfetch(const Mmachine* m, int32_t block, int32_t i) {
+  if (__builtin_expect(block < 0 || block >= m->heapTop, 0)) return MMfetchChecked(m, block, i);
+  return m->tape[block + HEADER_WORDS + i];
+}
+inline void MMstore(Mmachine* m, int32_t block, int32_t i, int32_t w) { m->tape[block + HEADER_WORDS + i] = w; }
+inline int32_t* MMstart(const Mmachine* m, int32_t block) { return m->tape + block + HEADER_WORDS; }
+inline int32_t MMsize(const Mmachine* m, int32_t block) { return m->tape[block] >> 1; }
+inline int32_t MMtype(const Mmachine* m, int32_t block) { return m->tape[block] & 1; }
+inline char* MMstartstr(const Mmachine* m, int32_t block) {
+  return reinterpret_cast<char*>(m->tape + block + HEADER_WORDS + 1);
+}
+inline int32_t MMsizestr(const Mmachine* m, int32_t block) { return m->tape[block + HEADER_WORDS]; }
+inline void MMsetsizestr(Mmachine* m, int32_t block, int32_t n) { m->tape[block + HEADER_WORDS] = n; }
+
+int32_t MMmalloc(Mmachine* m, int32_t words, int32_t kind);
+int32_t MMmallocCLR(Mmachine* m, int32_t words, int32_t kind);
+int MMneedMemory(Mmachine* m, int32_t reported, int32_t words);
+int MMnewSizeTape(Mmachine* m, int32_t extra);
+int MMcore(Mmachine* m);
+
+// Native pointers live in raw blocks of pointer width, never in a 32-bit word.
+constexpr int32_t MM_POINTER_WORDS = static_cast<int32_t>(sizeof(void*) / sizeof(int32_t));
+int32_t MMmallocPointer(Mmachine* m, void* p);
+int MMpushPointer(Mmachine* m, void* p);
+void* MMreadPointer(const Mmachine* m, int32_t block);
+void MMwritePointer(Mmachine* m, int32_t block, void* p);
+
+// The collector (gc.cpp).
+int MMgc(Mmachine* m);
+int MMgcfirstSpec(Mmachine* m);
+int MMgcfirst(Mmachine* m);
+int MMgcsecond(Mmachine* m);
+int MMgcthird(Mmachine* m);
+int MMgcfourth(Mmachine* m);

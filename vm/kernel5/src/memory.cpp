@@ -1,0 +1,141 @@
+// The tape: creation, the room test shared by pushes and allocations, growth, raw pointer blocks
+// and the core dump. The collector that the room test calls is gc.cpp.
+#include <cstdio>
+#include <cstdlib>
+
+#include "log.h"
+#include "machine.h"
+
+Mmachine mzelm = {};
+
+int MMgcEveryAlloc = 0;
+
+int MMinimachine(Mmachine* m, int32_t words) {
+  const char* stress = getenv("ZELM_GC_EVERY_ALLOC");
+  MMgcEveryAlloc = stress && *stress && *stress != '0';
+  if (words <= MM_RESERVE) return -1;
+  auto* tape = static_cast<int32_t*>(malloc(static_cast<size_t>(words) * sizeof(int32_t)));
+  if (!tape) return -1;
+  *m = {};
+  m->tape = tape;
+  m->tapeSize = words;
+  m->reserve = MM_RESERVE;
+  m->tapeEnd = tape + words;
+  return 0;
+}
+
+void MMfreemachine(Mmachine* m) {
+  free(m->tape);
+  *m = {};
+}
+
+int MMnewSizeTape(Mmachine* m, int32_t extra) {
+  int64_t required = static_cast<int64_t>(m->heapTop) + extra + m->reserve - m->pp;
+  int64_t size = m->tapeSize;
+  while (size < required) size += MM_GROWTH_STEP;
+  size += MM_GROWTH_STEP;
+
+  int32_t* grown = nullptr;
+  if (size <= MAX_TAPE_SIZE) grown = static_cast<int32_t*>(malloc(static_cast<size_t>(size) * sizeof(int32_t)));
+  if (!grown) {
+    MMechostr(8, "\nTry malloc a tape with %d blocks (maximum number of blocks: %d): %dMo\n",
+              static_cast<int>(size), MAX_TAPE_SIZE, static_cast<int>(size / 0x40000));
+    return -1;
+  }
+  // The stack is addressed from the tape end, so pp, the globals base and the heap top stay valid.
+  memcpy(grown, m->tape, static_cast<size_t>(m->heapTop) * sizeof(int32_t));
+  memcpy(grown + size + m->pp, m->tapeEnd + m->pp, static_cast<size_t>(-m->pp) * sizeof(int32_t));
+  free(m->tape);
+  m->tape = grown;
+  m->tapeSize = static_cast<int32_t>(size);
+  m->tapeEnd = grown + size;
+  return 0;
+}
+
+static int outOfMemory(Mmachine* m, int32_t reported) {
+  m->error = -1;
+  MMechostr(2, "size of required block : %d\n", reported);
+  return -1;
+}
+
+int MMmakeRoom(Mmachine* m, int32_t need, int32_t reported) {
+  // Only the collect-on-every-allocation option reaches here while the request already fits.
+  bool fits = MMhasRoom(m, need);
+  if (m->noGC) {
+    if (fits || MMnewSizeTape(m, need) == 0) return 0;
+    return outOfMemory(m, reported);
+  }
+  if (MMgc(m) != 0) return outOfMemory(m, reported);
+  if (fits) return 0;
+  int64_t slack = static_cast<int64_t>(m->tapeSize) + m->pp - (static_cast<int64_t>(m->heapTop) + need + m->reserve);
+  // Demand a full growth step of slack, so that a nearly full heap is not collected on every push.
+  if (slack > MM_GROWTH_STEP - 1) return 0;
+  if (MMnewSizeTape(m, need) == 0) return 0;
+  // The tape can't grow, but what the collection freed still serves this request.
+  if (slack >= 0) return 0;
+  return outOfMemory(m, reported);
+}
+
+int MMneedMemory(Mmachine* m, int32_t reported, int32_t words) {
+  if (words < 0) words = 0;
+  if (MMhasRoom(m, words) && !MMgcEveryAlloc) return 0;
+  return MMmakeRoom(m, words, reported);
+}
+
+int32_t MMmalloc(Mmachine* m, int32_t words, int32_t kind) {
+  if (words < 0 || words > 0x3FFFFFF0) {
+    return outOfMemory(m, words);
+  }
+  int32_t need = words + HEADER_WORDS;
+  if (!MMhasRoom(m, need) || MMgcEveryAlloc) {
+    if (MMmakeRoom(m, need, words)) return -1;
+  }
+  int32_t p = m->heapTop;
+  m->tape[p] = (words << 1) | (kind & 1);
+  m->tape[p + 1] = 0;
+  m->heapTop = p + need;
+  return p;
+}
+
+int32_t MMmallocCLR(Mmachine* m, int32_t words, int32_t kind) {
+  int32_t p = MMmalloc(m, words, kind);
+  if (p >= 0 && words > 0) memset(m->tape + p + HEADER_WORDS, 0, static_cast<size_t>(words) * sizeof(int32_t));
+  return p;
+}
+
+int32_t MMfetchChecked(const Mmachine* m, int32_t block, int32_t) {
+  MMechostr(2, "bad pointer MMfetch: %i on tape top heap %i\n", block, m->heapTop);
+  return NIL;
+}
+
+int32_t MMmallocPointer(Mmachine* m, void* p) {
+  int32_t b = MMmalloc(m, MM_POINTER_WORDS, TYPEBUF);
+  if (b >= 0) memcpy(MMstart(m, b), &p, sizeof p);
+  return b;
+}
+
+int MMpushPointer(Mmachine* m, void* p) {
+  int32_t b = MMmallocPointer(m, p);
+  if (b < 0) return -1;
+  return MMpush(m, PTOO(b));
+}
+
+void* MMreadPointer(const Mmachine* m, int32_t block) {
+  if (block < 0 || block >= m->heapTop || MMsize(m, block) < MM_POINTER_WORDS) return nullptr;
+  void* p;
+  memcpy(&p, MMstart(m, block), sizeof p);
+  return p;
+}
+
+void MMwritePointer(Mmachine* m, int32_t block, void* p) {
+  if (block < 0 || block >= m->heapTop || MMsize(m, block) < MM_POINTER_WORDS) return;
+  memcpy(MMstart(m, block), &p, sizeof p);
+}
+
+int MMcore(Mmachine* m) {
+  FILE* f = fopen("core.mgm", "wb");
+  if (!f) return -1;
+  fwrite(m, sizeof *m, 1, f);
+  fwrite(m->tape, sizeof(int32_t), static_cast<size_t>(m->tapeSize), f);
+  return fclose(f) == 0 ? 0 : -1;
+}
