@@ -2,6 +2,7 @@
 #include "testsupport/machine_fixture.h"
 
 #include <cstring>
+#include <regex>
 
 #include "log.h"
 
@@ -33,25 +34,28 @@ std::string LogCapture::text() const {
 }
 
 std::vector<std::string> LogCapture::messages() const {
-  // A line is "[\n]<asctime without newline> : <message>"; the stamp is 24 characters.
+  // A line is an optional newline, the asctime stamp, " : " and the message.
+  static const std::regex stamp("\n?[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ");
   std::vector<std::string> out;
   std::string all = text();
-  size_t pos = 0;
-  while (pos < all.size()) {
-    if (all[pos] == '\n') pos++;
-    size_t sep = all.find(" : ", pos);
-    if (sep == std::string::npos) break;
-    size_t next = all.find(" : ", sep + 3);
-    size_t end = all.size();
-    if (next != std::string::npos) {
-      // The next line starts 24 characters before its separator, after an optional newline.
-      end = next - 24;
-      if (end > 0 && all[end - 1] == '\n' && end - 1 > sep) end--;
-    }
-    out.push_back(all.substr(sep + 3, end - sep - 3));
-    pos = end;
+  auto begin = std::sregex_iterator(all.begin(), all.end(), stamp);
+  std::vector<std::pair<size_t, size_t>> marks;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    marks.emplace_back(static_cast<size_t>(it->position()), static_cast<size_t>(it->length()));
+  }
+  for (size_t i = 0; i < marks.size(); i++) {
+    size_t from = marks[i].first + marks[i].second;
+    size_t to = i + 1 < marks.size() ? marks[i + 1].first : all.size();
+    out.push_back(all.substr(from, to - from));
   }
   return out;
+}
+
+bool LogCapture::contains(const std::string& message) const {
+  for (const auto& line : messages()) {
+    if (line == message) return true;
+  }
+  return false;
 }
 
 void MachineTest::SetUp() { ASSERT_EQ(MMinimachine(&m, TEST_TAPE_WORDS), 0); }

@@ -16,8 +16,9 @@ class LogCapture {
   explicit LogCapture(uint32_t mask = 0xFFFFFFFFu);
   ~LogCapture();
   std::string text() const;
-  // Each log line with its time stamp removed, as "message" texts in the order written.
+  // The messages written, in order, each without its time stamp and leading newline.
   std::vector<std::string> messages() const;
+  bool contains(const std::string& message) const;
 
  private:
   FILE* file_;

@@ -1,0 +1,261 @@
+// The tape: value words, the room test, growth and its limit, pointer blocks and the core dump.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "log.h"
+#include "machine.h"
+#include "testsupport/machine_fixture.h"
+
+namespace {
+
+bool collected(const LogCapture& log) {
+  for (const auto& line : log.messages()) {
+    if (line.rfind("debut GC : ", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Leaves exactly `free` words between the heap top and the stack top with a block that is garbage,
+// or live when `keep` pushes a reference to it first (taking one more stack word).
+void fillTo(Mmachine& m, int32_t free, bool keep = false) {
+  if (keep) {
+    ASSERT_EQ(MMpush(&m, NIL), 0);
+  }
+  int32_t now = m.tapeSize + m.pp - m.heapTop;
+  ASSERT_GE(now - free, HEADER_WORDS);
+  int32_t b = MMmalloc(&m, now - free - HEADER_WORDS, TYPEBUF);
+  ASSERT_GE(b, 0);
+  if (keep) MMset(&m, 0, PTOO(b));
+  ASSERT_EQ(m.tapeSize + m.pp - m.heapTop, free);
+}
+
+// The size growth picks: whole steps until the words in use fit, then one step more.
+int32_t grownSize(const Mmachine& m, int32_t extra) {
+  int64_t required = static_cast<int64_t>(m.heapTop) + extra + m.reserve - m.pp;
+  int64_t size = m.tapeSize;
+  while (size < required) size += MM_GROWTH_STEP;
+  return static_cast<int32_t>(size + MM_GROWTH_STEP);
+}
+
+struct TapeLimit {
+  int32_t saved = MAX_TAPE_SIZE;
+  explicit TapeLimit(int32_t words) { MAX_TAPE_SIZE = words; }
+  ~TapeLimit() { MAX_TAPE_SIZE = saved; }
+};
+
+TEST(Values, Encoding) {
+  EXPECT_EQ(ITOO(5), 10);
+  EXPECT_EQ(ITOO(-3), -6);
+  EXPECT_EQ(OTOI(ITOO(-1073741824)), -1073741824);
+  EXPECT_EQ(OTOI(ITOO(1073741823)), 1073741823);
+  EXPECT_EQ(PTOO(7), 15);
+  EXPECT_EQ(OTOP(PTOO(7)), 7);
+  EXPECT_TRUE(ISREF(PTOO(0)));
+  EXPECT_FALSE(ISREF(NIL));
+  EXPECT_FALSE(ISREF(ITOO(3)));
+  EXPECT_EQ(OTOI(0), 0);
+  EXPECT_EQ(OTOF(0), 0.0f);
+  EXPECT_EQ(FTOO(0.0f), 0);
+  EXPECT_EQ(FTOO(1.5f) & 1, 0);
+  EXPECT_FLOAT_EQ(OTOF(FTOO(1.5f)), 1.5f);
+}
+
+class Tape : public MachineTest {};
+
+TEST_F(Tape, CreatedEmpty) {
+  EXPECT_EQ(m.tapeSize, TEST_TAPE_WORDS);
+  EXPECT_EQ(m.pp, 0);
+  EXPECT_EQ(m.globalsBase, 0);
+  EXPECT_EQ(m.heapTop, 0);
+  EXPECT_EQ(m.reserve, 16);
+  EXPECT_EQ(m.error, 0);
+  EXPECT_EQ(m.tapeEnd, m.tape + m.tapeSize);
+}
+
+TEST_F(Tape, PushUpToTheReserveDoesNotCollect) {
+  if (gcEveryAllocation()) GTEST_SKIP() << "counts collections";
+  fillTo(m, MM_RESERVE + 1);
+  LogCapture log(8);
+  ASSERT_EQ(MMpush(&m, ITOO(1)), 0);
+  EXPECT_FALSE(collected(log));
+  ASSERT_EQ(MMpush(&m, ITOO(2)), 0);
+  EXPECT_TRUE(collected(log));
+  EXPECT_EQ(MMget(&m, 0), ITOO(2));
+  EXPECT_EQ(MMget(&m, 1), ITOO(1));
+}
+
+TEST_F(Tape, PullStopsAtTheGlobalsBase) {
+  setUpGlobals();
+  int32_t pp = m.pp;
+  EXPECT_EQ(MMpull(&m), 0);
+  EXPECT_EQ(m.pp, pp);
+  ASSERT_EQ(MMpush(&m, ITOO(9)), 0);
+  EXPECT_EQ(MMpull(&m), ITOO(9));
+  EXPECT_EQ(m.pp, pp);
+}
+
+TEST_F(Tape, StackGlobalsAndFrameAccess) {
+  setUpGlobals();
+  MMsetglobal(&m, 3, ITOO(33));
+  EXPECT_EQ(MMgetglobal(&m, 3), ITOO(33));
+  EXPECT_EQ(MMgetbase(&m, m.globalsBase, 3), ITOO(33));
+  ASSERT_EQ(MMpush(&m, ITOO(1)), 0);
+  ASSERT_EQ(MMpush(&m, ITOO(2)), 0);
+  EXPECT_EQ(MMget(&m, 1), ITOO(1));
+  MMset(&m, 1, ITOO(4));
+  EXPECT_EQ(MMgetbase(&m, m.pp, 1), ITOO(4));
+}
+
+TEST_F(Tape, WithoutCollectionsShortagesGrowInWholeSteps) {
+  m.noGC = 1;
+  LogCapture log(8);
+  ASSERT_GE(MMmalloc(&m, 100, TYPEBUF), 0);
+  int32_t expected = grownSize(m, TEST_TAPE_WORDS + HEADER_WORDS);
+  EXPECT_EQ(expected, TEST_TAPE_WORDS + 2 * MM_GROWTH_STEP);
+  ASSERT_GE(MMmalloc(&m, TEST_TAPE_WORDS, TYPEBUF), 0);
+  EXPECT_EQ(m.tapeSize, expected);
+  fillTo(m, MM_RESERVE);
+  int32_t afterPush = grownSize(m, 1);  // the push's word is stored before the room test
+  ASSERT_EQ(MMpush(&m, ITOO(1)), 0);
+  EXPECT_EQ(m.tapeSize, afterPush);
+  EXPECT_FALSE(collected(log));
+}
+
+TEST_F(Tape, GrowthKeepsHeapAndStack) {
+  setUpGlobals();
+  MMsetglobal(&m, 8, ITOO(88));
+  int32_t s = pushString("kept");
+  ASSERT_EQ(MMpush(&m, ITOO(77)), 0);
+  ASSERT_EQ(MMnewSizeTape(&m, 100), 0);
+  EXPECT_EQ(m.tapeSize, TEST_TAPE_WORDS + MM_GROWTH_STEP);
+  EXPECT_EQ(MMget(&m, 0), ITOO(77));
+  EXPECT_EQ(stringAt(OTOP(MMget(&m, 1))), "kept");
+  EXPECT_EQ(OTOP(MMget(&m, 1)), s);
+  EXPECT_EQ(MMgetglobal(&m, 8), ITOO(88));
+}
+
+TEST_F(Tape, CollectionLeavingLittleSlackStillGrows) {
+  if (gcEveryAllocation()) GTEST_SKIP() << "counts collections";
+  // Live data leaving 0x100000 free words after collecting: less than a growth step of slack.
+  ASSERT_EQ(MMnewSizeTape(&m, 0), 0);
+  fillTo(m, 0x100000, true);
+  ASSERT_GE(MMmalloc(&m, 0x100000 - 50, TYPEBUF), 0);  // garbage that fills the rest
+  int32_t before = m.tapeSize;
+  LogCapture log(8);
+  ASSERT_GE(MMmalloc(&m, 100, TYPEBUF), 0);
+  EXPECT_TRUE(collected(log));
+  EXPECT_GT(m.tapeSize, before);
+}
+
+TEST_F(Tape, GrowthPastTheLimitFails) {
+  TapeLimit limit(TEST_TAPE_WORDS);
+  m.noGC = 1;
+  LogCapture log(8);
+  EXPECT_EQ(MMmalloc(&m, TEST_TAPE_WORDS, TYPEBUF), -1);
+  EXPECT_EQ(m.error, -1);
+  int32_t wanted = grownSize(m, TEST_TAPE_WORDS + HEADER_WORDS);
+  char growth[200];
+  snprintf(growth, sizeof growth, "\nTry malloc a tape with %d blocks (maximum number of blocks: %d): %dMo\n", wanted,
+           TEST_TAPE_WORDS, wanted / 0x40000);
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{growth, "size of required block : " +
+                                                                  std::to_string(TEST_TAPE_WORDS) + "\n"}));
+}
+
+TEST_F(Tape, FailedPushLeavesItsWordAndReportsZero) {
+  TapeLimit limit(TEST_TAPE_WORDS);
+  m.noGC = 1;
+  fillTo(m, MM_RESERVE);
+  LogCapture log(8);
+  int32_t pp = m.pp;
+  EXPECT_EQ(MMpush(&m, ITOO(3)), -1);
+  EXPECT_EQ(m.pp, pp - 1);
+  EXPECT_EQ(MMget(&m, 0), ITOO(3));
+  EXPECT_TRUE(log.contains("size of required block : 0\n"));
+}
+
+TEST_F(Tape, CollectedRoomServesWhenTheTapeCannotGrow) {
+  if (gcEveryAllocation()) GTEST_SKIP() << "needs garbage to outlive its allocation";
+  TapeLimit limit(TEST_TAPE_WORDS);
+  ASSERT_GE(MMmalloc(&m, TEST_TAPE_WORDS / 2, TYPEBUF), 0);  // garbage
+  fillTo(m, MM_RESERVE + 8);
+  EXPECT_GE(MMmalloc(&m, 100, TYPEBUF), 0);
+  EXPECT_EQ(m.error, 0);
+  EXPECT_EQ(m.tapeSize, TEST_TAPE_WORDS);
+}
+
+TEST_F(Tape, NeedMemoryReportsTheGivenSize) {
+  TapeLimit limit(TEST_TAPE_WORDS);
+  LogCapture log(2);
+  EXPECT_EQ(MMneedMemory(&m, 1234, TEST_TAPE_WORDS * 2), -1);
+  EXPECT_TRUE(log.contains("size of required block : 1234\n"));
+  EXPECT_EQ(MMneedMemory(&m, 5, 100), 0);
+}
+
+TEST_F(Tape, AllocationAndBlockAccess) {
+  int32_t b = MMmallocCLR(&m, 4, TYPETAB);
+  ASSERT_GE(b, 0);
+  ASSERT_EQ(MMpush(&m, PTOO(b)), 0);
+  b = OTOP(MMget(&m, 0));
+  EXPECT_EQ(MMsize(&m, b), 4);
+  EXPECT_EQ(MMtype(&m, b), 1);
+  EXPECT_EQ(m.tape[b + 1], 0);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(MMfetch(&m, b, i), 0);
+  MMstore(&m, b, 2, ITOO(42));
+  EXPECT_EQ(MMfetch(&m, b, 2), ITOO(42));
+  EXPECT_EQ(MMstart(&m, b), m.tape + b + 3);
+
+  int32_t empty = MMmallocCLR(&m, 0, TYPEBUF);
+  b = OTOP(MMget(&m, 0));
+  EXPECT_EQ(empty, b + 7);
+  EXPECT_EQ(m.tape[empty], 0);
+  EXPECT_EQ(m.heapTop, empty + 3);
+  EXPECT_EQ(MMmalloc(&m, -1, TYPEBUF), -1);
+}
+
+TEST_F(Tape, FetchOutsideTheHeapIsReportedAndReadsNothing) {
+  LogCapture log(2);
+  EXPECT_EQ(MMfetch(&m, 5000, 0), NIL);
+  EXPECT_EQ(MMfetch(&m, -4, 0), NIL);
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{"bad pointer MMfetch: 5000 on tape top heap 0\n",
+                                                      "bad pointer MMfetch: -4 on tape top heap 0\n"}));
+}
+
+TEST_F(Tape, PointerBlocksKeepTheFullWidthAcrossACollection) {
+  int value = 0;
+  ASSERT_EQ(MMpush(&m, ITOO(0)), 0);
+  ASSERT_GE(MMmalloc(&m, 50, TYPEBUF), 0);  // garbage below, so the block moves
+  ASSERT_EQ(MMpushPointer(&m, &value), 0);
+  int32_t before = OTOP(MMget(&m, 0));
+  EXPECT_EQ(MMsize(&m, before), MM_POINTER_WORDS);
+  EXPECT_EQ(MMtype(&m, before), TYPEBUF);
+  ASSERT_EQ(MMgc(&m), 0);
+  int32_t after = OTOP(MMget(&m, 0));
+  EXPECT_LE(after, before);
+  EXPECT_EQ(MMreadPointer(&m, after), &value);
+  MMwritePointer(&m, after, nullptr);
+  EXPECT_EQ(MMreadPointer(&m, after), nullptr);
+  EXPECT_EQ(MMreadPointer(&m, 99999), nullptr);
+}
+
+TEST_F(Tape, CoreDumpHoldsTheRecordAndTheWholeTape) {
+  char dir[] = "/tmp/zelm-core-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  EXPECT_EQ(MMcore(&m), 0);
+  FILE* f = fopen("core.mgm", "rb");
+  ASSERT_NE(f, nullptr);
+  fseek(f, 0, SEEK_END);
+  EXPECT_EQ(ftell(f), static_cast<long>(sizeof(Mmachine) + static_cast<size_t>(m.tapeSize) * 4));
+  fclose(f);
+  unlink("core.mgm");
+  ASSERT_EQ(chdir(cwd), 0);
+  rmdir(dir);
+}
+
+}  // namespace
