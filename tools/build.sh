@@ -5,6 +5,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 jobs="$(nproc)"
+# The subsystems that work on the machine's memory: their tests also run collecting on every
+# allocation and under the sanitizers.
+machine_labels='^zelm_(kernel|compiler|base|net)$'
 
 install_packages() {
   local missing=()
@@ -33,13 +36,13 @@ run_tests() {
   (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed=1
 
   # Every allocation collects first: a stale block index after an allocation shows up at once.
-  echo "== kernel tests, collecting on every allocation"
-  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L '^zelm_kernel$' --output-on-failure --timeout 300) || failed=1
+  echo "== machine tests, collecting on every allocation"
+  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
 
-  echo "== kernel tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  echo "== machine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null
-  ninja -C build-asan -j "$jobs" zelm_kernel_tests
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L '^zelm_kernel$' --output-on-failure --timeout 300) || failed=1
+  ninja -C build-asan -j "$jobs"
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
   return "$failed"
 }
 
