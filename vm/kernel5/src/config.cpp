@@ -34,7 +34,7 @@ enum class Tokens { Escaped, WhiteSpace };
 
 static bool readVbqIni(std::string& text) {
   std::string path = std::string(execpath2) + "vbq.ini";
-  FILE* f = zelm_fopen(path.c_str(), "rb");
+  FILE* f = fopen(path.c_str(), "rb");
   if (!f) return false;
   char block[4096];
   size_t got;

@@ -13,6 +13,7 @@
 #include "paths.h"
 #include "signatures.h"
 #include "testsupport/machine_fixture.h"
+#include "testsupport/log_messages.h"
 #include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -237,7 +238,7 @@ TEST_F(Partitions, RefiningNarrowsUntilTheNextBuild) {
   LogCapture log(1);
   EXPECT_EQ(SPrefinePack(Firstpack, "sub"), 0);
   EXPECT_EQ(std::string(Firstpack->path), folder.at("a/sub/"));
-  EXPECT_EQ(log.text().substr(25), " :  refine : " + folder.at("a/sub/") + "\n");
+  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{" refine : " + folder.at("a/sub/") + "\n"});
   EXPECT_EQ(SPrefinePack(Firstpack, "x*y"), -1);
   EXPECT_EQ(SPrefinePack(Firstpack, ".."), -1);
   EXPECT_EQ(SPrefinePack(nullptr, "sub"), -1);
@@ -258,7 +259,7 @@ TEST_F(Partitions, WithoutPartitionsNamesAreTakenAsTheyAre) {
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(SPaddfile(nullptr, "rel/x", 0, path), 0);
   EXPECT_STREQ(path, "rel/x");
-  EXPECT_EQ(log.messages(), std::vector<std::string>{"SPaddfile NULL\n"});
+  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{"SPaddfile NULL\n"});
 }
 
 TEST(NameGrammar, SignKindsBaseNamesAndFileNames) {
@@ -308,7 +309,6 @@ TEST(FileOpening, LogsAndStreams) {
   EXPECT_EQ(stream.str(), std::string("a\0b", 3));
   std::stringstream none;
   EXPECT_FALSE(zelm_getstream(folder.at("missing").c_str(), none));
-  std::string text = log.text();
-  EXPECT_EQ(text.substr(25, 25 + folder.at("f").size()), " : USING : zelm_fopen : " + folder.at("f") + "\n");
-  EXPECT_NE(text.find("USING : zelm_fopen : " + folder.at("missing") + "\n"), std::string::npos);
+  EXPECT_EQ(logMessages(log.text()), (std::vector<std::string>{"USING : zelm_fopen : " + folder.at("f") + "\n",
+                                                               "USING : zelm_fopen : " + folder.at("missing") + "\n"}));
 }

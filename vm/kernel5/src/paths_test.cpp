@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testsupport/log_messages.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/machine_fixture.h"
 
@@ -60,12 +61,9 @@ TEST(Paths, UnknownExecutableDirectoryChangesNothing) {
   LogCapture log;
   EXPECT_EQ(FindPathsIn(""), -1);
   EXPECT_STREQ(execpath, "/srv/x/run");
-  // The message holds " : " itself, so it is compared after the stamp rather than split as lines.
-  std::string text = log.text();
-  ASSERT_GT(text.size(), 28u);
-  EXPECT_EQ(text.substr(28),
-            "Error : Could not get the path to the application bundle. Please make sure you are running the "
-            "application from the bundle it was exported into.");
+  EXPECT_EQ(logMessages(log.text()),
+            std::vector<std::string>{"Error : Could not get the path to the application bundle. Please make sure you "
+                                     "are running the application from the bundle it was exported into."});
   EXPECT_EQ(FindPathsIn("/" + std::string(5000, 'a')), -1);
 }
 
