@@ -106,7 +106,7 @@ TEST_F(VbqIni, TheFirstStandaloneLineDecides) {
 
 TEST_F(VbqIni, MachineNumbers) {
   const struct {
-    const char* text;
+    std::string text;
     int32_t port;
     int32_t tape;
   } cases[] = {
@@ -115,7 +115,7 @@ TEST_F(VbqIni, MachineNumbers) {
       {"port\t1300\n#port 9\nmemorymax  +2\n", 1200, 524288},
       {"memorymax 9000\n", 1200, INT32_MAX},
       {"port 1\nport 2\n", 2, 0x10000000},
-      {("port 1\n" + std::string(5000, 'x') + "\nport 2\n").c_str(), 1, 0x10000000},
+      {"port 1\n" + std::string(5000, 'x') + "\nport 2\n", 1, 0x10000000},
   };
   for (const auto& c : cases) {
     resetSettings();
