@@ -45,7 +45,10 @@ static bool readVbqIni(std::string& text) {
 
 static int splitWhiteSpace(char* line, char** words, int capacity) {
   int count = 0;
-  for (char* word = strtok(line, " \t\r\n\v\f"); word && count < capacity; word = strtok(nullptr, " \t\r\n\v\f")) {
+  static const char kWhiteSpace[] = " \t\r\n\v\f";
+  char* rest = nullptr;
+  for (char* word = strtok_r(line, kWhiteSpace, &rest); word && count < capacity;
+       word = strtok_r(nullptr, kWhiteSpace, &rest)) {
     words[count++] = word;
   }
   return count;
@@ -170,7 +173,7 @@ static bool applyRuntimeChecks(char** words, int) {
 // The log directory under the temporary base is this user's alone and made with its parents; one
 // placed elsewhere with "logsp" is made as its last component only.
 static bool makeLogDir() {
-  if (PTisUnderTempBase(logfilespath)) return PTmakePrivateDirs(logfilespath) == 0;
+  if (PTisUnderTempBase(logfilespath)) return PTmakePrivateDirs(logfilespath) != -2;
   mkdir(logfilespath, 0770);
   return true;
 }
@@ -188,9 +191,11 @@ static void openLogFile() {
              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     name += stamp;
   }
-  size_t used = strlen(logfilespath2);
-  if (used + name.size() >= sizeof logfilespath2) return;
-  memcpy(logfilespath2 + used, name.c_str(), name.size() + 1);
+  // Formed from the directory each time, so that a second "yes" after a "no" or a failed open names
+  // a file in the log directory again rather than behind the previous file name.
+  std::string file = std::string(logfilespath) + "/" + name;
+  if (file.size() >= sizeof logfilespath2) return;
+  memcpy(logfilespath2, file.c_str(), file.size() + 1);
   if (usable) flog = zelm_fopen(logfilespath2, "w");
 }
 

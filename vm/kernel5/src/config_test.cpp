@@ -238,6 +238,15 @@ TEST_F(VbqIni, LogYesCreatesThePrivateLogDirectoryAndFile) {
   EXPECT_EQ(flaglog, 0);
 }
 
+TEST_F(VbqIni, ReopeningNamesAFileInTheLogDirectoryAgain) {
+  ini("log yes\nlog no\nlog yes\n");
+  LoadVbqUserIni();
+  ASSERT_NE(flog, nullptr);
+  std::string file = logfilespath2;
+  EXPECT_EQ(fs::path(file).parent_path().string(), std::string(logfilespath));
+  EXPECT_EQ(file.find(".log"), file.size() - 4);
+}
+
 TEST_F(VbqIni, LogFileTakesTheScriptsName) {
   strcpy(scriptname, "apps\\demo/run.pkg");
   ini("log yes\nlog no\n");

@@ -127,8 +127,12 @@ Packdir* SPcreatedir(const char* directory, const char* capacity, int kind, Pack
     releaseRecord(record);
     return nullptr;
   }
-  if ((kind == 0 || kind == 1) && makeLocalPartitionDir(record->path) != 0) {
-    MMechostr(2, "Local partition directory creation failed : %s\n", record->path);
+  int made = kind == 0 || kind == 1 ? makeLocalPartitionDir(record->path) : 0;
+  if (made != 0) MMechostr(2, "Local partition directory creation failed : %s\n", record->path);
+  // A private root that is a link or someone else's directory would hand our files to another user.
+  if (made == -2) {
+    releaseRecord(record);
+    return nullptr;
   }
   if (!capacity || !*capacity) {
     record->capacity = -1;

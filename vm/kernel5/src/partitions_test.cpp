@@ -90,6 +90,18 @@ TEST_F(Partitions, CachePartitionIsPrivateUnderTheTemporaryBase) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(Partitions, ALinkedTemporaryBaseIsNoPartition) {
+  TempFolder other;
+  fs::create_directories(folder.at("tmp"));
+  fs::create_directory_symlink(other.path(), tempbasepath);
+  LogCapture log(2);
+  threePartitions();
+  for (Packdir* p = Cachepack; p; p = p->next) EXPECT_NE(std::string(p->path), std::string(cachepath) + "/");
+  EXPECT_EQ(logMessages(log.text()),
+            std::vector<std::string>{"Local partition directory creation failed : " + std::string(cachepath) + "/\n"});
+  EXPECT_TRUE(fs::is_empty(other.path()));
+}
+
 TEST_F(Partitions, ReadsTryTheListInOrderAndWritesSkipReadOnly) {
   threePartitions("");
   folder.write("b/locked/boot.pkg", "b");

@@ -121,7 +121,7 @@ int PTmakePrivateDirs(const char* path) {
     std::string prefix = full.substr(0, pos);
     if (prefix.empty()) continue;
     if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    if (PTisUnderTempBase(prefix.c_str()) && !isOwnDirectory(prefix.c_str())) return -1;
+    if (PTisUnderTempBase(prefix.c_str()) && !isOwnDirectory(prefix.c_str())) return -2;
   }
   return 0;
 }

@@ -33,7 +33,8 @@ int FindPathsIn(const std::string& resources);
 
 // Creates `path` and its missing parents for this user alone (mode 0700). Every component from the
 // temporary base down must be a real directory owned by this user: a link or someone else's
-// directory there is refused, so another account can't pre-empt our cache or log. 0 or -1.
+// directory there is refused (-2), so another account can't pre-empt our cache or log. 0, or -1
+// when a directory can't be made.
 int PTmakePrivateDirs(const char* path);
 // True when `path` is the temporary base or lies below it.
 bool PTisUnderTempBase(const char* path);

@@ -92,7 +92,7 @@ TEST_F(PrivateDirs, CreatesTheBaseAndTheLeafForThisUserOnly) {
 TEST_F(PrivateDirs, RefusesALinkedBase) {
   TempFolder elsewhere;
   std::filesystem::create_directory_symlink(elsewhere.path(), folder.at("run"));
-  EXPECT_EQ(PTmakePrivateDirs(logfilespath), -1);
+  EXPECT_EQ(PTmakePrivateDirs(logfilespath), -2);
   EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "/logs"));
 }
 
@@ -100,5 +100,5 @@ TEST_F(PrivateDirs, RefusesADirectoryOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
   ASSERT_EQ(mkdir(folder.at("run").c_str(), 0777), 0);
   ASSERT_EQ(chown(folder.at("run").c_str(), 65534, 65534), 0);
-  EXPECT_EQ(PTmakePrivateDirs(cachepath), -1);
+  EXPECT_EQ(PTmakePrivateDirs(cachepath), -2);
 }
