@@ -234,6 +234,10 @@ TEST_F(SocketTest, SendAsyncSendsEveryAcceptedByteInOrder) {
 }
 
 TEST_F(SocketTest, AFailedAcceptIsReportedAndTheServerGoesOnAccepting) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need descriptors, and this test leaves the process none.
+  GTEST_SKIP();
+#endif
   int port = freePort();
   SSocket server(SSocket::TCP_SERVER, io, record, nullptr);
   ASSERT_TRUE(server.bind(loopback, port));
