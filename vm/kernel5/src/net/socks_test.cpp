@@ -394,6 +394,20 @@ TEST_F(SocksTest, SilentProxyAndRefusedTargetsFailWithinBounds) {
     EXPECT_FALSE(s.isAlive());
     EXPECT_EQ(SOCKSconnect(&s, make_address("10.1.2.3"), 80), 3);  // nothing listens there
   }
+  {
+    // SCKconnect drops the socket when the tunnel cannot be made.
+    useProxy(freePort());
+    LogCapture log;
+    address resolved;
+    int port = 0, state = 0;
+    EXPECT_EQ(SCKconnect("127.0.0.2:80", resolved, port, state), nullptr);
+    std::vector<std::string> lines = messagesOf(log.text());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Connect to 127.0.0.2 (127.0.0.2):80\n");
+    EXPECT_EQ(lines[2].rfind("Socket connect error : ", 0), 0u);
+    EXPECT_EQ(lines[3], "proxy socks ERROR   : could not connect socket to proxy\n");
+    EXPECT_EQ(lines[4].rfind("SCKconnect : error connecting socket ", 0), 0u);
+  }
   SCKsetproxy(nullptr, nullptr, nullptr);
   LogCapture log;
   SSocket s(SSocket::TCP_CLIENT, io, nullptr, nullptr);

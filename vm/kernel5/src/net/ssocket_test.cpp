@@ -131,6 +131,9 @@ TEST_F(SocketTest, ReadStopsTheCycleWhenTheCallbackAsksAndRecvIsCutAt16384) {
   runUntil(io, [] { return false; }, std::chrono::milliseconds(100));
   EXPECT_EQ(recorder.events.size(), seen);
   std::string out;
+  int sent = -1;
+  EXPECT_TRUE(client->send("", 0, sent));
+  EXPECT_EQ(sent, 0);
   int got = client->recv(100000, out);
   EXPECT_GT(got, 0);
   EXPECT_LE(got, 16384);
@@ -182,7 +185,7 @@ TEST_F(SocketTest, BusyBindLogsAtLevelTwoAndAQuickRestartOnTheSamePortWorks) {
 
 TEST_F(SocketTest, DeletingASocketInsideItsOwnCallbackOrWhileWaitingRaisesNothingMore) {
   int peer = -1;
-  SSocket* doomed = connectedClient(peer).release();
+  connectedClient(peer).release();  // deleted by its callback below
   // Its wait for reading is pending: data arrives, the callback deletes the socket.
   recorder.reply = [](SSocket* s, int, int) {
     delete s;
@@ -193,12 +196,11 @@ TEST_F(SocketTest, DeletingASocketInsideItsOwnCallbackOrWhileWaitingRaisesNothin
   size_t seen = recorder.events.size();
   runUntil(io, [] { return false; }, std::chrono::milliseconds(100));
   EXPECT_EQ(recorder.events.size(), seen);
-  (void)doomed;
 
   // Deleted from outside while its connect and its first wait are pending.
   recorder = Recorder();
   int port = 0;
-  int listener = keep(listenPeer(port));
+  keep(listenPeer(port));
   auto* pending = new SSocket(SSocket::TCP_CLIENT, io, record, nullptr);
   pending->connect_async(loopback, port);
   delete pending;
@@ -207,7 +209,6 @@ TEST_F(SocketTest, DeletingASocketInsideItsOwnCallbackOrWhileWaitingRaisesNothin
   server.close();
   runUntil(io, [] { return false; }, std::chrono::milliseconds(100));
   EXPECT_TRUE(recorder.events.empty());
-  (void)listener;
 }
 
 TEST_F(SocketTest, SendAsyncSendsEveryAcceptedByteInOrder) {
