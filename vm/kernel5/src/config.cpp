@@ -19,7 +19,8 @@
 #include "paths.h"
 #include "plugin_requests.h"
 #include "settings.h"
-#include "socks_settings.h"
+#include "net/host_address.h"
+#include "net/socks.h"
 
 constexpr size_t VBQ_MAX_LINE = 4095;
 constexpr int VBQ_MAX_TOKENS = 128;

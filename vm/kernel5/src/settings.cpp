@@ -7,7 +7,6 @@ int bStandAlone = 0;
 int32_t STDPORT = 1200;
 int optionRuntimeChecks = 0;
 unsigned char ZelmBackgroundTask = 0;
-char forcedIP[64];
 char HTTPproxy[256];
 char hardware3d[128];
 char scriptname[1024];

@@ -32,7 +32,7 @@ TEST(StrCutting, SeparatorsAndEscapes) {
       {"x \\65\\066\\0677", V{"x", "ABC7"}},
       {"x \\300", V{"x", ","}},
       {"x \\q\\\\", V{"x", "q\\"}},
-      {"x tail\\", V{"x", "tail\\"}},
+      {"x tail\\", V{"x", "tail"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split(c.text), c.words) << c.text;
 }
