@@ -15,12 +15,12 @@
 
 #include "base/text_split.h"
 #include "log.h"
+#include "net/host_address.h"
+#include "net/socks.h"
 #include "partitions.h"
 #include "paths.h"
 #include "plugin_requests.h"
 #include "settings.h"
-#include "net/host_address.h"
-#include "net/socks.h"
 
 constexpr size_t VBQ_MAX_LINE = 4095;
 constexpr int VBQ_MAX_TOKENS = 128;

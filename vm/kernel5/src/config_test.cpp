@@ -10,12 +10,12 @@
 #include <string>
 
 #include "log.h"
+#include "net/host_address.h"
+#include "net/socks.h"
 #include "partitions.h"
 #include "paths.h"
 #include "plugin_requests.h"
 #include "settings.h"
-#include "net/host_address.h"
-#include "net/socks.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/log_messages.h"
 #include "testsupport/temp_folder.h"
@@ -95,6 +95,7 @@ TEST_F(VbqIni, TheFirstStandaloneLineDecides) {
       {"StandAlone YES\nstandalone no\n", 1},
       {"standalone no\nstandalone yes\n", 0},
       {"standalone\nstandalone yes\n", 1},
+      {"standalone\r\nstandalone yes\r\n", 1},
       {"port 3\n", 0},
   };
   for (const auto& c : cases) {
