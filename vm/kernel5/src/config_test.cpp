@@ -16,8 +16,8 @@
 #include "paths.h"
 #include "plugin_requests.h"
 #include "settings.h"
-#include "testsupport/machine_fixture.h"
 #include "testsupport/log_messages.h"
+#include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 
 #include "paths.h"
 #include "signatures.h"
-#include "testsupport/machine_fixture.h"
 #include "testsupport/log_messages.h"
+#include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;

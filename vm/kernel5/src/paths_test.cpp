@@ -11,8 +11,8 @@
 #include <string>
 
 #include "testsupport/log_messages.h"
-#include "testsupport/temp_folder.h"
 #include "testsupport/machine_fixture.h"
+#include "testsupport/temp_folder.h"
 
 TEST(Paths, DirectoriesFollowTmpdirAndTheExecutablesFolder) {
   ScopedEnv tmp("TMPDIR", "/var/tmp");
