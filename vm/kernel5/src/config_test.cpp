@@ -16,7 +16,6 @@
 #include "paths.h"
 #include "plugin_requests.h"
 #include "settings.h"
-#include "testsupport/log_messages.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
@@ -149,7 +148,7 @@ TEST_F(VbqIni, LogDirectory) {
   LoadVbqIni();
   EXPECT_EQ(std::string(logfilespath), folder.at("bin/mylogs"));
   EXPECT_EQ(std::string(logfilespath2), folder.at("bin/mylogs/"));
-  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{"Log dir : " + folder.at("bin/mylogs") + "\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"Log dir : " + folder.at("bin/mylogs") + "\n"});
   ini("logsp /var/log/zelm\nlogsp .\\\\w\n");
   bStandAlone = 0;
   LoadVbqIni();
@@ -170,7 +169,7 @@ TEST_F(VbqIni, PluginsAreASet) {
   ini("plugin lib2d\nplugin lib2d\t\nplugin\t\nplugin ogre3d\n");
   LoadVbqIni();
   EXPECT_EQ(requestedPlugins, (std::set<std::string>{"lib2d", "ogre3d"}));
-  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{"[SCregistStaticPlugin] Plugin already requested: lib2d\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"[SCregistStaticPlugin] Plugin already requested: lib2d\n"});
 }
 
 TEST_F(VbqIni, UserSettings) {
@@ -200,7 +199,7 @@ TEST_F(VbqIni, BackgroundTaskIsLogged) {
   ini("backgroundTask YES\n");
   LoadVbqUserIni();
   EXPECT_EQ(ZelmBackgroundTask, 1);
-  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{"Use Background task mode.\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"Use Background task mode.\n"});
 }
 
 // The SOCKS client keeps the credentials to itself; what shows here is that the password the

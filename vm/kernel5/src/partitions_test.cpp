@@ -12,7 +12,6 @@
 
 #include "paths.h"
 #include "signatures.h"
-#include "testsupport/log_messages.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
@@ -97,7 +96,7 @@ TEST_F(Partitions, ALinkedTemporaryBaseIsNoPartition) {
   LogCapture log(2);
   threePartitions();
   for (Packdir* p = Cachepack; p; p = p->next) EXPECT_NE(std::string(p->path), std::string(cachepath) + "/");
-  EXPECT_EQ(logMessages(log.text()),
+  EXPECT_EQ(log.messages(),
             std::vector<std::string>{"Local partition directory creation failed : " + std::string(cachepath) + "/\n"});
   EXPECT_TRUE(fs::is_empty(other.path()));
 }
@@ -250,7 +249,7 @@ TEST_F(Partitions, RefiningNarrowsUntilTheNextBuild) {
   LogCapture log(1);
   EXPECT_EQ(SPrefinePack(Firstpack, "sub"), 0);
   EXPECT_EQ(std::string(Firstpack->path), folder.at("a/sub/"));
-  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{" refine : " + folder.at("a/sub/") + "\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{" refine : " + folder.at("a/sub/") + "\n"});
   EXPECT_EQ(SPrefinePack(Firstpack, "x*y"), -1);
   EXPECT_EQ(SPrefinePack(Firstpack, ".."), -1);
   EXPECT_EQ(SPrefinePack(nullptr, "sub"), -1);
@@ -271,7 +270,7 @@ TEST_F(Partitions, WithoutPartitionsNamesAreTakenAsTheyAre) {
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(SPaddfile(nullptr, "rel/x", 0, path), 0);
   EXPECT_STREQ(path, "rel/x");
-  EXPECT_EQ(logMessages(log.text()), std::vector<std::string>{"SPaddfile NULL\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"SPaddfile NULL\n"});
 }
 
 TEST(NameGrammar, SignKindsBaseNamesAndFileNames) {
@@ -321,6 +320,6 @@ TEST(FileOpening, LogsAndStreams) {
   EXPECT_EQ(stream.str(), std::string("a\0b", 3));
   std::stringstream none;
   EXPECT_FALSE(zelm_getstream(folder.at("missing").c_str(), none));
-  EXPECT_EQ(logMessages(log.text()), (std::vector<std::string>{"USING : zelm_fopen : " + folder.at("f") + "\n",
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{"USING : zelm_fopen : " + folder.at("f") + "\n",
                                                                "USING : zelm_fopen : " + folder.at("missing") + "\n"}));
 }

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "testsupport/log_messages.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
@@ -61,7 +60,7 @@ TEST(Paths, UnknownExecutableDirectoryChangesNothing) {
   LogCapture log;
   EXPECT_EQ(FindPathsIn(""), -1);
   EXPECT_STREQ(execpath, "/srv/x/run");
-  EXPECT_EQ(logMessages(log.text()),
+  EXPECT_EQ(log.messages(),
             std::vector<std::string>{"Error : Could not get the path to the application bundle. Please make sure you "
                                      "are running the application from the bundle it was exported into."});
   EXPECT_EQ(FindPathsIn("/" + std::string(5000, 'a')), -1);
