@@ -268,7 +268,7 @@ int OBJdel(Mmachine* m, int32_t record, int mode) {
   int parentType = OTOI(OBJfield(m, record, OBJ_PARENT_TYPE));
   intptr_t parentHandle = OBJreadHandleBlock(m, OBJfield(m, record, OBJ_PARENT_HANDLE));
 
-  if (channel != NIL) MMsetglobal(m, 0, channel);
+  if (channel != NIL && m->globalsBase != 0) MMsetglobal(m, 0, channel);
   OBJdelobj(m, record);
   m->noGC++;
   for (int32_t steps = 0; steps <= m->heapTop; steps++) {

@@ -38,7 +38,7 @@ int OBJaddreflex(Mmachine* m, int type, int slot) {
 int OBJpreparereflex(Mmachine* m, int32_t record, int slot) {
   if (!hasSlot(m, record, slot)) return -1;
   int32_t channel = OBJfield(m, record, OBJ_CHANNEL);
-  MMsetglobal(m, 0, channel);
+  if (m->globalsBase != 0) MMsetglobal(m, 0, channel);
   // The record's index must hold across the four pushes.
   m->noGC++;
   int k = MMpush(m, channel);

@@ -88,7 +88,7 @@ void ZelmService::Start() {
 }
 
 void ZelmService::Stop() {
-  if (vmThread.joinable() && std::this_thread::get_id() == vmThread.get_id()) {
+  if (std::this_thread::get_id() == vmThreadId.load()) {
     throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                             "the VM thread cannot stop itself");
   }
@@ -124,6 +124,7 @@ void ZelmService::runLockedCycle() {
 }
 
 void ZelmService::Update() {
+  vmThreadId = std::this_thread::get_id();
   MMechostr(2, "Load VM from update!");
   {
     std::lock_guard<std::recursive_mutex> hold(vmLock);
@@ -144,6 +145,7 @@ void ZelmService::Update() {
     if (monotonicNow() - t0 < period) sleepUntil(t0 + period);
   }
   Unload();
+  vmThreadId = std::thread::id();
   vmThreadDone = true;
 }
 
@@ -165,6 +167,7 @@ int ZelmService::CallMainThread(MainThreadFunction function, Mmachine* m) {
   auto task = std::make_shared<std::packaged_task<int()>>([function, m] { return function(m); });
   std::future<int> result = task->get_future();
   boost::asio::post(mainThreadQueue, [task] { (*task)(); });
+  if (zelmVmSteps.wakeMainThread) zelmVmSteps.wakeMainThread();
   try {
     return result.get();
   } catch (const std::future_error&) {

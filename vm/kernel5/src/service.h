@@ -82,6 +82,7 @@ class ZelmService {
   WorkGuard unlockedWork, eventWork, socketWork, timerWork, windowEventWork, mainThreadWork;
   std::thread vmThread;
   std::thread::id mainThreadId;
+  std::atomic<std::thread::id> vmThreadId{};  // the running VM thread's, read by Stop on any thread
   std::atomic<bool> paused{true};
   std::atomic<bool> stopped{true};
   std::atomic<bool> updated{false};

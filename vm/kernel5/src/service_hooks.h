@@ -14,6 +14,8 @@ struct ZelmVmSteps {
   int (*closeMachine)(Mmachine* m);  // closes the machine's channels and servers
   void* (*freePlugins)(Mmachine* m); // unloads the plugins
   int (*deathTest)(int code);        // ends the process once the machine is dead
+  void (*wakeMainThread)();          // called after work is queued for the main thread, so that its
+                                     // loop stops waiting for window events at once
 };
 extern ZelmVmSteps zelmVmSteps;
 

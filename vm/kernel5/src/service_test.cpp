@@ -152,6 +152,9 @@ TEST_F(ServiceTest, CallMainThreadRunsOnTheMainThreadWhileRunning) {
   EXPECT_EQ(calledOn.load(), std::this_thread::get_id());
 
   std::atomic<int> result{-1};
+  static std::atomic<int> wakes{0};
+  wakes = 0;
+  zelmVmSteps.wakeMainThread = [] { wakes++; };
   std::thread worker([&] { result = s->CallMainThread(answerSeven, &mzelm); });
   EXPECT_TRUE(waitFor([&] {
     s->PollMainThreadService();
@@ -160,6 +163,7 @@ TEST_F(ServiceTest, CallMainThreadRunsOnTheMainThreadWhileRunning) {
   worker.join();
   EXPECT_EQ(result.load(), 7);
   EXPECT_EQ(calledOn.load(), std::this_thread::get_id());
+  EXPECT_EQ(wakes.load(), 1);
 
   // Paused, the caller runs the function itself.
   s->Pause();
