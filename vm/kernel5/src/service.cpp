@@ -12,6 +12,7 @@
 
 #include "log.h"
 #include "machine.h"
+#include "record_sizes.h"
 #include "service_hooks.h"
 #include "timers.h"
 
@@ -38,6 +39,8 @@ void sleepUntil(int64_t deadline) {
 }
 
 }  // namespace
+
+void ZELMBaseSettings() { MMsetRecordSizes(); }
 
 ZelmService::ZelmService()
     : unlockedWork(unlockedQueue.get_executor()),
@@ -82,7 +85,7 @@ void ZelmService::Start() {
   if (vmThread.joinable()) return;
   paused = false;
   stopped = false;
-  if (zelmVmSteps.baseSettings) zelmVmSteps.baseSettings();
+  ZELMBaseSettings();
   vmThreadDone = false;
   vmThread = std::thread(&ZelmService::Update, this);
 }

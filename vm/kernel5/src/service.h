@@ -12,6 +12,9 @@
 
 struct Mmachine;
 
+// Sets the record sizes that developer mode enlarges; Start runs it before the VM thread starts.
+void ZELMBaseSettings();
+
 class ZelmService {
  public:
   using MainThreadFunction = int (*)(Mmachine* m);

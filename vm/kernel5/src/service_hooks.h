@@ -9,7 +9,6 @@ struct Mmachine;
 
 // Each step is skipped while it is unset.
 struct ZelmVmSteps {
-  void (*baseSettings)();            // the record sizes of developer mode, set before the VM thread starts
   void (*load)();                    // builds and boots mzelm; a failed boot asks the process to end itself
   int (*closeMachine)(Mmachine* m);  // closes the machine's channels and servers
   void* (*freePlugins)(Mmachine* m); // unloads the plugins

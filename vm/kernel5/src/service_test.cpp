@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "objects.h"
+#include "record_sizes.h"
 #include "service.h"
 #include "service_hooks.h"
+#include "settings.h"
 #include "testsupport/machine_fixture.h"
 
 namespace {
@@ -117,7 +119,9 @@ TEST_F(ServiceTest, TheVmThreadLoadsCyclesAndUnloadsOnStop) {
   ZelmService* s = ZelmService::GetInstance();
   EXPECT_FALSE(s->IsStarted());
   EXPECT_TRUE(s->IsPaused());
+  ZELM_DEVELOPER = 1;
   s->Start();
+  ZELM_DEVELOPER = 0;
   EXPECT_TRUE(s->IsStarted());
   EXPECT_TRUE(waitFor([] { return cycles >= 3; }));
   s->Stop();
@@ -126,6 +130,11 @@ TEST_F(ServiceTest, TheVmThreadLoadsCyclesAndUnloadsOnStop) {
   EXPECT_NE(vmThread.load(), std::thread::id());
   EXPECT_GE(deathTests.load(), 3);
   EXPECT_EQ(closedThenFreed.load(), 12);
+  // Start set the developer-mode record sizes before the VM thread ran.
+  EXPECT_EQ(SIZEVAR, 8);
+  EXPECT_EQ(FRAMESIZE, 8);
+  MMsetRecordSizes();
+  EXPECT_EQ(SIZEVAR, 6);
   ASSERT_FALSE(log.messages().empty());
   EXPECT_EQ(log.messages()[0], "Load VM from update!");
   int after = cycles;
