@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio/post.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -230,6 +231,22 @@ TEST_F(ServiceTest, TheVmThreadCannotStopItself) {
   ASSERT_TRUE(waitFor([] { return stopRefusals >= 2; }));
   EXPECT_TRUE(s->IsStarted());
   s->Stop();
+}
+
+TEST_F(ServiceTest, AStopDuringTheUnlockedPollSkipsThatCyclesLockedPart) {
+  ZelmService* s = startService();
+  std::atomic<int> cyclesAtStop{-1};
+  std::thread stopper;
+  boost::asio::post(s->GetUnlockedQueue(), [&] {
+    int before = cycles.load();
+    stopper = std::thread([s] { s->Stop(); });
+    cyclesAtStop = before;
+    waitFor([s] { return !s->IsStarted(); });
+  });
+  ASSERT_TRUE(waitFor([&] { return cyclesAtStop >= 0; }));
+  stopper.join();
+  EXPECT_FALSE(s->IsStarted());
+  EXPECT_EQ(cycles.load(), cyclesAtStop.load());
 }
 
 std::atomic<void*> eventSeen{nullptr};
