@@ -1,0 +1,209 @@
+// The service's threads and loops: construction and destruction, the VM thread's paced cycle, the
+// main thread's queue and the locked window operations.
+#include "service.h"
+
+#include <boost/asio/post.hpp>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <future>
+#include <memory>
+#include <system_error>
+
+#include "log.h"
+#include "machine.h"
+#include "record_sizes.h"
+#include "service_hooks.h"
+#include "timers.h"
+
+namespace {
+
+std::atomic<ZelmService*> instance{nullptr};
+std::mutex instanceMutex;
+
+constexpr int64_t NS_PER_SECOND = 1000000000;
+
+int64_t monotonicNow() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * NS_PER_SECOND + t.tv_nsec;
+}
+
+// Sleeps until the absolute monotonic time, again after an interrupted sleep.
+void sleepUntil(int64_t deadline) {
+  struct timespec t;
+  t.tv_sec = static_cast<time_t>(deadline / NS_PER_SECOND);
+  t.tv_nsec = static_cast<long>(deadline % NS_PER_SECOND);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+void ZELMBaseSettings() { MMsetRecordSizes(); }
+
+ZelmService::ZelmService()
+    : unlockedWork(unlockedQueue.get_executor()),
+      eventWork(eventQueue.get_executor()),
+      socketWork(socketQueue.get_executor()),
+      timerWork(timerQueue.get_executor()),
+      windowEventWork(windowEventQueue.get_executor()),
+      mainThreadWork(mainThreadQueue.get_executor()),
+      mainThreadId(std::this_thread::get_id()) {}
+
+ZelmService::~ZelmService() {
+  Stop();
+  windowEventQueue.stop();
+  eventQueue.stop();
+  socketQueue.stop();
+  timerQueue.stop();
+  unlockedQueue.stop();
+  mainThreadQueue.stop();
+  windowEventWork.reset();
+  eventWork.reset();
+  socketWork.reset();
+  timerWork.reset();
+  unlockedWork.reset();
+  mainThreadWork.reset();
+}
+
+ZelmService* ZelmService::GetInstance() {
+  ZelmService* s = instance.load();
+  if (s) return s;
+  std::lock_guard<std::mutex> hold(instanceMutex);
+  if (!instance.load()) instance.store(new ZelmService());
+  return instance.load();
+}
+
+void ZelmService::Kill() {
+  // The pointer stays valid while the VM thread is joined: its handlers may still post through it.
+  delete instance.load();
+  instance.store(nullptr);
+}
+
+void ZelmService::Start() {
+  if (vmThread.joinable()) return;
+  paused = false;
+  stopped = false;
+  ZELMBaseSettings();
+  vmThreadDone = false;
+  vmThread = std::thread(&ZelmService::Update, this);
+}
+
+void ZelmService::Stop() {
+  if (std::this_thread::get_id() == vmThreadId.load()) {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                            "the VM thread cannot stop itself");
+  }
+  stopped = true;
+  mainThreadQueue.poll();
+  if (!vmThread.joinable()) return;
+  // The VM thread may have queued main-thread work just after that poll and now waits for it:
+  // keep serving the queue until the thread has left its loop.
+  while (!vmThreadDone) mainThreadQueue.run_one_for(std::chrono::milliseconds(5));
+  vmThread.join();
+}
+
+void ZelmService::Load() {
+  if (zelmVmSteps.load) zelmVmSteps.load();
+}
+
+void ZelmService::Unload() {
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  if (zelmVmSteps.closeMachine) zelmVmSteps.closeMachine(&mzelm);
+  if (zelmVmSteps.freePlugins) zelmVmSteps.freePlugins(&mzelm);
+}
+
+void ZelmService::runLockedCycle() {
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  for (ZelmTimer* timer : TimerList) timer->SetThrowEvent(true);
+  windowEventQueue.poll();
+  timerQueue.poll();
+  eventQueue.poll();
+  socketQueue.poll();
+  ZELMcallHooks(mainLoopDll, [](PluginMachineHook hook) { hook(&mzelm); });
+  if (zelmVmSteps.deathTest) zelmVmSteps.deathTest(0);
+  updated = true;
+}
+
+void ZelmService::Update() {
+  vmThreadId = std::this_thread::get_id();
+  MMechostr(2, "Load VM from update!");
+  {
+    std::lock_guard<std::recursive_mutex> hold(vmLock);
+    Load();
+  }
+  // Fixed once: a service paused when the machine is built keeps the slow period for good.
+  const int64_t period = paused ? PAUSED_CYCLE_NS : CYCLE_NS;
+  while (!stopped) {
+    int64_t t0 = monotonicNow();
+    unlockedQueue.poll();
+    if (!paused) {
+      if (stopped) break;
+      runLockedCycle();
+    }
+    if (stopped) break;
+    // Sleep right to the deadline: waking early to yield or spin would cost a few percent of a
+    // core while idle. A cycle that overran starts the next at once.
+    if (monotonicNow() - t0 < period) sleepUntil(t0 + period);
+  }
+  Unload();
+  vmThreadId = std::thread::id();
+  vmThreadDone = true;
+}
+
+void ZelmService::HandleWindowEvents(void* event) {
+  if (!updated) return;
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  ZELMcallHooks(windowEventDll, [event](PluginWindowEventHook hook) { hook(&mzelm, event, 0, 0); });
+}
+
+void ZelmService::PostWindowEvent(void* event) {
+  boost::asio::post(windowEventQueue, [this, event] { HandleWindowEvents(event); });
+}
+
+void ZelmService::PollMainThreadService() { mainThreadQueue.poll(); }
+
+int ZelmService::CallMainThread(MainThreadFunction function, Mmachine* m) {
+  if (stopped) return 0;
+  if (paused || std::this_thread::get_id() == mainThreadId) return function(m);
+  auto task = std::make_shared<std::packaged_task<int()>>([function, m] { return function(m); });
+  std::future<int> result = task->get_future();
+  boost::asio::post(mainThreadQueue, [task] { (*task)(); });
+  if (zelmVmSteps.wakeMainThread) zelmVmSteps.wakeMainThread();
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    // The queue was destroyed with the task still in it: the function never ran.
+    return 0;
+  }
+}
+
+void ZelmService::PauseNow() {
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  paused = true;
+}
+
+void ZelmService::SyncUpdate() {
+  if (stopped || !updated) return;
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  windowEventQueue.poll();
+  if (zelmVmSteps.deathTest) zelmVmSteps.deathTest(0);
+}
+
+void ZelmService::initWindows() {
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  if (updated) return;
+  ZELMcallHooks(initWindowDll, [](PluginMachineHook hook) { hook(&mzelm); });
+}
+
+void ZelmService::termWindows() {
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  ZELMcallHooks(termWindowDll, [](PluginMachineHook hook) { hook(&mzelm); });
+  updated = false;
+}
+
+void ZelmService::HandleConfigurationChange(int code) {
+  std::lock_guard<std::recursive_mutex> hold(vmLock);
+  ZELMcallHooks(windowConfigurationDll, [code](PluginConfigurationHook hook) { hook(&mzelm, code); });
+}

@@ -1,0 +1,93 @@
+// The service: the VM thread that owns the machine, its recursive lock, and the six queues through
+// which work reaches the VM thread or the main thread. The program entry starts and stops it; sockets,
+// timers, posted events and plugins queue their work on it.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+struct Mmachine;
+
+// Sets the record sizes that developer mode enlarges; Start runs it before the VM thread starts.
+void ZELMBaseSettings();
+
+class ZelmService {
+ public:
+  using MainThreadFunction = int (*)(Mmachine* m);
+  using Queue = boost::asio::io_context;
+
+  static constexpr int64_t CYCLE_NS = 16666000;
+  static constexpr int64_t PAUSED_CYCLE_NS = 50000000;
+
+  // The process's one service, made on first use (by the program entry, on the main thread).
+  static ZelmService* GetInstance();
+  // Stops and joins the VM thread, then destroys the service.
+  static void Kill();
+
+  void Start();
+  // Must not run on the VM thread: it joins it.
+  void Stop();
+  void Update();
+  void Load();
+  void Unload();
+
+  // VM thread, from the window-event queue: hands the event copy to every plugin's window-event hook.
+  void HandleWindowEvents(void* event);
+  // Main thread: queues HandleWindowEvents(event) for the VM thread.
+  void PostWindowEvent(void* event);
+  void PollMainThreadService();
+  // Runs the function on the main thread and answers its result; 0 without calling once stopped.
+  int CallMainThread(MainThreadFunction function, Mmachine* m);
+
+  void Pause() { paused = true; }
+  void PauseNow();
+  void Resume() { paused = false; }
+  bool IsPaused() const { return paused; }
+  bool IsUpdated() const { return updated; }
+  bool IsStarted() const { return !stopped; }
+  std::thread::native_handle_type GetThreadId() { return vmThread.native_handle(); }
+  std::thread::native_handle_type GetThreadHandle() { return vmThread.native_handle(); }
+  std::thread::id GetMainThreadId() const { return mainThreadId; }
+
+  void SyncUpdate();
+  void initWindows();
+  void termWindows();
+  void HandleConfigurationChange(int code);
+
+  Queue& GetUnlockedQueue() { return unlockedQueue; }
+  Queue& GetEventQueue() { return eventQueue; }
+  Queue& GetSocketQueue() { return socketQueue; }
+  Queue& GetTimerQueue() { return timerQueue; }
+  Queue& GetWindowEventQueue() { return windowEventQueue; }
+  Queue& GetMainThreadQueue() { return mainThreadQueue; }
+
+ private:
+  using WorkGuard = boost::asio::executor_work_guard<Queue::executor_type>;
+
+  ZelmService();
+  ~ZelmService();
+  ZelmService(const ZelmService&) = delete;
+  ZelmService& operator=(const ZelmService&) = delete;
+  void runLockedCycle();
+
+  Queue unlockedQueue;
+  Queue eventQueue;
+  Queue socketQueue;
+  Queue timerQueue;
+  Queue windowEventQueue;
+  Queue mainThreadQueue;
+  std::recursive_mutex vmLock;
+  // Keep every queue ready for its next poll even when a poll finds it empty.
+  WorkGuard unlockedWork, eventWork, socketWork, timerWork, windowEventWork, mainThreadWork;
+  std::thread vmThread;
+  std::thread::id mainThreadId;
+  std::atomic<std::thread::id> vmThreadId{};  // the running VM thread's, read by Stop on any thread
+  std::atomic<bool> paused{true};
+  std::atomic<bool> stopped{true};
+  std::atomic<bool> updated{false};
+  std::atomic<bool> vmThreadDone{true};
+};
