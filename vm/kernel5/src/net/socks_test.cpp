@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -255,8 +256,7 @@ TEST_F(SocksTest, Socks4AndSocks5ThroughDante) {
       EXPECT_EQ(lines[2].substr(lines[2].size() - 11), " connected\n");
     }
   }
-  std::string cleanup = std::string("rm -rf ") + dir;
-  EXPECT_EQ(system(cleanup.c_str()), 0);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SocksTest, Socks5ThroughMicrosocksWithAndWithoutUserAndPassword) {
