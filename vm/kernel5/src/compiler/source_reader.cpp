@@ -12,6 +12,8 @@ static PackageOpener packageOpener = std::fopen;
 
 void MsetPackageOpener(PackageOpener opener) { packageOpener = opener ? opener : std::fopen; }
 
+Manlyz::~Manlyz() { std::free(text); }
+
 static const char ENCRYPTED_NOTE[] = "(!) File is encrypted!\n";
 static const unsigned char PLAIN_SCRAMBLE_MARK[4] = {1, 2, 3, 4};
 

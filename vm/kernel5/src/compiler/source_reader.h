@@ -19,6 +19,11 @@ struct Manlyz {
   int pushedBack = 0;
   char tokenText[TOKEN_TEXT_SIZE] = {};
   char message[ANALYSER_MESSAGE_SIZE] = {};
+
+  Manlyz() = default;
+  Manlyz(const Manlyz&) = delete;
+  Manlyz& operator=(const Manlyz&) = delete;
+  ~Manlyz();
 };
 
 // Opens package files by name; the partition layer installs its own resolver here.
