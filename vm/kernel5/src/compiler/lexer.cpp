@@ -144,6 +144,7 @@ int Lexer::advance(Token& token) {
 }
 
 void Lexer::advance() {
+  if (status != 0) return;
   if (lookahead.kind != TK_NONE) {
     current = lookahead;
     lookahead.nullify();
@@ -159,7 +160,7 @@ Token& Lexer::next() {
 }
 
 Token& Lexer::look() {
-  if (lookahead.kind == TK_NONE) {
+  if (lookahead.kind == TK_NONE && status == 0) {
     skipWhites();
     if (status == 0) readToken(lookahead);
   }

@@ -55,6 +55,8 @@ int Mopenpack(Manlyz* a, const char* path) {
   if (!f) return -1;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  // Lengths travel as unsigned through the codec chain: larger files are not package texts.
+  if (size >= 0x7FFFFFFF) size = -1;
   char* t = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1))
                                                           : nullptr;
   if (!t) {

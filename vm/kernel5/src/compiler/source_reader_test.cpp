@@ -71,6 +71,23 @@ TEST_F(SourceReader, ShortScrambledTexts) {
 
 TEST_F(SourceReader, MissingFileIsMinusOne) { EXPECT_EQ(Mopenpack(a.get(), "/nonexistent/zelm/pack.pkg"), -1); }
 
+std::string openedPath;
+char memoryPackage[] = "var z = 3;;";
+
+FILE* memoryOpener(const char* path, const char* mode) {
+  openedPath = path;
+  return fmemopen(memoryPackage, sizeof memoryPackage - 1, mode);
+}
+
+TEST_F(SourceReader, FilesOpenThroughTheInstalledOpener) {
+  MsetPackageOpener(memoryOpener);
+  EXPECT_EQ(Mopenpack(a.get(), "pkg/z.pkg"), 0);
+  MsetPackageOpener(nullptr);
+  EXPECT_EQ(openedPath, "pkg/z.pkg");
+  EXPECT_STREQ(a->text, "var z = 3;;");
+  EXPECT_FALSE(a->encrypted);
+}
+
 TEST_F(SourceReader, EmptyTextEndsAtOnceInBothPasses) {
   ASSERT_EQ(VRK_MopenpackS(a.get(), ""), 0);
   EXPECT_EQ(Mreadtok(a.get()), -2);

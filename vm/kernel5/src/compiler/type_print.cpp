@@ -52,7 +52,7 @@ struct Printer {
     putHex("u", static_cast<unsigned>(i));
   }
 
-  void node(int32_t word) {
+  void TPsolve2(int32_t word) {
     if (full) return;
     word = TPrepresentative(m, word);
     if (word == NIL) {
@@ -84,7 +84,7 @@ struct Printer {
     if (array) put("tab ");
     for (int32_t i = 0; i < n && !full; i++) {
       if (i > 0) put(" ");
-      node(TPchild(m, word, i));
+      TPsolve2(TPchild(m, word, i));
     }
     if (tuple) put("]");
     path.pop_back();
@@ -98,7 +98,7 @@ int TPprintGraph(Mmachine* m, int32_t word) {
   TPnum = 0;
   TPres[0] = 0;
   Printer p{m, {}, {}};
-  p.node(word);
+  p.TPsolve2(word);
   if (!p.full) return 0;
   MMechostr(2, "(!) Type text longer than %d characters\n", TYPE_TEXT_SIZE - 1);
   return -1;

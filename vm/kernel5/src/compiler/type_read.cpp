@@ -58,7 +58,7 @@ static bool allHex(const char* s) {
   return h2i(s, &v);
 }
 
-static int readType(TypeReader& r, bool inArguments);
+static int TPtypg2(TypeReader& r, bool inArguments);
 
 static int readVariable(TypeReader& r, const char* token, bool inArguments) {
   int32_t n;
@@ -79,10 +79,10 @@ static int readVariable(TypeReader& r, const char* token, bool inArguments) {
 static int readFunction(TypeReader& r, bool inArguments) {
   if (Mreadtok(r.a)) return merrlog(235, UNIT, -2);
   int32_t before = countLabels(r.m, r.labels);
-  int k = readType(r, true);
+  int k = TPtypg2(r, true);
   if (k) return k;
   if (Mreadtok(r.a)) return merrlog(197, UNIT, -2);
-  if ((k = readType(r, inArguments))) return k;
+  if ((k = TPtypg2(r, inArguments))) return k;
   // Outside an argument part, what this argument part introduced is not visible any more.
   if (!inArguments) Mdelnlabel(r.m, r.labels, countLabels(r.m, r.labels) - before);
   return pushNode(r.m, "#fun", 2);
@@ -93,7 +93,7 @@ static int readTuple(TypeReader& r, bool inArguments) {
   for (;;) {
     if (Mreadtok(r.a)) return merrlog(259, UNIT, -2);
     if (std::strcmp(r.a->tokenText, "]") == 0) break;
-    int k = readType(r, inArguments);
+    int k = TPtypg2(r, inArguments);
     if (k) return k;
     n++;
   }
@@ -101,7 +101,7 @@ static int readTuple(TypeReader& r, bool inArguments) {
 }
 
 // Reads the type that starts at the token last read and pushes its node.
-static int readType(TypeReader& r, bool inArguments) {
+static int TPtypg2(TypeReader& r, bool inArguments) {
   const std::string token = r.a->tokenText;
   bool identifier = r.a->lexer.current.kind == TK_IDENT;
   char first = token.empty() ? 0 : token[0];
@@ -113,7 +113,7 @@ static int readType(TypeReader& r, bool inArguments) {
   }
   if (token == "tab") {
     if (Mreadtok(r.a)) return merrlog(197, UNIT, -2);
-    int k = readType(r, inArguments);
+    int k = TPtypg2(r, inArguments);
     return k ? k : pushNode(r.m, "#tab", 1);
   }
   if (token == "fun") return readFunction(r, inArguments);
@@ -126,7 +126,7 @@ static bool isContainer(const Mmachine* m, int32_t node) {
 }
 
 // Replaces every «rN» node below `node` by its N-th enclosing container; nothing is allocated.
-static int resolveBackReferences(Mmachine* m, int32_t node, std::vector<int32_t>& path) {
+static int TPcreaterec(Mmachine* m, int32_t node, std::vector<int32_t>& path) {
   if (!isContainer(m, node)) return 0;
   path.push_back(node);
   for (int32_t i = 0; i < TPchildCount(m, node); i++) {
@@ -139,7 +139,7 @@ static int resolveBackReferences(Mmachine* m, int32_t node, std::vector<int32_t>
       MMstore(m, OTOP(node), TYPE_CHILD + i, path[path.size() - n]);
       continue;
     }
-    int k = resolveBackReferences(m, child, path);
+    int k = TPcreaterec(m, child, path);
     if (k) return k;
   }
   path.pop_back();
@@ -174,10 +174,10 @@ static int readGraph(Mmachine* m, Manlyz* a, bool mono, bool weak, int32_t conte
   if (k) return k;
   TypeReader r{m, a, MMgetPP(m), mono};
   if (Mreadtok(a)) k = merrlog(197, UNIT, -2);
-  if (!k) k = readType(r, false);
+  if (!k) k = TPtypg2(r, false);
   if (!k && weak) k = TPcreateweaktype(m, context);
   std::vector<int32_t> path;
-  if (!k) k = resolveBackReferences(m, MMget(m, 0), path);
+  if (!k) k = TPcreaterec(m, MMget(m, 0), path);
   if (k) {
     MMsetPP(m, entry);
     return k;
