@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compile_context.h"
 #include "compiler/numbers.h"
 #include "compiler/source_reader.h"
 #include "compiler/type_nodes.h"
@@ -31,7 +32,12 @@ struct TypeReader {
   Manlyz* a;
   int32_t labels;  // absolute stack slot of the text's variable labels
   bool mono;
+  int depth = 0;
 };
+
+// A package's type can be nested without end; anything deeper than this could never be printed
+// into the type text buffer, so it is refused before the reader's recursion exhausts the stack.
+constexpr int TYPE_NESTING_MAX = TYPE_TEXT_SIZE;
 
 }  // namespace
 
@@ -100,8 +106,21 @@ static int readTuple(TypeReader& r, bool inArguments) {
   return pushNode(r.m, "#tup", n);
 }
 
+static int readOneType(TypeReader& r, bool inArguments);
+
 // Reads the type that starts at the token last read and pushes its node.
 static int TPtypg2(TypeReader& r, bool inArguments) {
+  if (r.depth >= TYPE_NESTING_MAX) {
+    MMechostr(2, "(!) Type nested deeper than %d levels\n", TYPE_NESTING_MAX);
+    return merrlog(270, UNIT, -2);
+  }
+  r.depth++;
+  int k = readOneType(r, inArguments);
+  r.depth--;
+  return k;
+}
+
+static int readOneType(TypeReader& r, bool inArguments) {
   const std::string token = r.a->tokenText;
   bool identifier = r.a->lexer.current.kind == TK_IDENT;
   char first = token.empty() ? 0 : token[0];
@@ -158,10 +177,10 @@ int TPcreateweaktype(Mmachine* m, int32_t context) {
   std::vector<std::string> names;
   collectNamedTypes(m, MMget(m, 0), names);
   for (const std::string& name : names) {
-    if (Msearchvartyp(m, m->tapeEnd[context - 2], name.c_str()) >= 0) continue;
-    if (Msearchtypinpak(m, m->tapeEnd[context - 1], name.c_str()) >= 0) continue;
+    if (Msearchvartyp(m, m->tapeEnd[context + CTX_PACKAGE_VARS], name.c_str()) >= 0) continue;
+    if (Msearchtypinpak(m, m->tapeEnd[context + CTX_ENVIRONMENT], name.c_str()) >= 0) continue;
     MMechostr(8, "weak type : %s\n", name.c_str());
-    if (Maddvar(m, context - 2, name.c_str(), -3)) return -1;
+    if (Maddvar(m, context + CTX_PACKAGE_VARS, name.c_str(), -3)) return -1;
   }
   return 0;
 }
@@ -192,7 +211,7 @@ int TPtypgraph(Mmachine* m) {
   // One analyser serves every type text: reading never re-enters itself.
   static std::unique_ptr<Manlyz> texts(new Manlyz);
   int32_t text = MMget(m, 0);
-  if (text == NIL) return merrlog(197, UNIT, -2);
+  if (!ISREF(text)) return merrlog(197, UNIT, -2);
   int k = Mopenstring(texts.get(), reinterpret_cast<const char*>(MMstart(m, OTOP(text))));
   if (k) return k;
   Mreinitpack(texts.get());

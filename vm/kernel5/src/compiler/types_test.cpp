@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compile_context.h"
 #include "compiler/source_reader.h"
 #include "compiler/type_nodes.h"
 #include "string_values.h"
@@ -94,6 +95,19 @@ TEST_F(Types, TextLengthLimit) {
   EXPECT_EQ(normalise(fits), "[]");
   std::string longer = "[" + std::string(4093, ' ') + "]";
   EXPECT_EQ(read(longer), -3);
+}
+
+TEST_F(Types, PackageTypesAreNestedWithinBounds) {
+  for (int i = 0; i < 4; i++) ASSERT_EQ(MMpush(&m, NIL), 0);
+  int32_t context = MMgetPP(&m) + 4;
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  ASSERT_EQ(VRK_MopenpackS(a.get(), deep.c_str()), 0);
+  LogCapture log(0);
+  int32_t pp = MMgetPP(&m);
+  EXPECT_EQ(TPtypgraphanlz(&m, a.get(), context), -2);
+  EXPECT_EQ(MMgetPP(&m), pp);
+  std::vector<std::string> expected = {"(!) Type nested deeper than 1024 levels\n", "line 270 in compiler/typmisc\n"};
+  EXPECT_EQ(log.messages(), expected);
 }
 
 TEST_F(Types, EveryReadHasFreshVariables) {
@@ -250,7 +264,7 @@ TEST_F(Types, PackageTypesEnterWeakTypesOnce) {
   std::string text = log.text();
   EXPECT_NE(text.find(" : weak type : Foo\n"), std::string::npos);
   EXPECT_EQ(text.find("weak type"), text.rfind("weak type"));
-  int32_t record = Msearchvartyp(&m, m.tapeEnd[context - 2], "Foo");
+  int32_t record = Msearchvartyp(&m, m.tapeEnd[context + CTX_PACKAGE_VARS], "Foo");
   ASSERT_GE(record, 0);
   EXPECT_EQ(MMfetch(&m, record, 1), 0);
   EXPECT_EQ(MMfetch(&m, record, 4), NIL);
