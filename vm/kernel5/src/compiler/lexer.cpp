@@ -231,7 +231,7 @@ void Lexer::readNumber(Token& token) {
     int d = getChar();
     if (isBaseSpecifier(d)) {
       if (!take(c) || !take(d)) return;
-      base = d == 'b' || d == 'B' ? 2 : d == 'o' || d == 'O' ? 8 : 16;
+      base = baseOfSpecifier(d);
       prefixed = true;
       c = getChar();
     } else {

@@ -18,7 +18,7 @@ bool isBaseSpecifier(int c) { return c != 0 && std::strchr("boxBOX", c) != nullp
 
 bool isSpecial(int c) { return c > 0 && c < 128 && std::strchr("!&()*+,-./:;<=>@[]^{|}~", c) != nullptr; }
 
-static int baseOfSpecifier(int c) {
+int baseOfSpecifier(int c) {
   switch (c) {
     case 'b': case 'B': return 2;
     case 'o': case 'O': return 8;

@@ -9,6 +9,8 @@ constexpr int NUMBER_TEXT_SIZE = 64;
 
 bool isDigit(int c, int base);
 bool isBaseSpecifier(int c);
+// 2, 8 or 16 for the specifier after a leading 0 (b, o, x in either case).
+int baseOfSpecifier(int c);
 bool isSpecial(int c);
 
 // Each returns true when the whole text was a number; value holds what was read either way.
