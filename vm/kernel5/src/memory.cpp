@@ -5,6 +5,7 @@
 
 #include "log.h"
 #include "machine.h"
+#include "partitions.h"
 
 Mmachine mzelm = {};
 
@@ -133,7 +134,7 @@ void MMwritePointer(Mmachine* m, int32_t block, void* p) {
 }
 
 int MMcore(Mmachine* m) {
-  FILE* f = fopen("core.mgm", "wb");
+  FILE* f = zelm_fopen("core.mgm", "wb");
   if (!f) return -1;
   fwrite(m, sizeof *m, 1, f);
   fwrite(m->tape, sizeof(int32_t), static_cast<size_t>(m->tapeSize), f);

@@ -3,3 +3,11 @@
 
 int ZELM_DEVELOPER = 0;
 int32_t MAX_TAPE_SIZE = 0x10000000;
+int bStandAlone = 0;
+int32_t STDPORT = 1200;
+int optionRuntimeChecks = 0;
+unsigned char ZelmBackgroundTask = 0;
+char forcedIP[64];
+char HTTPproxy[256];
+char hardware3d[128];
+char scriptname[1024];

@@ -5,3 +5,12 @@
 
 extern int32_t MAX_TAPE_SIZE;  // words the tape may grow to
 extern int ZELM_DEVELOPER;     // developer mode: larger records, balance checks, names in messages
+
+extern int bStandAlone;                // settings files beside the executable; "./" log dir from execpath
+extern int32_t STDPORT;                // the machine's port, handed to the boot script
+extern int optionRuntimeChecks;        // the compiler adds run-time checks
+extern unsigned char ZelmBackgroundTask;  // the program runs as a background task
+extern char forcedIP[64];              // the address channels announce instead of the host's
+extern char HTTPproxy[256];            // the HTTP client's proxy
+extern char hardware3d[128];           // the 3D hardware text handed to the engine
+extern char scriptname[1024];          // the script the machine runs; empty for the supervisor
