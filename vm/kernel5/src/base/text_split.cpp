@@ -37,7 +37,12 @@ int strCutting(char* text, char** words, int capacity) {
     words[count++] = out;
     // Escapes only ever shrink the word, so it is rewritten in place behind the reading position.
     while (*in && !isSeparator(*in)) {
-      if (*in == '\\' && in[1]) {
+      if (*in == '\\') {
+        // A backslash that ends the text ends the word without itself.
+        if (!in[1]) {
+          in++;
+          break;
+        }
         in = decodeEscape(in + 1, out++);
       } else {
         *out++ = *in++;
