@@ -66,4 +66,9 @@ class NativeTest : public MachineTest {
     return out;
   }
   static uint32_t bits(int32_t w) { return static_cast<uint32_t>(w); }
+
+  // The stack slot of the top word: values kept across calls are read back from their slot,
+  // since any allocation may move the blocks they refer to.
+  int32_t slot() const { return m.pp; }
+  int32_t at(int32_t s) const { return m.tapeEnd[s]; }
 };

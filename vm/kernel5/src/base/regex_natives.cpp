@@ -164,6 +164,8 @@ int MBregexSplit(Mmachine* m) {
   if (!readArgs(m, 2, &a)) return failArgs(m, 2, MB_ERR_NIL, fn);
   std::vector<std::string> pieces;
   if (!guarded(fn, a[0], a[1], [&](const std::regex& re) {
+        // The token iterator yields one empty piece for an empty text, which has no pieces.
+        if (a[0].empty()) return;
         for (std::sregex_token_iterator it(a[0].begin(), a[0].end(), re, -1), end; it != end; ++it)
           pieces.push_back(it->str());
       }))

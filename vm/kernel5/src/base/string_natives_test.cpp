@@ -32,12 +32,13 @@ TEST_F(StringNatives, StrcatCopiesAndNilOperands) {
   pushStr("ab");
   pushStr(std::string("c\0d", 3));
   EXPECT_EQ(str(call(MBstrcat, 2)), std::string("abc\0d", 5));
-  pushNil();
   pushStr("x");
-  int32_t x = MMget(&m, 0);
+  int32_t x = slot();
+  pushNil();
+  pushWord(at(x));
   int32_t r = call(MBstrcat, 2);
   EXPECT_EQ(str(r), "x");
-  EXPECT_NE(r, x);
+  EXPECT_NE(r, at(x));
   pushNil();
   pushNil();
   EXPECT_EQ(call(MBstrcat, 2), NIL);
@@ -96,10 +97,11 @@ TEST_F(StringNatives, FindAllPositions) {
 TEST_F(StringNatives, InPlaceEdits) {
   pushStr("hello");
   pushInt(2);
-  int32_t s = call(ZELMstrtruncate, 2);
-  pushWord(s);
+  call(ZELMstrtruncate, 2);
+  int32_t s = slot();
+  pushWord(at(s));
   EXPECT_EQ(OTOI(call(MBstrlen, 1)), 5);
-  pushWord(s);
+  pushWord(at(s));
   pushStr("he");
   EXPECT_EQ(OTOI(call(MBstrcmp, 2)), 0);
 
@@ -113,11 +115,12 @@ TEST_F(StringNatives, InPlaceEdits) {
   EXPECT_EQ(str(call(MBset_nth_char, 3)), "axc");
 
   pushStr("MiXeD");
-  int32_t original = top();
+  int32_t original = slot();
+  pushWord(at(original));
   int32_t copy = call(MBstrlowercase, 1);
   EXPECT_EQ(str(copy), "mixed");
-  EXPECT_EQ(str(original), "mixed");
-  EXPECT_NE(copy, original);
+  EXPECT_EQ(str(at(original)), "mixed");
+  EXPECT_NE(copy, at(original));
   pushStr("MiXeD");
   EXPECT_EQ(str(call(MBstruppercase, 1)), "MIXED");
 }
@@ -172,16 +175,17 @@ TEST_F(StringNatives, ByteAccessAndLists) {
 
 TEST_F(StringNatives, StringBuffer) {
   pushInt(4);
-  int32_t buffer = call(MBstrcatinit, 1);
+  call(MBstrcatinit, 1);
+  int32_t buffer = slot();
   pushStr("abc");
-  pushWord(buffer);
-  EXPECT_EQ(call(MBstrcatblit, 2), buffer);
+  pushWord(at(buffer));
+  EXPECT_EQ(call(MBstrcatblit, 2), at(buffer));
   pushStr("defgh");
-  pushWord(buffer);
+  pushWord(at(buffer));
   call(MBstrcatblit, 2);
-  pushWord(buffer);
+  pushWord(at(buffer));
   EXPECT_EQ(OTOI(call(MBstrcatlen, 1)), 4);
-  EXPECT_EQ(str(buffer), "abcd");
+  EXPECT_EQ(str(at(buffer)), "abcd");
   pushInt(-1);
   EXPECT_EQ(call(MBstrcatinit, 1), NIL);
   // A plain string has no used-length word: refused rather than read past its block.
@@ -201,14 +205,14 @@ TEST_F(StringNatives, Md5Digest) {
 
 TEST_F(StringNatives, MemcpyClipsAndChecks) {
   pushStr("abcdef");
-  int32_t d = top();
+  int32_t d = slot();
+  pushWord(at(d));
   pushInt(4);
   pushStr("XYZ");
   pushInt(0);
   pushInt(3);
   EXPECT_EQ(OTOI(call(MBmemcpy, 5)), 2);
-  m.pp++;
-  EXPECT_EQ(str(d), "abcdXY");
+  EXPECT_EQ(str(at(d)), "abcdXY");
   struct {
     int32_t dp, sp, count;
     bool nilPosition;
@@ -297,7 +301,7 @@ TEST_F(StringNatives, BareStringToString) {
   // No NUL in the block: the copy stops at the block's end.
   b = MMmalloc(&m, 1, TYPEBUF);
   memcpy(MMstart(&m, b), "wxyz", 4);
-  pushWord(PTOO(b));
+  MMpushNoGC(&m, PTOO(b));
   EXPECT_EQ(str(call(FUNctozelm, 1)), "wxyz");
 }
 
