@@ -5,3 +5,4 @@
 
 extern int32_t MAX_TAPE_SIZE;  // words the tape may grow to
 extern int ZELM_DEVELOPER;     // developer mode: larger records, balance checks, names in messages
+extern int optionRuntimeChecks;        // the compiler adds run-time checks
