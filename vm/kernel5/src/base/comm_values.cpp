@@ -9,6 +9,7 @@
 
 #include "log.h"
 #include "machine.h"
+#include "string_values.h"
 #include "vm/vm_errors.h"
 
 static const char* const COMM_SOURCE = "base/comm_values";
@@ -37,15 +38,6 @@ static bool stringBytes(const Mmachine* m, int32_t word, const char** bytes, int
   *bytes = MMstartstr(m, b);
   *length = n;
   return true;
-}
-
-// Length of a bare string's text within its block (up to its NUL or the block's end).
-static size_t bareLength(const Mmachine* m, int32_t word) {
-  int32_t b = OTOP(word);
-  const char* text = reinterpret_cast<const char*>(MMstart(m, b));
-  size_t bytes = static_cast<size_t>(MMsize(m, b)) * sizeof(int32_t);
-  const void* end = memchr(text, 0, bytes);
-  return end ? static_cast<size_t>(static_cast<const char*>(end) - text) : bytes;
 }
 
 static bool isCommandName(const char* name, size_t length) {
@@ -150,8 +142,9 @@ int MBcom2(Mmachine* m) {
     MMset(m, 0, NIL);
     return 0;
   }
-  const char* text = reinterpret_cast<const char*>(MMstart(m, OTOP(prototype)));
-  size_t length = bareLength(m, prototype);
+  const char* text = Mbarestr(m, prototype);
+  if (!text) return finishCommand(m, merrlog(__LINE__, COMM_SOURCE, -2), 1);
+  size_t length = strlen(text);
   size_t name = 0;
   while (name < length && text[name] != ' ') name++;
   if (name + 2 > static_cast<size_t>(COMM_LIMIT)) return pushTooBig(m, 1);
@@ -176,8 +169,9 @@ int MBcomv2(Mmachine* m) {
   // A name given at run time must be one identifier, so that it cannot carry a second command.
   if (!isCommandName(name, nameLength)) return pushTooBig(m, 2);
   memcpy(bufcom + 2, name, nameLength);
-  const char* letters = reinterpret_cast<const char*>(MMstart(m, OTOP(prototype)));
-  int32_t at = writeArguments(m, 2 + static_cast<int32_t>(nameLength), letters, bareLength(m, prototype), tuple);
+  const char* letters = Mbarestr(m, prototype);
+  if (!letters) return finishCommand(m, merrlog(__LINE__, COMM_SOURCE, -2), 2);
+  int32_t at = writeArguments(m, 2 + static_cast<int32_t>(nameLength), letters, strlen(letters), tuple);
   return finishCommand(m, at, 2);
 }
 

@@ -2,12 +2,14 @@
 // compile driver, the interpreter's `mkfun` and natives that build tuples.
 #include "vm/interpreter_records.h"
 
-#include <cstring>
-
+#include "environments.h"
 #include "machine.h"
 #include "native_index.h"
 #include "record_sizes.h"
+#include "records.h"
 #include "settings.h"
+#include "string_values.h"
+#include "variables.h"
 
 // A record is filled before any other allocation, so no index goes stale in between.
 static int32_t newFunctionRecord(Mmachine* m) {
@@ -43,25 +45,12 @@ int MMmakeCompiledFunction(Mmachine* m, int32_t args, int32_t locals) {
   return 0;
 }
 
-// A bare string's text, or "" when the word is no block or its bytes hold no NUL.
-static const char* bareText(const Mmachine* m, int32_t word) {
-  if (!ISREF(word) || OTOP(word) >= m->heapTop) return "";
-  int32_t b = OTOP(word);
-  const char* text = reinterpret_cast<const char*>(MMstart(m, b));
-  size_t bytes = static_cast<size_t>(MMsize(m, b)) * sizeof(int32_t);
-  return memchr(text, 0, bytes) ? text : "";
-}
-
-// Word i of a block, or NIL when the word is no block or the block is shorter.
-static int32_t fieldOf(const Mmachine* m, int32_t word, int32_t i) {
-  if (!ISREF(word) || OTOP(word) >= m->heapTop || MMsize(m, OTOP(word)) <= i) return NIL;
-  return MMfetch(m, OTOP(word), i);
-}
-
 void MMfunctionNames(const Mmachine* m, int32_t function, const char** package, const char** name) {
-  int32_t variable = fieldOf(m, function, FUN_VARIABLE);
-  *name = bareText(m, fieldOf(m, variable, 0));
-  *package = bareText(m, fieldOf(m, fieldOf(m, variable, 5), 0));
+  int32_t variable = Mfield(m, function, FUN_VARIABLE);
+  const char* text = Mbarestr(m, Mfield(m, variable, VAR_NAME));
+  *name = text ? text : "";
+  text = Mbarestr(m, Mfield(m, Mfield(m, variable, VAR_PACKAGE), PAK_NAME));
+  *package = text ? text : "";
 }
 
 int MBdeftab(Mmachine* m) {
