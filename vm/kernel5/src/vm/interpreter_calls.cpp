@@ -60,10 +60,8 @@ bool Interpreter::callNative(int32_t f, int32_t args) {
   int32_t expected = m->pp + args - 1;
   if (!entry) {
     if (ZELM_DEVELOPER) {
-      const char* package;
-      const char* name;
-      MMfunctionNames(m, f, &package, &name);
-      MMechostr(2, "(!) Warning: Package '%s', function '%s': Native function is null\n", package, name);
+      FunctionNames names = MMfunctionNames(m, f);
+      MMechostr(2, "(!) Warning: Package '%s', function '%s': Native function is null\n", names.package, names.name);
     }
     m->pp = expected;
     W(m->pp) = NIL;
@@ -74,13 +72,13 @@ bool Interpreter::callNative(int32_t f, int32_t args) {
   if (PKnativeAt(OTOI(word(m, f, FUN_GLOBALS))) != entry) {
     throw Exception(MERR_RETURN, "(!) Interpreter::exec(): native function record of unknown entry\n");
   }
+  // The native may collect: its names are taken before it runs.
+  FunctionNames names{};
+  if (ZELM_DEVELOPER) names = MMfunctionNames(m, f);
   int r = entry(m);
   if (r) raise(r);
   if (ZELM_DEVELOPER && m->pp != expected) {
-    const char* package;
-    const char* name;
-    MMfunctionNames(m, f, &package, &name);
-    MMechostr(2, "(!) Package '%s', function '%s': Native function unbehaved!\n", package, name);
+    MMechostr(2, "(!) Package '%s', function '%s': Native function unbehaved!\n", names.package, names.name);
     MMechostr(2, "  sp = %x (expected at %x)\n", m->pp, expected);
     MMechostr(2, "  fp = %x\n", fp);
     MMechostr(2, "  bp = %x\n", bp);
@@ -222,10 +220,9 @@ void Interpreter::assertionFailed(int32_t line, const char* text) {
   Mmachine* m = machine;
   int32_t f = W(bp + FRAME_FUNCTION);
   if (ZELM_DEVELOPER) {
-    const char* package;
-    const char* name;
-    MMfunctionNames(m, f, &package, &name);
-    MMechostr(2, "(!) Package '%s', line #%d, function '%s' (0x%x): %s\n", package, line, name, OTOP(f), text);
+    FunctionNames names = MMfunctionNames(m, f);
+    MMechostr(2, "(!) Package '%s', line #%d, function '%s' (0x%x): %s\n", names.package, line, names.name, OTOP(f),
+              text);
   } else {
     MMechostr(2, "(!) Function 0x%x, line #%d: %s\n", OTOP(f), line, text);
   }
@@ -236,10 +233,8 @@ void Interpreter::assertionFailed(int32_t line, const char* text) {
 void Interpreter::printCallStack() const {
   const Mmachine* m = machine;
   for (int32_t frame = bp, n = 0; frame != 0; n++) {
-    const char* package;
-    const char* name;
-    MMfunctionNames(m, W(frame + FRAME_FUNCTION), &package, &name);
-    MMechostr(8, "[%d] %s#%s\n", n, package, name);
+    FunctionNames names = MMfunctionNames(m, W(frame + FRAME_FUNCTION));
+    MMechostr(8, "[%d] %s#%s\n", n, names.package, names.name);
     frame = OTOI(W(frame + FRAME_BP));
   }
 }

@@ -2,6 +2,8 @@
 // compile driver, the interpreter's `mkfun` and natives that build tuples.
 #include "vm/interpreter_records.h"
 
+#include <cstdio>
+
 #include "environments.h"
 #include "machine.h"
 #include "native_index.h"
@@ -45,12 +47,14 @@ int MMmakeCompiledFunction(Mmachine* m, int32_t args, int32_t locals) {
   return 0;
 }
 
-void MMfunctionNames(const Mmachine* m, int32_t function, const char** package, const char** name) {
+static void copyText(char* to, size_t size, const char* text) { snprintf(to, size, "%s", text ? text : ""); }
+
+FunctionNames MMfunctionNames(const Mmachine* m, int32_t function) {
+  FunctionNames names;
   int32_t variable = Mfield(m, function, FUN_VARIABLE);
-  const char* text = Mbarestr(m, Mfield(m, variable, VAR_NAME));
-  *name = text ? text : "";
-  text = Mbarestr(m, Mfield(m, Mfield(m, variable, VAR_PACKAGE), PAK_NAME));
-  *package = text ? text : "";
+  copyText(names.name, sizeof names.name, Mbarestr(m, Mfield(m, variable, VAR_NAME)));
+  copyText(names.package, sizeof names.package, Mbarestr(m, Mfield(m, Mfield(m, variable, VAR_PACKAGE), PAK_NAME)));
+  return names;
 }
 
 int MBdeftab(Mmachine* m) {

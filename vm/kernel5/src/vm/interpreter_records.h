@@ -37,8 +37,12 @@ int MMpushNativeFunction(Mmachine* m, NativeFunction f, int32_t args);
 int MMmakeCompiledFunction(Mmachine* m, int32_t args, int32_t locals);
 
 // The package and function names of a function value, through its variable record (developer
-// mode); empty texts when the record carries none.
-void MMfunctionNames(const Mmachine* m, int32_t function, const char** package, const char** name);
+// mode), copied out of the heap so that they survive a collection; empty when the record has none.
+struct FunctionNames {
+  char package[128];
+  char name[128];
+};
+FunctionNames MMfunctionNames(const Mmachine* m, int32_t function);
 
 // Tuple builder: the top word counts the fields below it; they become one tuple in their place.
 int MBdeftab(Mmachine* m);

@@ -7,6 +7,7 @@
 
 #include "native_index.h"
 #include "settings.h"
+#include "string_values.h"
 #include "testsupport/interpreter_fixture.h"
 #include "vm/interpreter_records.h"
 #include "vm/opcodes.h"
@@ -646,4 +647,124 @@ TEST_F(InterpreterTest, CommandOpcodeBuildsACommand) {
                 {prototype}),
             1);
   EXPECT_EQ(memcmp(MMstart(&m, OTOP(top())), "\x05\x00ping\x00", 7), 0);
+}
+
+namespace {
+
+bool registersFound[4];
+int32_t registersBp[3];
+
+// Records what the call stack registers give 0, 1 and 2 frames up, and for no interpreter.
+int nativeRegisters(Mmachine* m) {
+  for (int n = 0; n < 3; n++) {
+    int32_t fp = 0;
+    registersFound[n] = Interpreter::getCallStackRegisters(Interpreter::current, n, &registersBp[n], &fp);
+  }
+  int32_t bp = 0, fp = 0;
+  registersFound[3] = Interpreter::getCallStackRegisters(nullptr, 0, &bp, &fp);
+  return MMpush(m, ITOO(0));
+}
+
+}  // namespace
+
+class DeveloperTest : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    setDeveloper(1);
+  }
+  // Gives the function in the slot a variable record named `name` in a package named `package`.
+  void name(int32_t functionSlot, const char* package, const char* name) {
+    ASSERT_EQ(Mpushstring(&m, package), 0);
+    pushTuple(1);
+    int32_t packageRecord = m.pp;
+    ASSERT_EQ(Mpushstring(&m, name), 0);
+    for (int i = 1; i < 5; i++) ASSERT_EQ(MMpush(&m, NIL), 0);
+    ASSERT_EQ(MMpush(&m, slot(packageRecord)), 0);
+    pushTuple(6);
+    MMstore(&m, OTOP(slot(functionSlot)), FUN_VARIABLE, top());
+  }
+};
+
+TEST_F(DeveloperTest, MessagesNameTheFunctionAndListTheCallStack) {
+  int32_t f = function(0, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_PUSHINT0);
+    c.writeOp(OP_ASSERT, 3);
+    c.writeOp(OP_RET);
+  });
+  name(f, "P", "f");
+  int32_t callee = variable(slot(f));
+  int32_t main = function(0, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETGLOB0);
+    c.writeOp(OP_CALL);
+    c.writeOp(OP_POP);
+    c.writeOp(OP_PUSHNIL);
+    c.writeOp(OP_RET);
+  }, {callee});
+  name(main, "P", "main");
+  LogCapture log;
+  EXPECT_EQ(run(main), -2);
+  char assertion[128];
+  snprintf(assertion, sizeof assertion, "(!) Package 'P', line #3, function 'f' (0x%x): Assertion violated\n",
+           OTOP(slot(f)));
+  EXPECT_EQ(lines(log), (std::vector<std::string>{assertion, "line 54 in vm/debug\n", "syntax error\n", "[0] P#f\n",
+                                                  "[1] P#main\n"}));
+}
+
+TEST_F(DeveloperTest, AReturnAboveExtraWordsIsMisbehaved) {
+  int32_t f = function(0, 0, [](BytecodeStream& c) {
+    c.writePushint(1);
+    c.writePushint(2);
+    c.writeOp(OP_RET);
+  });
+  int32_t depth = m.pp;
+  LogCapture log(0);
+  EXPECT_EQ(run(f), -3);
+  // The function lies at depth - 1; no extra locals, two developer words, six frame words.
+  int32_t bp = depth - 1 - 7;
+  char sp[64];
+  snprintf(sp, sizeof sp, "  sp = %x (expected at %x)\n", bp - 2, bp - 1);
+  EXPECT_EQ(lines(log), (std::vector<std::string>{"(!) Interpreter::exec(): Misbehaved function call\n", sp,
+                                                  "return error (wrong bytecode)\n"}));
+}
+
+TEST_F(InterpreterTest, NullNativeLeavesNil) {
+  for (int developer : {0, 1}) {
+    setDeveloper(developer);
+    int32_t empty = native(nullptr, 2);
+    int32_t depth = m.pp;
+    LogCapture log(0);
+    EXPECT_EQ(run(empty, {1, 2}), 1);
+    EXPECT_EQ(m.pp, depth - 1);
+    EXPECT_EQ(top(), NIL);
+    std::vector<std::string> expected;
+    if (developer) expected.push_back("(!) Warning: Package '', function '': Native function is null\n");
+    EXPECT_EQ(lines(log), expected);
+  }
+}
+
+TEST_F(InterpreterTest, CallStackRegistersClimbTheFrames) {
+  int32_t probe = variable(slot(native(nativeRegisters, 0)));
+  int32_t inner = variable(slot(function(0, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETGLOB0);
+    c.writeOp(OP_CALL);
+    c.writeOp(OP_INC);
+    c.writeOp(OP_RET);
+  }, {probe})));
+  ASSERT_EQ(runCode(
+                [](BytecodeStream& c) {
+                  c.writeOp(OP_GETGLOB0);
+                  c.writeOp(OP_CALL);
+                  c.writeOp(OP_INC);
+                  c.writeOp(OP_RET);
+                },
+                {inner}),
+            1);
+  EXPECT_EQ(top(), ITOO(2));
+  EXPECT_TRUE(registersFound[0]);
+  EXPECT_TRUE(registersFound[1]);
+  EXPECT_FALSE(registersFound[2]);
+  EXPECT_FALSE(registersFound[3]);
+  EXPECT_GT(registersBp[1], registersBp[0]);
+  EXPECT_EQ(registersBp[2], 0);
 }
