@@ -1,6 +1,7 @@
 // Tests of the interpreter: hand-written bytecode and registered test natives run on the machine.
 #include "vm/interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -707,8 +708,11 @@ TEST_F(DeveloperTest, MessagesNameTheFunctionAndListTheCallStack) {
   char assertion[128];
   snprintf(assertion, sizeof assertion, "(!) Package 'P', line #3, function 'f' (0x%x): Assertion violated\n",
            OTOP(slot(f)));
-  EXPECT_EQ(lines(log), (std::vector<std::string>{assertion, "line 54 in vm/debug\n", "syntax error\n", "[0] P#f\n",
-                                                  "[1] P#main\n"}));
+  // The verbose level also carries the collector's lines when it runs on every allocation.
+  std::vector<std::string> got = lines(log);
+  got.erase(got.begin(), std::find(got.begin(), got.end(), assertion));
+  EXPECT_EQ(got, (std::vector<std::string>{assertion, "line 54 in vm/debug\n", "syntax error\n", "[0] P#f\n",
+                                           "[1] P#main\n"}));
 }
 
 TEST_F(DeveloperTest, AReturnAboveExtraWordsIsMisbehaved) {
