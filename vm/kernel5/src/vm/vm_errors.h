@@ -40,8 +40,8 @@ class Exception {
   Exception(int32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
   Exception(const Exception& other);
   Exception& operator=(const Exception& other);
+  // Virtual slots in this order: the destructors, then what.
   virtual ~Exception();
-
   virtual const char* what() const { return message_; }
   int32_t code() const { return code_; }
   int32_t length() const { return length_; }
