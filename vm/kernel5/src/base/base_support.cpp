@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "vm/interpreter_records.h"
+
 int32_t MBstring(const Mmachine* m, int32_t w) {
   int32_t b = MBblock(m, w);
   if (b < 0 || MMtype(m, b) != TYPEBUF || MMsize(m, b) < 1) return -1;
@@ -19,7 +21,8 @@ int32_t MBtuple(const Mmachine* m, int32_t w) {
 }
 
 int32_t MBnewString(Mmachine* m, int64_t n) {
-  if (n < 0 || n > 0x7FFFFFF0) return -1;
+  // Lengths and positions must fit a 31-bit integer word.
+  if (n < 0 || n > MB_STRING_MAX) return -1;
   int32_t words = static_cast<int32_t>((n + 4) / 4 + 1);
   int32_t b = MMmalloc(m, words, TYPEBUF);
   if (b < 0) return -1;
@@ -32,12 +35,7 @@ int32_t MBnewString(Mmachine* m, int64_t n) {
 
 int MBmakeList(Mmachine* m, int32_t n) {
   for (int32_t i = 0; i < n; i++) {
-    int32_t cell = MMmalloc(m, 2, TYPETAB);
-    if (cell < 0) return -1;
-    MMstore(m, cell, 0, MMget(m, 1));
-    MMstore(m, cell, 1, MMget(m, 0));
-    MBdrop(m, 1);
-    MMset(m, 0, PTOO(cell));
+    if (MMpush(m, ITOO(2)) != 0 || MBdeftab(m) != 0) return -1;
   }
   return 0;
 }

@@ -19,6 +19,9 @@ constexpr int MB_ERR_INVALID = 22;
 constexpr int MB_ERR_RANGE = 34;
 constexpr int MB_WARN_ONE_NIL = 99;
 
+// The longest string a native makes: its length still fits an integer word.
+constexpr int64_t MB_STRING_MAX = 0x3FFFFFFF;
+
 // Success: the result is already in place.
 #define MB_DONE(m, fn) _scErrSet((m), MB_OK, __LINE__, __FILE__, (fn), 16, 0, 0)
 // Failure after the arguments were popped: pushes NIL as the one result.

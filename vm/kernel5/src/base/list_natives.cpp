@@ -4,6 +4,8 @@
 
 #include "base/base_support.h"
 #include "base/zelm_natives.h"
+#include "vm/interpreter.h"
+#include "vm/interpreter_records.h"
 
 namespace {
 
@@ -181,6 +183,40 @@ int ZELMlistextr(Mmachine* m) {
   if (copyHeads(m, 2, static_cast<int32_t>(count ? f : 0), count) != 0) return MB_NOMEM(m, "ZELMlistextr");
   MBreplaceArgs(m, 3);
   return MB_DONE(m, "ZELMlistextr");
+}
+
+int MBlistmap(Mmachine* m) {
+  if (MMget(m, 1) == NIL || MMget(m, 0) == NIL) {
+    MBresult(m, 2, NIL);
+    return MB_DONE(m, "MBlistmap");
+  }
+  // Working slots: the result's first cell (depth 1) and its last cell (depth 0), below which lie
+  // the list (depth 2) and the function (depth 3).
+  if (MMpush(m, NIL) != 0 || MMpush(m, NIL) != 0) return MB_NOMEM(m, "MBlistmap");
+  while (MMget(m, 2) != NIL) {
+    int32_t c = cellOf(m, MMget(m, 2));
+    if (c < 0) break;
+    if (MMpush(m, MMfetch(m, c, 0)) != 0 || MMpush(m, MMget(m, 4)) != 0) return MB_NOMEM(m, "MBlistmap");
+    int rc;
+    {
+      Interpreter run(m);
+      rc = run.exec(8);
+    }
+    if (rc != 0 && rc != 1) return rc;
+    if (MMpush(m, NIL) != 0 || MMpush(m, ITOO(2)) != 0 || MBdeftab(m) != 0) return MB_NOMEM(m, "MBlistmap");
+    int32_t cell = MMget(m, 0);
+    if (MMget(m, 2) == NIL) {
+      MMset(m, 2, cell);
+    } else {
+      MMstore(m, OTOP(MMget(m, 1)), 1, cell);
+    }
+    MMset(m, 1, cell);
+    MBdrop(m, 1);
+    MMset(m, 2, MMfetch(m, OTOP(MMget(m, 2)), 1));
+  }
+  MMset(m, 3, MMget(m, 1));
+  MBdrop(m, 3);
+  return MB_DONE(m, "MBlistmap");
 }
 
 int MBtabtolist(Mmachine* m) { return tabToList(m, false, "MBtabtolist"); }

@@ -96,6 +96,7 @@ int MBnth_list(Mmachine* m);
 int MBendlist(Mmachine* m);
 int MBlcat(Mmachine* m);
 int ZELMlistextr(Mmachine* m);
+int MBlistmap(Mmachine* m);
 int MBtabtolist(Mmachine* m);
 int MBtabtolistR(Mmachine* m);
 int MBlisttotab(Mmachine* m);

@@ -1,6 +1,7 @@
 // The rows of the base package "Zelm", in the order scripts have always seen them.
 #include "base/zelm_package.h"
 
+#include "base/comm_values.h"
 #include "base/zelm_natives.h"
 
 const NativeDefinition base[ZELM_BASE_ROWS] = {
@@ -65,7 +66,7 @@ const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"strlowercase", 1, "fun [S] S", NATIVE_FUNCTION(MBstrlowercase)},
     {"struppercase", 1, "fun [S] S", NATIVE_FUNCTION(MBstruppercase)},
     {"ctoa", 1, "fun [I] S", NATIVE_FUNCTION(MBctoa)},
-    {"mkscript", 1, "fun [Comm] S", 0},
+    {"mkscript", 1, "fun [Comm] S", NATIVE_FUNCTION(MBmkscript)},
     {"strextr", 1, "fun [S] [[S r1] r1]", NATIVE_FUNCTION(MBstrextr)},
     {"strbuild", 1, "fun [[[S r1] r1]] S", NATIVE_FUNCTION(MBstrbuild)},
     {"strbuild2", 1, "fun [[[S r1] r1]] S", NATIVE_FUNCTION(MBstrbuild2)},
@@ -94,14 +95,14 @@ const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"webtostr", 1, "fun [S] S", NATIVE_FUNCTION(MBwebtostr)},
     {"utf8tostr", 1, "fun [S] S", NATIVE_FUNCTION(MButf8tostr)},
     {"strtoutf8", 1, "fun [S] S", NATIVE_FUNCTION(MBstrtoutf8)},
-    {"listmap", 2, "fun [fun [u0] u1 [u0 r1]] [u1 r1]", 0},
+    {"listmap", 2, "fun [fun [u0] u1 [u0 r1]] [u1 r1]", NATIVE_FUNCTION(MBlistmap)},
     {"mzip", 1, "fun [S] S", 0},
     {"munzip", 1, "fun [S] S", 0},
     {"zip", 1, "fun [S] S", 0},
     {"unzip", 1, "fun [S] S", 0},
     {"_funlist", 1, "fun [Env] [Sold I I Sold r1]", NATIVE_FUNCTION(FUNlist)},
     {"_CtoZelm", 1, "fun [Sold] S", NATIVE_FUNCTION(FUNctozelm)},
-    {"_isCommTooBig", 1, "fun [Comm] I", 0},
+    {"_isCommTooBig", 1, "fun [Comm] I", NATIVE_FUNCTION(isCommTooBig)},
     {"strcpy", 3, "fun [S I I] S", NATIVE_FUNCTION(MBstrcpy)},
     {"memcpy", 5, "fun [S I S I I] I", NATIVE_FUNCTION(MBmemcpy)},
     {"listextr", 3, "fun [[u0 r1] I I] [u0 r1]", NATIVE_FUNCTION(ZELMlistextr)},
