@@ -121,7 +121,7 @@ int64_t listStringsLength(const Mmachine* m, int32_t list) {
     if (cell < 0 || MMsize(m, cell) < 2) return -1;
     int32_t s = MBstring(m, MMfetch(m, cell, 0));
     if (s >= 0) total += MMsizestr(m, s);
-    if (total > 0x7FFFFFF0) return -1;
+    if (total > MB_STRING_MAX) return -1;
     w = MMfetch(m, cell, 1);
   }
   return total;

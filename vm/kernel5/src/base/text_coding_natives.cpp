@@ -189,7 +189,7 @@ int strbuildWith(Mmachine* m, const char* ending, const char* fn) {
   if (listLength(m, MMget(m, 0)) < 0) total = -1;
   for (int32_t w = MMget(m, 0); total >= 0 && w != NIL; w = tail(m, w)) {
     int64_t line = lineSize(m, head(m, w));
-    total = line < 0 || total + line + e > 0x7FFFFFF0 ? -1 : total + line + e;
+    total = line < 0 || total + line + e > MB_STRING_MAX ? -1 : total + line + e;
   }
   if (total < 0) {
     MBdrop(m, 1);
