@@ -3,7 +3,6 @@
 // interpreter_calls.cpp. Started by `Minterpreter` from natives, reflexes and command scripts.
 #include "vm/interpreter.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "base/comm_values.h"
@@ -195,10 +194,11 @@ int Interpreter::_exec(int first) {
       NEXT;
     }
     CASE(PUSHSTR) {
-      int32_t code = W(bp + FRAME_CODE);
-      uint32_t n = OPread32(CODE() + pc);
       // A count that runs past the code block would copy bytes from outside it.
-      if (n > U(MMsize(m, OTOP(code))) * 4 - pc - 4) raise(MERR_SYNTAX);
+      uint32_t bytes = U(MMsize(m, OTOP(W(bp + FRAME_CODE)))) * 4;
+      if (bytes < pc || bytes - pc < 4) raise(MERR_SYNTAX);
+      uint32_t n = OPread32(CODE() + pc);
+      if (n > bytes - pc - 4) raise(MERR_SYNTAX);
       int32_t b = MMmalloc(m, static_cast<int32_t>((n + 4) / 4 + 1), TYPEBUF);
       if (b < 0) raise(MERR_MEMORY);
       MMsetsizestr(m, b, static_cast<int32_t>(n));
