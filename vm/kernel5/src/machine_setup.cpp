@@ -162,7 +162,10 @@ int loadZelmApp() {
 }
 
 int SCcreateappli(Mmachine* m, const char* name, const char* script) {
-  if (!SCopenchannel3) return -2;
+  if (!SCopenchannel3) {
+    MMechostr(2, "Channels are not part of this program\n");
+    return -2;
+  }
   int32_t pp = MMgetPP(m);
   int k = name ? Mpushstrbloc(m, name) : MMpush(m, NIL);
   if (!k) k = Mpushstrbloc(m, script);
