@@ -133,9 +133,15 @@ int SCinitsyspack(Mmachine* m) {
     if (k) return k;
   }
   registeredPackages = countPackages(m);
+  // The chain of native packages stays reachable above the system table (global 5): _loadhard
+  // finds packages by name in it, and the system table no longer holds them as packages.
+  if (MMpush(m, MMget(m, 0))) return -1;
   int k = createInitialEnvironment(m);
   if (k) return k;
-  return MMpush(m, MMget(m, 0)) ? -1 : 0;
+  int32_t table = MMget(m, 0);
+  MMset(m, 0, MMget(m, 1));
+  MMset(m, 1, table);
+  return 0;
 }
 
 int SCbootScript(char* buffer, size_t size, int port) {
