@@ -1,0 +1,33 @@
+// Reading type nodes in the heap: names, kinds and representatives; shared by the reader, the
+// printer and unification, none of which allocates while it holds a node.
+#pragma once
+
+#include <cstring>
+
+#include "compiler/types.h"
+#include "machine.h"
+
+inline const char* TPnodeName(const Mmachine* m, int32_t node) {
+  int32_t name = MMfetch(m, OTOP(node), TYPE_NAME);
+  return name == NIL ? "" : reinterpret_cast<const char*>(MMstart(m, OTOP(name)));
+}
+
+inline int32_t TPchildCount(const Mmachine* m, int32_t node) { return MMsize(m, OTOP(node)) - TYPE_CHILD; }
+
+inline int32_t TPchild(const Mmachine* m, int32_t node, int32_t i) { return MMfetch(m, OTOP(node), TYPE_CHILD + i); }
+
+// Follows the links to the node that has none; NIL stays NIL.
+inline int32_t TPrepresentative(const Mmachine* m, int32_t node) {
+  while (node != NIL) {
+    int32_t link = MMfetch(m, OTOP(node), TYPE_LINK);
+    if (link == NIL) break;
+    node = link;
+  }
+  return node;
+}
+
+inline bool TPisNamed(const Mmachine* m, int32_t node) { return TPnodeName(m, node)[0] == '#'; }
+
+inline bool TPhasName(const Mmachine* m, int32_t node, const char* name) {
+  return std::strcmp(TPnodeName(m, node), name) == 0;
+}
