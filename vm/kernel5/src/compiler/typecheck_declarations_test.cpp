@@ -265,22 +265,23 @@ TEST_F(Declarations, TestModeLeavesValuesAndEarlierTypesAlone) {
   EXPECT_EQ(Msearchtypinpak(&m, environment(), "Widget"), -1);
 }
 
-int32_t includedEnvironment = NIL;
+int32_t includedSlot = 0;
 std::string includedName;
 
-// Stands for the package loader: the included package is the one kept in `includedEnvironment`.
+// Stands for the package loader: the included environment is the one kept in stack slot `includedSlot`.
 int fakeInclude(Mmachine* m, int32_t context) {
   int32_t top = OTOP(MMget(m, 0));
   includedName.assign(MMstartstr(m, top), static_cast<size_t>(MMsizestr(m, top)));
   if (includedName == "missing") return -2;
-  m->tapeEnd[context + CTX_ENVIRONMENT] = includedEnvironment;
+  m->tapeEnd[context + CTX_ENVIRONMENT] = m->tapeEnd[includedSlot];
   return 0;
 }
 
 TEST_F(Declarations, IncludeMakesThePackageVisible) {
   ASSERT_EQ(check("fun inc(x) = x + 1;;"), 0);
   keepChecked("lib");
-  includedEnvironment = environment();
+  m.tapeEnd[spare_] = environment();
+  includedSlot = spare_;
   // The next package starts from the natives alone, as a fresh channel would.
   m.tapeEnd[environment_] = MMfetch(&m, OTOP(environment()), ENV_NEXT);
   TCsetIncludeLoader(fakeInclude);

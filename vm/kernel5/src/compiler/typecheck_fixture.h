@@ -23,6 +23,8 @@ class CheckerTest : public MachineTest {
     natives_ = MMgetPP(&m);
     MMpush(&m, NIL);
     environment_ = MMgetPP(&m);
+    MMpush(&m, NIL);
+    spare_ = MMgetPP(&m);
     base_ = MMgetPP(&m);
     for (const char* type : {"I", "S", "F", "P", "W", "Srv", "Chn", "Comm", "Env"}) addNative(type, KIND_TYPE, nullptr);
     addNative("tl", 1, "fun [[u0 r1]] [u0 r1]");
@@ -108,6 +110,7 @@ class CheckerTest : public MachineTest {
   std::unique_ptr<Manlyz> a_;
   int32_t natives_ = 0;
   int32_t environment_ = 0;
+  int32_t spare_ = 0;  // a slot that keeps one value of a test across checks
   int32_t base_ = 0;
   int32_t context_ = 0;
 };
