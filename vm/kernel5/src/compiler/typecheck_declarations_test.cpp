@@ -6,6 +6,8 @@
 
 #include "compiler/typecheck_fixture.h"
 #include "log.h"
+#include "record_sizes.h"
+#include "settings.h"
 
 namespace {
 
@@ -292,6 +294,55 @@ TEST_F(Declarations, IncludeMakesThePackageVisible) {
   EXPECT_EQ(includedName, "missing");
   TCsetIncludeLoader(nullptr);
   EXPECT_EQ(check("include \"lib.pkg\";;"), -2);
+}
+
+}  // namespace
+
+namespace {
+
+// Developer mode enlarges the records and moves the declaration's slots down by one.
+class DeveloperDeclarations : public CheckerTest {
+ protected:
+  void SetUp() override {
+    ZELM_DEVELOPER = 1;
+    MMsetRecordSizes();
+    CheckerTest::SetUp();
+  }
+  void TearDown() override {
+    CheckerTest::TearDown();
+    ZELM_DEVELOPER = 0;
+    MMsetRecordSizes();
+  }
+};
+
+TEST_F(DeveloperDeclarations, ChecksWithTheLargerContext) {
+  ASSERT_EQ(PKGNAM, -6);
+  int32_t firstId = varID;
+  ASSERT_EQ(check("typedef T = A | B I;; proto p = fun [I] I;; fun p(x) = x;; fun g(y) = match y with (A -> p 1) | "
+                  "(B n -> g A);;"),
+            0)
+      << message();
+  EXPECT_EQ(typeOf("g"), "fun [T] I");
+  EXPECT_EQ(typeOf("p"), "fun [I] I");
+  EXPECT_EQ(valueOf("p"), ITOO(4));
+  EXPECT_EQ(MMfetch(&m, record("A"), VAR_ID), ITOO(firstId));
+  EXPECT_EQ(MMfetch(&m, record("g"), VAR_ID), ITOO(firstId + 4));
+}
+
+// A package of a few thousand lines: every function calls the one before it. Collecting on every
+// allocation makes each line cost a collection, so that run checks a shorter package.
+TEST_F(Declarations, LargePackage) {
+  const int functions = gcEveryAllocation() ? 60 : 1500;
+  std::string text = "typedef Shape = Circle F | Square F | Dot;;\nstruct Pt = [px : F, py : F] MkPt;;\n";
+  text += "fun f0(s, n) = match s with (Circle r -> r *. r) | (Square a -> a) | (_ -> itof n);;\n";
+  for (int i = 1; i < functions; i++) {
+    text += "fun f" + std::to_string(i) + "(s, n) =\n  let MkPt [1.0 2.0] -> p in if n > 0 then (f" + std::to_string(i - 1) +
+            " s (n - 1)) +. p.px else p.py;;\n";
+  }
+  ASSERT_EQ(check(text), 0) << message();
+  const std::string last = "f" + std::to_string(functions - 1);
+  EXPECT_EQ(typeOf(last.c_str()), "fun [Shape I] F");
+  EXPECT_EQ(valueOf(last.c_str()), ITOO(8 + functions));
 }
 
 }  // namespace
