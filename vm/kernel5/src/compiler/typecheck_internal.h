@@ -28,8 +28,13 @@ int TCfailCode(Manlyz* a, int code, const char* format, ...) __attribute__((form
 
 // Refuses a nesting that would exhaust the thread's stack; 0 while there is room.
 int TCcheckDepth(Manlyz* a, int position, const char* unit);
-// Marks the stack depth at which a package's check starts.
-void TCmarkStackBase();
+// Lives while a package is checked: the outermost check marks where the readers' stack starts.
+struct TCstackMark {
+  TCstackMark();
+  ~TCstackMark();
+  TCstackMark(const TCstackMark&) = delete;
+  TCstackMark& operator=(const TCstackMark&) = delete;
+};
 
 // Pushes a node {NIL, name, the n words on top} in place of them; 0 or -1.
 int TCpushNode(Mmachine* m, const char* name, int32_t n);

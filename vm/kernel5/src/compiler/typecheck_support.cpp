@@ -42,12 +42,14 @@ int TCfailCode(Manlyz* a, int code, const char* format, ...) {
 // The readers recurse once per nesting level of the text; a text nested without end would exhaust
 // the thread's stack, so the pass stops well before that.
 static const char* stackBase = nullptr;
+static int passes = 0;  // checks running: an include nests one check in another
 static constexpr long STACK_BUDGET = 3L << 20;
 
-void TCmarkStackBase() {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (!stackBase || here > stackBase) stackBase = here;
+TCstackMark::TCstackMark() {
+  if (passes++ == 0) stackBase = static_cast<const char*>(__builtin_frame_address(0));
 }
+
+TCstackMark::~TCstackMark() { passes--; }
 
 int TCcheckDepth(Manlyz* a, int position, const char* unit) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
