@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "compiler/compile_context.h"
 #include "compiler/source_reader.h"
@@ -49,6 +50,13 @@ int TCapply(Mmachine* m, Manlyz* a, int32_t n);
 int TCapplyText(Mmachine* m, Manlyz* a, const char* signature, int32_t n);
 // Swaps the two top words.
 void TCswap(Mmachine* m);
+
+// The name of the declaration being checked (at context + PKGNAM).
+std::string TCdeclarationName(Mmachine* m, int32_t context);
+// Reads the next token and an expression from it; `missing` is the message when the text ends there.
+int TCreadExpression(Mmachine* m, Manlyz* a, int32_t context, int position, const char* unit, const char* missing);
+// Reads the next token, which must be `text`, else fails with the message.
+int TCexpect(Manlyz* a, const char* text, int position, const char* unit, const char* message);
 
 // Package-level record of a name: the current package first, then the earlier packages; the block
 // index or -1.

@@ -8,6 +8,7 @@
 #include "compiler/types.h"
 #include "environments.h"
 #include "log.h"
+#include "record_sizes.h"
 #include "string_values.h"
 #include "variables.h"
 #include "vm/vm_errors.h"
@@ -119,4 +120,19 @@ int TCaddRecord(Mmachine* m, int32_t context, const char* name, int32_t kind, co
   }
   MMsetPP(m, entry);
   return k;
+}
+
+std::string TCdeclarationName(Mmachine* m, int32_t context) {
+  const char* name = Mbarestr(m, TCslot(m, context, PKGNAM));
+  return name ? name : "";
+}
+
+int TCreadExpression(Mmachine* m, Manlyz* a, int32_t context, int position, const char* unit, const char* missing) {
+  if (Mreadtok(a)) return TCfail(a, position, unit, "%s", missing);
+  return TCreada(m, a, context);
+}
+
+int TCexpect(Manlyz* a, const char* text, int position, const char* unit, const char* message) {
+  if (Mreadtok(a) || !TCis(a, text)) return TCfail(a, position, unit, "%s", message);
+  return 0;
 }
