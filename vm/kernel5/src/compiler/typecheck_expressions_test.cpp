@@ -87,6 +87,9 @@ TEST_F(Expressions, TypesOfBodies) {
       {"fun f(x) = x < 1.0;;", "f", ">>> ERROR - Type mismatch (detail):\nFound:    [I F]\nExpected: [I I]\n<<<\n", -2},
       {"fun f(a, b) = a + b;; fun g() = exec f with [1 2];;", "g", "'with' unknown\n", -6},
       {"fun f() = zz;;", "f", "'zz' unknown\n", -6},
+      // The names a pattern bound are gone after its form, also after patterns nested in its body.
+      {"fun f(p) = (let p -> [a b] in let a -> c in b); a;;", "f", "'a' unknown\n", -6},
+      {"typedef T = A I;; fun f(v) = (match v with (A x -> x)); x;;", "f", "'x' unknown\n", -6},
       {"fun f() = @zz;;", "f", "'zz' unknown\n", -6},
       {"typedef Color = Red;; fun f() = @Color;;", "f", "'Color' not a function\n", -6},
       {"var v = 1;; fun f() = @v;;", "f", "'v' not a function\n", -6},
