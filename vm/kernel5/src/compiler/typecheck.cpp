@@ -58,7 +58,7 @@ static bool nameFits(const Manlyz* a, NameRule rule) {
 }
 
 int TCtypecheck(Mmachine* m, Manlyz* a, int32_t context) {
-  TCmarkStackBase();
+  TCstackMark mark;
   // Each declaration starts with its name at context + PKGNAM, just above the context's slots.
   const int32_t base = context + PKGNAM + 1;
   for (;;) {
