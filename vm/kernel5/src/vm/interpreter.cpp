@@ -88,10 +88,10 @@ int Interpreter::_exec(int first) {
   (sp = m->pp, stack = m->tapeEnd, code = codeOf(m, bp), locals = stack + fp, \
    globals = OTOP(stack[bp + FRAME_GLOBALS]))
 #define CALLING(expr) (pc = ip, SAVE(), (expr) ? true : (ip = pc, RELOAD(), false))
-#define FAIL(code) \
-  do {             \
-    SAVE();        \
-    raise(code);   \
+#define FAIL(error) \
+  do {              \
+    SAVE();         \
+    raise(error);   \
   } while (0)
 #define W(i) (stack[i])
 #define TOP W(sp)
