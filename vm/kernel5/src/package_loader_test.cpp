@@ -321,12 +321,18 @@ TEST_F(LoaderTest, CasesFallThroughUntilABreak) {
 TEST_F(LoaderTest, ForLeavesTheBodyValueAndStepsTheControlTarget) {
   ASSERT_EQ(load("fun sum(n) = let [0 0] -> [i s] in (for i = 1, i <= n, 1 : set s += i; s);;"
                  "fun last(n) = let 0 -> i in for i = 0, i < n, 2 : i * 100;;"
-                 "fun steps(n) = let 0 -> i in (for i = 0, i < n, 3 : nil; i);;"),
+                 "fun steps(n) = let 0 -> i in (for i = 0, i < n, 3 : nil; i);;"
+                 "var gi = 7;; fun glob() = for gi = 0, gi < 3, 1 : gi * 2;;"
+                 "struct C = [k : I, n : I] MkC;;"
+                 "fun fld() = let MkC [5 9] -> c in (for c.n = 0, c.n < 3, 1 : c.k; c.n * 10 + c.k);;"),
             0);
   EXPECT_EQ(run("sum", {10}), ITOO(55));
   EXPECT_EQ(run("last", {5}), ITOO(400));
   EXPECT_EQ(run("last", {0}), NIL);
   EXPECT_EQ(run("steps", {10}), ITOO(12));
+  EXPECT_EQ(run("glob"), ITOO(4));
+  EXPECT_EQ(valueOf("gi"), ITOO(3));
+  EXPECT_EQ(run("fld"), ITOO(35));
 }
 
 TEST_F(LoaderTest, AMissingFileIsNotFound) {
