@@ -205,6 +205,21 @@ TEST_F(LoaderTest, AssertionsCompileOnlyWithRuntimeChecks) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(LoaderTest, AFailedAssertionNamesTheLineOfItsArgument) {
+  optionRuntimeChecks = 1;
+  setDeveloper(1);
+  ASSERT_EQ(load("fun f(x) = (\n  assert\n x == 1;\n 2);;"), 0);
+  EXPECT_EQ(run("f", {1}), ITOO(2));
+  LogCapture log;
+  ASSERT_EQ(MMpush(&m, ITOO(0)), 0);
+  ASSERT_EQ(MMpush(&m, valueOf("f")), 0);
+  EXPECT_EQ(Minterpreter(&m), -2);
+  char expected[128];
+  snprintf(expected, sizeof expected, "(!) Package 'test.pkg', line #3, function 'f' (0x%x): Assertion violated\n",
+           static_cast<unsigned>(OTOP(valueOf("f"))));
+  EXPECT_TRUE(log.contains(expected)) << log.text();
+}
+
 TEST_F(LoaderTest, RecursionClosuresAndMutualRecursionThroughProto) {
   ASSERT_EQ(load("fun fact(n) = if n <= 1 then 1 else n * fact n - 1;;"
                  "proto odd = fun [I] I;;"
@@ -350,10 +365,29 @@ TEST_F(LoaderTest, APackageFileLoads) {
   fputs("fun f(a) = a * 3;;\n", f);
   fclose(f);
   int32_t before = env();
+  LogCapture log;
   ASSERT_EQ(PKloader(&m, path.c_str(), "p"), 0);
+  EXPECT_TRUE(log.contains("\nLoading " + path + " ...\n")) << log.text();
+  EXPECT_TRUE(log.contains("typechecking\n"));
+  EXPECT_TRUE(log.contains("Generating bytecodes for 'f'...\n"));
+  EXPECT_TRUE(log.contains("Loading complete\n\n"));
   EXPECT_EQ(field(env(), ENV_NEXT), before);
   EXPECT_TRUE(Mnameis(&m, field(field(env(), ENV_PACKAGE), PAK_NAME), "p"));
   EXPECT_EQ(run("f", {5}), ITOO(15));
+}
+
+TEST_F(LoaderTest, AFailingPackageFileIsReportedWithItsPositionAndError) {
+  TempFolder dir;
+  std::string path = dir.path() + "/bad.pkg";
+  dir.write("bad.pkg", "fun f() = 1;;\nfun g() = f +;;\n");
+  LogCapture log;
+  EXPECT_EQ(PKloader(&m, path.c_str(), "bad"), -2);
+  EXPECT_EQ(m.pp, envSlot_);
+  EXPECT_EQ(Msearchinpak(&m, env(), "f"), -1);
+  EXPECT_TRUE(log.contains("File : " + path + "\n")) << log.text();
+  EXPECT_NE(log.text().find("(!) Line #2:"), std::string::npos) << log.text();
+  EXPECT_TRUE(log.contains("term expected\n")) << log.text();
+  EXPECT_TRUE(log.contains("syntax error\n")) << log.text();
 }
 
 TEST_F(LoaderTest, AFailingPackageLeavesTheEnvironmentAsItWas) {
