@@ -44,6 +44,8 @@ TEST_F(Expressions, TypesOfBodies) {
       {"struct Pt = [x : I] MkP;; fun g(p) = p.x;;", "g", "fun [Pt] I", 0},
       {"struct Pt = [x : I, y : F] MkP;; fun f() = MkP [1 2.0];;", "f", "fun [] Pt", 0},
       {"struct Pt = [x : I] MkP;; fun g(x) = x.0;;", "g", "fun [tab u0] u0", 0},
+      // A local hides the field of the same name: the selector is an index.
+      {"struct Pt = [x : I] MkP;; fun g(p, x) = p.x;;", "g", "fun [tab u0 I] u0", 0},
       {"fun f(x) = set x += 1.5;;", "f", "fun [F] F", 0},
       {"fun f(t) = set t.2 += 1;;", "f", "fun [tab I] I", 0},
       {"struct Pt = [x : I] MkP;; fun f(p) = set p.x = 3;;", "f", "fun [Pt] I", 0},
