@@ -117,6 +117,14 @@ TEST_F(Declarations, MessagesAndTypes) {
   }
 }
 
+TEST_F(Declarations, LexicalErrorBetweenDeclarationsFails) {
+  LogCapture log(0xFFFFFFFFu);
+  EXPECT_EQ(check("fun f() = 1;;\n\x80 fun g() = 2;;"), -2);
+  EXPECT_EQ(check("fun f() = 1;; \"open"), -2);
+  EXPECT_EQ(check("fun f() = 1;; /* open"), -2);
+  EXPECT_EQ(check("fun f() = 1;; // the end"), 0);
+}
+
 TEST_F(Declarations, FailuresLogTheirPosition) {
   const std::pair<const char*, const char*> rows[] = {
       {"foo x;;", "line 976 in compiler/typcheck\n"},

@@ -44,6 +44,8 @@ TEST_F(Expressions, TypesOfBodies) {
       {"struct Pt = [x : I] MkP;; fun g(p) = p.x;;", "g", "fun [Pt] I", 0},
       {"struct Pt = [x : I, y : F] MkP;; fun f() = MkP [1 2.0];;", "f", "fun [] Pt", 0},
       {"struct Pt = [x : I] MkP;; fun g(x) = x.0;;", "g", "fun [tab u0] u0", 0},
+      // A local hides the field of the same name: the selector is an index.
+      {"struct Pt = [x : I] MkP;; fun g(p, x) = p.x;;", "g", "fun [tab u0 I] u0", 0},
       {"fun f(x) = set x += 1.5;;", "f", "fun [F] F", 0},
       {"fun f(t) = set t.2 += 1;;", "f", "fun [tab I] I", 0},
       {"struct Pt = [x : I] MkP;; fun f(p) = set p.x = 3;;", "f", "fun [Pt] I", 0},
@@ -74,6 +76,11 @@ TEST_F(Expressions, TypesOfBodies) {
       {"defcom Ping = ping I S;; fun f() = Ping [1 \"a\"];;", "f", "fun [] Comm", 0},
       {"defcomvar V = I;; fun f() = V \"name\" [1];;", "f", "fun [] Comm", 0},
       {"proto p = fun [u0] u0;; fun f() = [(p 1) (p \"a\")];;", "f", "fun [] [I S]", 0},
+      // Package-level names are polymorphic, locals are not.
+      {"fun id(x) = x;; fun g() = [(id 1) (id \"a\") (hd 1 :: nil) (hd \"b\" :: nil)];;", "g", "fun [] [I S I S]", 0},
+      {"fun g(f) = [(f 1) (f \"a\")];;", "g", ") expected", -2},
+      {"fun g(f) = [(exec f with [1]) (exec f with [\"a\"])];;", "g",
+       ">>> ERROR - Type mismatch (detail):\nFound:    [fun [I] u0 [S]]\nExpected: [fun [I] u0 [I]]\n<<<\n", -2},
 
       {"fun f(a, b) = a + b;; fun g(a) = f a -1;;", "g", "term expected", -2},
       {"fun f(a) = a; ;;", "f", "term expected", -2},
