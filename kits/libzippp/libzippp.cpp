@@ -46,7 +46,7 @@ int ZipArchive::close() {
 
 bool ZipArchive::addEntry(const std::string& directoryName) const {
   if (!isOpen() || mode_ == ReadOnly || directoryName.empty() || directoryName.back() != '/') return false;
-  size_t slash = directoryName.rfind('/', directoryName.size() - 2);
+  size_t slash = directoryName.size() < 2 ? std::string::npos : directoryName.rfind('/', directoryName.size() - 2);
   if (slash != std::string::npos && !addEntry(directoryName.substr(0, slash + 1))) return false;
   if (zip_name_locate(handle_, directoryName.c_str(), 0) >= 0) return true;
   return zip_dir_add(handle_, directoryName.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
