@@ -42,11 +42,14 @@ class SArchive : private libzippp::ZipArchive {
   // Waits for a running job, then writes what was added since the last write.
   ~SArchive() override;
 
+  // Additions and listings wait for a running job first: the job owns the archive meanwhile.
   bool AddFile(const std::string& file, const std::string& entryName);
   // Each starts a job unless one runs or the archive has no handle; false when nothing started.
   bool WriteArchive();
   bool UnzipArchive(const std::string& destination);
   bool UnzipFile(const std::string& entryName, const std::string& destination);
+  // Entry names directly inside `prefix` (a directory name with its '/', or empty for the top),
+  // in archive order; listing writes pending additions and leaves the archive read-only.
   std::vector<std::string> ListOfSubDirs(const std::string& prefix);
   std::vector<std::string> ListOfFiles(const std::string& prefix);
   bool busy() const { return busy_.load() != 0; }
