@@ -1,9 +1,11 @@
 // The zip text: "_ZIP", the source length (32 bits, little-endian), then a zlib stream as zlib's
-// compress writes it. The zip and unzip natives call MGzipBytes and MGunzipBytes.
+// compress writes it; and the natives zip and unzip of the base package over it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+struct Mmachine;
 
 constexpr int ZIP_HEADER = 8;
 // Largest length unzip accepts: a stated length above it, or above what deflate can expand the
@@ -19,3 +21,7 @@ int MGzipBytes(const unsigned char* src, int32_t length, std::vector<unsigned ch
 // own result; ZIP_FAILED (logged) for a text that is not a zip text or does not decode;
 // ZIP_NO_MEMORY.
 int MGunzipBytes(const unsigned char* text, int32_t length, std::vector<unsigned char>& out);
+
+// The natives: the string on top of the stack is replaced by its zip text or its decoded bytes.
+int MGzip(Mmachine* m);
+int MGunzip(Mmachine* m);

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "settings.h"
 #include "testsupport/machine_fixture.h"
 
 namespace {
@@ -119,6 +120,55 @@ TEST(ZipText, ZlibFlateReadsTheStreamAfterTheHeader) {
   unlink(in);
   unlink(out);
   EXPECT_EQ(back, source);
+}
+
+}  // namespace
+
+namespace {
+
+class ZipNativesTest : public MachineTest {
+ protected:
+  std::string call(int (*native)(Mmachine*), const std::string& arg, int expectedReturn = 0) {
+    int32_t pp = MMgetPP(&m);
+    EXPECT_GE(pushString(arg), 0);
+    EXPECT_EQ(native(&m), expectedReturn);
+    EXPECT_EQ(MMgetPP(&m), pp - 1) << "the native must leave exactly one result";
+    int32_t result = MMpull(&m);
+    return result == NIL ? "NIL" : stringAt(OTOP(result));
+  }
+};
+
+TEST_F(ZipNativesTest, PacksAndUnpacksStrings) {
+  EXPECT_EQ(call(MGzip, ""), std::string("_ZIP\0\0\0\0\x78\x9c\x03\0\0\0\0\x01", 16));
+  std::string source(20000, 0);
+  for (size_t i = 0; i < source.size(); i++) source[i] = static_cast<char>(i % 7);
+  std::string z = call(MGzip, source);
+  EXPECT_LT(z.size(), source.size());
+  EXPECT_EQ(call(MGunzip, z), source);
+}
+
+TEST_F(ZipNativesTest, ShortNilAndForeignTexts) {
+  int32_t b = pushString("abcde");
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(MGunzip(&m), 0);
+  EXPECT_EQ(MMpull(&m), PTOO(b)) << "a short text is its own result";
+  ASSERT_EQ(MMpush(&m, NIL), 0);
+  EXPECT_EQ(MGzip(&m), 0);
+  EXPECT_EQ(MMpull(&m), NIL);
+  LogCapture log(16);  // the collector's level-8 lines stay out
+  EXPECT_EQ(call(MGunzip, "not a zip text"), "NIL");
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"unzip: not a zip file\n"});
+}
+
+TEST_F(ZipNativesTest, HeapTooSmallForTheResultEndsTheCall) {
+  int32_t saved = MAX_TAPE_SIZE;
+  MAX_TAPE_SIZE = m.tapeSize;
+  std::mt19937 gen(5);
+  std::string source(TEST_TAPE_WORDS * 4 / 2, 0);
+  for (char& c : source) c = static_cast<char>(gen());
+  std::string result = call(MGzip, source, -1);
+  MAX_TAPE_SIZE = saved;
+  EXPECT_EQ(result, "NIL");
 }
 
 }  // namespace
