@@ -211,9 +211,8 @@ void ZelmSysCommand::lineTaken() {
 
 void ZelmSysCommand::wake() {
   uint64_t one = 1;
-  if (write(wakeFd, &one, sizeof one) < 0) {
-    // The counter only saturates when the worker is not reading it: it is awake already.
-  }
+  // A counter too full to take more has not been read yet: the worker wakes anyway.
+  [[maybe_unused]] ssize_t written = write(wakeFd, &one, sizeof one);
 }
 
 void ZelmSysCommand::drainWake() {
