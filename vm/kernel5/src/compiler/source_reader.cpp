@@ -7,10 +7,11 @@
 
 #include "compiler/package_codec.h"
 #include "log.h"
+#include "partitions.h"
 
-static PackageOpener packageOpener = std::fopen;
+static PackageOpener packageOpener = zelm_fopen;
 
-void MsetPackageOpener(PackageOpener opener) { packageOpener = opener ? opener : std::fopen; }
+void MsetPackageOpener(PackageOpener opener) { packageOpener = opener ? opener : zelm_fopen; }
 
 Manlyz::~Manlyz() { std::free(text); }
 

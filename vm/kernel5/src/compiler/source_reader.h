@@ -26,7 +26,7 @@ struct Manlyz {
   ~Manlyz();
 };
 
-// Opens package files by name; the partition layer installs its own resolver here.
+// Package files open through the partitions; tests may put another opener in its place.
 using PackageOpener = FILE* (*)(const char* path, const char* mode);
 void MsetPackageOpener(PackageOpener opener);
 

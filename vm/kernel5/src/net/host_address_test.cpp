@@ -7,7 +7,6 @@
 
 using boost::asio::ip::address;
 using boost::asio::ip::make_address;
-using nettest::messagesOf;
 
 namespace {
 
@@ -45,7 +44,7 @@ TEST_F(HostTest, InitSetsTheLimitsFillsTheTableAndLogsWhatItFound) {
   ASSERT_GE(nbIPtab, 1);
   ASSERT_LE(nbIPtab, SCK_HOST_TABLE_SIZE);
   EXPECT_EQ(localzelmIP, hostIPtab[0]);
-  std::vector<std::string> lines = messagesOf(log.text());
+  std::vector<std::string> lines = log.messages();
   ASSERT_EQ(lines.size(), 4u + static_cast<size_t>(nbIPtab));
   EXPECT_EQ(lines[0], " Zelm Server allows for a maximum of 1000001 sockets.\n");
   EXPECT_EQ(lines[1], "\n> Retrieving local host informations\n");
@@ -83,7 +82,7 @@ TEST_F(HostTest, AddressesFromTexts) {
   address a;
   EXPECT_FALSE(SCKresolveAddress("no-such-host.invalid", a));
   EXPECT_TRUE(a.is_unspecified());
-  std::vector<std::string> lines = messagesOf(log.text());
+  std::vector<std::string> lines = log.messages();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Error resolving address: no-such-host.invalid with ", 0), 0u) << lines[0];
 
@@ -104,7 +103,7 @@ TEST_F(HostTest, BindAndLocalConnectionAddressesFollowTheForcedAddress) {
   snprintf(forcedIP, sizeof forcedIP, "%s", "no-such-host.invalid");
   LogCapture log;
   EXPECT_EQ(SCKbindadress(), address(boost::asio::ip::address_v4::any()));
-  EXPECT_EQ(messagesOf(log.text()).size(), 1u);
+  EXPECT_EQ(log.messages().size(), 1u);
   EXPECT_EQ(SCKlocalconnection(), make_address("127.0.0.1"));
 }
 

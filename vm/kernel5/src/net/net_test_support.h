@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,22 +50,6 @@ inline Recorder recorder;
 inline int record(Mmachine*, SSocket* socket, int event, int argument) {
   recorder.events.push_back({socket, event, argument});
   return recorder.reply(socket, event, argument);
-}
-
-// The messages of a captured log, stamps removed. (LogCapture::messages cannot split messages that
-// hold " : " themselves, as most socket messages do.)
-inline std::vector<std::string> messagesOf(const std::string& log) {
-  static const std::regex stamp("\n?[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ");
-  std::vector<std::string> out;
-  std::sregex_iterator it(log.begin(), log.end(), stamp), end;
-  std::vector<std::pair<size_t, size_t>> marks;
-  for (; it != end; ++it) marks.push_back({static_cast<size_t>(it->position()), static_cast<size_t>(it->length())});
-  for (size_t i = 0; i < marks.size(); i++) {
-    size_t from = marks[i].first + marks[i].second;
-    size_t to = i + 1 < marks.size() ? marks[i + 1].first : log.size();
-    out.push_back(log.substr(from, to - from));
-  }
-  return out;
 }
 
 inline const boost::asio::ip::address loopback = boost::asio::ip::address_v4::loopback();

@@ -74,7 +74,7 @@ TEST_F(SckTest, ConnectChecksItsTargetAndAnEmptyHostMeansThisMachine) {
   std::unique_ptr<SSocket> second(SCKconnect((":" + portText).c_str(), resolved, outPort, state));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(resolved, make_address("127.0.0.1"));
-  EXPECT_EQ(messagesOf(log.text()),
+  EXPECT_EQ(log.messages(),
             (std::vector<std::string>{"Connect to 127.0.0.1 (127.0.0.1):" + portText + "\n",
                                       "Connect to  (127.0.0.1):" + portText + "\n"}));
   ASSERT_TRUE(runUntil(io, [] { return recorder.count(FD_WRITE) >= 2; }));
@@ -87,7 +87,7 @@ TEST_F(SckTest, AnUnresolvedHostIsAnErrorNotTheAnyAddress) {
   address resolved;
   int port = 0, state = 0;
   EXPECT_EQ(SCKconnect("no-such-host.invalid:80", resolved, port, state), nullptr);
-  std::vector<std::string> lines = messagesOf(log.text());
+  std::vector<std::string> lines = log.messages();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Error resolving address: no-such-host.invalid with ", 0), 0u);
 }
@@ -116,7 +116,7 @@ TEST_F(SckTest, ServersLogTheirPortAndABusyPortGivesNull) {
   ASSERT_NE(server, nullptr);
   EXPECT_TRUE(server->isAlive());
   EXPECT_EQ(SCKstartserver(port), nullptr);
-  std::vector<std::string> lines = messagesOf(log.text());
+  std::vector<std::string> lines = log.messages();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("create Tcp server ", 0), 0u);
   EXPECT_EQ(lines[0].substr(lines[0].size() - 5 - std::to_string(port).size()), " on " + std::to_string(port) + "\n");
@@ -179,7 +179,7 @@ TEST_F(SckTest, DatagramsGoToNumericAddressesOrThisMachine) {
   LogCapture log;
   EXPECT_EQ(SCKsendudp("10.1.1.1:9", "x", 1), -1);
   EXPECT_EQ(SCKsendudpchn(udp.get(), "10.1.1.1:9", "x", 1), -1);
-  EXPECT_EQ(messagesOf(log.text()), (std::vector<std::string>{"do not send udp\n", "do not sendudp\n"}));
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{"do not send udp\n", "do not sendudp\n"}));
   EXPECT_EQ(SCKsendudp("127.0.0.1", "x", 1), -1);
   EXPECT_EQ(SCKsendudp("127.0.0.1:-1", "x", 1), -1);
   EXPECT_EQ(SCKsendudpchn(nullptr, ":9", "x", 1), -1);
@@ -201,7 +201,7 @@ TEST_F(SckTest, TestLifeEndsTheMachineOnlyWhenTheLifeSocketDied) {
   endedWith = -99;
   EXPECT_EQ(SCKtestLife(), -1);
   EXPECT_EQ(endedWith, 0);
-  EXPECT_EQ(messagesOf(log.text()), std::vector<std::string>{"\n\nBroken LifeSocket\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"\n\nBroken LifeSocket\n"});
   EXPECT_EQ(SCKpostclose(7), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -248,15 +249,14 @@ TEST_F(SocksTest, Socks4AndSocks5ThroughDante) {
       SOCKSsetVersion(version);
       LogCapture log;
       expectTunnel(echo);
-      std::vector<std::string> lines = messagesOf(log.text());
+      std::vector<std::string> lines = log.messages();
       ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines[1], "using proxy 127.0.0.1 255.255.255.255\n");
       EXPECT_EQ(lines[2].rfind("SCKconnect : socket ", 0), 0u);
       EXPECT_EQ(lines[2].substr(lines[2].size() - 11), " connected\n");
     }
   }
-  std::string cleanup = std::string("rm -rf ") + dir;
-  EXPECT_EQ(system(cleanup.c_str()), 0);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SocksTest, Socks5ThroughMicrosocksWithAndWithoutUserAndPassword) {
@@ -286,7 +286,7 @@ TEST_F(SocksTest, Socks5ThroughMicrosocksWithAndWithoutUserAndPassword) {
     SSocket s(SSocket::TCP_CLIENT, io, nullptr, nullptr);
     EXPECT_EQ(SOCKSconnect(&s, destination, static_cast<uint16_t>(echo.port)), 13);
   }
-  EXPECT_EQ(messagesOf(log.text()),
+  EXPECT_EQ(log.messages(),
             (std::vector<std::string>{"proxy socks ERROR   : SOCKS 5 : access rejected. Authentication needed\n",
                                       "proxy socks ERROR   : SOCKS 5 : authentication failed\n"}));
   SOCKSsetPassword("s3cret");
@@ -302,7 +302,7 @@ TEST_F(SocksTest, Socks4RejectionGivesClassSixWithItsDetail) {
   SSocket s(SSocket::TCP_CLIENT, io, nullptr, nullptr);
   EXPECT_EQ(SOCKSconnect(&s, make_address("10.1.2.3"), 0x1F90), 6);
   EXPECT_EQ(proxy.sent(), bytes({4, 1, 0x1F, 0x90, 10, 1, 2, 3, 0}));
-  EXPECT_EQ(messagesOf(log.text()),
+  EXPECT_EQ(log.messages(),
             std::vector<std::string>{"proxy socks ERROR   : SOCKS 4 : proxy socks has rejected the command request\n"
                                      "\t : request rejected or failed\n"});
 }
@@ -338,7 +338,7 @@ TEST_F(SocksTest, Socks5MethodRefusalsAndCredentials) {
     SSocket s(SSocket::TCP_CLIENT, io, nullptr, nullptr);
     EXPECT_EQ(SOCKSconnect(&s, make_address("10.1.2.3"), 80), c.expected);
     EXPECT_EQ(proxy.sent(), c.sent) << c.expected;
-    EXPECT_EQ(messagesOf(log.text()), std::vector<std::string>{c.logged});
+    EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged});
   }
 }
 
@@ -380,7 +380,7 @@ TEST_F(SocksTest, SilentProxyAndRefusedTargetsFailWithinBounds) {
     LogCapture log;
     SSocket s(SSocket::TCP_CLIENT, io, nullptr, nullptr);
     EXPECT_EQ(SOCKSconnect(&s, make_address("10.1.2.3"), 80), 8);
-    EXPECT_EQ(messagesOf(log.text()),
+    EXPECT_EQ(log.messages(),
               std::vector<std::string>{
                   "proxy socks ERROR   : SOCKS 5 : could not receive authentication methods enumeration from proxy\n"});
   }
@@ -401,7 +401,7 @@ TEST_F(SocksTest, SilentProxyAndRefusedTargetsFailWithinBounds) {
     address resolved;
     int port = 0, state = 0;
     EXPECT_EQ(SCKconnect("127.0.0.2:80", resolved, port, state), nullptr);
-    std::vector<std::string> lines = messagesOf(log.text());
+    std::vector<std::string> lines = log.messages();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Connect to 127.0.0.2 (127.0.0.2):80\n");
     EXPECT_EQ(lines[2].rfind("Socket connect error : ", 0), 0u);

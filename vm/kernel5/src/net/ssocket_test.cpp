@@ -109,7 +109,7 @@ TEST_F(SocketTest, ResetGivesMinusOneAndTheRecvError) {
   std::string out;
   EXPECT_EQ(client->recv(100, out), -1);
   EXPECT_FALSE(client->isAlive());
-  EXPECT_EQ(messagesOf(log.text()), std::vector<std::string>{"Socket recv error : Connection reset by peer\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"Socket recv error : Connection reset by peer\n"});
 }
 
 TEST_F(SocketTest, ConnectToAClosedPortGivesWriteWithErrorAndADeadSocket) {
@@ -172,7 +172,7 @@ TEST_F(SocketTest, BusyBindLogsAtLevelTwoAndAQuickRestartOnTheSamePortWorks) {
     LogCapture log(0);  // level 2 passes any echo mask
     EXPECT_FALSE(second.bind(loopback, port));
     EXPECT_FALSE(second.isAlive());
-    EXPECT_EQ(messagesOf(log.text()), std::vector<std::string>{"SSocketServerTCP bind error : Address already in use\n"});
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"SSocketServerTCP bind error : Address already in use\n"});
     // Leave a connection closed by the server's side, so that its port lingers in TIME_WAIT.
     int client = keep(connectPeer(port));
     ASSERT_TRUE(runUntil(io, [] { return recorder.count(FD_ACCEPT) > 0; }));
@@ -257,7 +257,7 @@ TEST_F(SocketTest, AFailedAcceptIsReportedAndTheServerGoesOnAccepting) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(recorder.events[0].socket, nullptr);
   EXPECT_EQ(recorder.events[0].argument, 1);
-  EXPECT_EQ(messagesOf(log.text()), std::vector<std::string>{"Socket error : Too many open files\n"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"Socket error : Too many open files\n"});
   ASSERT_TRUE(runUntil(io, [] { return recorder.count(FD_ACCEPT) > 1; }));
   Event second = recorder.events.back();
   EXPECT_EQ(second.argument, 0);
