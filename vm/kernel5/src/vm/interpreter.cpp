@@ -1,0 +1,460 @@
+// The interpreter's run loop: one dispatch over the opcode byte through a jump table generated from
+// the opcode list, each instruction a short case. Calls, returns and closures are in
+// interpreter_calls.cpp. Started by `Minterpreter` from natives, reflexes and command scripts.
+#include "vm/interpreter.h"
+
+#include <cstring>
+
+#include "base/comm_values.h"
+#include "log.h"
+#include "machine.h"
+#include "net/life_socket.h"
+#include "settings.h"
+#include "vm/interpreter_records.h"
+#include "vm/opcodes.h"
+#include "vm/vm_errors.h"
+
+Interpreter* Interpreter::current = nullptr;
+
+// Instructions between two life tests.
+static constexpr int32_t SLICE = 1000000;
+
+static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
+  return reinterpret_cast<const uint8_t*>(m->tape + OTOP(m->tapeEnd[bp + FRAME_CODE]) + HEADER_WORDS);
+}
+
+static inline uint32_t U(int32_t w) { return static_cast<uint32_t>(w); }
+static inline int32_t S(uint32_t w) { return static_cast<int32_t>(w); }
+static inline int32_t truth(bool b) { return b ? ITOO(1) : ITOO(0); }
+
+// Float to integer, truncated; NaN and values beyond 32 bits give the bit pattern of the lowest
+// 32-bit integer, as the processor's conversion does, instead of undefined behaviour.
+static inline int32_t floatToInt(float f) {
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return ITOO(INT32_MIN);
+  return ITOO(static_cast<int32_t>(f));
+}
+
+[[noreturn]] static void indexOutOfBounds(int32_t index, int32_t size) {
+  merrlog(96, "vm/array", MERR_SYNTAX);
+  throw Exception(MERR_SYNTAX, "(!) Array index (%d) is out of bounds. (Array size is %d.)\n", index, size);
+}
+
+// An index beyond a table: the error with run-time checks on, otherwise nothing is read or written.
+static inline void outsideTable(int32_t index, int32_t size) {
+  if (optionRuntimeChecks) indexOutOfBounds(index, size);
+}
+
+int Interpreter::exec(int first) {
+  struct Restore {
+    Interpreter* saved;
+    ~Restore() { Interpreter::current = saved; }
+  } restore{current};
+  current = this;
+  return _exec(first);
+}
+
+void Interpreter::room(int32_t words) {
+  int r = MMneedMemory(machine, words, words);
+  if (r) raise(r);
+}
+
+void Interpreter::raise(int code) { throw Exception(code); }
+
+int Interpreter::_exec(int first) {
+  Mmachine* const m = machine;
+  pc = 0;
+  fp = 0;
+  bp = 0;
+  if (first != OP_CALL && first != OP_CALLTUPLE) return merrlog(__LINE__, "vm/interp", MERR_SYNTAX);
+  int32_t slice = SLICE;
+  int op = first;
+
+#define W(i) (m->tapeEnd[i])
+#define TOP W(m->pp)
+#define AT(k) W(m->pp + (k))
+#define POP() (m->pp++)
+#define PUSH(w)                                                   \
+  do {                                                            \
+    int32_t pushed = (w);                                         \
+    W(--m->pp) = pushed;                                          \
+    if (__builtin_expect(!MMhasRoom(m, 0), 0)) room(0);           \
+  } while (0)
+#define CODE() codeOf(m, bp)
+#define BYTE_OPERAND() (CODE()[pc++])
+#define INT16_OPERAND() (pc += 2, OPread16(CODE() + pc - 2))
+#define INT32_OPERAND() (pc += 4, OPread32(CODE() + pc - 4))
+#define CASE(id) L_##id:
+#define NEXT goto fetch
+  // [a b] -> [expr], NIL when either is NIL.
+#define BINARY(expr)                                              \
+  {                                                               \
+    int32_t b = TOP;                                              \
+    POP();                                                        \
+    int32_t a = TOP;                                              \
+    TOP = (a == NIL || b == NIL) ? NIL : (expr);                  \
+    NEXT;                                                         \
+  }
+#define UNARY(expr)                                               \
+  {                                                               \
+    int32_t a = TOP;                                              \
+    if (a != NIL) TOP = (expr);                                   \
+    NEXT;                                                         \
+  }
+#define FLOAT_BINARY(expr) BINARY(FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
+#define FLOAT_COMPARE(expr) BINARY(truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
+#define FLOAT_UNARY(expr) UNARY(FTOO(([](float x) { return (expr); })(OTOF(a))))
+#define GETLOC(k) \
+  CASE(GETLOC##k) { PUSH(W(fp - k)); NEXT; }
+#define SETLOC(k) \
+  CASE(SETLOC##k) { W(fp - k) = TOP; NEXT; }
+#define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, OTOP(W(bp + FRAME_GLOBALS)), (k))))[1]
+#define GETGLOB(k) \
+  CASE(GETGLOB##k) { PUSH(GLOBAL(k)); NEXT; }
+#define SETGLOB(k) \
+  CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
+#define GETFIELD(k) \
+  CASE(GETFIELD##k) { getField(k); NEXT; }
+#define SETFIELD(k) \
+  CASE(SETFIELD##k) { setField(k); NEXT; }
+
+  // Field k of the tuple on top replaces it; NIL for NIL or a field beyond the tuple.
+  auto getField = [m](uint32_t k) {
+    int32_t t = TOP;
+    if (t == NIL) return;
+    int32_t b = OTOP(t);
+    TOP = k < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(k)) : NIL;
+  };
+  // [t v] -> [v], field k of t := v when t is a tuple that has it.
+  auto setField = [m](uint32_t k) {
+    int32_t v = TOP;
+    POP();
+    int32_t t = TOP;
+    if (t == NIL) return;
+    int32_t b = OTOP(t);
+    if (k < U(MMsize(m, b))) MMstore(m, b, static_cast<int32_t>(k), v);
+    TOP = v;
+  };
+  auto makeTuple = [this, m](int32_t k) {
+    int32_t b = MMmalloc(m, k, TYPETAB);
+    if (b < 0) raise(MERR_MEMORY);
+    for (int32_t i = 0; i < k; i++) MMstore(m, b, i, AT(k - 1 - i));
+    m->pp += k;
+    PUSH(PTOO(b));
+  };
+
+#define JUMP_LABEL(id, name, kind) &&L_##id,
+  static void* const jumpTable[OP_COUNT] = {ZELM_OPCODES(JUMP_LABEL)};
+#undef JUMP_LABEL
+
+  try {
+    goto* jumpTable[op];
+
+  fetch:
+    op = CODE()[pc++];
+    if (__builtin_expect(--slice == 0, 0)) {
+      if (SCKtestLife() != 0) return merrlog(160, "vm/interp", MERR_SYNTAX);
+      slice = SLICE;
+    }
+    goto* jumpTable[op < OP_COUNT ? op : OP_NOP];
+
+    CASE(NOP) CASE(NOP10) CASE(NOP126) CASE(NOP138) CASE(NOP139) CASE(NOP140) CASE(NOP141) CASE(NOP142)
+    CASE(NOP143) NEXT;
+    CASE(POP) { POP(); NEXT; }
+    CASE(DUP) { PUSH(TOP); NEXT; }
+    CASE(PUSHNIL) CASE(BREAK) { PUSH(NIL); NEXT; }
+    CASE(JUMP) { pc = OPread32(CODE() + pc); NEXT; }
+    CASE(JUMPIF) {
+      uint32_t target = INT32_OPERAND();
+      int32_t x = TOP;
+      POP();
+      if (x != 0) pc = target;
+      NEXT;
+    }
+    CASE(JUMPIFNOT) {
+      uint32_t target = INT32_OPERAND();
+      int32_t x = TOP;
+      POP();
+      if (x == 0) pc = target;
+      NEXT;
+    }
+    CASE(CALLTUPLE) {
+      if (spread()) return 1;
+      NEXT;
+    }
+    CASE(CALL) CASE(TAILCALL) {
+      if (call(op)) return 1;
+      NEXT;
+    }
+    CASE(RET) {
+      if (ret()) return 1;
+      NEXT;
+    }
+    CASE(MKFUN) {
+      closure();
+      NEXT;
+    }
+    CASE(PUSHSTR) {
+      // A count that runs past the code block would copy bytes from outside it.
+      uint32_t bytes = U(MMsize(m, OTOP(W(bp + FRAME_CODE)))) * 4;
+      if (bytes < pc || bytes - pc < 4) raise(MERR_SYNTAX);
+      uint32_t n = OPread32(CODE() + pc);
+      if (n > bytes - pc - 4) raise(MERR_SYNTAX);
+      int32_t b = MMmalloc(m, static_cast<int32_t>((n + 4) / 4 + 1), TYPEBUF);
+      if (b < 0) raise(MERR_MEMORY);
+      MMsetsizestr(m, b, static_cast<int32_t>(n));
+      memcpy(MMstartstr(m, b), CODE() + pc + 4, n);
+      MMstartstr(m, b)[n] = 0;
+      pc += 4 + n;
+      PUSH(PTOO(b));
+      NEXT;
+    }
+    CASE(GETLOC) {
+      uint32_t k = BYTE_OPERAND();
+      PUSH(W(fp - static_cast<int32_t>(k)));
+      NEXT;
+    }
+    GETLOC(0) GETLOC(1) GETLOC(2) GETLOC(3) GETLOC(4) GETLOC(5) GETLOC(6) GETLOC(7)
+    CASE(SETLOC) {
+      uint32_t k = BYTE_OPERAND();
+      W(fp - static_cast<int32_t>(k)) = TOP;
+      NEXT;
+    }
+    SETLOC(0) SETLOC(1) SETLOC(2) SETLOC(3) SETLOC(4) SETLOC(5) SETLOC(6) SETLOC(7)
+    CASE(GETGLOB) {
+      int32_t k = static_cast<int32_t>(INT16_OPERAND());
+      PUSH(GLOBAL(k));
+      NEXT;
+    }
+    GETGLOB(0) GETGLOB(1) GETGLOB(2) GETGLOB(3) GETGLOB(4) GETGLOB(5) GETGLOB(6) GETGLOB(7)
+    CASE(SETGLOB) {
+      int32_t k = static_cast<int32_t>(INT16_OPERAND());
+      GLOBAL(k) = TOP;
+      NEXT;
+    }
+    SETGLOB(0) SETGLOB(1) SETGLOB(2) SETGLOB(3) SETGLOB(4) SETGLOB(5) SETGLOB(6) SETGLOB(7)
+    CASE(MKTAB) {
+      int32_t n = AT(1);
+      if (n == NIL) {
+        POP();
+        NEXT;
+      }
+      int32_t size = OTOI(n);
+      if (size < 0) {
+        merrlog(21, "vm/array", MERR_SYNTAX);
+        throw Exception(MERR_SYNTAX, "(!) Size of new array is illegal (%d)\n", size);
+      }
+      int32_t b = MMmalloc(m, size, TYPETAB);
+      if (b < 0) raise(MERR_MEMORY);
+      int32_t x = TOP;
+      for (int32_t i = 0; i < size; i++) MMstore(m, b, i, x);
+      POP();
+      TOP = PTOO(b);
+      NEXT;
+    }
+    CASE(SIZETAB) UNARY(ITOO(MMsize(m, OTOP(a))))
+    CASE(GETTAB) {
+      int32_t i = TOP;
+      POP();
+      int32_t t = TOP;
+      if (t == NIL || i == NIL) {
+        TOP = NIL;
+        NEXT;
+      }
+      int32_t b = OTOP(t);
+      if (U(OTOI(i)) < U(MMsize(m, b))) {
+        TOP = MMfetch(m, b, OTOI(i));
+      } else {
+        outsideTable(OTOI(i), MMsize(m, b));
+        TOP = NIL;
+      }
+      NEXT;
+    }
+    CASE(SETTAB) {
+      int32_t v = TOP;
+      int32_t i = AT(1);
+      int32_t t = AT(2);
+      m->pp += 2;
+      if (t == NIL || i == NIL) {
+        TOP = NIL;
+        NEXT;
+      }
+      int32_t b = OTOP(t);
+      if (U(OTOI(i)) < U(MMsize(m, b))) {
+        MMstore(m, b, OTOI(i), v);
+      } else {
+        outsideTable(OTOI(i), MMsize(m, b));
+      }
+      TOP = v;
+      NEXT;
+    }
+    CASE(CHKTAB) {
+      int32_t i = AT(0);
+      int32_t t = AT(1);
+      if (t != NIL && i != NIL && U(OTOI(i)) >= U(MMsize(m, OTOP(t)))) indexOutOfBounds(OTOI(i), MMsize(m, OTOP(t)));
+      NEXT;
+    }
+    CASE(MKTUPLE) {
+      makeTuple(BYTE_OPERAND());
+      NEXT;
+    }
+    CASE(MKTUPLE1) {
+      makeTuple(1);
+      NEXT;
+    }
+    CASE(MKTUPLE2) {
+      makeTuple(2);
+      NEXT;
+    }
+    CASE(GETFIELD) {
+      getField(BYTE_OPERAND());
+      NEXT;
+    }
+    GETFIELD(0) GETFIELD(1) GETFIELD(2) GETFIELD(3) GETFIELD(4) GETFIELD(5) GETFIELD(6) GETFIELD(7)
+    CASE(SETFIELD) {
+      setField(BYTE_OPERAND());
+      NEXT;
+    }
+    SETFIELD(0) SETFIELD(1) SETFIELD(2) SETFIELD(3) SETFIELD(4) SETFIELD(5) SETFIELD(6) SETFIELD(7)
+    CASE(PUSHINT) {
+      int32_t v = S(INT32_OPERAND());
+      PUSH(ITOO(v));
+      NEXT;
+    }
+    CASE(PUSHINT0) { PUSH(ITOO(0)); NEXT; }
+    CASE(PUSHINT1) { PUSH(ITOO(1)); NEXT; }
+    CASE(PUSHINT2) { PUSH(ITOO(2)); NEXT; }
+    CASE(PUSHBYTE) {
+      int32_t v = BYTE_OPERAND();
+      PUSH(ITOO(v));
+      NEXT;
+    }
+    // Integer instructions work on the stored words, in unsigned arithmetic so that they wrap.
+    CASE(ADD) BINARY(S(U(a) + U(b)))
+    CASE(INC) UNARY(S(U(a) + 2u))
+    CASE(SUB) BINARY(S(U(a) - U(b)))
+    CASE(DEC) UNARY(S(U(a) - 2u))
+    CASE(MUL) BINARY(S(U(a) * U(OTOI(b))))
+    CASE(DIV) {
+      if (TOP == 0 && AT(1) != NIL) raise(MERR_DIVISION);
+      BINARY(ITOO(OTOI(a) / OTOI(b)))
+    }
+    CASE(MOD) {
+      if (TOP == 0 && AT(1) != NIL) raise(MERR_DIVISION);
+      BINARY(ITOO(OTOI(a) % OTOI(b)))
+    }
+    CASE(NEG) UNARY(S(0u - U(a)))
+    CASE(AND) BINARY(a & b)
+    CASE(OR) BINARY(a | b)
+    CASE(EOR) BINARY(a ^ b)
+    CASE(NOT) UNARY(~a & ~1)
+    CASE(SHL) BINARY(S(U(a) << (OTOI(b) & 31)))
+    CASE(SHR) BINARY((a >> (OTOI(b) & 31)) & ~1)
+    CASE(EQ) {
+      int32_t b = TOP;
+      POP();
+      TOP = truth(TOP == b);
+      NEXT;
+    }
+    CASE(NE) {
+      int32_t b = TOP;
+      POP();
+      TOP = truth(TOP != b);
+      NEXT;
+    }
+    CASE(LT) BINARY(truth(a < b))
+    CASE(GT) BINARY(truth(a > b))
+    CASE(LE) BINARY(truth(a <= b))
+    CASE(GE) BINARY(truth(a >= b))
+    CASE(ANDB) BINARY(truth(a != 0 && b != 0))
+    CASE(ORB) BINARY(truth(a != 0 || b != 0))
+    CASE(NON) UNARY(truth(a == 0))
+    CASE(PUSHFLOAT) {
+      int32_t v = S(INT32_OPERAND());
+      PUSH(v & ~1);
+      NEXT;
+    }
+    CASE(PUSHFLOAT0) { PUSH(FTOO(0.0f)); NEXT; }
+    CASE(PUSHFLOAT1) { PUSH(FTOO(1.0f)); NEXT; }
+    CASE(ITOF) UNARY(FTOO(static_cast<float>(OTOI(a))))
+    CASE(FTOI) UNARY(floatToInt(OTOF(a)))
+    CASE(ADDF) FLOAT_BINARY(x + y)
+    CASE(SUBF) FLOAT_BINARY(x - y)
+    CASE(MULF) FLOAT_BINARY(x * y)
+    CASE(DIVF) {
+      if (TOP != NIL && AT(1) != NIL && OTOF(TOP) == 0.0f) raise(MERR_DIVISION);
+      FLOAT_BINARY(x / y)
+    }
+    CASE(NEGF) UNARY(S(U(a) ^ 0x80000000u))
+    CASE(EQF) FLOAT_COMPARE(x == y)
+    CASE(NEF) FLOAT_COMPARE(x != y)
+    CASE(LTF) FLOAT_COMPARE(x < y)
+    CASE(GTF) FLOAT_COMPARE(x > y)
+    CASE(LEF) FLOAT_COMPARE(x <= y)
+    CASE(GEF) FLOAT_COMPARE(x >= y)
+    CASE(COM) {
+      int r = MBcom(m);
+      if (r) raise(r);
+      NEXT;
+    }
+    CASE(COMV) {
+      int r = MBcomv(m);
+      if (r) raise(r);
+      NEXT;
+    }
+    CASE(ASSERT) {
+      int32_t line = S(INT32_OPERAND());
+      int32_t t = TOP;
+      TOP = NIL;
+      if (t == NIL) assertionFailed(line, "Null assertion");
+      if (t == 0) assertionFailed(line, "Assertion violated");
+      NEXT;
+    }
+    CASE(ADDLOC) {
+      merrlog(100, "vm/debug", MERR_SYNTAX);
+      throw Exception(MERR_SYNTAX, "Interpreter::exec(): internal error: 'addloc'\n");
+    }
+    CASE(REMLOC) {
+      merrlog(121, "vm/debug", MERR_SYNTAX);
+      throw Exception(MERR_SYNTAX, "Interpreter::exec(): internal error: 'remloc'\n");
+    }
+    CASE(INCF) FLOAT_UNARY(x + 1.0f)
+    CASE(DECF) FLOAT_UNARY(x - 1.0f)
+    CASE(SQRF) FLOAT_UNARY(x * x)
+    CASE(ISZERO) { TOP = truth(TOP == ITOO(0)); NEXT; }
+    CASE(ISONE) { TOP = truth(TOP == ITOO(1)); NEXT; }
+    CASE(ISTWO) { TOP = truth(TOP == ITOO(2)); NEXT; }
+    CASE(NOTONE) { TOP = truth(TOP != ITOO(1)); NEXT; }
+    CASE(NOTTWO) { TOP = truth(TOP != ITOO(2)); NEXT; }
+    CASE(SQR) UNARY(S(U(a) * U(OTOI(a))))
+    CASE(SWAP) {
+      int32_t t = TOP;
+      TOP = AT(1);
+      AT(1) = t;
+      NEXT;
+    }
+    CASE(SWAP2) {
+      int32_t t = TOP;
+      TOP = AT(2);
+      AT(2) = t;
+      NEXT;
+    }
+    CASE(KECHO) {
+      MMechostr(0, "kEcho : %d %d %d !!!\n", OTOI(AT(0)), OTOI(AT(1)), OTOI(AT(2)));
+      NEXT;
+    }
+  } catch (const Exception& caught) {
+    Exception e(caught);
+    if (e.length() > 0) MMechostr(2, "%s", e.what());
+    Mprinterror(e.code());
+    if (ZELM_DEVELOPER) printCallStack();
+    m->error = e.code();
+    return e.code();
+  }
+}
+
+int Minterpreter2(Mmachine* m, int first) {
+  Interpreter interpreter(m);
+  return interpreter.exec(first);
+}
+
+int Minterpreter(Mmachine* m) { return Minterpreter2(m, OP_CALL); }

@@ -1,0 +1,50 @@
+// Function records (the values of functions), as the interpreter reads them, with the builders that
+// native registration, the compile driver and the tests use, and the tuple builder of natives.
+#pragma once
+
+#include <cstdint>
+
+#include "natives.h"
+
+struct Mmachine;
+
+// Words of a function record.
+enum FunctionWord : int32_t {
+  FUN_ARGS = 0,      // parameters still expected * 2
+  FUN_LOCALS = 1,    // extra locals beyond the parameters * 2; NIL marks a native
+  FUN_CODE = 2,      // code block; for a native, the raw block holding its entry point
+  FUN_GLOBALS = 3,   // global-reference block; for a native, its index * 2
+  FUN_BOUND = 4,     // list of bound arguments, the value bound last first
+  FUN_VARIABLE = 5,  // developer mode: the function's variable record, for messages
+  FUN_DEBUG = 6,     // developer mode: two more words, copied as they are
+};
+
+// Words of a frame record, counted from bp towards the older words.
+enum FrameWord : int32_t {
+  FRAME_PC = 0,
+  FRAME_BP = 1,
+  FRAME_FP = 2,
+  FRAME_GLOBALS = 3,
+  FRAME_CODE = 4,
+  FRAME_FUNCTION = 5,
+};
+
+// Pushes the function record of a native of `args` arguments, registering its entry point in the
+// native index. 0, or -1 when memory runs out.
+int MMpushNativeFunction(Mmachine* m, NativeFunction f, int32_t args);
+// Replaces the code block (below) and the global-reference block (top) by the record of a compiled
+// function of `args` parameters and `locals` extra locals. 0, or -1 when memory runs out.
+int MMmakeCompiledFunction(Mmachine* m, int32_t args, int32_t locals);
+
+// The package and function names of a function value, through its variable record (developer
+// mode), copied out of the heap so that they survive a collection; empty when the record has none.
+struct FunctionNames {
+  char package[128];
+  char name[128];
+};
+FunctionNames MMfunctionNames(const Mmachine* m, int32_t function);
+
+// Tuple builder: the top word counts the fields below it; they become one tuple in their place.
+int MBdeftab(Mmachine* m);
+// Pushes a copy of the top word.
+int MBdup(Mmachine* m);
