@@ -127,7 +127,8 @@ TEST_F(LanguageNativesTest, ExecchRunsAsTheChannelAndRestoresTheCurrentOne) {
 }
 
 TEST_F(LanguageNativesTest, DebugPrintsWriteTheValueAndLeaveIt) {
-  LogCapture log;
+  // Only the prints themselves: the collector's traces are filtered out.
+  LogCapture log(0);
   auto printed = [&](const std::function<void()>& push, int (*native)(Mmachine*)) {
     size_t before = log.text().size();
     push();
