@@ -50,7 +50,7 @@ case "${1:-}" in
   run)
     install_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
-    exec build/zelmvm
+    exec build/tree/zelmvm
     ;;
   test)
     install_packages

@@ -8,7 +8,7 @@
 #include "base/comm_values.h"
 #include "log.h"
 #include "machine.h"
-#include "net/life_socket.h"
+#include "net/sck.h"
 #include "settings.h"
 #include "vm/interpreter_records.h"
 #include "vm/opcodes.h"

@@ -1,0 +1,70 @@
+// Helpers shared by the natives of the "Zelm" package: outcome reports, argument checks, new
+// strings and list building. Only the natives' own files include this.
+#pragma once
+
+#include <cstdint>
+
+#include "log.h"
+#include "machine.h"
+#include "string_values.h"
+
+// Outcome codes handed to _scErrSet.
+constexpr int MB_OK = 0;
+constexpr int MB_ERR_MEMORY = 4;
+constexpr int MB_ERR_TUPLE = 7;
+constexpr int MB_ERR_NIL = 8;
+constexpr int MB_ERR_KEY = 9;
+constexpr int MB_ERR_NIL_STRING = 18;
+constexpr int MB_ERR_INVALID = 22;
+constexpr int MB_ERR_RANGE = 34;
+constexpr int MB_WARN_ONE_NIL = 99;
+
+// The longest string a native makes: its length still fits an integer word.
+constexpr int64_t MB_STRING_MAX = 0x3FFFFFFF;
+
+// Success: the result is already in place.
+#define MB_DONE(m, fn) _scErrSet((m), MB_OK, __LINE__, __FILE__, (fn), 16, 0, 0)
+// Failure after the arguments were popped: pushes NIL as the one result.
+#define MB_NIL(m, code, fn) _scErrSet((m), (code), __LINE__, __FILE__, (fn), 16, 1, 0)
+// Exhausted memory: the running call ends.
+#define MB_NOMEM(m, fn) _scErrSet((m), MB_ERR_MEMORY, __LINE__, __FILE__, (fn), 2, 0, -1)
+
+// Drops the n topmost words.
+inline void MBdrop(Mmachine* m, int32_t n) { m->pp += n; }
+
+// Moves the top word in place of the n arguments below it, which it replaces.
+inline void MBreplaceArgs(Mmachine* m, int32_t n) {
+  MMset(m, n, MMget(m, 0));
+  m->pp += n;
+}
+
+// Pops the arguments and leaves `word` as the result.
+inline void MBresult(Mmachine* m, int32_t nargs, int32_t word) {
+  m->pp += nargs - 1;
+  MMset(m, 0, word);
+}
+
+// The heap block of a reference, or -1 for NIL, integers and references outside the heap.
+inline int32_t MBblock(const Mmachine* m, int32_t w) {
+  if (!ISREF(w)) return -1;
+  int32_t b = OTOP(w);
+  if (b < 0 || b >= m->heapTop) return -1;
+  return b;
+}
+
+// The string block of a value word, or -1 for NIL and for anything that cannot be a string block.
+int32_t MBstring(const Mmachine* m, int32_t w);
+
+// A scanned block (tuple, array, list cell) of a value word, or -1.
+int32_t MBtuple(const Mmachine* m, int32_t w);
+
+// Pushes a new string of n bytes (content unset, NUL written behind them); returns its block or
+// -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.
+int32_t MBnewString(Mmachine* m, int64_t n);
+
+// Builds a list of the n words on top of the stack (the deepest first) followed by NIL, which the
+// caller has pushed; leaves the list in their place. Returns 0 or -1.
+int MBmakeList(Mmachine* m, int32_t n);
+
+// Byte count up to the first NUL of a string block, never past its stored length.
+int32_t MBstrlenNul(const Mmachine* m, int32_t block);

@@ -1,0 +1,268 @@
+// Numeric natives of the "Zelm" package: integer helpers, number texts, float functions and the
+// pseudo-random generator. Registered through the package table (zelm_package.cpp).
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_int_distribution.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "base/base_support.h"
+#include "base/kernel_text.h"
+#include "base/zelm_natives.h"
+
+namespace {
+
+// A float argument: false for NIL; zero (either sign) and NaN read as 0.
+bool readFloat(int32_t w, float* f) {
+  if (w == NIL) return false;
+  float x = OTOF(w);
+  *f = (x == 0.0f || std::isnan(x)) ? 0.0f : x;
+  return true;
+}
+
+int32_t floatWord(float r) {
+  if (r == 0.0f) return 0;
+  if (std::isnan(r)) return NIL;
+  return FTOO(r);
+}
+
+using Unary = float (*)(float);
+using Binary = float (*)(float, float);
+
+int unaryFloat(Mmachine* m, Unary f, const char* fn) {
+  float x;
+  int32_t w = MMget(m, 0);
+  MMset(m, 0, readFloat(w, &x) ? floatWord(f(x)) : NIL);
+  return MB_DONE(m, fn);
+}
+
+int binaryFloat(Mmachine* m, Binary f, const char* fn) {
+  float x, y;
+  bool ok = readFloat(MMget(m, 1), &x) & readFloat(MMget(m, 0), &y);
+  MBresult(m, 2, ok ? floatWord(f(x, y)) : NIL);
+  return MB_DONE(m, fn);
+}
+
+int constantFloat(Mmachine* m, uint32_t bits, const char* fn) {
+  if (MMpush(m, static_cast<int32_t>(bits)) != 0) return MB_NOMEM(m, fn);
+  return MB_DONE(m, fn);
+}
+
+// Replaces the top word by a new string holding `text`.
+int replaceByText(Mmachine* m, const char* text, const char* fn) {
+  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, fn);
+  MBreplaceArgs(m, 1);
+  return MB_DONE(m, fn);
+}
+
+// Rounds half away from zero at `decimals` decimals, through a 32-bit integer as the scripts
+// have always seen it: a scaled value outside that range becomes -2147483648.
+float roundDecimals(float x, int32_t decimals) {
+  double scale = std::pow(10.0, decimals);
+  double s = static_cast<double>(x) * scale;
+  double t = x >= 0 ? s + 0.5 : s - 0.5;
+  int32_t i = (t > -2147483649.0 && t < 2147483648.0) ? static_cast<int32_t>(t) : INT32_MIN;
+  return static_cast<float>(static_cast<double>(i) / scale);
+}
+
+int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
+  float x;
+  if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, fn);
+  char text[64];
+  snprintf(text, sizeof text, "%f", x == 0.0f ? 0.0 : static_cast<double>(roundDecimals(x, decimals)));
+  text[strlen(text) - (6 - decimals)] = 0;
+  return replaceByText(m, text, fn);
+}
+
+// Decimal digits with an optional sign, up to the first other byte; wraps like 32-bit arithmetic.
+int32_t readDecimal(const char* s) {
+  bool negative = false;
+  if (*s == '-' || *s == '+') negative = *s++ == '-';
+  uint32_t v = 0;
+  while (*s >= '0' && *s <= '9') v = v * 10u + static_cast<uint32_t>(*s++ - '0');
+  return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+int32_t readHex(const char* s) {
+  uint32_t v = 0;
+  for (;; s++) {
+    int c = static_cast<unsigned char>(*s);
+    if (!isxdigit(c)) break;
+    v = v * 16u + static_cast<uint32_t>(carhex(c));
+  }
+  return static_cast<int32_t>(v);
+}
+
+// Decimal float: optional sign, digits, "." or "," fraction, optional exponent.
+float readDecimalFloat(const char* s) {
+  std::string t;
+  if (*s == '-' || *s == '+') t += *s++;
+  while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
+  if (*s == '.' || *s == ',') {
+    t += '.';
+    s++;
+    while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
+  }
+  if ((*s == 'e' || *s == 'E') &&
+      (isdigit(static_cast<unsigned char>(s[1])) ||
+       ((s[1] == '-' || s[1] == '+') && isdigit(static_cast<unsigned char>(s[2]))))) {
+    t += *s++;
+    if (*s == '-' || *s == '+') t += *s++;
+    while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
+  }
+  return strtof(t.c_str(), nullptr);
+}
+
+boost::random::mt19937& generator() {
+  static boost::random::mt19937 engine(static_cast<uint32_t>(time(nullptr)));
+  return engine;
+}
+
+}  // namespace
+
+int MBmax(Mmachine* m) {
+  int32_t a = MMget(m, 1), b = MMget(m, 0);
+  MBresult(m, 2, (a == NIL || b == NIL) ? NIL : ITOO(OTOI(a) > OTOI(b) ? OTOI(a) : OTOI(b)));
+  return MB_DONE(m, "MBmax");
+}
+
+int MBmin(Mmachine* m) {
+  int32_t a = MMget(m, 1), b = MMget(m, 0);
+  MBresult(m, 2, (a == NIL || b == NIL) ? NIL : ITOO(OTOI(a) < OTOI(b) ? OTOI(a) : OTOI(b)));
+  return MB_DONE(m, "MBmin");
+}
+
+int MBabs(Mmachine* m) {
+  int32_t a = MMget(m, 0);
+  if (a != NIL && a < 0) MMset(m, 0, static_cast<int32_t>(0u - static_cast<uint32_t>(a)));
+  return MB_DONE(m, "MBabs");
+}
+
+int MBitoa(Mmachine* m) {
+  int32_t a = MMget(m, 0);
+  if (a == NIL) return MB_DONE(m, "MBitoa");
+  char text[16];
+  snprintf(text, sizeof text, "%d", OTOI(a));
+  return replaceByText(m, text, "MBitoa");
+}
+
+int MBitoh(Mmachine* m) {
+  int32_t a = MMget(m, 0);
+  if (a == NIL) return MB_DONE(m, "MBitoh");
+  char text[16];
+  snprintf(text, sizeof text, "%x", static_cast<unsigned>(OTOI(a)));
+  return replaceByText(m, text, "MBitoh");
+}
+
+int MBatoi(Mmachine* m) {
+  int32_t s = MBstring(m, MMget(m, 0));
+  MMset(m, 0, s < 0 ? NIL : ITOO(readDecimal(MMstartstr(m, s))));
+  return MB_DONE(m, "MBatoi");
+}
+
+int MBhtoi(Mmachine* m) {
+  int32_t s = MBstring(m, MMget(m, 0));
+  if (s < 0) {
+    MMset(m, 0, NIL);
+    return MB_DONE(m, "MBhtoi");
+  }
+  const char* t = MMstartstr(m, s);
+  if (t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t += 2;
+  MMset(m, 0, ITOO(readHex(t)));
+  return MB_DONE(m, "MBhtoi");
+}
+
+int MBatof(Mmachine* m) {
+  int32_t s = MBstring(m, MMget(m, 0));
+  if (s < 0) {
+    MBdrop(m, 1);
+    return MB_NIL(m, MB_ERR_NIL, "MBatof");
+  }
+  MMset(m, 0, floatWord(readDecimalFloat(MMstartstr(m, s))));
+  return MB_DONE(m, "MBatof");
+}
+
+int MBround(Mmachine* m) {
+  float x;
+  int32_t wx = MMget(m, 1), wn = MMget(m, 0);
+  int32_t n = wn == NIL ? 0 : OTOI(wn);
+  if (!readFloat(wx, &x)) {
+    MBresult(m, 2, NIL);
+  } else {
+    MBresult(m, 2, n >= 6 ? wx : floatWord(roundDecimals(x, n)));
+  }
+  return MB_DONE(m, "MBround");
+}
+
+int MBftoa(Mmachine* m) {
+  float x;
+  if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, "MBftoa");
+  char text[64];
+  snprintf(text, sizeof text, "%f", static_cast<double>(x));
+  return replaceByText(m, text, "MBftoa");
+}
+
+int MBftoa5d(Mmachine* m) { return ftoaDecimals(m, 5, "MBftoa5d"); }
+int MBftoa4d(Mmachine* m) { return ftoaDecimals(m, 4, "MBftoa4d"); }
+int MBftoa3d(Mmachine* m) { return ftoaDecimals(m, 3, "MBftoa3d"); }
+int MBftoa2d(Mmachine* m) { return ftoaDecimals(m, 2, "MBftoa2d"); }
+int MBftoa1d(Mmachine* m) { return ftoaDecimals(m, 1, "MBftoa1d"); }
+
+int MBabsf(Mmachine* m) { return unaryFloat(m, fabsf, "MBabsf"); }
+int MBsqr(Mmachine* m) {
+  return unaryFloat(m, [](float x) { return x * x; }, "MBsqr");
+}
+int MBsqrt(Mmachine* m) { return unaryFloat(m, sqrtf, "MBsqrt"); }
+int MBexp(Mmachine* m) { return unaryFloat(m, expf, "MBexp"); }
+int MBlog(Mmachine* m) { return unaryFloat(m, logf, "MBlog"); }
+int MBlog10(Mmachine* m) { return unaryFloat(m, log10f, "MBlog10"); }
+int MBcos(Mmachine* m) { return unaryFloat(m, cosf, "MBcos"); }
+int MBsin(Mmachine* m) { return unaryFloat(m, sinf, "MBsin"); }
+int MBtan(Mmachine* m) { return unaryFloat(m, tanf, "MBtan"); }
+int MBacos(Mmachine* m) { return unaryFloat(m, acosf, "MBacos"); }
+int MBasin(Mmachine* m) { return unaryFloat(m, asinf, "MBasin"); }
+int MBatan(Mmachine* m) { return unaryFloat(m, atanf, "MBatan"); }
+
+int MBpow(Mmachine* m) {
+  return binaryFloat(m, [](float x, float y) { return y == 0.0f ? 1.0f : powf(x, y); }, "MBpow");
+}
+int MBrootn(Mmachine* m) {
+  return binaryFloat(
+      m, [](float x, float y) { return powf(x, y == 0.0f ? HUGE_VALF : 1.0f / y); }, "MBrootn");
+}
+int MBatan2(Mmachine* m) {
+  return binaryFloat(m, [](float x, float y) { return atan2f(y, x); }, "MBatan2");
+}
+int MBmaxf(Mmachine* m) {
+  return binaryFloat(m, [](float x, float y) { return x > y ? x : y; }, "MBmaxf");
+}
+int MBminf(Mmachine* m) {
+  return binaryFloat(m, [](float x, float y) { return x < y ? x : y; }, "MBminf");
+}
+int MBmodf(Mmachine* m) {
+  return binaryFloat(
+      m,
+      [](float x, float y) {
+        return y == 0.0f ? NAN : static_cast<float>(fmod(static_cast<double>(x), static_cast<double>(y)));
+      },
+      "MBmodf");
+}
+
+int MBPIf(Mmachine* m) { return constantFloat(m, 0x40490FDCu, "MBPIf"); }
+int MBEf(Mmachine* m) { return constantFloat(m, 0x402DF854u, "MBEf"); }
+
+int MBrand(Mmachine* m) {
+  boost::random::uniform_int_distribution<int32_t> draw(1, 32767);
+  if (MMpush(m, ITOO(draw(generator()))) != 0) return MB_NOMEM(m, "MBrand");
+  return MB_DONE(m, "MBrand");
+}
+
+int MBsrand(Mmachine* m) {
+  int32_t s = MMget(m, 0);
+  if (s == NIL) return MB_DONE(m, "MBsrand");
+  generator().seed(static_cast<uint32_t>(OTOI(s)));
+  MMset(m, 0, ITOO(0));
+  return MB_DONE(m, "MBsrand");
+}

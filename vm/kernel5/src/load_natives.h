@@ -1,0 +1,26 @@
+// The package loading natives of the system package: packages of source from the partitions or
+// from a string, native packages by name, type-checks that keep nothing, and the name test; also
+// the monotonic tick count. Scripts call them; the boot script loads the supervisor with _load.
+#pragma once
+
+#include <cstdint>
+
+#include "natives.h"
+
+struct Mmachine;
+
+int SCload(Mmachine* m);
+int SCloadS(Mmachine* m);
+int SCloadhard(Mmachine* m);
+int SCtestpak(Mmachine* m);
+int SCtestpakS(Mmachine* m);
+int SCtest_exist(Mmachine* m);
+
+// Milliseconds of the monotonic clock, brought into the range of an integer value word.
+int32_t ZELMtickcount();
+int SCtickcount(Mmachine* m);
+
+constexpr int LOAD_NATIVE_ROWS = 6;
+extern const NativeDefinition LoadNativeRows[LOAD_NATIVE_ROWS];
+constexpr int TICK_COUNT_ROWS = 1;
+extern const NativeDefinition TickCountRows[TICK_COUNT_ROWS];

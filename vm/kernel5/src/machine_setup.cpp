@@ -1,0 +1,205 @@
+// Machine set-up, the system packages, the boot and the death test (see machine_setup.h).
+#include "machine_setup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/zelm_package.h"
+#include "debug_package.h"
+#include "display_modes.h"
+#include "environments.h"
+#include "log.h"
+#include "machine.h"
+#include "net/host_address.h"
+#include "net/sck.h"
+#include "objects.h"
+#include "packages.h"
+#include "partitions.h"
+#include "plugin_loader.h"
+#include "service.h"
+#include "settings.h"
+#include "string_values.h"
+#include "timers.h"
+#include "zelm_main.h"
+#include "zelmsys_package.h"
+
+// The channels are linked in when their code is part of the program; until then the first channel
+// cannot be opened and the boot ends as a machine without channels.
+int SCopenchannel3(Mmachine* m) __attribute__((weak));
+int ZELMNetEvent(Mmachine* m, SSocket* socket, int event, int error) __attribute__((weak));
+SSocket* SKGetById(int id) __attribute__((weak));
+
+Mmachine* mm = nullptr;
+int32_t ZelmMemoryLength = ZELM_BOOT_TAPE_WORDS;
+int ZelmSuper = 0;
+unsigned char bAlreadyDead = 0;
+
+namespace {
+
+constexpr int32_t GLOBAL_CHANNELS = 1;
+constexpr int32_t GLOBAL_SERVERS = 4;
+constexpr int OPENING_NIL_WORDS = 3;  // globals 9, 8, 7
+constexpr int CLOSING_NIL_WORDS = 5;  // globals 4 to 0
+constexpr int BOOT_SCRIPT_SIZE = 1024;
+
+int registeredPackages = 0;
+
+const char* const bootPackages[] = {
+    "locked/lib/stdlib.pkg", "locked/lib/loc.pkg", "locked/lib/treeedit.pkg",
+    "locked/lib/textedit.pkg", "locked/master.pkg",
+};
+
+using SysPackStep = int (*)(Mmachine* m);
+
+// In registration order: the plugins find the timer package already there, and register before the
+// system natives and the base package.
+const SysPackStep sysPackSteps[] = {
+    ZELMloadTimer, SCloadDLLs, ZELMloadSYS, ZELMloadDebug, ZELMloadBase, loadPackageDisplay, loadPackageDevice3D,
+};
+
+// Packages in the environment chain on top: cells {package, older environment}.
+int countPackages(const Mmachine* m) {
+  int n = 0;
+  for (int32_t env = MMget(m, 0); ISREF(env); env = MMfetch(m, OTOP(env), ENV_NEXT)) n++;
+  return n;
+}
+
+int pushNils(Mmachine* m, int n) {
+  for (int i = 0; i < n; i++) {
+    if (MMpush(m, NIL)) return -1;
+  }
+  return 0;
+}
+
+void endMachineFromNetwork(int code) { EndZelmMachine(code); }
+
+void linkNetwork() {
+  SCKkernelLinks links;
+  links.context = &ZelmService::GetInstance()->GetSocketQueue();
+  links.netEvent = ZELMNetEvent;
+  links.getById = SKGetById;
+  links.endMachine = endMachineFromNetwork;
+  SCKsetKernelLinks(links);
+}
+
+void failBoot() {
+  ZELMsetExitStatus(1);
+  EndZelmMachine(0);
+}
+
+}  // namespace
+
+void ZELMload() {
+  if (SCKinit()) MMechostr(2, "ERROR : Could not start network feature\n");
+  linkNetwork();
+  QuotaThreadingInit();
+  MMechostr(8, "\n> Zelm configuration\n");
+  ZelmMemoryLength = ZELM_BOOT_TAPE_WORDS;
+  MMechostr(8, "Starting memory allocation : %d MB\n", 1);
+  if (SCinit(&mzelm, ZelmMemoryLength)) {
+    failBoot();
+    return;
+  }
+  mm = &mzelm;
+  if (loadZelmApp()) failBoot();
+}
+
+int SCinit(Mmachine* m, int32_t words) {
+  MMechostr(0, "Log and console display mask : 0x%x\n", MaskEcho);
+  MMechostr(8, "Virtual Machine initialization\n");
+  int k = MMinimachine(m, words);
+  if (k) return k;
+  OBJinit();
+  if (pushNils(m, OPENING_NIL_WORDS)) return -1;
+  MMechostr(8, "Looking for Zelm Partitions\n");
+  Cachepack = nullptr;
+  SPinitpack();
+  MMechostr(8, "Zelm Partitions scan complete\n");
+  MMechostr(8, "\n> Loading Zelm system packages\n\n");
+  m->noGC = 1;
+  if ((k = SCinitsyspack(m))) return k;
+  m->noGC = 0;
+  MMechostr(8, "\n\nZelm system packages loaded = %d\n\n\n", registeredPackages);
+  MMechostr(8, "------------------------------------\n\n");
+  if (pushNils(m, CLOSING_NIL_WORDS)) return -1;
+  m->globalsBase = m->pp;
+  return DBGInit(m);
+}
+
+int SCinitsyspack(Mmachine* m) {
+  if (MMpush(m, NIL)) return -1;
+  for (SysPackStep step : sysPackSteps) {
+    int k = step(m);
+    if (k) return k;
+  }
+  registeredPackages = countPackages(m);
+  int k = createInitialEnvironment(m);
+  if (k) return k;
+  return MMpush(m, MMget(m, 0)) ? -1 : 0;
+}
+
+int SCbootScript(char* buffer, size_t size, int port) {
+  size_t n = 0;
+  for (const char* package : bootPackages) {
+    int w = snprintf(buffer + n, size - n, "_load \"%s\"\n", package);
+    if (w < 0 || static_cast<size_t>(w) >= size - n) return -1;
+    n += static_cast<size_t>(w);
+  }
+  int w = snprintf(buffer + n, size - n, "main %x\n", port);
+  if (w < 0 || static_cast<size_t>(w) >= size - n) return -1;
+  return static_cast<int>(n) + w;
+}
+
+int loadZelmApp() {
+  MMechostr(8, "\n> Zelm mainzelm >> %s : %s\n", scriptname, "");
+  ZelmSuper = 1;
+  char script[BOOT_SCRIPT_SIZE];
+  if (SCbootScript(script, sizeof script, STDPORT) < 0) return -1;
+  mzelm.error = SCcreateappli(&mzelm, nullptr, script);
+  tstzelmdead(ZELM_BOOT_DEATH_CODE);
+  mzelm.noGC = 0;
+  return 0;
+}
+
+int SCcreateappli(Mmachine* m, const char* name, const char* script) {
+  if (!SCopenchannel3) {
+    MMechostr(2, "Channels are not part of this program\n");
+    return -2;
+  }
+  int32_t pp = MMgetPP(m);
+  int k = name ? Mpushstrbloc(m, name) : MMpush(m, NIL);
+  if (!k) k = Mpushstrbloc(m, script);
+  if (!k) k = MMpush(m, MMgetglobal(m, GLOBAL_SYSTEM_ENV));
+  if (k) {
+    MMsetPP(m, pp);
+    return -1;
+  }
+  k = SCopenchannel3(m);
+  if (!k) MMpull(m);
+  MMsetPP(m, pp);
+  return k;
+}
+
+int SCisdead(Mmachine* m) {
+  if (m->error) return m->error;
+  // Not built, or its tape already released: nothing to judge.
+  if (!m->tape || !m->globalsBase) return 0;
+  if (MMgetglobal(m, GLOBAL_SERVERS) != NIL) return 0;
+  return MMgetglobal(m, GLOBAL_CHANNELS) == NIL ? 1 : 0;
+}
+
+int tstzelmdead(int code) {
+  if (!bZelmFirstStart || bAlreadyDead || !SCisdead(&mzelm)) return 0;
+  bAlreadyDead = 1;
+  MMechostr(2, "Dead Zelm Machine %d (%d)\n", 1, code);
+  // Dead right after the boot: the boot failed.
+  if (code == ZELM_BOOT_DEATH_CODE) ZELMsetExitStatus(1);
+  EndZelmMachine(0);
+  return 0;
+}
+
+int ZELMloadSYS(Mmachine* m) { return PKhardpak2(m, "zelmsys.pkg", zelmsysRowCount(), zelmsysRows()); }
+
+int ZELMloadBase(Mmachine* m) { return PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base); }
+
+int DBGInit(Mmachine*) { return 0; }

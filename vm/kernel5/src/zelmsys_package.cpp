@@ -1,0 +1,61 @@
+// The row groups of "zelmsys.pkg" in table order, and their joining (see zelmsys_package.h).
+#include "zelmsys_package.h"
+
+#include <vector>
+
+#include "base/base64.h"
+#include "load_natives.h"
+#include "machine.h"
+#include "rights.h"
+
+namespace {
+
+const NativeDefinition typeRows[] = {
+    {"I", NATIVE_TYPE, nullptr, 0},   {"S", NATIVE_TYPE, nullptr, 0},   {"F", NATIVE_TYPE, nullptr, 0},
+    {"P", NATIVE_TYPE, nullptr, 0},   {"W", NATIVE_TYPE, nullptr, 0},   {"Srv", NATIVE_TYPE, nullptr, 0},
+    {"Chn", NATIVE_TYPE, nullptr, 0}, {"Comm", NATIVE_TYPE, nullptr, 0}, {"Env", 0, nullptr, 0},
+};
+
+const NativeDefinition masterChannelRows[] = {
+    {"_masterchannel", NATIVE_CONSTANT, "Chn", NIL},
+};
+
+const NativeDefinition base64Rows[] = {
+    {"base64_encode", 1, "fun [S] S", NATIVE_FUNCTION(SCbase64_encode)},
+    {"base64_decode", 1, "fun [S] S", NATIVE_FUNCTION(SCbase64_decode)},
+};
+
+struct RowGroup {
+  const NativeDefinition* rows;
+  int count;
+};
+
+template <int N>
+constexpr RowGroup group(const NativeDefinition (&rows)[N]) {
+  return {rows, N};
+}
+
+// The order of the package's table; each area's rows stand where that area's natives belong.
+const RowGroup groups[] = {
+    group(typeRows),
+    group(masterChannelRows),
+    {LoadNativeRows, LOAD_NATIVE_ROWS},
+    group(base64Rows),
+    {RightsRows, RIGHTS_ROWS},
+    {TickCountRows, TICK_COUNT_ROWS},
+};
+
+const std::vector<NativeDefinition>& joined() {
+  static const std::vector<NativeDefinition> rows = [] {
+    std::vector<NativeDefinition> all;
+    for (const RowGroup& g : groups) all.insert(all.end(), g.rows, g.rows + g.count);
+    return all;
+  }();
+  return rows;
+}
+
+}  // namespace
+
+const NativeDefinition* zelmsysRows() { return joined().data(); }
+
+int zelmsysRowCount() { return static_cast<int>(joined().size()); }
