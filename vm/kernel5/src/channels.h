@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "machine_setup.h"
 #include "natives.h"
+#include "rights.h"
 
 struct Mmachine;
 class SSocket;
@@ -57,8 +59,6 @@ constexpr int SC_CLOSE_CONNECTION = 2;
 extern int plugged_sock;
 extern int unplugged_sock;
 extern int chnID;        // the next channel number
-extern int ZelmSuper;    // non-zero when this machine is the supervisor
-extern int ZelmRights;   // rights mask: C 1, S 2, D 4, M 8, R 16, W 32, K 64
 constexpr int RIGHT_C = 1, RIGHT_S = 2, RIGHT_D = 4, RIGHT_M = 8;
 
 // Hands the socket layer what it calls of the channels: the socket queue, ZELMNetEvent, the
@@ -122,11 +122,6 @@ int cbsendfull(ZelmTimer* timer, intptr_t socketId);
 int SCopenchannelbis(Mmachine* m);
 int SCopenchannel3(Mmachine* m);
 int SCopenchannel2(Mmachine* m);
-// The platform's start of another machine; this platform has none.
-int StartVbq(const char* arguments, const char* rights, const char* memory);
-// Writes the letters C, S, D, M, R, W, K of the bits set in `rights`, in that order, and a NUL;
-// the buffer holds at least 8 bytes.
-int SCendcodeRights(char* buffer, int rights);
 
 // Natives of the system package that belong to channels.
 int SCon(Mmachine* m);

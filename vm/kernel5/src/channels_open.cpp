@@ -13,9 +13,7 @@
 #include "net/sck.h"
 #include "partitions.h"
 #include "vm/vm_errors.h"
-
-int ZelmSuper = 0;
-int ZelmRights = -1;
+#include "zelm_main.h"
 
 namespace {
 
@@ -182,19 +180,6 @@ int SCsetUDP(Mmachine* m) {
   return finish(SCcurrent(m), 0);
 }
 
-int SCendcodeRights(char* buffer, int rights) {
-  static const char kLetters[] = "CSDMRWK";
-  int n = 0;
-  for (int bit = 0; bit < 7; bit++)
-    if (rights & (1 << bit)) buffer[n++] = kLetters[bit];
-  buffer[n] = 0;
-  return 0;
-}
-
-int StartVbq(const char*, const char*, const char*) {
-  MMechostr(2, "Not implemented");
-  return 0;
-}
 
 namespace {
 
@@ -204,7 +189,7 @@ int startMachine(Mmachine* m, const std::string& arguments) {
   int32_t requested = MMget(m, 1);
   int rights = (requested == NIL ? 0 : OTOI(requested)) & ZelmRights;
   if (Firstpack && Firstpack == Cachepack) rights &= kRightsWithoutM;
-  char rightsText[8];
+  char rightsText[RIGHTS_TEXT_SIZE];
   SCendcodeRights(rightsText, rights);
   std::string memoryText = std::to_string(memory == NIL ? m->tapeSize : OTOI(memory));
   return StartVbq(arguments.c_str(), rightsText, memoryText.c_str());

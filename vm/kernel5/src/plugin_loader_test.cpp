@@ -164,7 +164,7 @@ TEST(CallbackTableTest, SlotsStandAtTheirFixedPositions) {
   EXPECT_EQ(slot(offsetof(CBmachine, _scErrGetLast)), 62u);
   // Every function slot is filled except those this run-time does not offer.
   void* const* slots = reinterpret_cast<void* const*>(&wcb);
-  const std::vector<int> empty = {25, 28, 29, 32, 47, 56};
+  const std::vector<int> empty = {32, 47, 56};
   for (int i = 0; i < CB_MACHINE_SLOTS; i++) {
     bool expectEmpty = std::find(empty.begin(), empty.end(), i) != empty.end();
     if (i != 32) {
