@@ -9,6 +9,8 @@
 
 #include "log.h"
 #include "machine.h"
+#include "machine_setup.h"
+#include "settings.h"
 #include "string_values.h"
 #include "sys_values.h"
 #include "vm/interpreter.h"
@@ -28,6 +30,7 @@ const NativeDefinition SClanguageNatives[SC_LANGUAGE_NATIVE_COUNT] = {
     {"_fooIdTab", 1, "fun [tab I] tab I", NATIVE_FUNCTION(SCfooIdTab)},
     {"_fooFTab", 1, "fun [tab F] tab F", NATIVE_FUNCTION(SCfooFTab)},
     {"_fooSTab", 1, "fun [tab S] tab S", NATIVE_FUNCTION(SCfooSTab)},
+    {"_starterScript", 0, "fun [] S", NATIVE_FUNCTION(SCstarterScript)},
     {"execch", 3, "fun [Chn fun u0 u1 u0] u1", NATIVE_FUNCTION(SCexecch)},
     {"switch", 2, "fun [[[u0 u1] r1] u0] u1", NATIVE_FUNCTION(SCswitch)},
     {"switchstr", 2, "fun [[[S u0] r1] S] u0", NATIVE_FUNCTION(SCswitchstr)},
@@ -38,6 +41,7 @@ namespace {
 
 constexpr int32_t GLOBAL_CURRENT_CHANNEL = 0;
 constexpr int FOO_LARGEST_DECIMALS = 99;
+constexpr size_t STARTER_SCRIPT_SIZE = 4096;
 
 std::string hexText(int32_t word) {
   char buffer[16];
@@ -169,6 +173,13 @@ int SCfooIdTab(Mmachine* m) { return printTable(m, decimalText); }
 int SCfooFTab(Mmachine* m) { return printTable(m, [](int32_t w) { return floatText(w); }); }
 int SCfooSTab(Mmachine* m) {
   return printTable(m, [&](int32_t w) { return w == NIL ? std::string("NIL") : stringText(m, w); });
+}
+
+int SCstarterScript(Mmachine* m) {
+  _scErrReset();
+  char script[STARTER_SCRIPT_SIZE];
+  if (SCbootScript(script, sizeof script, STDPORT) < 0) return MMpush(m, NIL);
+  return Mpushstrbloc(m, script);
 }
 
 int SCexecch(Mmachine* m) {

@@ -19,11 +19,12 @@ int SCfooITab(Mmachine* m);
 int SCfooIdTab(Mmachine* m);
 int SCfooFTab(Mmachine* m);
 int SCfooSTab(Mmachine* m);
+int SCstarterScript(Mmachine* m);
 int SCexecch(Mmachine* m);
 int SCswitch(Mmachine* m);
 int SCswitchstr(Mmachine* m);
 int SCswitchstri(Mmachine* m);
 
 // Rows in the order of the system package.
-constexpr int SC_LANGUAGE_NATIVE_COUNT = 17;
+constexpr int SC_LANGUAGE_NATIVE_COUNT = 18;
 extern const NativeDefinition SClanguageNatives[SC_LANGUAGE_NATIVE_COUNT];

@@ -174,4 +174,11 @@ TEST_F(LanguageNativesTest, DebugPrintsWriteTheValueAndLeaveIt) {
   EXPECT_EQ(log.text().substr(before), "2.2\n");
 }
 
+TEST_F(LanguageNativesTest, StarterScriptIsTheBootScript) {
+  ASSERT_EQ(SCstarterScript(&m), 0);
+  std::string script = text(MMpull(&m));
+  EXPECT_EQ(script.rfind("_load \"locked/lib/stdlib.pkg\"\n", 0), 0u);
+  EXPECT_EQ(script.substr(script.size() - 9), "main 4b0\n");
+}
+
 }  // namespace
