@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "compiler/compile_context.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
@@ -168,6 +169,13 @@ int SCtest_exist(Mmachine* m) {
   int32_t env = MMfetch(m, channel, CHANNEL_ENV);
   if (env == NIL) return answer(m, ITOO(0), 0);
   return answer(m, ITOO(Msearchinpak(m, env, name.c_str()) >= 0 ? 1 : 0), 0);
+}
+
+int SPloadInclude(Mmachine* m, int32_t context) {
+  int k = SCload(m);
+  if (k || MMget(m, 0) != ITOO(0)) return merrlog(__LINE__, UNIT, MERR_SYNTAX);
+  m->tapeEnd[context + CTX_ENVIRONMENT] = MMfetch(m, currentChannel(m), CHANNEL_ENV);
+  return 0;
 }
 
 int32_t ZELMtickcount() {

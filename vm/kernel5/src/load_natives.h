@@ -16,6 +16,11 @@ int SCtestpak(Mmachine* m);
 int SCtestpakS(Mmachine* m);
 int SCtest_exist(Mmachine* m);
 
+// The type checker's include: loads the package named by the string on top as _load does and, on
+// success, writes the channel's new environment into the checking context's environment slot.
+// 0, or -2 (logged).
+int SPloadInclude(Mmachine* m, int32_t context);
+
 // Milliseconds of the monotonic clock, brought into the range of an integer value word.
 int32_t ZELMtickcount();
 int SCtickcount(Mmachine* m);

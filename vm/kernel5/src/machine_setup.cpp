@@ -6,8 +6,10 @@
 
 #include "base/zelm_package.h"
 #include "channels.h"
+#include "compiler/typecheck.h"
 #include "debug_package.h"
 #include "display_modes.h"
+#include "load_natives.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
@@ -84,6 +86,7 @@ void ZELMload() {
     return;
   }
   mm = &mzelm;
+  TCsetIncludeLoader(SPloadInclude);
   if (loadZelmApp()) failBoot();
 }
 

@@ -38,11 +38,12 @@ void wakeMainThread() {
   SDL_PushEvent(&e);
 }
 
+// Steps already set (a test's stand-ins) are kept.
 void installServiceSteps() {
-  zelmVmSteps.load = ZELMload;
-  zelmVmSteps.closeMachine = CloseMachine;
-  zelmVmSteps.freePlugins = SCfreeDLLs;
-  zelmVmSteps.deathTest = tstzelmdead;
+  if (!zelmVmSteps.load) zelmVmSteps.load = ZELMload;
+  if (!zelmVmSteps.closeMachine) zelmVmSteps.closeMachine = CloseMachine;
+  if (!zelmVmSteps.freePlugins) zelmVmSteps.freePlugins = SCfreeDLLs;
+  if (!zelmVmSteps.deathTest) zelmVmSteps.deathTest = tstzelmdead;
   zelmVmSteps.wakeMainThread = wakeMainThread;
 }
 
