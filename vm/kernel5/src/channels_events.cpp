@@ -130,14 +130,13 @@ int SCaccept(Mmachine* m, SSocket* socket) {
   MMechostr(8, "Connection from %s:%d\n", address, port);
   int count = SCgetnbsocket(m);
   bool full = ZelmSuper ? count >= MAXSOCKSE : count >= maxsock;
-  int32_t server = SCcurrent(m);
   if (full) {
     MMechostr(2, "Zelm Full\n");
     int id = SKAddSocket(socket);
     mt_start(SC_FULL_NOTICE_DELAY_MS, id, cbsendfull);
     if (ZelmSuper) return 0;
     int r = MMpush(m, NIL);
-    if (!r) r = MMpush(m, Mfield(m, server, SRV_ENV));
+    if (!r) r = MMpush(m, Mfield(m, SCcurrent(m), SRV_ENV));
     if (!r) r = MMpush(m, NIL);
     if (!r) r = MMpush(m, NIL);
     if (r || SCtuple(m, CHN_FIELDS) < 0) {
@@ -150,7 +149,7 @@ int SCaccept(Mmachine* m, SSocket* socket) {
     return r;
   }
   // The stack holds [server record channel] while the channel is built and its script runs.
-  if (MMpush(m, server) || SCmakefifo(m) || MMpush(m, Mfield(m, server, SRV_ENV)) || MMpush(m, NIL) ||
+  if (MMpush(m, SCcurrent(m)) || SCmakefifo(m) || MMpush(m, Mfield(m, MMget(m, 1), SRV_ENV)) || MMpush(m, NIL) ||
       MMpush(m, ITOO(chnID)) || SCtuple(m, CHN_FIELDS) < 0) {
     SCKclose(socket);
     MMsetPP(m, pp);

@@ -241,7 +241,7 @@ TEST_F(ChannelNetTest, ABadFrameOrAFailedServerScriptClosesTheConnection) {
       ASSERT_TRUE(pump([] { return called("_connected"); }));
       nettest::writePeer(peer.fd, c.bytes + frame("f 9"));
     }
-    ASSERT_TRUE(pump([&] { return peer.closed; }, &peer)) << c.script;
+    ASSERT_TRUE(pump([&] { return peer.closed; }, &peer)) << c.script << log.text();
     EXPECT_EQ(calls, c.expected);
     if (c.message) {
       EXPECT_TRUE(log.contains(c.message)) << log.text();
