@@ -184,6 +184,7 @@ class ChannelTest : public InterpreterTest {
     return SCread(&m, id, bytes.data(), static_cast<int>(bytes.size()), "127.0.0.1", 1);
   }
 
+  int32_t newestListed() const { return Mfield(&m, MMgetglobal(&m, GLOBAL_CHANNELS), 0); }
   int32_t recordOf(int32_t channelSlot) const { return SCrecord(&m, slot(channelSlot)); }
   int32_t fieldOf(int32_t channelSlot, int32_t f) const { return OTOI(MMfetch(&m, recordOf(channelSlot), f)); }
 
