@@ -302,3 +302,27 @@ TEST_F(ChannelNetTest, AUdpChannelRunsEveryWellFramedDatagram) {
   ASSERT_EQ(SCgetsockname(&m, slot(channelSlot)), 0);
   EXPECT_EQ(stringAt(OTOP(MMpull(&m))).rfind("127.0.0.1:", 0), 0u);
 }
+
+TEST_F(ChannelNetTest, LosingTheLifeSocketEndsTheMachine) {
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  socklife = SCgetsocket(&m, newestChannel());
+  LogCapture log;
+  close(peer.fd);
+  peer.fd = -1;
+  ASSERT_TRUE(pump([] { return endings > 0; }));
+  EXPECT_EQ(endings, 1);
+  EXPECT_TRUE(log.contains("\n\nBroken LifeSocket\n")) << log.text();
+}
+
+TEST_F(ChannelNetTest, EventsOfAnUnregisteredSocketFindNoChannel) {
+  SSocket stray(SSocket::TCP_CLIENT, io_, nullptr, nullptr);
+  LogCapture log;
+  EXPECT_EQ(ZELMNetEvent(&m, &stray, FD_WRITE, 0), 0);
+  EXPECT_TRUE(log.contains("(!) There is no channel for socket 0\n")) << log.text();
+  EXPECT_EQ(ZELMNetEvent(&m, &stray, FD_CONNECT, 0), 0);
+  EXPECT_EQ(ZELMNetEvent(&m, nullptr, FD_READ, 1), -1);
+  EXPECT_TRUE(calls.empty());
+}
