@@ -326,3 +326,20 @@ TEST_F(ChannelNetTest, EventsOfAnUnregisteredSocketFindNoChannel) {
   EXPECT_EQ(ZELMNetEvent(&m, nullptr, FD_READ, 1), -1);
   EXPECT_TRUE(calls.empty());
 }
+
+TEST_F(ChannelNetTest, ACloseEventReadsWhatIsLeftThenBringsTheChannelDown) {
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  int id = SCgetsocket(&m, newestChannel());
+  SSocket* socket = SKGetById(id);
+  ASSERT_NE(socket, nullptr);
+  nettest::writePeer(peer.fd, frame("f 5"));
+  pollfd p{socket->getTCPSocket()->getSocket().native_handle(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  EXPECT_EQ(ZELMNetEvent(&m, socket, FD_CLOSE, 0), -1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "_connected", "f 5", "_closed"}));
+  EXPECT_EQ(SKGetById(id), nullptr);
+  EXPECT_TRUE(pump([&] { return peer.closed; }, &peer));
+}

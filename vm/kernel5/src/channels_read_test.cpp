@@ -30,6 +30,14 @@ TEST_F(ChannelTest, FramesRunTheirCommandsInOrder) {
   }
 }
 
+TEST_F(ChannelTest, LinesAfterTheFirstOfAReceivedCommandAreLoggedAndDropped) {
+  openFakeChannel(kId);
+  LogCapture log;
+  EXPECT_EQ(read(kId, frame("f 1\n__f 2")), 0);
+  EXPECT_EQ(calls, (Calls{"f 1"}));
+  EXPECT_TRUE(log.contains("(!) Only the first line of a received command runs; dropped: __f 2\n")) << log.text();
+}
+
 TEST_F(ChannelTest, AFrameSplitIntoSingleBytesArrivesWhole) {
   int32_t channel = openFakeChannel(kId);
   std::string bytes = frame("g \"split\" 5") + frame("f 7");
