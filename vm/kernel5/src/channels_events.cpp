@@ -148,7 +148,7 @@ int SCaccept(Mmachine* m, SSocket* socket) {
     MMsetPP(m, pp);
     return r;
   }
-  // The stack holds [server record channel] while the channel is built and its script runs.
+  // The stack holds [server channel] once the channel is built, while its script runs.
   if (MMpush(m, SCcurrent(m)) || SCmakefifo(m) || MMpush(m, Mfield(m, MMget(m, 1), SRV_ENV)) || MMpush(m, NIL) ||
       MMpush(m, ITOO(chnID)) || SCtuple(m, CHN_FIELDS) < 0) {
     SCKclose(socket);
@@ -190,6 +190,7 @@ int SCdestroychannel(Mmachine* m, int32_t channel, int runClosed) {
   if (channel == NIL) return 0;
   int32_t pp = MMgetPP(m);
   if (MMpush(m, channel)) return MERR_MEMORY;
+  channel = MMget(m, 0);
   SCdelcanal(m, channel);
   int32_t record = SCrecord(m, channel);
   if (record >= 0) {
