@@ -9,13 +9,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/mzip_natives.h"
+#include "base/zelm_package.h"
 #include "base/zip_archive.h"
+#include "base/zlib_natives.h"
 #include "kits/libzippp/libzippp.h"
 #include "machine.h"
 #include "natives.h"
@@ -367,6 +371,33 @@ TEST_F(ZipArchiveNativesTest, RegistrationOrderAndAnArchiveOnAnExistingFile) {
   // Opened for writing, not truncated: the old entry stays beside the new one.
   EXPECT_EQ(list(ZELMLISTzipArchiveFiles, archive, ""), (std::vector<std::string>{"a.txt", "n.txt"}));
   EXPECT_EQ(shell("unzip -t '" + folder.at("old.zip") + "'"), 0);
+}
+
+TEST(ZelmPackageRows, CompressionAndArchiveRowsNameTheirNatives) {
+  const struct {
+    const char* name;
+    NativeFunction f;
+  } rows[] = {
+      {"mzip", MZcompress},
+      {"munzip", MZuncompress},
+      {"zip", MGzip},
+      {"unzip", MGunzip},
+      {"_CRzipArchive", ZELMCRzipArchive},
+      {"_DSzipArchive", ZELMDSzipArchive},
+      {"_ADDzipArchiveFile", ZELMADDzipArchiveFile},
+      {"_WRITEzipArchive", ZELMWRITEzipArchive},
+      {"_ExtractzipArchive", ZELMEXTRACTzipArchive},
+      {"_ListzipArchiveSubDirs", ZELMLISTzipArchiveSubdir},
+      {"_ListzipArchiveFiles", ZELMLISTzipArchiveFiles},
+  };
+  for (const auto& r : rows) {
+    const NativeDefinition* row = nullptr;
+    for (const NativeDefinition& d : base) {
+      if (strcmp(d.name, r.name) == 0) row = &d;
+    }
+    ASSERT_NE(row, nullptr) << r.name;
+    EXPECT_EQ(row->value, NATIVE_FUNCTION(r.f)) << r.name;
+  }
 }
 
 }  // namespace
