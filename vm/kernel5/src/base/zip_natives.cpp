@@ -14,14 +14,13 @@
 #include "base/zip_archive.h"
 #include "objects.h"
 #include "partitions.h"
+#include "rights.h"
 
 int OBJ_ZIPARCHIVE_ZELM = -1;
 int OBJ_ZIPARCHIVE_ZELM_CB = -1;
 int OBJ_UNZIPARCHIVE_ZELM_CB = -1;
 
 namespace {
-
-bool everyWriteAllowed() { return true; }
 
 // Workers hand their results to the VM thread as events; the archive's address is the handle.
 class EventSink : public SArchiveSink {
@@ -101,8 +100,6 @@ int endHandler(Mmachine* m, int32_t pp, int k) {
 }
 
 }  // namespace
-
-bool (*ZIPwriteRight)() = everyWriteAllowed;
 
 void ZELMregisterZipArchive() {
   OBJ_ZIPARCHIVE_ZELM = OBJregister(2, 0, destroyZELMzipArchive, "ObjZipArchive");
@@ -223,9 +220,10 @@ int ZELMEXTRACTzipArchive(Mmachine* m) {
     return refuse(m, 4, 0, "\nZELMEXTRACTzipArchive error : callback is nil...\n", MB_ERR_NIL, FN);
   SArchive* archive = archiveOf(m, value);
   if (!archive) return refuse(m, 4, 16, "\nZELMEXTRACTzipArchive error : obj is null...\n", MB_ERR_NIL, FN);
-  // The destination is a folder under the first writable partition, never outside it.
+  // The destination is a folder under the first writable partition, never outside it, and only
+  // for a machine that may write there.
   char directory[SP_PATH_SIZE];
-  if (!ZIPwriteRight() || !Firstpack ||
+  if (!SChasRights(W_RIGHT) || !Firstpack ||
       SPaddfile2(Firstpack, destination.c_str(), static_cast<int>(destination.size()), directory) != 0)
     return refuse(m, 4, 16, "\nZELMEXTRACTzipArchive error : destination is not writable...\n", MB_ERR_INVALID, FN);
   // The reflex wants the object under the callback and its user value.

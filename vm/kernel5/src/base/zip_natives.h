@@ -18,10 +18,6 @@ constexpr int ZELM_OBJ_UNZIPARCHIVE_ZELM_CB = 1;
 // handler. The base package loader calls it at the type's place among its registrations.
 void ZELMregisterZipArchive();
 
-// Whether the machine holds the right to write under its partitions; extraction is refused
-// without it. The boot points it at the machine's rights mask; until then every write is allowed.
-extern bool (*ZIPwriteRight)();
-
 int destroyZELMzipArchive(Mmachine* m, intptr_t handle, int32_t value);
 // Event handlers, on the VM thread: the write result, and one extraction record (which they free).
 int getZipArchiveCb(Mmachine* m, intptr_t handle, intptr_t param);

@@ -25,6 +25,7 @@
 #include "natives.h"
 #include "objects.h"
 #include "partitions.h"
+#include "rights.h"
 #include "service.h"
 #include "string_values.h"
 #include "testsupport/machine_fixture.h"
@@ -62,8 +63,6 @@ int recordCallback(Mmachine* m) {
   return 1;
 }
 
-bool onlyReadOnly() { return false; }
-
 class ZipArchiveNativesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +86,7 @@ class ZipArchiveNativesTest : public ::testing::Test {
     queue().poll();
     ZelmService::Kill();
     MinterpreterHook = Minterpreter;
-    ZIPwriteRight = savedRight;
+    ZelmRights = savedRights;
     SPdesallocpackdir();
     MMfreemachine(&mzelm);
   }
@@ -174,7 +173,7 @@ class ZipArchiveNativesTest : public ::testing::Test {
 
   Mmachine* m = &mzelm;
   TempFolder folder;
-  bool (*savedRight)() = ZIPwriteRight;
+  uint32_t savedRights = ZelmRights;
 };
 
 TEST_F(ZipArchiveNativesTest, WriteThenExtractCallsTheReflexesWithProgress) {
@@ -266,7 +265,7 @@ TEST_F(ZipArchiveNativesTest, NothingIsWrittenOutsideTheDestination) {
     EXPECT_EQ(extract(archive, destination, ITOO(0)), NIL) << destination;
     m->pp++;
   }
-  ZIPwriteRight = onlyReadOnly;
+  ZelmRights &= ~W_RIGHT;
   EXPECT_EQ(extract(archive, "fine", ITOO(0)), NIL);
   m->pp++;
   EXPECT_EQ(log.messages().size(), 5u);
