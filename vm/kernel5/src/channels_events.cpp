@@ -130,14 +130,13 @@ int SCaccept(Mmachine* m, SSocket* socket) {
   MMechostr(8, "Connection from %s:%d\n", address, port);
   int count = SCgetnbsocket(m);
   bool full = ZelmSuper ? count >= MAXSOCKSE : count >= maxsock;
-  int32_t server = SCcurrent(m);
   if (full) {
     MMechostr(2, "Zelm Full\n");
     int id = SKAddSocket(socket);
     mt_start(SC_FULL_NOTICE_DELAY_MS, id, cbsendfull);
     if (ZelmSuper) return 0;
     int r = MMpush(m, NIL);
-    if (!r) r = MMpush(m, Mfield(m, server, SRV_ENV));
+    if (!r) r = MMpush(m, Mfield(m, SCcurrent(m), SRV_ENV));
     if (!r) r = MMpush(m, NIL);
     if (!r) r = MMpush(m, NIL);
     if (r || SCtuple(m, CHN_FIELDS) < 0) {
@@ -149,8 +148,8 @@ int SCaccept(Mmachine* m, SSocket* socket) {
     MMsetPP(m, pp);
     return r;
   }
-  // The stack holds [server record channel] while the channel is built and its script runs.
-  if (MMpush(m, server) || SCmakefifo(m) || MMpush(m, Mfield(m, server, SRV_ENV)) || MMpush(m, NIL) ||
+  // The stack holds [server channel] once the channel is built, while its script runs.
+  if (MMpush(m, SCcurrent(m)) || SCmakefifo(m) || MMpush(m, Mfield(m, MMget(m, 1), SRV_ENV)) || MMpush(m, NIL) ||
       MMpush(m, ITOO(chnID)) || SCtuple(m, CHN_FIELDS) < 0) {
     SCKclose(socket);
     MMsetPP(m, pp);
@@ -191,6 +190,7 @@ int SCdestroychannel(Mmachine* m, int32_t channel, int runClosed) {
   if (channel == NIL) return 0;
   int32_t pp = MMgetPP(m);
   if (MMpush(m, channel)) return MERR_MEMORY;
+  channel = MMget(m, 0);
   SCdelcanal(m, channel);
   int32_t record = SCrecord(m, channel);
   if (record >= 0) {

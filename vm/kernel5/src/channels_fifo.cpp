@@ -237,14 +237,15 @@ int SCon(Mmachine* m) {
     MMset(m, 0, NIL);
     return 0;
   }
+  // [previous current channel] while the message is queued; a failure restores it as well.
   MMset(m, 0, SCcurrent(m));
+  int32_t pp = MMgetPP(m);
   SCsetcurrent(m, channel);
-  if (MMpush(m, comm)) return MERR_MEMORY;
-  int r = SCsendpile(m);
-  if (r) return r;
+  int r = MMpush(m, comm) ? MERR_MEMORY : SCsendpile(m);
+  MMsetPP(m, pp);
   SCsetcurrent(m, MMget(m, 0));
-  MMset(m, 0, ITOO(0));
-  return 0;
+  MMset(m, 0, r ? NIL : ITOO(0));
+  return r;
 }
 
 int SConX(Mmachine*) { return 0; }

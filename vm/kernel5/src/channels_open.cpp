@@ -90,6 +90,7 @@ int SCopenchannelbis(Mmachine* m) {
   int r = SCaddcanal(m);
   if (r) {
     MMechostr(16, "Add channel error\n");
+    dropSocket(m, SCcurrent(m));
     return leave(m, bottom, NIL, r);
   }
   r = runInitialScript(m, MMgetbase(m, bottom, -1));

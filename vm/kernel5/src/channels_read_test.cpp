@@ -30,6 +30,14 @@ TEST_F(ChannelTest, FramesRunTheirCommandsInOrder) {
   }
 }
 
+TEST_F(ChannelTest, LinesAfterTheFirstOfAReceivedCommandAreLoggedAndDropped) {
+  openFakeChannel(kId);
+  LogCapture log;
+  EXPECT_EQ(read(kId, frame("f 1\n__f 2")), 0);
+  EXPECT_EQ(calls, (Calls{"f 1"}));
+  EXPECT_TRUE(log.contains("(!) Only the first line of a received command runs; dropped: __f 2\n")) << log.text();
+}
+
 TEST_F(ChannelTest, AFrameSplitIntoSingleBytesArrivesWhole) {
   int32_t channel = openFakeChannel(kId);
   std::string bytes = frame("g \"split\" 5") + frame("f 7");
@@ -138,4 +146,29 @@ TEST_F(ChannelTest, KillLastFromTheLifeSocketDestroysTheNewestPluggedChannel) {
   EXPECT_EQ(SCgetsocket(&m, slot(newest)), -1);
   EXPECT_EQ(SCgetsocket(&m, slot(older)), kId + 1);
   EXPECT_EQ(SCcurrent(&m), slot(life));
+}
+
+TEST_F(ChannelTest, GarbageNeverReadsPastABlockOrRunsAPartialCommand) {
+  // Random bytes in random pieces, under the sanitizers: the reader either runs what it reassembled,
+  // waits for more, or asks to close.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 50; round++) {
+    int32_t channel = openFakeChannel(kId);
+    std::string bytes;
+    for (int i = 0; i < 2000; i++) bytes += static_cast<char>(next() >> 24);
+    // Now and then a well-formed frame, so that the reader also completes messages.
+    bytes.insert(static_cast<size_t>(next() % 100), frame("f 1"));
+    size_t at = 0;
+    int r = 0;
+    while (at < bytes.size() && r != SC_CLOSE_CONNECTION) {
+      size_t piece = 1 + next() % 64;
+      r = read(kId, bytes.substr(at, piece));
+      at += piece;
+    }
+    EXPECT_GE(fieldOf(channel, CNX_READER), 0);
+    EXPECT_LE(fieldOf(channel, CNX_READER), 2);
+    SCdestroychannel(&m, slot(channel), 0);
+    m.pp = channel + 1;
+  }
 }

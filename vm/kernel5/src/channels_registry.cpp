@@ -104,9 +104,8 @@ void SCsetChannelLinks(boost::asio::io_context* socketQueue, void (*endMachine)(
 
 int channelIndexInsert(Mmachine* m) {
   if (indexBlock(m) < 0) return -1;
-  int32_t channel = MMget(m, 0);
-  if (MMpush(m, ITOO(SCgetsocket(m, channel)))) return -1;
-  if (MMpush(m, channel)) return -1;
+  if (MMpush(m, ITOO(SCgetsocket(m, MMget(m, 0))))) return -1;
+  if (MMpush(m, MMget(m, 1))) return -1;
   if (MMpush(m, NIL)) return -1;
   int32_t entry = SCtuple(m, ENTRY_FIELDS);
   if (entry < 0) return -1;
@@ -152,10 +151,9 @@ int32_t channelIndexFind(Mmachine* m, int id) {
 }
 
 int SCaddcanal(Mmachine* m) {
-  int32_t channel = SCcurrent(m);
-  if (MMpush(m, channel)) return -1;
+  if (MMpush(m, SCcurrent(m))) return -1;
   if (prependTop(m, GLOBAL_CHANNELS)) return -1;
-  if (MMpush(m, channel)) return -1;
+  if (MMpush(m, SCcurrent(m))) return -1;
   int r = channelIndexInsert(m);
   MMpull(m);
   return r;

@@ -197,18 +197,20 @@ bool SCstringText(const Mmachine* m, int32_t value, std::string& out) {
 
 namespace {
 
-// Runs `text` in `channel`, then makes the channel that was current before current again. The
-// stack holds [previous channel] while the script runs; the run's code is returned.
-int runIn(Mmachine* m, int32_t channel, const std::string& text, bool dropResults) {
-  if (MMpush(m, SCcurrent(m))) return MERR_MEMORY;
-  int32_t pp = MMgetPP(m);
+// Runs `text` in the channel on the stack top, then makes the channel that was current before
+// current again. The stack holds [previous channel] while the script runs; the run's code is
+// returned and the top becomes the value kept (NIL when dropped or missing).
+int runIn(Mmachine* m, const std::string& text, bool dropResults) {
+  int32_t channel = MMget(m, 0);
+  MMset(m, 0, SCcurrent(m));
   SCsetcurrent(m, channel);
+  int32_t pp = MMgetPP(m);
   Script script(m, text.c_str());
   int r = script.execute(dropResults);
   int32_t value = (!dropResults && r == 0 && MMgetPP(m) < pp) ? MMget(m, 0) : NIL;
   MMsetPP(m, pp);
-  SCsetcurrent(m, MMpull(m));
-  if (MMpush(m, value)) return MERR_MEMORY;
+  SCsetcurrent(m, MMget(m, 0));
+  MMset(m, 0, value);
   return r;
 }
 
@@ -230,9 +232,11 @@ int SCscript(Mmachine* m) {
 int SCscriptc(Mmachine* m) {
   std::string text;
   bool hasText = SCstringText(m, MMpull(m), text);
-  int32_t channel = MMpull(m);
-  if (!hasText || channel == NIL || text == "__") return MMpush(m, ITOO(0));
-  int r = runIn(m, channel, text, true);
+  if (!hasText || MMget(m, 0) == NIL || text == "__") {
+    MMset(m, 0, ITOO(0));
+    return 0;
+  }
+  int r = runIn(m, text, true);
   MMset(m, 0, ITOO(0));
   return r;
 }
@@ -241,8 +245,10 @@ int SCscriptc2(Mmachine* m) {
   MMpull(m);
   std::string text;
   bool hasText = SCstringText(m, MMpull(m), text);
-  int32_t channel = MMpull(m);
-  if (!hasText || channel == NIL || text == "__") return MMpush(m, NIL);
-  runIn(m, channel, text, false);
+  if (!hasText || MMget(m, 0) == NIL || text == "__") {
+    MMset(m, 0, NIL);
+    return 0;
+  }
+  runIn(m, text, false);
   return 0;
 }

@@ -97,11 +97,14 @@ class ChannelTest : public InterpreterTest {
     savedSuper_ = ZelmSuper;
     savedRights_ = ZelmRights;
     savedLife_ = socklife;
+    savedSuperLimit_ = MAXSOCKSE;
     maxsock = 1000001;
+    MAXSOCKSE = 1000;
     envSlot_ = pushEnvironment();
   }
   void TearDown() override {
     maxsock = savedMaxsock_;
+    MAXSOCKSE = savedSuperLimit_;
     ZelmSuper = savedSuper_;
     ZelmRights = savedRights_;
     socklife = savedLife_;
@@ -181,9 +184,10 @@ class ChannelTest : public InterpreterTest {
     return SCread(&m, id, bytes.data(), static_cast<int>(bytes.size()), "127.0.0.1", 1);
   }
 
+  int32_t newestListed() const { return Mfield(&m, MMgetglobal(&m, GLOBAL_CHANNELS), 0); }
   int32_t recordOf(int32_t channelSlot) const { return SCrecord(&m, slot(channelSlot)); }
   int32_t fieldOf(int32_t channelSlot, int32_t f) const { return OTOI(MMfetch(&m, recordOf(channelSlot), f)); }
 
   int32_t envSlot_ = 0;
-  int savedMaxsock_ = 0, savedSuper_ = 0, savedRights_ = 0, savedLife_ = 0;
+  int savedMaxsock_ = 0, savedSuperLimit_ = 0, savedSuper_ = 0, savedRights_ = 0, savedLife_ = 0;
 };
