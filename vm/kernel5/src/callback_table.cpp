@@ -38,8 +38,11 @@ int SCinitCBm(CBmachine* t) {
   t->MBdeftab = &MBdeftab;
   t->MBstrcat = &MBstrcat;
   t->PKhardpak = &PKhardpak;
+  t->PKloader = &PKloader;
   t->SPfindfile = &SPfindfile;
   t->SPaddfile = &SPaddfile;
+  t->SCgetsrvsocket = &SCgetsrvsocket;
+  t->SCgetsocket = &SCgetsocket;
   t->Mcutting = &Mcutting;
   t->MMechostr = &MMechostr;
   t->Firstpack = Firstpack;

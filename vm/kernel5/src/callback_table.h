@@ -4,10 +4,12 @@
 
 #include "base/kernel_text.h"
 #include "base/zelm_natives.h"
+#include "channels.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
+#include "package_loader.h"
 #include "packages.h"
 #include "partitions.h"
 #include "string_values.h"
@@ -42,11 +44,11 @@ struct CBmachine {
   decltype(&::MBdeftab) MBdeftab;                // 22
   decltype(&::MBstrcat) MBstrcat;                // 23
   decltype(&::PKhardpak) PKhardpak;              // 24
-  void* PKloader;                                // 25: the package loader, entered by the loaders' owner
+  decltype(&::PKloader) PKloader;                // 25
   decltype(&::SPfindfile) SPfindfile;            // 26
   decltype(&::SPaddfile) SPaddfile;              // 27
-  void* SCgetsrvsocket;                          // 28: entered by the channel registry
-  void* SCgetsocket;                             // 29: entered by the channel registry
+  decltype(&::SCgetsrvsocket) SCgetsrvsocket;    // 28
+  decltype(&::SCgetsocket) SCgetsocket;          // 29
   decltype(&::Mcutting) Mcutting;                // 30
   decltype(&::MMechostr) MMechostr;              // 31
   Packdir* Firstpack;                            // 32: data, the head partition when the table was filled

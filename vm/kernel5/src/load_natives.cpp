@@ -9,16 +9,11 @@
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
+#include "package_loader.h"
 #include "packages.h"
 #include "partitions.h"
 #include "string_values.h"
 #include "vm/vm_errors.h"
-
-// The source loaders and testers belong to the compiler's driver; linked in with it.
-int PKloader(Mmachine* m, const char* path, const char* name) __attribute__((weak));
-int VRK_PKloaderS(Mmachine* m, const char* text, const char* name) __attribute__((weak));
-int PKtest(Mmachine* m, const char* path, const char* name, char* buffer, size_t size) __attribute__((weak));
-int PKtestS(Mmachine* m, const char* text, const char* name, char* buffer, size_t size) __attribute__((weak));
 
 namespace {
 
@@ -92,7 +87,7 @@ int SCload(Mmachine* m) {
     MMpull(m);
     return answer(m, NIL, 0);
   }
-  int k = PKloader ? PKloader(m, path, name.c_str()) : ERR_NO_PACKAGE;
+  int k = PKloader(m, path, name.c_str());
   if (k) {
     MMpull(m);
     return answer(m, NIL, k);
@@ -109,7 +104,7 @@ int SCloadS(Mmachine* m) {
   int32_t channel = currentChannel(m);
   if (channel < 0) return answer(m, NIL, merrlog(__LINE__, UNIT, ERR_NO_CHANNEL));
   if (pushChannelEnvironment(m, channel)) return -1;
-  if (!VRK_PKloaderS || VRK_PKloaderS(m, text.c_str(), name.c_str())) {
+  if (VRK_PKloaderS(m, text.c_str(), name.c_str())) {
     MMpull(m);
     return answer(m, NIL, 0);
   }
@@ -126,7 +121,7 @@ int SCtestpak(Mmachine* m) {
   if (pushChannelEnvironment(m, channel)) return -1;
   char path[SP_PATH_SIZE];
   char report[REPORT_SIZE] = "";
-  bool failed = findPackage(name, path) && PKtest && PKtest(m, path, name.c_str(), report, sizeof report);
+  bool failed = findPackage(name, path) && PKtest(m, path, name.c_str(), report, sizeof report);
   MMpull(m);
   return failed ? answerText(m, report) : answer(m, NIL, 0);
 }
@@ -140,7 +135,7 @@ int SCtestpakS(Mmachine* m) {
   if (channel < 0) return answer(m, NIL, merrlog(__LINE__, UNIT, ERR_NO_CHANNEL));
   if (pushChannelEnvironment(m, channel)) return -1;
   char report[REPORT_SIZE] = "";
-  bool failed = PKtestS && PKtestS(m, text.c_str(), name.c_str(), report, sizeof report);
+  bool failed = PKtestS(m, text.c_str(), name.c_str(), report, sizeof report);
   MMpull(m);
   return failed ? answerText(m, report) : answer(m, NIL, 0);
 }

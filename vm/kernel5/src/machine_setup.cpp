@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "base/zelm_package.h"
+#include "channels.h"
 #include "debug_package.h"
 #include "display_modes.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
 #include "net/host_address.h"
-#include "net/sck.h"
 #include "objects.h"
 #include "packages.h"
 #include "partitions.h"
@@ -23,12 +23,6 @@
 #include "zelm_main.h"
 #include "zelmsys_package.h"
 
-// The channels are linked in when their code is part of the program; until then the first channel
-// cannot be opened and the boot ends as a machine without channels.
-int SCopenchannel3(Mmachine* m) __attribute__((weak));
-int ZELMNetEvent(Mmachine* m, SSocket* socket, int event, int error) __attribute__((weak));
-SSocket* SKGetById(int id) __attribute__((weak));
-
 Mmachine* mm = nullptr;
 int32_t ZelmMemoryLength = ZELM_BOOT_TAPE_WORDS;
 int ZelmSuper = 0;
@@ -36,8 +30,6 @@ unsigned char bAlreadyDead = 0;
 
 namespace {
 
-constexpr int32_t GLOBAL_CHANNELS = 1;
-constexpr int32_t GLOBAL_SERVERS = 4;
 constexpr int OPENING_NIL_WORDS = 3;  // globals 9, 8, 7
 constexpr int CLOSING_NIL_WORDS = 5;  // globals 4 to 0
 constexpr int BOOT_SCRIPT_SIZE = 1024;
@@ -73,15 +65,6 @@ int pushNils(Mmachine* m, int n) {
 
 void endMachineFromNetwork(int code) { EndZelmMachine(code); }
 
-void linkNetwork() {
-  SCKkernelLinks links;
-  links.context = &ZelmService::GetInstance()->GetSocketQueue();
-  links.netEvent = ZELMNetEvent;
-  links.getById = SKGetById;
-  links.endMachine = endMachineFromNetwork;
-  SCKsetKernelLinks(links);
-}
-
 void failBoot() {
   ZELMsetExitStatus(1);
   EndZelmMachine(0);
@@ -91,7 +74,7 @@ void failBoot() {
 
 void ZELMload() {
   if (SCKinit()) MMechostr(2, "ERROR : Could not start network feature\n");
-  linkNetwork();
+  SCsetChannelLinks(&ZelmService::GetInstance()->GetSocketQueue(), endMachineFromNetwork);
   QuotaThreadingInit();
   MMechostr(8, "\n> Zelm configuration\n");
   ZelmMemoryLength = ZELM_BOOT_TAPE_WORDS;
@@ -133,9 +116,15 @@ int SCinitsyspack(Mmachine* m) {
     if (k) return k;
   }
   registeredPackages = countPackages(m);
+  // The chain of native packages stays reachable above the system table (global 5): _loadhard
+  // finds packages by name in it, and the system table no longer holds them as packages.
+  if (MMpush(m, MMget(m, 0))) return -1;
   int k = createInitialEnvironment(m);
   if (k) return k;
-  return MMpush(m, MMget(m, 0)) ? -1 : 0;
+  int32_t table = MMget(m, 0);
+  MMset(m, 0, MMget(m, 1));
+  MMset(m, 1, table);
+  return 0;
 }
 
 int SCbootScript(char* buffer, size_t size, int port) {
@@ -162,10 +151,6 @@ int loadZelmApp() {
 }
 
 int SCcreateappli(Mmachine* m, const char* name, const char* script) {
-  if (!SCopenchannel3) {
-    MMechostr(2, "Channels are not part of this program\n");
-    return -2;
-  }
   int32_t pp = MMgetPP(m);
   int k = name ? Mpushstrbloc(m, name) : MMpush(m, NIL);
   if (!k) k = Mpushstrbloc(m, script);

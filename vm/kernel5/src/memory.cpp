@@ -5,6 +5,7 @@
 
 #include "log.h"
 #include "machine.h"
+#include "native_index.h"
 #include "partitions.h"
 
 Mmachine mzelm = {};
@@ -22,6 +23,7 @@ int MMinimachine(Mmachine* m, int32_t words) {
   m->tapeSize = words;
   m->reserve = MM_RESERVE;
   m->tapeEnd = tape + words;
+  PKresetNatives();
   return 0;
 }
 

@@ -32,8 +32,8 @@ using ObjDestroyCallback = int (*)(Mmachine* m, intptr_t handle, int32_t value);
 // Event getters receive the two pointer-sized arguments that the poster gave.
 using ObjEventGetter = int (*)(Mmachine* m, intptr_t a, intptr_t b);
 
-// Set by the interpreter when it starts: runs the function value on top of the stack (1 when done,
-// a negative VM error code otherwise). Reflex calls fail with -10 while it is unset.
+// Runs the function value on top of the stack (1 when done, a negative VM error code otherwise):
+// the interpreter, unless a test puts a recorder in its place.
 extern int (*MinterpreterHook)(Mmachine* m);
 
 // Type registry.

@@ -2,8 +2,9 @@
 // native event handlers call them (begin, push the event's arguments, call).
 #include "log.h"
 #include "objects_internal.h"
+#include "vm/interpreter.h"
 
-int (*MinterpreterHook)(Mmachine* m) = nullptr;
+int (*MinterpreterHook)(Mmachine* m) = Minterpreter;
 
 namespace {
 
@@ -62,7 +63,7 @@ int OBJcallreflex(Mmachine* m, int n) {
   int32_t channelAt = m->pp + n + 3;
   if (MMpush(m, MMget(m, n + 2))) return -1;
   int32_t errorBefore = m->error;
-  int k = MinterpreterHook ? MinterpreterHook(m) : -10;
+  int k = MinterpreterHook(m);
   if (m->globalsBase != 0 && channelAt >= m->pp && channelAt < m->globalsBase) {
     MMsetglobal(m, 0, m->tapeEnd[channelAt]);
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "objects.h"
+#include "vm/interpreter.h"
 #include "testsupport/machine_fixture.h"
 
 namespace {
@@ -304,7 +305,7 @@ class ReflexTest : public ObjectsTest {
     MinterpreterHook = fakeInterpreter;
   }
   void TearDown() override {
-    MinterpreterHook = nullptr;
+    MinterpreterHook = Minterpreter;
     ObjectsTest::TearDown();
   }
   // Sets slot `slot` of the object to (callback, user value); leaves nothing on the stack.

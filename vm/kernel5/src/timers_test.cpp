@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objects.h"
+#include "vm/interpreter.h"
 #include "service.h"
 #include "service_hooks.h"
 #include "testsupport/machine_fixture.h"
@@ -43,7 +44,7 @@ class TimerTest : public ::testing::Test {
     zelmVmSteps = {};
     idll = 0;
     mainLoopDll[0] = nullptr;
-    MinterpreterHook = nullptr;
+    MinterpreterHook = Minterpreter;
     MMfreemachine(&mzelm);
   }
   Mmachine* m = &mzelm;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "channels.h"
 #include "config.h"
 #include "log.h"
 #include "machine.h"
@@ -163,8 +164,27 @@ int RefreshExe() { return notImplemented(); }
 int AddExe(const char*, const char*) { return notImplemented(); }
 int DelExe(const char*, const char*) { return notImplemented(); }
 
-int CloseMachine(Mmachine*) {
+int CloseMachine(Mmachine* m) {
   MMechostr(16, "closemachine\n");
+  // A machine that was never built has no lists to close.
+  if (!m->tape || !m->globalsBase) {
+    MMechostr(16, "delete servers\n");
+    return 0;
+  }
+  // Each step unlinks the head of its list; a list whose head stays is left as it is.
+  for (int32_t head = MMgetglobal(m, GLOBAL_CHANNELS); ISREF(head); head = MMgetglobal(m, GLOBAL_CHANNELS)) {
+    SCdestroychannel(m, MMfetch(m, OTOP(head), 0), 0);
+    if (MMgetglobal(m, GLOBAL_CHANNELS) == head) break;
+  }
   MMechostr(16, "delete servers\n");
+  for (int32_t head = MMgetglobal(m, GLOBAL_SERVERS); ISREF(head); head = MMgetglobal(m, GLOBAL_SERVERS)) {
+    int32_t server = MMfetch(m, OTOP(head), 0);
+    MMechostr(16, "close one server\n");
+    int id = SCgetsrvsocket(m, server);
+    if (SSocket* socket = SKGetById(id)) SCKcloseserver(socket);
+    SKRemoveSocket(id);
+    SCdelserver(m, server);
+    if (MMgetglobal(m, GLOBAL_SERVERS) == head) break;
+  }
   return 0;
 }

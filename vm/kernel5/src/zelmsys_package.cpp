@@ -4,9 +4,15 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "channels.h"
 #include "load_natives.h"
 #include "machine.h"
 #include "rights.h"
+#include "sys_file_natives.h"
+#include "sys_language_natives.h"
+#include "sys_objects_natives.h"
+#include "sys_printf.h"
+#include "sys_registry_natives.h"
 
 namespace {
 
@@ -38,11 +44,17 @@ constexpr RowGroup group(const NativeDefinition (&rows)[N]) {
 // The order of the package's table; each area's rows stand where that area's natives belong.
 const RowGroup groups[] = {
     group(typeRows),
+    {SCchannelNatives, SC_CHANNEL_NATIVE_COUNT},
     group(masterChannelRows),
     {LoadNativeRows, LOAD_NATIVE_ROWS},
+    {SCfileNatives, SC_FILE_NATIVE_COUNT},
+    {SClanguageNatives, SC_LANGUAGE_NATIVE_COUNT},
+    {SCprintfNatives, SC_PRINTF_NATIVE_COUNT},
+    {SCobjectNatives, SC_OBJECT_NATIVE_COUNT},
     group(base64Rows),
     {RightsRows, RIGHTS_ROWS},
     {TickCountRows, TICK_COUNT_ROWS},
+    {SCregistryNatives, SC_REGISTRY_NATIVE_COUNT},
 };
 
 const std::vector<NativeDefinition>& joined() {

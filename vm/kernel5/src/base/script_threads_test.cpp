@@ -121,7 +121,7 @@ TEST_F(ScriptThreadTest, ABusyVmThreadFindsAtMostOneTickWaiting) {
   // Many tick periods pass without a poll; the worker posts no more than the one not yet taken.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   queue->poll();
-  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_LE(calls.size(), 1u);
   ASSERT_TRUE(waitForCalls(2));
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "compiler/compile_context.h"
 #include "compiler/source_reader.h"

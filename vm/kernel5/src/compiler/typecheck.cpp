@@ -58,12 +58,16 @@ static bool nameFits(const Manlyz* a, NameRule rule) {
 }
 
 int TCtypecheck(Mmachine* m, Manlyz* a, int32_t context) {
-  TCmarkStackBase();
+  TCstackMark mark;
   // Each declaration starts with its name at context + PKGNAM, just above the context's slots.
   const int32_t base = context + PKGNAM + 1;
   for (;;) {
     MMsetPP(m, base);
-    if (Mreadtok(a)) return 0;
+    // The end of the text ends the package; a lexical error there must not pass for that end,
+    // which would drop the declarations after it unnoticed.
+    int read = Mreadtok(a);
+    if (read == -2) return 0;
+    if (read) return merrlog(976, UNIT, MERR_SYNTAX);
     const Declaration* d = findDeclaration(a);
     if (!d) return TCfail(a, 976, UNIT, "62) unknown %s", a->tokenText);
     if (Mreadtok(a)) return TCfail(a, d->missingPosition, UNIT, "%s", d->missingMessage);

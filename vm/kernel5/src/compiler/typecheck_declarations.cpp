@@ -18,11 +18,6 @@ static TCincludeLoader includeLoader = nullptr;
 
 void TCsetIncludeLoader(TCincludeLoader loader) { includeLoader = loader; }
 
-static std::string declarationName(Mmachine* m, int32_t context) {
-  const char* name = Mbarestr(m, TCslot(m, context, PKGNAM));
-  return name ? name : "";
-}
-
 static void clearLabels(Mmachine* m, int32_t context) { TCslot(m, context, CTX_LABELS) = NIL; }
 
 // Reads the next token, which must be `text`; the message quotes the token found.
@@ -52,7 +47,7 @@ static int completeRecord(Mmachine* m, Manlyz* a, const std::string& name, int32
 // Enters the name at PKGNAM with the type graph on top: a new record, or the completion of a
 // declared one. `value` is the record's value; a function's is its visible count, taken here.
 static int TCendget(Mmachine* m, Manlyz* a, int32_t context, int32_t kind, EntryMode mode, int32_t value) {
-  const std::string name = declarationName(m, context);
+  const std::string name = TCdeclarationName(m, context);
   const bool function = kind >= 0 && mode == DEFINE;
   int32_t record = Msearchvar(m, TCslot(m, context, CTX_PACKAGE_VARS), name.c_str());
   if (record >= 0 && MMfetch(m, record, VAR_VALUE) != NIL)

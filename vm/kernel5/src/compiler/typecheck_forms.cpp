@@ -9,18 +9,6 @@
 
 static const char* const UNIT = TC_UNIT_FORMS;
 
-// Reads the next token and an expression from it; the message when the text ends there.
-static int readExpression(Mmachine* m, Manlyz* a, int32_t context, int position, const char* missing) {
-  if (Mreadtok(a)) return TCfail(a, position, UNIT, "%s", missing);
-  return TCreada(m, a, context);
-}
-
-// Reads the next token, which must be `text`.
-static int expect(Manlyz* a, const char* text, int position, const char* message) {
-  if (Mreadtok(a) || !TCis(a, text)) return TCfail(a, position, UNIT, "%s", message);
-  return 0;
-}
-
 static const char* const ASSIGNMENTS[] = {"=", "+=", "-=", "*=", "/=", "+=.", "-=.", "*=.", "/=."};
 
 int TCreadset(Mmachine* m, Manlyz* a, int32_t context) {
@@ -40,14 +28,14 @@ int TCreadset(Mmachine* m, Manlyz* a, int32_t context) {
   bool known = false;
   for (const char* op : ASSIGNMENTS) known = known || TCis(a, op);
   if (!known) return TCfail(a, 602, UNIT, "TC > bad operator. Only =, +=, -=, *=, /=, +=., -=., *=., /=. are supported");
-  k = readExpression(m, a, context, 608, "TC > missing expression after the operator");
+  k = TCreadExpression(m, a, context, 608, UNIT, "TC > missing expression after the operator");
   return k ? k : TCapplyText(m, a, "fun [u0 u0] u0", 2);
 }
 
 int TCreadif(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 635, "TC > missing condition");
-  if (!k) k = expect(a, "then", 641, "TC > then expected");
-  if (!k) k = readExpression(m, a, context, 646, "TC > missing True condition");
+  int k = TCreadExpression(m, a, context, 635, UNIT, "TC > missing condition");
+  if (!k) k = TCexpect(a, "then", 641, UNIT, "TC > then expected");
+  if (!k) k = TCreadExpression(m, a, context, 646, UNIT, "TC > missing True condition");
   if (k) return k;
   if (Mreadtok(a)) return merrlog(662, UNIT, MERR_SYNTAX);
   if (TCis(a, ";")) {
@@ -57,42 +45,42 @@ int TCreadif(Mmachine* m, Manlyz* a, int32_t context) {
   } else if (!TCis(a, "else")) {
     return TCfail(a, 669, UNIT, "TC > else expected");
   } else {
-    k = readExpression(m, a, context, 674, "TC > missing False condition");
+    k = TCreadExpression(m, a, context, 674, UNIT, "TC > missing False condition");
   }
   return k ? k : TCapplyText(m, a, "fun [I u0 u0] u0", 3);
 }
 
 int TCreadwhile(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 702, "missing expression");
-  if (!k) k = expect(a, "do", 708, "do expected");
-  if (!k) k = readExpression(m, a, context, 713, "missing expression");
+  int k = TCreadExpression(m, a, context, 702, UNIT, "missing expression");
+  if (!k) k = TCexpect(a, "do", 708, UNIT, "do expected");
+  if (!k) k = TCreadExpression(m, a, context, 713, UNIT, "missing expression");
   return k ? k : TCapplyText(m, a, "fun [I u0] u0", 2);
 }
 
 int TCreaddowhile(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 533, "TC > do ... while : missing body");
-  if (!k) k = expect(a, "while", 541, "TC > do ... while : while expected");
-  if (!k) k = readExpression(m, a, context, 548, "TC > do ... while : missing condition");
+  int k = TCreadExpression(m, a, context, 533, UNIT, "TC > do ... while : missing body");
+  if (!k) k = TCexpect(a, "while", 541, UNIT, "TC > do ... while : while expected");
+  if (!k) k = TCreadExpression(m, a, context, 548, UNIT, "TC > do ... while : missing condition");
   return k ? k : TCapplyText(m, a, "fun [u0 I] I", 2);
 }
 
 int TCreadfor(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 430, "TC > missing a variable name to initialize");
-  if (!k) k = expect(a, "=", 439, "TC > = expected after the variable name");
-  if (!k) k = readExpression(m, a, context, 445, "TC > missing a variable value to initialize");
-  if (!k) k = expect(a, ",", 455, "TC > , expected after condition");
-  if (!k) k = readExpression(m, a, context, 463, "TC > missing the condition");
-  if (!k) k = expect(a, ",", 473, "TC > , expected after condition");
-  if (!k) k = readExpression(m, a, context, 481, "TC > missing the update value");
-  if (!k) k = expect(a, ":", 491, "TC > : expected after the the 'for' definition");
-  if (!k) k = readExpression(m, a, context, 499, "TC > missing statment");
+  int k = TCreadExpression(m, a, context, 430, UNIT, "TC > missing a variable name to initialize");
+  if (!k) k = TCexpect(a, "=", 439, UNIT, "TC > = expected after the variable name");
+  if (!k) k = TCreadExpression(m, a, context, 445, UNIT, "TC > missing a variable value to initialize");
+  if (!k) k = TCexpect(a, ",", 455, UNIT, "TC > , expected after condition");
+  if (!k) k = TCreadExpression(m, a, context, 463, UNIT, "TC > missing the condition");
+  if (!k) k = TCexpect(a, ",", 473, UNIT, "TC > , expected after condition");
+  if (!k) k = TCreadExpression(m, a, context, 481, UNIT, "TC > missing the update value");
+  if (!k) k = TCexpect(a, ":", 491, UNIT, "TC > : expected after the the 'for' definition");
+  if (!k) k = TCreadExpression(m, a, context, 499, UNIT, "TC > missing statment");
   return k ? k : TCapplyText(m, a, "fun [I I I I u0] u0", 5);
 }
 
 int TCreadmutate(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 941, "missing expression");
-  if (!k) k = expect(a, "<-", 948, "<- expected");
-  if (!k) k = expect(a, "[", 953, "[ expected");
+  int k = TCreadExpression(m, a, context, 941, UNIT, "missing expression");
+  if (!k) k = TCexpect(a, "<-", 948, UNIT, "<- expected");
+  if (!k) k = TCexpect(a, "[", 953, UNIT, "[ expected");
   int32_t n = 0;
   while (!k) {
     if (Mreadtok(a)) return TCfail(a, 964, UNIT, "] or element expected");
@@ -105,9 +93,9 @@ int TCreadmutate(Mmachine* m, Manlyz* a, int32_t context) {
 }
 
 int TCreadexec(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 1078, "missing function");
-  if (!k) k = expect(a, "with", 1084, "with expected");
-  if (!k) k = readExpression(m, a, context, 1089, "missing arguments");
+  int k = TCreadExpression(m, a, context, 1078, UNIT, "missing function");
+  if (!k) k = TCexpect(a, "with", 1084, UNIT, "with expected");
+  if (!k) k = TCreadExpression(m, a, context, 1089, UNIT, "missing arguments");
   return k ? k : TCapplyText(m, a, "fun [fun u0 u1 u0] u1", 2);
 }
 
@@ -115,16 +103,16 @@ int TCreadexec(Mmachine* m, Manlyz* a, int32_t context) {
 static constexpr int32_t CASES_MAX = 336;
 
 static int TCreadcase(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 212, "TC > missing case expression");
-  if (!k) k = expect(a, ":", 222, "TC > : expected after case expression");
-  if (!k) k = readExpression(m, a, context, 228, "TC > missing case body");
-  if (!k) k = expect(a, ";", 237, "TC > ; expected to the end of the case block");
+  int k = TCreadExpression(m, a, context, 212, UNIT, "TC > missing case expression");
+  if (!k) k = TCexpect(a, ":", 222, UNIT, "TC > : expected after case expression");
+  if (!k) k = TCreadExpression(m, a, context, 228, UNIT, "TC > missing case body");
+  if (!k) k = TCexpect(a, ";", 237, UNIT, "TC > ; expected to the end of the case block");
   return k ? k : TCapplyText(m, a, "fun [I u0] u0", 2);
 }
 
 int TCreadcases(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 290, "TC > missing cases expression");
-  if (!k) k = expect(a, ":", 315, "TC > : expected after cases");
+  int k = TCreadExpression(m, a, context, 290, UNIT, "TC > missing cases expression");
+  if (!k) k = TCexpect(a, ":", 315, UNIT, "TC > : expected after cases");
   if (k) return k;
   if (Mreadtok(a)) return TCfail(a, 321, UNIT, "TC > : missing case expression");
   std::string signature = "fun [I";
@@ -138,9 +126,9 @@ int TCreadcases(Mmachine* m, Manlyz* a, int32_t context) {
     if (TCis(a, "break") && Mreadtok(a)) return TCfail(a, 245, UNIT, "TC > other 'case', 'default' or 'endcases' expected");
   }
   if (TCis(a, "default")) {
-    k = expect(a, ":", 338, "TC > : expected after default");
-    if (!k) k = readExpression(m, a, context, 343, "TC > missing body after default:");
-    if (!k) k = expect(a, ";", 352, "TC > ; expected to the end of the default block");
+    k = TCexpect(a, ":", 338, UNIT, "TC > : expected after default");
+    if (!k) k = TCreadExpression(m, a, context, 343, UNIT, "TC > missing body after default:");
+    if (!k) k = TCexpect(a, ";", 352, UNIT, "TC > ; expected to the end of the default block");
     if (k) return k;
     Mreadtok(a);
   } else if ((k = TPnil(m))) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "compiler/compile_context.h"
 #include "compiler/source_reader.h"
@@ -28,8 +29,13 @@ int TCfailCode(Manlyz* a, int code, const char* format, ...) __attribute__((form
 
 // Refuses a nesting that would exhaust the thread's stack; 0 while there is room.
 int TCcheckDepth(Manlyz* a, int position, const char* unit);
-// Marks the stack depth at which a package's check starts.
-void TCmarkStackBase();
+// Lives while a package is checked: the outermost check marks where the readers' stack starts.
+struct TCstackMark {
+  TCstackMark();
+  ~TCstackMark();
+  TCstackMark(const TCstackMark&) = delete;
+  TCstackMark& operator=(const TCstackMark&) = delete;
+};
 
 // Pushes a node {NIL, name, the n words on top} in place of them; 0 or -1.
 int TCpushNode(Mmachine* m, const char* name, int32_t n);
@@ -44,6 +50,13 @@ int TCapply(Mmachine* m, Manlyz* a, int32_t n);
 int TCapplyText(Mmachine* m, Manlyz* a, const char* signature, int32_t n);
 // Swaps the two top words.
 void TCswap(Mmachine* m);
+
+// The name of the declaration being checked (at context + PKGNAM).
+std::string TCdeclarationName(Mmachine* m, int32_t context);
+// Reads the next token and an expression from it; `missing` is the message when the text ends there.
+int TCreadExpression(Mmachine* m, Manlyz* a, int32_t context, int position, const char* unit, const char* missing);
+// Reads the next token, which must be `text`, else fails with the message.
+int TCexpect(Manlyz* a, const char* text, int position, const char* unit, const char* message);
 
 // Package-level record of a name: the current package first, then the earlier packages; the block
 // index or -1.

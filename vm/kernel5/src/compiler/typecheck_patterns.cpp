@@ -29,16 +29,6 @@ int TCreadlet2(Mmachine* m, Manlyz* a, int32_t context) {
   return k;
 }
 
-static int readExpression(Mmachine* m, Manlyz* a, int32_t context, int position, const char* missing) {
-  if (Mreadtok(a)) return TCfail(a, position, UNIT, "%s", missing);
-  return TCreada(m, a, context);
-}
-
-static int expect(Manlyz* a, const char* text, int position, const char* message) {
-  if (Mreadtok(a) || !TCis(a, text)) return TCfail(a, position, UNIT, "%s", message);
-  return 0;
-}
-
 // Reads a pattern from the next token; `bound` receives the number of names it bound. The count
 // is kept by the caller, since the body may hold patterns of its own.
 static int readPattern(Mmachine* m, Manlyz* a, int32_t context, int position, int32_t* bound) {
@@ -51,11 +41,11 @@ static int readPattern(Mmachine* m, Manlyz* a, int32_t context, int position, in
 
 int TCreadlet(Mmachine* m, Manlyz* a, int32_t context) {
   int32_t bound = 0;
-  int k = readExpression(m, a, context, 780, "missing expression");
-  if (!k) k = expect(a, "->", 787, "-> expected");
+  int k = TCreadExpression(m, a, context, 780, UNIT, "missing expression");
+  if (!k) k = TCexpect(a, "->", 787, UNIT, "-> expected");
   if (!k) k = readPattern(m, a, context, 792, &bound);
-  if (!k) k = expect(a, "in", 800, "in expected");
-  if (!k) k = readExpression(m, a, context, 805, "missing expression");
+  if (!k) k = TCexpect(a, "in", 800, UNIT, "in expected");
+  if (!k) k = TCreadExpression(m, a, context, 805, UNIT, "missing expression");
   if (!k) k = TCapplyText(m, a, "fun [u0 u0 u1] u1", 3);
   TPdelnlabel(m, context + CTX_LABELS, bound);
   return k;
@@ -69,7 +59,7 @@ static constexpr int32_t BRANCHES_MAX = 168;
 // constructed type and the body's type; `wildcard` tells a "_" branch.
 static int readBranch(Mmachine* m, Manlyz* a, int32_t context, bool* wildcard) {
   int32_t bound = 0;
-  int k = expect(a, "(", 843, "( expected");
+  int k = TCexpect(a, "(", 843, UNIT, "( expected");
   if (!k && Mreadtok(a)) k = TCfail(a, 848, UNIT, "missing constructor");
   if (k) return k;
   *wildcard = TCis(a, "_");
@@ -84,16 +74,16 @@ static int readBranch(Mmachine* m, Manlyz* a, int32_t context, bool* wildcard) {
     if (kind == KIND_CONSTRUCTOR) k = readPattern(m, a, context, 871, &bound);
     if (!k) k = TCapply(m, a, kind == KIND_CONSTRUCTOR ? 1 : 0);
   }
-  if (!k) k = expect(a, "->", 888, "-> expected");
-  if (!k) k = readExpression(m, a, context, 893, "missing expression");
+  if (!k) k = TCexpect(a, "->", 888, UNIT, "-> expected");
+  if (!k) k = TCreadExpression(m, a, context, 893, UNIT, "missing expression");
   TPdelnlabel(m, context + CTX_LABELS, bound);
-  if (!k) k = expect(a, ")", 901, ") expected");
+  if (!k) k = TCexpect(a, ")", 901, UNIT, ") expected");
   return k;
 }
 
 int TCreadmatch(Mmachine* m, Manlyz* a, int32_t context) {
-  int k = readExpression(m, a, context, 827, "missing expression");
-  if (!k) k = expect(a, "with", 834, "with expected");
+  int k = TCreadExpression(m, a, context, 827, UNIT, "missing expression");
+  if (!k) k = TCexpect(a, "with", 834, UNIT, "with expected");
   if (k) return k;
   std::string signature = "fun[u0";
   int32_t branches = 0;

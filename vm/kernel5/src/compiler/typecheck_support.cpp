@@ -8,6 +8,7 @@
 #include "compiler/types.h"
 #include "environments.h"
 #include "log.h"
+#include "record_sizes.h"
 #include "string_values.h"
 #include "variables.h"
 #include "vm/vm_errors.h"
@@ -42,12 +43,14 @@ int TCfailCode(Manlyz* a, int code, const char* format, ...) {
 // The readers recurse once per nesting level of the text; a text nested without end would exhaust
 // the thread's stack, so the pass stops well before that.
 static const char* stackBase = nullptr;
+static int passes = 0;  // checks running: an include nests one check in another
 static constexpr long STACK_BUDGET = 3L << 20;
 
-void TCmarkStackBase() {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (!stackBase || here > stackBase) stackBase = here;
+TCstackMark::TCstackMark() {
+  if (passes++ == 0) stackBase = static_cast<const char*>(__builtin_frame_address(0));
 }
+
+TCstackMark::~TCstackMark() { passes--; }
 
 int TCcheckDepth(Manlyz* a, int position, const char* unit) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
@@ -117,4 +120,19 @@ int TCaddRecord(Mmachine* m, int32_t context, const char* name, int32_t kind, co
   }
   MMsetPP(m, entry);
   return k;
+}
+
+std::string TCdeclarationName(Mmachine* m, int32_t context) {
+  const char* name = Mbarestr(m, TCslot(m, context, PKGNAM));
+  return name ? name : "";
+}
+
+int TCreadExpression(Mmachine* m, Manlyz* a, int32_t context, int position, const char* unit, const char* missing) {
+  if (Mreadtok(a)) return TCfail(a, position, unit, "%s", missing);
+  return TCreada(m, a, context);
+}
+
+int TCexpect(Manlyz* a, const char* text, int position, const char* unit, const char* message) {
+  if (Mreadtok(a) || !TCis(a, text)) return TCfail(a, position, unit, "%s", message);
+  return 0;
 }

@@ -13,11 +13,6 @@
 
 static const char* const UNIT = TC_UNIT_DECLARATIONS;
 
-static std::string declarationName(Mmachine* m, int32_t context) {
-  const char* name = Mbarestr(m, TCslot(m, context, PKGNAM));
-  return name ? name : "";
-}
-
 static bool inPackage(Mmachine* m, int32_t context, const char* name) {
   return Msearchvar(m, TCslot(m, context, CTX_PACKAGE_VARS), name) >= 0;
 }
@@ -56,7 +51,7 @@ static int readMonoType(Mmachine* m, Manlyz* a, int32_t context, std::string* te
 }
 
 int TCgettypedef(Mmachine* m, Manlyz* a, int32_t context) {
-  const std::string name = declarationName(m, context);
+  const std::string name = TCdeclarationName(m, context);
   TCslot(m, context, CTX_LABELS) = NIL;
   if (definedType(m, context, name.c_str())) return TCfail(a, 343, UNIT, "20) type '%s' already defined", name.c_str());
   if (Mreadtok(a)) return TCfail(a, 350, UNIT, "21) = or ;; expected");
@@ -88,7 +83,7 @@ int TCgettypedef(Mmachine* m, Manlyz* a, int32_t context) {
 }
 
 int TCgetstruct(Mmachine* m, Manlyz* a, int32_t context) {
-  const std::string name = declarationName(m, context);
+  const std::string name = TCdeclarationName(m, context);
   TCslot(m, context, CTX_LABELS) = NIL;
   if (definedType(m, context, name.c_str())) return TCfail(a, 513, UNIT, "28) type '%s' already defined", name.c_str());
   if (Mreadtok(a) || !TCis(a, "=")) return TCfail(a, 520, UNIT, "29) = expected");
@@ -141,7 +136,7 @@ static const CommandForm DEFCOMVAR = {KIND_RUNTIME_COMMAND, 768, 774, 783, 793, 
                                       "47) I or S or ;; expected", "fun[S["};
 
 static int readCommand(Mmachine* m, Manlyz* a, int32_t context, const CommandForm& form) {
-  const std::string name = declarationName(m, context);
+  const std::string name = TCdeclarationName(m, context);
   if (inPackage(m, context, name.c_str())) return TCfail(a, form.defined, UNIT, form.definedMessage, name.c_str());
   TCslot(m, context, CTX_LABELS) = NIL;
   if (Mreadtok(a) || !TCis(a, "=")) return TCfail(a, form.equals, UNIT, form.equalsMessage, a->tokenText);

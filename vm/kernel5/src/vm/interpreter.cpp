@@ -25,6 +25,10 @@ static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
 
 static inline uint32_t U(int32_t w) { return static_cast<uint32_t>(w); }
 static inline int32_t S(uint32_t w) { return static_cast<int32_t>(w); }
+// The room test of a push, against the loop's own stack pointer.
+static inline bool roomAt(const Mmachine* m, int32_t sp) {
+  return static_cast<int64_t>(m->tapeSize) + sp >= static_cast<int64_t>(m->heapTop) + m->reserve;
+}
 static inline int32_t truth(bool b) { return b ? ITOO(1) : ITOO(0); }
 
 // Float to integer, truncated; NaN and values beyond 32 bits give the bit pattern of the lowest
@@ -68,23 +72,53 @@ int Interpreter::_exec(int first) {
   if (first != OP_CALL && first != OP_CALLTUPLE) return merrlog(__LINE__, "vm/interp", MERR_SYNTAX);
   int32_t slice = SLICE;
   int op = first;
+  // The stack pointer, the program counter, the stack end and the current call's code, locals and
+  // globals live in locals of the loop. They are saved to the machine and the interpreter before
+  // anything that allocates, raises or calls (SAVE, CALLING), and reloaded after it (RELOAD),
+  // because an allocation may move the tape and the blocks, and a call changes the frame.
+  int32_t sp = m->pp;
+  int32_t* stack = m->tapeEnd;
+  const uint8_t* code = nullptr;
+  uint32_t ip = 0;
+  int32_t* locals = nullptr;
+  int32_t globals = 0;
 
-#define W(i) (m->tapeEnd[i])
-#define TOP W(m->pp)
-#define AT(k) W(m->pp + (k))
-#define POP() (m->pp++)
+#define SAVE() (m->pp = sp)
+#define RELOAD()                                                              \
+  (sp = m->pp, stack = m->tapeEnd, code = codeOf(m, bp), locals = stack + fp, \
+   globals = OTOP(stack[bp + FRAME_GLOBALS]))
+#define CALLING(expr) (pc = ip, SAVE(), (expr) ? true : (ip = pc, RELOAD(), false))
+#define FAIL(error) \
+  do {              \
+    SAVE();         \
+    raise(error);   \
+  } while (0)
+#define W(i) (stack[i])
+#define TOP W(sp)
+#define AT(k) W(sp + (k))
+#define POP() (sp++)
 #define PUSH(w)                                                   \
   do {                                                            \
     int32_t pushed = (w);                                         \
-    W(--m->pp) = pushed;                                          \
-    if (__builtin_expect(!MMhasRoom(m, 0), 0)) room(0);           \
+    W(--sp) = pushed;                                             \
+    if (__builtin_expect(!roomAt(m, sp), 0)) {                    \
+      SAVE();                                                     \
+      room(0);                                                    \
+      RELOAD();                                                   \
+    }                                                             \
   } while (0)
-#define CODE() codeOf(m, bp)
-#define BYTE_OPERAND() (CODE()[pc++])
-#define INT16_OPERAND() (pc += 2, OPread16(CODE() + pc - 2))
-#define INT32_OPERAND() (pc += 4, OPread32(CODE() + pc - 4))
+#define CODE() code
+#define BYTE_OPERAND() (CODE()[ip++])
+#define INT16_OPERAND() (ip += 2, OPread16(CODE() + ip - 2))
+#define INT32_OPERAND() (ip += 4, OPread32(CODE() + ip - 4))
 #define CASE(id) L_##id:
-#define NEXT goto fetch
+// Each instruction dispatches the next one itself; the life test interrupts once per slice.
+#define NEXT                                              \
+  do {                                                    \
+    op = CODE()[ip++];                                    \
+    if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
+    goto* jumpTable[op];                                  \
+  } while (0)
   // [a b] -> [expr], NIL when either is NIL.
 #define BINARY(expr)                                              \
   {                                                               \
@@ -104,119 +138,142 @@ int Interpreter::_exec(int first) {
 #define FLOAT_COMPARE(expr) BINARY(truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
 #define FLOAT_UNARY(expr) UNARY(FTOO(([](float x) { return (expr); })(OTOF(a))))
 #define GETLOC(k) \
-  CASE(GETLOC##k) { PUSH(W(fp - k)); NEXT; }
+  CASE(GETLOC##k) { PUSH(locals[-k]); NEXT; }
 #define SETLOC(k) \
-  CASE(SETLOC##k) { W(fp - k) = TOP; NEXT; }
-#define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, OTOP(W(bp + FRAME_GLOBALS)), (k))))[1]
+  CASE(SETLOC##k) { locals[-k] = TOP; NEXT; }
+#define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, globals, (k))))[1]
 #define GETGLOB(k) \
   CASE(GETGLOB##k) { PUSH(GLOBAL(k)); NEXT; }
 #define SETGLOB(k) \
   CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
-#define GETFIELD(k) \
-  CASE(GETFIELD##k) { getField(k); NEXT; }
-#define SETFIELD(k) \
-  CASE(SETFIELD##k) { setField(k); NEXT; }
+#define GETFIELD(k) CASE(GETFIELD##k) GET_FIELD(k)
+#define SETFIELD(k) CASE(SETFIELD##k) SET_FIELD(k)
 
   // Field k of the tuple on top replaces it; NIL for NIL or a field beyond the tuple.
-  auto getField = [m](uint32_t k) {
-    int32_t t = TOP;
-    if (t == NIL) return;
-    int32_t b = OTOP(t);
-    TOP = k < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(k)) : NIL;
-  };
+#define GET_FIELD(k)                                                                  \
+  {                                                                                   \
+    uint32_t field = (k);                                                             \
+    int32_t t = TOP;                                                                  \
+    if (t != NIL) {                                                                   \
+      int32_t b = OTOP(t);                                                            \
+      TOP = field < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(field)) : NIL; \
+    }                                                                                 \
+    NEXT;                                                                             \
+  }
   // [t v] -> [v], field k of t := v when t is a tuple that has it.
-  auto setField = [m](uint32_t k) {
-    int32_t v = TOP;
-    POP();
-    int32_t t = TOP;
-    if (t == NIL) return;
-    int32_t b = OTOP(t);
-    if (k < U(MMsize(m, b))) MMstore(m, b, static_cast<int32_t>(k), v);
-    TOP = v;
-  };
-  auto makeTuple = [this, m](int32_t k) {
-    int32_t b = MMmalloc(m, k, TYPETAB);
-    if (b < 0) raise(MERR_MEMORY);
-    for (int32_t i = 0; i < k; i++) MMstore(m, b, i, AT(k - 1 - i));
-    m->pp += k;
-    PUSH(PTOO(b));
-  };
+#define SET_FIELD(k)                                                                     \
+  {                                                                                      \
+    uint32_t field = (k);                                                                \
+    int32_t v = TOP;                                                                     \
+    POP();                                                                               \
+    int32_t t = TOP;                                                                     \
+    if (t != NIL) {                                                                      \
+      int32_t b = OTOP(t);                                                               \
+      if (field < U(MMsize(m, b))) MMstore(m, b, static_cast<int32_t>(field), v);       \
+      TOP = v;                                                                           \
+    }                                                                                    \
+    NEXT;                                                                                \
+  }
+  // Pops k words into a new tuple, the deepest as field 0, and pushes it.
+#define MAKE_TUPLE(k)                                                    \
+  {                                                                      \
+    int32_t fields = (k);                                                \
+    SAVE();                                                              \
+    int32_t b = MMmalloc(m, fields, TYPETAB);                            \
+    if (b < 0) raise(MERR_MEMORY);                                       \
+    RELOAD();                                                            \
+    for (int32_t i = 0; i < fields; i++) MMstore(m, b, i, AT(fields - 1 - i)); \
+    sp += fields;                                                        \
+    PUSH(PTOO(b));                                                       \
+    NEXT;                                                                \
+  }
 
+  // Byte values above the last opcode run as `nop`.
 #define JUMP_LABEL(id, name, kind) &&L_##id,
-  static void* const jumpTable[OP_COUNT] = {ZELM_OPCODES(JUMP_LABEL)};
+  static void* const opcodeLabels[OP_COUNT] = {ZELM_OPCODES(JUMP_LABEL)};
 #undef JUMP_LABEL
+  static void* jumpTable[256];
+  if (!jumpTable[0]) {
+    for (int i = 0; i < 256; i++) jumpTable[i] = i < OP_COUNT ? opcodeLabels[i] : opcodeLabels[OP_NOP];
+  }
 
   try {
-    goto* jumpTable[op];
+    if (CALLING(op == OP_CALL ? call(op) : spread())) return 1;
 
-  fetch:
-    op = CODE()[pc++];
-    if (__builtin_expect(--slice == 0, 0)) {
-      if (SCKtestLife() != 0) return merrlog(160, "vm/interp", MERR_SYNTAX);
-      slice = SLICE;
+    NEXT;
+
+  lifeTest:
+    if (SCKtestLife() != 0) {
+      SAVE();
+      return merrlog(160, "vm/interp", MERR_SYNTAX);
     }
-    goto* jumpTable[op < OP_COUNT ? op : OP_NOP];
+    slice = SLICE;
+    goto* jumpTable[op];
 
     CASE(NOP) CASE(NOP10) CASE(NOP126) CASE(NOP138) CASE(NOP139) CASE(NOP140) CASE(NOP141) CASE(NOP142)
     CASE(NOP143) NEXT;
     CASE(POP) { POP(); NEXT; }
     CASE(DUP) { PUSH(TOP); NEXT; }
     CASE(PUSHNIL) CASE(BREAK) { PUSH(NIL); NEXT; }
-    CASE(JUMP) { pc = OPread32(CODE() + pc); NEXT; }
+    CASE(JUMP) { ip = OPread32(CODE() + ip); NEXT; }
     CASE(JUMPIF) {
       uint32_t target = INT32_OPERAND();
       int32_t x = TOP;
       POP();
-      if (x != 0) pc = target;
+      if (x != 0) ip = target;
       NEXT;
     }
     CASE(JUMPIFNOT) {
       uint32_t target = INT32_OPERAND();
       int32_t x = TOP;
       POP();
-      if (x == 0) pc = target;
+      if (x == 0) ip = target;
       NEXT;
     }
     CASE(CALLTUPLE) {
-      if (spread()) return 1;
+      if (CALLING(spread())) return 1;
       NEXT;
     }
     CASE(CALL) CASE(TAILCALL) {
-      if (call(op)) return 1;
+      if (CALLING(call(op))) return 1;
       NEXT;
     }
     CASE(RET) {
-      if (ret()) return 1;
+      if (CALLING(ret())) return 1;
       NEXT;
     }
     CASE(MKFUN) {
+      SAVE();
       closure();
+      RELOAD();
       NEXT;
     }
     CASE(PUSHSTR) {
       // A count that runs past the code block would copy bytes from outside it.
       uint32_t bytes = U(MMsize(m, OTOP(W(bp + FRAME_CODE)))) * 4;
-      if (bytes < pc || bytes - pc < 4) raise(MERR_SYNTAX);
-      uint32_t n = OPread32(CODE() + pc);
-      if (n > bytes - pc - 4) raise(MERR_SYNTAX);
+      if (bytes < ip || bytes - ip < 4) FAIL(MERR_SYNTAX);
+      uint32_t n = OPread32(CODE() + ip);
+      if (n > bytes - ip - 4) FAIL(MERR_SYNTAX);
+      SAVE();
       int32_t b = MMmalloc(m, static_cast<int32_t>((n + 4) / 4 + 1), TYPEBUF);
       if (b < 0) raise(MERR_MEMORY);
+      RELOAD();
       MMsetsizestr(m, b, static_cast<int32_t>(n));
-      memcpy(MMstartstr(m, b), CODE() + pc + 4, n);
+      memcpy(MMstartstr(m, b), CODE() + ip + 4, n);
       MMstartstr(m, b)[n] = 0;
-      pc += 4 + n;
+      ip += 4 + n;
       PUSH(PTOO(b));
       NEXT;
     }
     CASE(GETLOC) {
       uint32_t k = BYTE_OPERAND();
-      PUSH(W(fp - static_cast<int32_t>(k)));
+      PUSH(locals[-static_cast<int32_t>(k)]);
       NEXT;
     }
     GETLOC(0) GETLOC(1) GETLOC(2) GETLOC(3) GETLOC(4) GETLOC(5) GETLOC(6) GETLOC(7)
     CASE(SETLOC) {
       uint32_t k = BYTE_OPERAND();
-      W(fp - static_cast<int32_t>(k)) = TOP;
+      locals[-static_cast<int32_t>(k)] = TOP;
       NEXT;
     }
     SETLOC(0) SETLOC(1) SETLOC(2) SETLOC(3) SETLOC(4) SETLOC(5) SETLOC(6) SETLOC(7)
@@ -240,11 +297,14 @@ int Interpreter::_exec(int first) {
       }
       int32_t size = OTOI(n);
       if (size < 0) {
+        SAVE();
         merrlog(21, "vm/array", MERR_SYNTAX);
         throw Exception(MERR_SYNTAX, "(!) Size of new array is illegal (%d)\n", size);
       }
+      SAVE();
       int32_t b = MMmalloc(m, size, TYPETAB);
       if (b < 0) raise(MERR_MEMORY);
+      RELOAD();
       int32_t x = TOP;
       for (int32_t i = 0; i < size; i++) MMstore(m, b, i, x);
       POP();
@@ -264,6 +324,7 @@ int Interpreter::_exec(int first) {
       if (U(OTOI(i)) < U(MMsize(m, b))) {
         TOP = MMfetch(m, b, OTOI(i));
       } else {
+        SAVE();
         outsideTable(OTOI(i), MMsize(m, b));
         TOP = NIL;
       }
@@ -273,7 +334,7 @@ int Interpreter::_exec(int first) {
       int32_t v = TOP;
       int32_t i = AT(1);
       int32_t t = AT(2);
-      m->pp += 2;
+      sp += 2;
       if (t == NIL || i == NIL) {
         TOP = NIL;
         NEXT;
@@ -282,6 +343,7 @@ int Interpreter::_exec(int first) {
       if (U(OTOI(i)) < U(MMsize(m, b))) {
         MMstore(m, b, OTOI(i), v);
       } else {
+        SAVE();
         outsideTable(OTOI(i), MMsize(m, b));
       }
       TOP = v;
@@ -290,30 +352,18 @@ int Interpreter::_exec(int first) {
     CASE(CHKTAB) {
       int32_t i = AT(0);
       int32_t t = AT(1);
-      if (t != NIL && i != NIL && U(OTOI(i)) >= U(MMsize(m, OTOP(t)))) indexOutOfBounds(OTOI(i), MMsize(m, OTOP(t)));
+      if (t != NIL && i != NIL && U(OTOI(i)) >= U(MMsize(m, OTOP(t)))) {
+        SAVE();
+        indexOutOfBounds(OTOI(i), MMsize(m, OTOP(t)));
+      }
       NEXT;
     }
-    CASE(MKTUPLE) {
-      makeTuple(BYTE_OPERAND());
-      NEXT;
-    }
-    CASE(MKTUPLE1) {
-      makeTuple(1);
-      NEXT;
-    }
-    CASE(MKTUPLE2) {
-      makeTuple(2);
-      NEXT;
-    }
-    CASE(GETFIELD) {
-      getField(BYTE_OPERAND());
-      NEXT;
-    }
+    CASE(MKTUPLE) MAKE_TUPLE(BYTE_OPERAND())
+    CASE(MKTUPLE1) MAKE_TUPLE(1)
+    CASE(MKTUPLE2) MAKE_TUPLE(2)
+    CASE(GETFIELD) GET_FIELD(BYTE_OPERAND())
     GETFIELD(0) GETFIELD(1) GETFIELD(2) GETFIELD(3) GETFIELD(4) GETFIELD(5) GETFIELD(6) GETFIELD(7)
-    CASE(SETFIELD) {
-      setField(BYTE_OPERAND());
-      NEXT;
-    }
+    CASE(SETFIELD) SET_FIELD(BYTE_OPERAND())
     SETFIELD(0) SETFIELD(1) SETFIELD(2) SETFIELD(3) SETFIELD(4) SETFIELD(5) SETFIELD(6) SETFIELD(7)
     CASE(PUSHINT) {
       int32_t v = S(INT32_OPERAND());
@@ -335,11 +385,11 @@ int Interpreter::_exec(int first) {
     CASE(DEC) UNARY(S(U(a) - 2u))
     CASE(MUL) BINARY(S(U(a) * U(OTOI(b))))
     CASE(DIV) {
-      if (TOP == 0 && AT(1) != NIL) raise(MERR_DIVISION);
+      if (TOP == 0 && AT(1) != NIL) FAIL(MERR_DIVISION);
       BINARY(ITOO(OTOI(a) / OTOI(b)))
     }
     CASE(MOD) {
-      if (TOP == 0 && AT(1) != NIL) raise(MERR_DIVISION);
+      if (TOP == 0 && AT(1) != NIL) FAIL(MERR_DIVISION);
       BINARY(ITOO(OTOI(a) % OTOI(b)))
     }
     CASE(NEG) UNARY(S(0u - U(a)))
@@ -381,7 +431,7 @@ int Interpreter::_exec(int first) {
     CASE(SUBF) FLOAT_BINARY(x - y)
     CASE(MULF) FLOAT_BINARY(x * y)
     CASE(DIVF) {
-      if (TOP != NIL && AT(1) != NIL && OTOF(TOP) == 0.0f) raise(MERR_DIVISION);
+      if (TOP != NIL && AT(1) != NIL && OTOF(TOP) == 0.0f) FAIL(MERR_DIVISION);
       FLOAT_BINARY(x / y)
     }
     CASE(NEGF) UNARY(S(U(a) ^ 0x80000000u))
@@ -392,28 +442,35 @@ int Interpreter::_exec(int first) {
     CASE(LEF) FLOAT_COMPARE(x <= y)
     CASE(GEF) FLOAT_COMPARE(x >= y)
     CASE(COM) {
+      SAVE();
       int r = MBcom(m);
       if (r) raise(r);
+      RELOAD();
       NEXT;
     }
     CASE(COMV) {
+      SAVE();
       int r = MBcomv(m);
       if (r) raise(r);
+      RELOAD();
       NEXT;
     }
     CASE(ASSERT) {
       int32_t line = S(INT32_OPERAND());
       int32_t t = TOP;
       TOP = NIL;
+      SAVE();
       if (t == NIL) assertionFailed(line, "Null assertion");
       if (t == 0) assertionFailed(line, "Assertion violated");
       NEXT;
     }
     CASE(ADDLOC) {
+      SAVE();
       merrlog(100, "vm/debug", MERR_SYNTAX);
       throw Exception(MERR_SYNTAX, "Interpreter::exec(): internal error: 'addloc'\n");
     }
     CASE(REMLOC) {
+      SAVE();
       merrlog(121, "vm/debug", MERR_SYNTAX);
       throw Exception(MERR_SYNTAX, "Interpreter::exec(): internal error: 'remloc'\n");
     }

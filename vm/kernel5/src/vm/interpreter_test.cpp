@@ -772,3 +772,60 @@ TEST_F(InterpreterTest, CallStackRegistersClimbTheFrames) {
   EXPECT_GT(registersBp[1], registersBp[0]);
   EXPECT_EQ(registersBp[2], 0);
 }
+
+TEST_F(InterpreterTest, RunsThroughCollectionsAndTapeGrowth) {
+  // build n: the list (n, (n - 1, ... (1, NIL))); sum l: head + sum tail, recursing deeper than the
+  // tape is long, so the tape grows and the blocks move while frames are live.
+  int32_t build = variable(slot(function(1, 1, [](BytecodeStream& c) {
+    c.writeOp(OP_PUSHNIL);
+    c.writeOp(OP_SETLOC1);
+    c.writeOp(OP_POP);
+    uint32_t loop = c.length;
+    c.writeOp(OP_GETLOC0);
+    uint32_t toEnd = c.writeJump(OP_JUMPIFNOT);
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_MKTUPLE2);
+    c.writeOp(OP_SETLOC1);
+    c.writeOp(OP_POP);
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_DEC);
+    c.writeOp(OP_SETLOC0);
+    c.writeOp(OP_POP);
+    c.writeOp(OP_JUMP, static_cast<int32_t>(loop));
+    c.backPatch(toEnd, static_cast<int32_t>(c.length));
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_RET);
+  })));
+  int32_t sum = variable();
+  setVariable(sum, slot(function(1, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_PUSHNIL);
+    c.writeOp(OP_EQ);
+    uint32_t toElse = c.writeJump(OP_JUMPIFNOT);
+    c.writeOp(OP_PUSHINT0);
+    c.writeOp(OP_RET);
+    c.backPatch(toElse, static_cast<int32_t>(c.length));
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETFIELD0);
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETFIELD1);
+    c.writeOp(OP_GETGLOB0);
+    c.writeOp(OP_CALL);
+    c.writeOp(OP_ADD);
+    c.writeOp(OP_RET);
+  }, {sum})));
+  int32_t main = function(1, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETGLOB0);
+    c.writeOp(OP_CALL);
+    c.writeOp(OP_GETGLOB1);
+    c.writeOp(OP_CALL);
+    c.writeOp(OP_RET);
+  }, {build, sum});
+  const int32_t n = 3000;
+  int32_t tape = m.tapeSize;
+  ASSERT_EQ(run(main, {n}), 1);
+  EXPECT_EQ(top(), ITOO(n * (n + 1) / 2));
+  EXPECT_GT(m.tapeSize, tape);
+}

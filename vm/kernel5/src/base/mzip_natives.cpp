@@ -1,0 +1,68 @@
+// The natives mzip and munzip: the argument string is coded or decoded by the mzip coder and the
+// result replaces it on the stack. Rows of the base package table.
+#include "base/mzip_natives.h"
+
+#include <vector>
+
+#include "base/mzip.h"
+#include "log.h"
+#include "machine.h"
+#include "string_values.h"
+#include "vm/vm_errors.h"
+
+namespace {
+
+constexpr int ERR_NIL_STRING = 18;
+constexpr int ERR_INVALID = 22;
+
+using Coder = int (*)(const unsigned char*, int32_t, std::vector<unsigned char>&, int64_t);
+
+int crunch(const unsigned char* src, int32_t length, std::vector<unsigned char>& out, int64_t) {
+  return MZcrunch(src, length, out);
+}
+
+// The common shape of both natives: NIL stays NIL; a failure restores the stack, logs `failure`
+// and leaves NIL; the coded bytes otherwise replace the argument.
+int runCoder(Mmachine* m, Coder coder, const char* failure, const char* function) {
+  int32_t pp = MMgetPP(m);
+  int32_t arg = MMget(m, 0);
+  if (arg == NIL) return _scErrSet(m, ERR_NIL_STRING, __LINE__, __FILE__, function, 16, 2, 0);
+  const unsigned char* bytes;
+  int32_t length;
+  std::vector<unsigned char> out;
+  int r = MZstringValue(m, arg, &bytes, &length) ? coder(bytes, length, out, MZ_MAX_TEXT) : -1;
+  if (r == MZ_BAD_TAG) merrlog(__LINE__, "base/munzip", MERR_SYNTAX);
+  if (r == 0 && MZpushBytes(m, out) == 0) {
+    int32_t result = MMpull(m);
+    MMset(m, 0, result);
+    return _scErrSet(m, 0, __LINE__, __FILE__, function, 16, 0, 0);
+  }
+  MMsetPP(m, pp);
+  MMechostr(16, "%s", failure);
+  return _scErrSet(m, ERR_INVALID, __LINE__, __FILE__, function, 16, 2, 0);
+}
+
+}  // namespace
+
+int MZpushBytes(Mmachine* m, const std::vector<unsigned char>& bytes) {
+  static const char EMPTY[] = "";
+  const char* text = bytes.empty() ? EMPTY : reinterpret_cast<const char*>(bytes.data());
+  return Mpushstrblocn(m, text, static_cast<int32_t>(bytes.size()));
+}
+
+bool MZstringValue(const Mmachine* m, int32_t ref, const unsigned char** bytes, int32_t* length) {
+  if (!ISREF(ref)) return false;
+  int32_t block = OTOP(ref);
+  if (block < 0 || block >= m->heapTop || MMtype(m, block) != TYPEBUF || MMsize(m, block) < 1) return false;
+  int32_t n = MMsizestr(m, block);
+  if (n < 0 || static_cast<int64_t>(n) > (static_cast<int64_t>(MMsize(m, block)) - 1) * 4) return false;
+  *bytes = reinterpret_cast<const unsigned char*>(MMstartstr(m, block));
+  *length = n;
+  return true;
+}
+
+int MZcompress(Mmachine* m) { return runCoder(m, crunch, "mzip: error on crunching\n", "MZcompress"); }
+
+int MZuncompress(Mmachine* m) {
+  return runCoder(m, MZdecrunch, "munzip: error on decrunching\n", "MZuncompress");
+}
