@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "channels_test_fixture.h"
+#include "load_natives.h"
 #include "log.h"
 #include "machine_setup.h"
 #include "net/sck.h"
@@ -131,6 +132,27 @@ TEST_F(HostNativesTest, RegistryNativesAnswerNil) {
   EXPECT_EQ(call(SCwinregSetValue, {s, s, ITOO(1), s}), NIL);
   EXPECT_EQ(call(SCwinregGetValue, {s, s}), NIL);
   EXPECT_EQ(call(SCwinregDelValue, {s, s}), NIL);
+}
+
+TEST(TickRange, MillisecondsFoldIntoTheIntegerRange) {
+  struct Case {
+    int32_t t;
+    int32_t expected;
+  } cases[] = {
+      {0, 0},
+      {1073741822, 1073741822},
+      {1073741823, 0},
+      {2147483646, 1073741823},
+      {2147483647, -1073741824},
+      {-1073741823, -1073741823},
+      {-1073741824, 0},
+      {INT32_MIN, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t r = ZELMtickRange(c.t);
+    EXPECT_EQ(r, c.expected) << c.t;
+    EXPECT_EQ(OTOI(ITOO(r)), r) << c.t;
+  }
 }
 
 using LifeSocketTest = ChannelTest;
