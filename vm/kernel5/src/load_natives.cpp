@@ -178,15 +178,23 @@ int SPloadInclude(Mmachine* m, int32_t context) {
   return 0;
 }
 
+int32_t ZELMtickRange(int32_t t) {
+  constexpr int32_t VALUE_MAX = 1073741822;
+  constexpr int32_t VALUE_WRAP = 1073741824;  // 2^30: the first integer beyond a value word
+  // t - 1073741823 stays below 2^30 except for t = 2^31 - 1, which wraps to -2^30 as its word does.
+  if (t > VALUE_MAX) {
+    int32_t r = t - (VALUE_MAX + 1);
+    return r == VALUE_WRAP ? -VALUE_WRAP : r;
+  }
+  if (t < -(VALUE_MAX + 1)) return 0;
+  return t;
+}
+
 int32_t ZELMtickcount() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   uint32_t ms = static_cast<uint32_t>(now.tv_sec) * 1000u;
-  int32_t t = static_cast<int32_t>(ms + static_cast<uint32_t>(static_cast<int64_t>(now.tv_nsec / 1000000.0)));
-  constexpr int32_t VALUE_MAX = 1073741822;
-  if (t > VALUE_MAX) return t - (VALUE_MAX + 1);
-  if (t < -(VALUE_MAX + 1)) return 0;
-  return t;
+  return ZELMtickRange(static_cast<int32_t>(ms + static_cast<uint32_t>(static_cast<int64_t>(now.tv_nsec / 1000000.0))));
 }
 
 int SCtickcount(Mmachine* m) { return MMpush(m, ITOO(ZELMtickcount())) ? -1 : 0; }

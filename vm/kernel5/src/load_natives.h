@@ -23,6 +23,9 @@ int SPloadInclude(Mmachine* m, int32_t context);
 
 // Milliseconds of the monotonic clock, brought into the range of an integer value word.
 int32_t ZELMtickcount();
+// The range rule: t above 1073741822 gives t - 1073741823 (2^31 - 1 wraps to -2^30), t below
+// -1073741823 gives 0, any other t itself.
+int32_t ZELMtickRange(int32_t t);
 int SCtickcount(Mmachine* m);
 
 constexpr int LOAD_NATIVE_ROWS = 6;

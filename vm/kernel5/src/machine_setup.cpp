@@ -21,6 +21,8 @@
 #include "service.h"
 #include "settings.h"
 #include "string_values.h"
+#include "sys_host_natives.h"
+#include "sys_log_natives.h"
 #include "timers.h"
 #include "zelm_main.h"
 #include "zelmsys_package.h"
@@ -48,7 +50,8 @@ using SysPackStep = int (*)(Mmachine* m);
 // In registration order: the plugins find the timer package already there, and register before the
 // system natives and the base package.
 const SysPackStep sysPackSteps[] = {
-    ZELMloadTimer, SCloadDLLs, ZELMloadSYS, ZELMloadDebug, ZELMloadBase, loadPackageDisplay, loadPackageDevice3D,
+    ZELMloadTimer, ZELMloadlogger, SCloadDLLs,   ZELMloadWinReg,     ZELMloadSYS,
+    ZELMloadDebug, ZELMloadBase,   loadPackageDisplay, loadPackageDevice3D,
 };
 
 // Packages in the environment chain on top: cells {package, older environment}.

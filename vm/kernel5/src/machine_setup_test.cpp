@@ -42,11 +42,11 @@ TEST(MachineInitTest, SCinitLeavesTheTenGlobalsAndTheSystemPackages) {
   EXPECT_GE(Msearchpak(&machine, MMgetglobal(&machine, 5), "zelmsys.pkg"), 0);
   EXPECT_EQ(machine.pp, -10);
   for (const char* name : {"_getrights", "_setrights", "_tickcount", "_load", "_setmachinename",
-                           "MX3getDeviceList", "_ENUMdisplaySettings", "base64_encode", "strcat"}) {
+                           "MX3getDeviceList", "_ENUMdisplaySettings", "base64_encode", "strcat", "_fooS", "_version", "_logClear"}) {
     EXPECT_NE(Msearchinsyspak(&machine, name), NIL) << name;
   }
   EXPECT_NE(log.text().find(" : Loading debugging functions...\n"), std::string::npos);
-  EXPECT_NE(log.text().find(" : \n\nZelm system packages loaded = 6\n\n\n"), std::string::npos);
+  EXPECT_NE(log.text().find(" : \n\nZelm system packages loaded = 8\n\n\n"), std::string::npos);
   SCfreeDLLs(&machine);
 }
 

@@ -14,8 +14,8 @@ bool SChasRights(uint32_t rights) { return (ZelmRights & rights) == rights; }
 
 void SCendcodeRights(char* text, uint32_t mask) {
   int n = 0;
-  for (const RightLetter& row : RightLetters) {
-    if (mask & row.bit) text[n++] = row.letter;
+  for (int i = 0; i < RIGHTS_TEXT_LETTERS; i++) {
+    if (mask & RightLetters[i].bit) text[n++] = RightLetters[i].letter;
   }
   text[n] = 0;
 }

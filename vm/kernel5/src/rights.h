@@ -31,9 +31,12 @@ extern const RightLetter RightLetters[RIGHT_COUNT];
 // True when the machine still holds every bit of `rights`.
 bool SChasRights(uint32_t rights);
 
-// Room for every letter and the terminating NUL.
-constexpr int RIGHTS_TEXT_SIZE = RIGHT_COUNT + 1;
-// Writes the letters of the bits set in `mask`, in writing order, then a NUL (RIGHTS_TEXT_SIZE bytes).
+// A written rights text carries the seven machine rights C to K; the child-process bit stays with
+// the machine that holds it.
+constexpr int RIGHTS_TEXT_LETTERS = 7;
+constexpr int RIGHTS_TEXT_SIZE = RIGHTS_TEXT_LETTERS + 1;
+// Writes the letters of the bits C to K set in `mask`, in writing order, then a NUL
+// (RIGHTS_TEXT_SIZE bytes).
 void SCendcodeRights(char* text, uint32_t mask);
 
 // The natives of the rights in the system package: fun [] I and fun [I] I.

@@ -38,6 +38,8 @@ TEST(RightsTest, EncodedRightsFollowTheWritingOrder) {
   EXPECT_STREQ(text, "DR");
   SCendcodeRights(text, 0);
   EXPECT_STREQ(text, "");
+  SCendcodeRights(text, 0xFFFFFFFFu);
+  EXPECT_STREQ(text, "CSDMRWK");
 }
 
 class RightsNativesTest : public MachineTest {

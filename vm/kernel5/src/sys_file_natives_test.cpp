@@ -22,7 +22,7 @@ std::string contentOf(const std::string& path) {
   return s.str();
 }
 
-class FileNativesTest : public MachineTest {
+class SysFileNativesTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
@@ -37,7 +37,7 @@ class FileNativesTest : public MachineTest {
   TempFolder folder;
 };
 
-TEST_F(FileNativesTest, BackupKeepsTheFirstCopyUnlessAskedToOverwrite) {
+TEST_F(SysFileNativesTest, BackupKeepsTheFirstCopyUnlessAskedToOverwrite) {
   folder.write("a.txt", "one");
   std::string a = folder.at("a.txt");
   EXPECT_EQ(backup(a, ITOO(0)), ITOO(0));
@@ -51,7 +51,7 @@ TEST_F(FileNativesTest, BackupKeepsTheFirstCopyUnlessAskedToOverwrite) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 }
 
-TEST_F(FileNativesTest, BackupFailures) {
+TEST_F(SysFileNativesTest, BackupFailures) {
   EXPECT_EQ(backup(folder.at("missing"), ITOO(0)), ITOO(-1));
   EXPECT_FALSE(std::filesystem::exists(folder.at("missing.bak")));
   LogCapture log;
@@ -68,7 +68,7 @@ TEST_F(FileNativesTest, BackupFailures) {
   }
 }
 
-TEST_F(FileNativesTest, CopiesAnEmptyFileAndKeepsItsMode) {
+TEST_F(SysFileNativesTest, CopiesAnEmptyFileAndKeepsItsMode) {
   folder.write("empty", "");
   chmod(folder.at("empty").c_str(), 0640);
   folder.write("dest", "old content");
@@ -83,7 +83,7 @@ TEST_F(FileNativesTest, CopiesAnEmptyFileAndKeepsItsMode) {
   EXPECT_EQ(sp_copy_file_test(folder.at("none").c_str(), folder.at("dest").c_str(), 1), -1);
 }
 
-TEST_F(FileNativesTest, AccountAndHostNames) {
+TEST_F(SysFileNativesTest, AccountAndHostNames) {
   ASSERT_EQ(SCcomputername(&m), 0);
   std::string host;
   ASSERT_TRUE(SCreadString(&m, MMpull(&m), host));

@@ -9,10 +9,13 @@
 #include "machine.h"
 #include "rights.h"
 #include "sys_file_natives.h"
+#include "sys_host_natives.h"
 #include "sys_language_natives.h"
+#include "sys_log_natives.h"
 #include "sys_objects_natives.h"
 #include "sys_printf.h"
 #include "sys_registry_natives.h"
+#include "sys_user_settings.h"
 
 namespace {
 
@@ -48,12 +51,16 @@ const RowGroup groups[] = {
     group(masterChannelRows),
     {LoadNativeRows, LOAD_NATIVE_ROWS},
     {SCfileNatives, SC_FILE_NATIVE_COUNT},
+    {SCsettingsNatives, SC_SETTINGS_NATIVE_COUNT},
     {SClanguageNatives, SC_LANGUAGE_NATIVE_COUNT},
     {SCprintfNatives, SC_PRINTF_NATIVE_COUNT},
+    {SClogNatives, SC_LOG_NATIVE_COUNT},
     {SCobjectNatives, SC_OBJECT_NATIVE_COUNT},
     group(base64Rows),
     {RightsRows, RIGHTS_ROWS},
+    {SCplatformNatives, SC_PLATFORM_NATIVE_COUNT},
     {TickCountRows, TICK_COUNT_ROWS},
+    {SChostNatives, SC_HOST_NATIVE_COUNT},
     {SCregistryNatives, SC_REGISTRY_NATIVE_COUNT},
 };
 
