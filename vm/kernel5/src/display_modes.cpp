@@ -41,11 +41,11 @@ int MX3getDeviceList(Mmachine* m) {
   for (int i = 0; i < deviceCount; i++) {
     if (Mpushstrbloc(m, devices[i].name.c_str()) || Mpushstrbloc(m, devices[i].identifier.c_str())) return -1;
     if (MMpush(m, ITOO(2)) || MBdeftab(m)) return -1;
-    // [device list] with the list under the new tuple.
-    int32_t device = MMpull(m);
-    int32_t list = MMpull(m);
-    if (MMpush(m, device) || MMpush(m, list) || MMpush(m, ITOO(2))) return -1;
-    if (MBdeftab(m)) return -1;
+    // The new cell is [device list]: swap the two words in place, without a push in between.
+    int32_t device = MMget(m, 0);
+    MMset(m, 0, MMget(m, 1));
+    MMset(m, 1, device);
+    if (MMpush(m, ITOO(2)) || MBdeftab(m)) return -1;
   }
   return 0;
 }
