@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Boots a copy of the default install tree: the supervisor's ready line, a connection to the
-# machine's port, and SIGTERM ending the program with status 0; then a tree whose supervisor
+# machine's port, and SIGTERM ending the program with status 0; a tree with an application package
+# in app/main.pkg, which the supervisor runs; then a tree whose supervisor
 # package does not compile, whose failed boot ends the program with a non-zero status and the
 # death line.
 # Usage: boot_test.sh TREE_DIR WORK_DIR
@@ -42,6 +43,16 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 hasLine "$work/default" "Zelm VM closed" || fail "no closing line"
+
+fresh app
+mkdir -p "$work/app/app"
+echo 'fun appmain() = _fooS "application running"; 0;;' >"$work/app/app/main.pkg"
+"$work/app/zelmvm" &
+pid=$!
+waitFor hasLine "$work/app" "application running" || { kill -KILL "$pid"; fail "the application did not run"; }
+kill -TERM "$pid"
+waitFor gone "$pid" || { kill -KILL "$pid"; fail "SIGTERM did not end the program"; }
+wait "$pid" || fail "exit status $? after SIGTERM with an application"
 
 fresh broken
 echo 'fun main(port) = nosuchfunction port;;' >"$work/broken/locked/master.pkg"
