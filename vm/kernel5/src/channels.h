@@ -58,8 +58,6 @@ extern int plugged_sock;
 extern int unplugged_sock;
 extern int chnID;        // the next channel number
 extern int ZelmSuper;    // non-zero when this machine is the supervisor
-extern int ZelmRights;   // rights mask: C 1, S 2, D 4, M 8, R 16, W 32, K 64
-constexpr int RIGHT_C = 1, RIGHT_S = 2, RIGHT_D = 4, RIGHT_M = 8;
 
 // Hands the socket layer what it calls of the channels: the socket queue, ZELMNetEvent, the
 // registry lookup and the machine's ending. The service calls it once before any socket is made.
@@ -126,7 +124,7 @@ int SCopenchannel2(Mmachine* m);
 int StartVbq(const char* arguments, const char* rights, const char* memory);
 // Writes the letters C, S, D, M, R, W, K of the bits set in `rights`, in that order, and a NUL;
 // the buffer holds at least 8 bytes.
-int SCendcodeRights(char* buffer, int rights);
+int SCendcodeRights(char* buffer, uint32_t rights);
 
 // Natives of the system package that belong to channels.
 int SCon(Mmachine* m);
