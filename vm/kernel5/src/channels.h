@@ -59,7 +59,6 @@ constexpr int SC_CLOSE_CONNECTION = 2;
 extern int plugged_sock;
 extern int unplugged_sock;
 extern int chnID;        // the next channel number
-constexpr int RIGHT_C = 1, RIGHT_S = 2, RIGHT_D = 4, RIGHT_M = 8;
 
 // Hands the socket layer what it calls of the channels: the socket queue, ZELMNetEvent, the
 // registry lookup and the machine's ending. The service calls it once before any socket is made.

@@ -86,7 +86,7 @@ class ChannelNetTest : public ChannelTest {
     SCKsetKernelLinks(links);
     eventMachine = &m;
     endings = 0;
-    ZelmRights = -1;
+    ZelmRights = 0xFFFFFFFFu;
   }
   void TearDown() override {
     while (ISREF(MMgetglobal(&m, GLOBAL_CHANNELS)))
@@ -171,7 +171,7 @@ TEST_F(ChannelNetTest, AServerChannelExchangesCommandsWithARawPeer) {
 TEST_F(ChannelNetTest, AnOpenedChannelConnectsAndTalksBothWays) {
   int port = 0;
   int listener = nettest::listenPeer(port);
-  ZelmRights = RIGHT_C;
+  ZelmRights = C_RIGHT;
   std::string local = ":" + std::to_string(port);
   struct Case {
     std::string address;

@@ -12,13 +12,14 @@
 #include "net/host_address.h"
 #include "net/sck.h"
 #include "partitions.h"
+#include "rights.h"
 #include "vm/vm_errors.h"
 #include "zelm_main.h"
 
 namespace {
 
 constexpr const char* kSource = "kernel/channels";
-constexpr int kRightsWithoutM = 0xF7;
+// The rights a started machine may be given: the seven that a rights text spells.
 
 // Replaces the words from the stack top down to the slot `bottom` by `result`; answers `code`.
 int leave(Mmachine* m, int32_t bottom, int32_t result, int code) {
@@ -123,7 +124,7 @@ int SCopenchannel(Mmachine* m) {
     std::string target;
     SCstringText(m, address, target);
     bool local = !target.empty() && target[0] == ':';
-    if (!(ZelmRights & RIGHT_C) || (!local && !(ZelmRights & RIGHT_D))) return leave(m, bottom, NIL, 0);
+    if (!SChasRights(local ? C_RIGHT : C_RIGHT | D_RIGHT)) return leave(m, bottom, NIL, 0);
   } else if (SCgetnbsocketu(m) >= SC_UNPLUGGED_MAX) {
     return leave(m, bottom, NIL, 0);
   }
@@ -137,7 +138,7 @@ int SCopenchannel(Mmachine* m) {
 int SCsetserver(Mmachine* m) {
   // [env port script]
   int32_t bottom = MMgetPP(m) + 2;
-  if (!(ZelmRights & RIGHT_S)) {
+  if (!SChasRights(S_RIGHT)) {
     MMechostr(2, "cannot start server : bad rights\n");
     return leave(m, bottom, NIL, 0);
   }
@@ -188,8 +189,8 @@ namespace {
 int startMachine(Mmachine* m, const std::string& arguments) {
   int32_t memory = MMget(m, 0);
   int32_t requested = MMget(m, 1);
-  int rights = (requested == NIL ? 0 : OTOI(requested)) & ZelmRights;
-  if (Firstpack && Firstpack == Cachepack) rights &= kRightsWithoutM;
+  uint32_t rights = static_cast<uint32_t>(requested == NIL ? 0 : OTOI(requested)) & ZelmRights;
+  if (Firstpack && Firstpack == Cachepack) rights &= ~M_RIGHT;
   char rightsText[RIGHTS_TEXT_SIZE];
   SCendcodeRights(rightsText, rights);
   std::string memoryText = std::to_string(memory == NIL ? m->tapeSize : OTOI(memory));

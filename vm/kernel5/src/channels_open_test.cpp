@@ -62,9 +62,9 @@ TEST_F(ChannelOpenTest, AMachineHoldsAtMostFiveHundredUnpluggedChannels) {
 
 TEST_F(ChannelOpenTest, OpeningAChannelToAHostNeedsItsRights) {
   struct Case {
-    int rights;
+    uint32_t rights;
     const char* address;
-  } cases[] = {{0, ":1"}, {RIGHT_D, ":1"}, {RIGHT_C, "127.0.0.1:1"}};
+  } cases[] = {{0, ":1"}, {D_RIGHT, ":1"}, {C_RIGHT, "127.0.0.1:1"}};
   for (const Case& c : cases) {
     ZelmRights = c.rights;
     pushString(c.address);
@@ -77,7 +77,7 @@ TEST_F(ChannelOpenTest, OpeningAChannelToAHostNeedsItsRights) {
 }
 
 TEST_F(ChannelOpenTest, ServersNeedTheirRightAndUdpChannelsAnEnvironment) {
-  ZelmRights = -1 & ~RIGHT_S;
+  ZelmRights = ~S_RIGHT;
   ASSERT_EQ(MMpush(&m, env()), 0);
   ASSERT_EQ(MMpush(&m, ITOO(1)), 0);
   pushString("__f 1");
@@ -121,9 +121,9 @@ TEST_F(ChannelOpenTest, StartingAnotherMachineIsNotImplemented) {
 
 TEST(ChannelRights, LettersFollowTheirBits) {
   struct Case {
-    int rights;
+    uint32_t rights;
     const char* letters;
-  } cases[] = {{0x7F, "CSDMRWK"}, {0x14, "DR"}, {0, ""}, {-1, "CSDMRWK"}, {0xF7, "CSDRWK"}};
+  } cases[] = {{0x7F, "CSDMRWK"}, {0x14, "DR"}, {0, ""}, {0xFFFFFFFFu, "CSDMRWK"}, {0xF7, "CSDRWK"}};
   for (const Case& c : cases) {
     char buffer[8];
     SCendcodeRights(buffer, c.rights);

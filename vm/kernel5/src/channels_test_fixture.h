@@ -14,6 +14,7 @@
 #include "net/host_address.h"
 #include "net/sck.h"
 #include "record_sizes.h"
+#include "rights.h"
 #include "string_values.h"
 #include "testsupport/interpreter_fixture.h"
 #include "variables.h"
@@ -189,5 +190,6 @@ class ChannelTest : public InterpreterTest {
   int32_t fieldOf(int32_t channelSlot, int32_t f) const { return OTOI(MMfetch(&m, recordOf(channelSlot), f)); }
 
   int32_t envSlot_ = 0;
-  int savedMaxsock_ = 0, savedSuperLimit_ = 0, savedSuper_ = 0, savedRights_ = 0, savedLife_ = 0;
+  int savedMaxsock_ = 0, savedSuperLimit_ = 0, savedSuper_ = 0, savedLife_ = 0;
+  uint32_t savedRights_ = 0;
 };
