@@ -47,7 +47,7 @@ int SCsleep(Mmachine* m);
 // between them.
 constexpr int SC_PLATFORM_NATIVE_COUNT = 9;   // ZELM_PLATFORM_WINDOWS .. _trimmemory
 extern const NativeDefinition SCplatformNatives[SC_PLATFORM_NATIVE_COUNT];
-constexpr int SC_HOST_NATIVE_COUNT = 28;      // _getcpuusage .. sleep
+constexpr int SC_HOST_NATIVE_COUNT = 27;      // _getcpuusage .. sleep
 extern const NativeDefinition SChostNatives[SC_HOST_NATIVE_COUNT];
 
 // "zelm_winreg.pkg".
