@@ -13,6 +13,7 @@
 #include "service.h"
 #include "service_hooks.h"
 #include "settings.h"
+#include "sys_registry_natives.h"
 #include "timers.h"
 
 namespace {
@@ -61,7 +62,7 @@ const FixedExtra fixed[] = {
     {"MX3registerDevice", [] { return asPointer(&MX3registerDevice); }},
     {"tstzelmdead", [] { return asPointer(&tstzelmdead); }},
     {"windowproc", [] { return static_cast<void*>(nullptr); }},
-    {"scexesearch", [] { return static_cast<void*>(nullptr); }},
+    {"scexesearch", [] { return asPointer(&SCexeSearch); }},
     {"SPstorepack", [] { return static_cast<void*>(nullptr); }},
     {"ActiveXhwnd", [] { return static_cast<void*>(nullptr); }},
     {"isBackgroundTask", [] { return asPointer(&isBackgroundTask); }},

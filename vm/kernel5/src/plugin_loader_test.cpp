@@ -16,6 +16,7 @@
 #include "plugin_requests.h"
 #include "service_hooks.h"
 #include "settings.h"
+#include "sys_registry_natives.h"
 #include "testsupport/machine_fixture.h"
 #include "timers.h"
 
@@ -183,7 +184,8 @@ TEST(CallbackTableTest, HandlesCountUpByOne) {
 TEST(ExtrasTest, FixedAnswers) {
   EXPECT_EQ(SCgetExtra("GRCreateBitmap"), nullptr);
   EXPECT_EQ(SCgetExtra("windowproc"), nullptr);
-  EXPECT_EQ(SCgetExtra("scexesearch"), nullptr);
+  EXPECT_EQ(SCgetExtra("scexesearch"), reinterpret_cast<void*>(&SCexeSearch));
+  EXPECT_EQ(SCgetExtra("SPstorepack"), nullptr);
   EXPECT_EQ(SCgetExtra("no such name"), nullptr);
   EXPECT_EQ(SCgetExtra(nullptr), nullptr);
   EXPECT_EQ(SCgetExtra("3dhardware"), static_cast<void*>(hardware3d));
