@@ -155,10 +155,24 @@ bool SChasParentStep(const std::string& path) {
   return false;
 }
 
+namespace {
+
+// True when the resolved path `real` is `realRoot` or lies below it.
+bool underRoot(const std::string& realRoot, const std::string& real) {
+  if (realRoot == "/") return true;
+  return real == realRoot || (real.compare(0, realRoot.size(), realRoot) == 0 && real[realRoot.size()] == '/');
+}
+
+}  // namespace
+
 bool SCpathInside(const std::string& root, const std::string& path) {
   std::string realRoot, realParent;
   if (SChasParentStep(path) || !resolved(root, realRoot) || !resolved(parentOf(path), realParent)) return false;
-  if (realRoot == "/") return true;
-  return realParent == realRoot ||
-         (realParent.compare(0, realRoot.size(), realRoot) == 0 && realParent[realRoot.size()] == '/');
+  return underRoot(realRoot, realParent);
+}
+
+bool SCdirInside(const std::string& root, const std::string& dir) {
+  std::string realRoot, realDir;
+  if (SChasParentStep(dir) || !resolved(root, realRoot) || !resolved(dir, realDir)) return false;
+  return underRoot(realRoot, realDir);
 }

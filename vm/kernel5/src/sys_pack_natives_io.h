@@ -29,3 +29,5 @@ bool SChasParentStep(const std::string& path);
 // True when `path`, whose parent directory must exist, lies inside `root` once links are resolved.
 // The last component is not followed, so a link there is the file itself.
 bool SCpathInside(const std::string& root, const std::string& path);
+// True when the existing directory `dir` lies inside `root` (or is it) once links are resolved.
+bool SCdirInside(const std::string& root, const std::string& dir);
