@@ -10,8 +10,11 @@
 #include <sys/types.h>
 
 #include "base/base_support.h"
+#include "channels.h"
 #include "objects.h"
+#include "partitions.h"
 #include "signatures.h"
+#include "sys_pack_natives_io.h"
 
 int OBJTYPFILETEMP = -1;
 
@@ -28,11 +31,13 @@ const NativeDefinition SCtempNatives[SC_TEMP_NATIVE_COUNT] = {
     {"_FILESeekTemp", 3, "fun [FileTemp I I] I", NATIVE_FUNCTION(SCFILESeekTemp)},
     {"_FILEWriteTemp", 2, "fun [FileTemp S] I", NATIVE_FUNCTION(SCFILEWriteTemp)},
     {"_FILESignTemp", 1, "fun [FileTemp] S", NATIVE_FUNCTION(SCFILESignTemp)},
+    {"_copyFile", 2, "fun [P S] I", NATIVE_FUNCTION(SCcopyFile)},
 };
 
 namespace {
 
 constexpr size_t SIGN_BLOCK = 1024;
+constexpr size_t COPY_BLOCK = 1024;
 // Reads grow their buffer with what the file really holds, by this much at a time.
 constexpr size_t READ_CHUNK = 1 << 20;
 
@@ -88,6 +93,46 @@ int closeValue(Mmachine* m, int32_t value) {
   if (!f) return 0;
   MMwritePointer(m, OTOP(value), nullptr);
   return fclose(f);
+}
+
+// The text of a string argument up to its first NUL, or false for NIL.
+bool textArg(const Mmachine* m, int32_t w, std::string& out) {
+  int32_t b = MBstring(m, w);
+  if (b < 0) return false;
+  out.assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
+  return true;
+}
+
+// A destination of _copyFile: relative to the supervisor's directory, and staying inside it.
+bool relativeDestination(const std::string& path) {
+  if (path.empty() || path[0] == '.' || path[0] == '/' || path[0] == '\\') return false;
+  return !(path.size() > 1 && path[1] == ':') && !SChasParentStep(path);
+}
+
+// Copies an open stream into a replacement of `destination`; false after logging why.
+bool copyStream(FILE* from, const std::string& destination) {
+  SCreplacement r;
+  int error = 0;
+  if (!SCbeginReplacement(destination, r, error)) {
+    MMechostr(2, "_copyFile : the system can not open the destination file\n");
+    return false;
+  }
+  char block[COPY_BLOCK];
+  size_t got;
+  do {
+    got = fread(block, 1, sizeof block, from);
+    if (!SCwriteReplacement(r, block, got, error)) break;
+  } while (got == sizeof block);
+  if (ferror(from)) {
+    SCabandonReplacement(r);
+    MMechostr(2, "_copyFile : the source file can not be read\n");
+    return false;
+  }
+  if (r.fd < 0 || !SCcommitReplacement(r, error)) {
+    MMechostr(2, "_copyFile : the destination file can not be written : %s\n", strerror(error));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -229,4 +274,18 @@ int SCFILESignTemp(Mmachine* m) {
   if (Mpushstrbloc(m, text)) return MB_NOMEM(m, "SCFILESignTemp");
   MBreplaceArgs(m, 1);
   return MB_DONE(m, "SCFILESignTemp");
+}
+
+int SCcopyFile(Mmachine* m) {
+  std::string source, destination;
+  bool given = textArg(m, MMget(m, 1), source) && textArg(m, MMget(m, 0), destination);
+  if (!given || !ZelmSuper || !relativeDestination(destination)) return refuse(m, 2, "SCcopyFile");
+  FILE* from = zelm_fopen(source.c_str(), "rb");
+  if (!from) {
+    MMechostr(2, "_copyFile : the system can not open the source file\n");
+    return refuse(m, 2, "SCcopyFile");
+  }
+  bool copied = copyStream(from, destination);
+  fclose(from);
+  return answer(m, 2, copied ? ITOO(0) : NIL, "SCcopyFile");
 }

@@ -24,7 +24,8 @@ int SCFILETellTemp(Mmachine* m);
 int SCFILESeekTemp(Mmachine* m);
 int SCFILEWriteTemp(Mmachine* m);
 int SCFILESignTemp(Mmachine* m);
+int SCcopyFile(Mmachine* m);
 
 // Rows in the order of the system package: the type, the three origins, then the natives.
-constexpr int SC_TEMP_NATIVE_COUNT = 12;
+constexpr int SC_TEMP_NATIVE_COUNT = 13;
 extern const NativeDefinition SCtempNatives[SC_TEMP_NATIVE_COUNT];

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "base/native_test_support.h"
+#include "channels.h"
 #include "objects.h"
 #include "signatures.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -166,6 +171,84 @@ TEST_F(TempNatives, AWriteBeyondTheFileSizeLimitAnswersNil) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+class CopyFile : public NativeTest {
+ protected:
+  void SetUp() override {
+    NativeTest::SetUp();
+    savedSuper = ZelmSuper;
+    ZelmSuper = 1;
+    saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    folder.write("source.txt", "source bytes");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved);
+    ZelmSuper = savedSuper;
+    NativeTest::TearDown();
+  }
+  int32_t copy(const std::string& from, const std::string& to) {
+    pushStr(from);
+    pushStr(to);
+    return call(SCcopyFile, 2);
+  }
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  TempFolder folder;
+  std::filesystem::path saved;
+  int savedSuper = 0;
+};
+
+TEST_F(CopyFile, CopiesToARelativePathOnTheSupervisorOnly) {
+  EXPECT_EQ(copy(folder.at("source.txt"), "copy.txt"), ITOO(0));
+  EXPECT_EQ(slurp(folder.at("copy.txt")), "source bytes");
+  std::string big(5000, 'b');
+  folder.write("big.bin", big);
+  EXPECT_EQ(copy(folder.at("big.bin"), "copy.txt"), ITOO(0));
+  EXPECT_EQ(slurp(folder.at("copy.txt")), big);
+
+  for (const char* refused : {".hidden", "/abs", "\\back", "c:drive", "sub/../../out", ""}) {
+    EXPECT_EQ(copy(folder.at("source.txt"), refused), NIL) << refused;
+  }
+  pushNil();
+  pushStr("x.txt");
+  EXPECT_EQ(call(SCcopyFile, 2), NIL);
+  {
+    LogCapture log(0);
+    EXPECT_EQ(copy(folder.at("missing"), "x.txt"), NIL);
+    EXPECT_TRUE(log.contains("_copyFile : the system can not open the source file\n"));
+    EXPECT_EQ(copy(folder.at("source.txt"), "no/dir/x.txt"), NIL);
+    EXPECT_TRUE(log.contains("_copyFile : the system can not open the destination file\n"));
+  }
+  ZelmSuper = 0;
+  EXPECT_EQ(copy(folder.at("source.txt"), "other.txt"), NIL);
+  EXPECT_FALSE(std::filesystem::exists(folder.at("other.txt")));
+}
+
+TEST_F(CopyFile, ACopyBeyondTheFileSizeLimitKeepsThePreviousFile) {
+  folder.write("big.bin", std::string(8192, 'b'));
+  folder.write("target.bin", "previous");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(copy(folder.at("big.bin"), "target.bin") == NIL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(slurp(folder.at("target.bin")), "previous");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 3) << "no temporary is left behind";
 }
 
 }  // namespace
