@@ -171,9 +171,21 @@ bool readWhole(const std::string& path, std::string& out) {
   return ok;
 }
 
+// Opens a regular file for reading: a P may name a directory, which opens as a stream too but
+// holds no bytes to read or measure.
+FILE* openRegular(const std::string& path) {
+  FILE* f = zelm_fopen(path.c_str(), "rb");
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+    fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
 // The size of a readable file, or -1.
 off_t measure(const std::string& path) {
-  FILE* f = zelm_fopen(path.c_str(), "rb");
+  FILE* f = openRegular(path);
   if (!f) return -1;
   off_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
   fclose(f);
@@ -220,7 +232,7 @@ int SCcheckpack(Mmachine* m) {
 int SCgetpack(Mmachine* m) {
   std::string path;
   if (!nameArg(m, MMget(m, 0), path)) return answer(m, 1, NIL, "SCgetpack");
-  FILE* f = zelm_fopen(path.c_str(), "rb");
+  FILE* f = openRegular(path);
   if (!f) return answer(m, 1, NIL, "SCgetpack");
   off_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
   if (size < 0 || size > MB_STRING_MAX) {

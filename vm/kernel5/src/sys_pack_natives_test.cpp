@@ -109,6 +109,11 @@ TEST_F(PackNatives, PlainNamesNeedTheirRights) {
   EXPECT_EQ(one(SCgetpack, a("missing.txt")), NIL);
   EXPECT_EQ(one(SCfileSize, a("data.txt")), ITOO(5));
   EXPECT_EQ(one(SCfileSize, a("missing.txt")), NIL);
+  EXPECT_EQ(check("notadir/.."), "NIL");
+  fs::create_directories(a("folder"));
+  EXPECT_EQ(check("Folder"), a("folder")) << "a directory is found";
+  EXPECT_EQ(one(SCgetpack, a("folder")), NIL) << "but holds nothing to read";
+  EXPECT_EQ(one(SCfileSize, a("folder")), NIL);
   EXPECT_EQ(str(one(SCPtoS, a("data.txt"))), a("data.txt"));
   EXPECT_EQ(str(one(SCWtoP, a("data.txt"))), a("data.txt"));
 
