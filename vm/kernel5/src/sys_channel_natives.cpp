@@ -200,8 +200,10 @@ int SCchannelport(Mmachine* m) {
   std::string name;
   if (!socketName(m, MMget(m, 0), name)) return answer(m, 1, NIL, "SCchannelport");
   size_t colon = name.find(':');
-  int port = colon == std::string::npos ? -1 : atoi(name.c_str() + colon + 1);
-  return answer(m, 1, ITOO(port), "SCchannelport");
+  long port = colon == std::string::npos ? -1 : strtol(name.c_str() + colon + 1, nullptr, 10);
+  // A peer's name holds a port; anything beyond an integer word is no port at all.
+  if (port < -1 || port > MB_STRING_MAX) port = -1;
+  return answer(m, 1, ITOO(static_cast<int32_t>(port)), "SCchannelport");
 }
 
 int SCchanneltime(Mmachine* m) {
