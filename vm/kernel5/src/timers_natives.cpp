@@ -3,6 +3,7 @@
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
+#include "packages.h"
 #include "timers.h"
 
 int OBJTYPTIMERMM = -1;
@@ -105,9 +106,15 @@ int TMMMsettimerperiod(Mmachine* m) {
   return 0;
 }
 
-int ZELMloadTimer(Mmachine*) {
+int ZELMloadTimer(Mmachine* m) {
   OBJTYPTIMERMM = OBJregister(1, 0, TMMMdeltimer2, "OBJTYPTIMERMM");
-  return OBJTYPTIMERMM < 0 ? -1 : 0;
+  if (OBJTYPTIMERMM < 0) return -1;
+  NativeDefinition rows[TIMER_NATIVE_COUNT];
+  for (int i = 0; i < TIMER_NATIVE_COUNT; i++) {
+    const TimerNativeRow& row = TimerNatives[i];
+    rows[i] = {row.name, row.kind, row.type, NATIVE_FUNCTION(row.native)};
+  }
+  return PKhardpak2(m, "timer.pkg", TIMER_NATIVE_COUNT, rows);
 }
 
 int ZELMendTimer(Mmachine*) { return 0; }
