@@ -297,6 +297,8 @@ int SRVaccept(Mmachine* m, const ServerKind& kind, SSocket* socket) {
       }
     }
   }
+  // Reading starts at once: a first answer that fills the socket must not keep input waiting.
+  SRVarmRead(c);
   k = OBJbeginreflex(m, *kind.connectionType, reinterpret_cast<intptr_t>(socket), CON_SLOT_ACCEPT);
   k = k == 0 ? OBJcallreflex(m, 0) : 0;
   m->pp = pp;
