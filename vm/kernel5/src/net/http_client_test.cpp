@@ -2,10 +2,6 @@
 // request, nginx serving a large file, and tinyproxy as the HTTP proxy.
 #include "net/http_client.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,8 +14,6 @@
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
-extern char** environ;
-
 using namespace pkgtest;
 using namespace nettest;
 
@@ -27,41 +21,6 @@ namespace {
 
 const int32_t ANSWER = callback(4, 1);
 const int32_t CHANNEL = ITOO(1);
-
-// A program run for one test, stopped by its process id.
-class Program {
- public:
-  explicit Program(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool ready(int port) const {
-    for (int i = 0; i < 100 && pid_ > 0; i++) {
-      int fd = connectPeer(port);
-      if (fd >= 0) {
-        close(fd);
-        return true;
-      }
-      usleep(50000);
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // Accepts one connection, keeps the request up to its blank line and answers `reply`.
 class OneShotServer {
