@@ -10,6 +10,7 @@
 
 #include "log.h"
 #include "net/host_address.h"
+#include "net/tcp_server_common.h"
 #include "net/tcp_server_test_support.h"
 #include "partitions.h"
 #include "testsupport/machine_fixture.h"
@@ -274,6 +275,39 @@ TEST_F(HttpServerTest, CloseBeforeTheRequestEndsClosesAtOnce) {
   EXPECT_EQ(callNative(m, McloseHTTPcon, {global(KEPT_CONNECTION)}), ITOO(0));
   EXPECT_EQ(readAll(fd), "");
   EXPECT_EQ(send("x"), ITOO(1));
+}
+
+std::vector<std::string> commandsRun;
+bool supervisor = false;
+
+TEST_F(HttpServerTest, TooManyPendingAnswersCloseTheConnectionAndTellTheMachine) {
+  ServerKernelLinks links;
+  links.isSupervisor = [] { return supervisor; };
+  links.execCommand = [](Mmachine*, const char* command) {
+    commandsRun.push_back(command);
+    return 0;
+  };
+  SRVsetKernelLinks(links);
+  keepAndAnswer(nullptr);
+  start();
+  maxsock = 1;
+  LogCapture log;
+  int first = keep(connectPeer(port));
+  writePeer(first, "GET / HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return countCalls(REQUEST) == 1; }));
+  int second = keep(connectPeer(port));
+  writePeer(second, "GET / HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(readAll(second), "");
+  EXPECT_TRUE(log.contains("HTTP Full\n"));
+  EXPECT_EQ(commandsRun, std::vector<std::string>{"_fullserver"});
+  // The supervisor takes every connection.
+  supervisor = true;
+  int third = keep(connectPeer(port));
+  writePeer(third, "GET / HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return countCalls(REQUEST) == 3; }));
+  EXPECT_EQ(countCalls(CLOSE), 1);
+  EXPECT_EQ(commandsRun.size(), 1u);
+  SRVsetKernelLinks(ServerKernelLinks());
 }
 
 // Serves files by request path the usual way: the path goes through the partitions' lookup, and
