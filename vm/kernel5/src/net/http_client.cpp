@@ -235,7 +235,7 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
 // the depths given (-1: none).
 int startRequest(Mmachine* m, int count, int methodAt, int urlAt, int headersAt, int dataAt, int flagsAt) {
   std::string method = "GET", url, headers, data;
-  bool ok = MMget(m, count - 1) != NIL && stringOf(m, MMget(m, urlAt), url);
+  bool ok = stringOf(m, MMget(m, urlAt), url);
   if (methodAt >= 0) ok = ok && stringOf(m, MMget(m, methodAt), method);
   bool hasHeaders = headersAt < 0 || stringOf(m, MMget(m, headersAt), headers);
   if (headersAt < 0) headers = DEFAULT_HEADERS;
