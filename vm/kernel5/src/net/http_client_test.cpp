@@ -11,6 +11,7 @@
 #include "net/host_address.h"
 #include "net/tcp_server_test_support.h"
 #include "settings.h"
+#include "variables.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
@@ -124,6 +125,15 @@ class HttpClientTest : public PackageTest {
 
   std::chrono::milliseconds savedTimeout{0};
 };
+
+TEST_F(HttpClientTest, RegistrationDeclaresTheTable) {
+  EXPECT_EQ(OBJtypebyname("INET"), ObjInetType);
+  EXPECT_EQ(OBJnbreflexByType(ObjInetType), 1);
+  EXPECT_TRUE(registered("INET.pkg", INETnatives, INET_NATIVE_COUNT));
+  int32_t header = Msearchinpak(m, global(KEPT_ENVIRONMENT), "INET_HEADER");
+  ASSERT_GE(header, 0);
+  EXPECT_EQ(MMfetch(m, header, VAR_VALUE), ITOO(INET_HEADER));
+}
 
 TEST_F(HttpClientTest, TheDefaultRequestIsExactAndTheBodyFollowsWithoutTheHeader) {
   LogCapture log;

@@ -110,6 +110,7 @@ TEST_F(HttpServerTest, RegistrationDeclaresTheTableAndBoundsRequests) {
                          "closeHTTPcon", "rflHTTPclose",    "getHTTPstats",      "getHTTPclientIP", "getHTTPbufferSize",
                          "HTTPsendFile", "setHTTPmaxpostsize", "rflHTTPaccept"};
   for (int i = 0; i < HTTP_SERVER_NATIVE_COUNT; i++) EXPECT_STREQ(HTTPserverNatives[i].name, names[i]);
+  EXPECT_TRUE(registered("HTTPserver.pkg2.0", HTTPserverNatives, HTTP_SERVER_NATIVE_COUNT));
   EXPECT_EQ(callNative(m, MsetHTTPmaxpostsize, {NIL}), ITOO(HTTP_DEFAULT_MAXPOSTSIZE));
   EXPECT_EQ(callNative(m, MsetHTTPmaxpostsize, {ITOO(0)}), ITOO(0));
   EXPECT_EQ(callNative(m, MsetHTTPmaxpostsize, {NIL}), ITOO(0));

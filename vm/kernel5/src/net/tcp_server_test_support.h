@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "environments.h"
 #include "machine.h"
 #include "natives.h"
 #include "net/host_address.h"
@@ -109,7 +110,8 @@ inline int pushText(Mmachine* m, const std::string& s) {
 // A callback's result: a string.
 inline void answerText(Mmachine* m, const std::string& s) { pushText(m, s); }
 
-// Globals 4 to 9 are free in these tests: callbacks keep values there.
+// Globals 5, 7 and 8 are free in these tests: the tests and their callbacks keep values there.
+constexpr int32_t KEPT_ENVIRONMENT = 5;
 constexpr int32_t KEPT_CONNECTION = 7;
 constexpr int32_t KEPT_SERVER = 8;
 
@@ -186,12 +188,24 @@ class PackageTest : public ::testing::Test {
     MMfreemachine(&mzelm);
     for (int fd : fds) close(fd);
   }
-  // Registers a package with an empty environment and drops the environment.
+  // Registers with an empty environment, kept afterwards in a global.
   int registerWith(int (*load)(Mmachine*)) {
     MMpush(m, NIL);
     int k = load(m);
-    m->pp++;
+    MMsetglobal(m, KEPT_ENVIRONMENT, MMpull(m));
     return k;
+  }
+  // True when the package is in the kept environment with every row of its table.
+  bool registered(const char* package, const NativeDefinition* rows, int count) {
+    int32_t env = global(KEPT_ENVIRONMENT);
+    bool all = Msearchpak(m, env, package) >= 0;
+    for (int i = 0; i < count; i++) {
+      bool found = rows[i].kind == NATIVE_TYPE ? Msearchtypinpak(m, env, rows[i].name) >= 0
+                                               : Msearchinpak(m, env, rows[i].name) >= 0;
+      EXPECT_TRUE(found) << rows[i].name;
+      all = all && found;
+    }
+    return all;
   }
   bool runUntil(const std::function<bool()>& done, int ms = 10000) {
     return nettest::runUntil(io, done, std::chrono::milliseconds(ms));

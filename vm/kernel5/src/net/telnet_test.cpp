@@ -75,6 +75,8 @@ TEST_F(TelnetTest, RegistrationPutsTheTelnetPackageBeforeTheTcpServer) {
   EXPECT_EQ(TCPserver_type, telnet + 1);
   EXPECT_EQ(TCPcon_type, telnet + 2);
   EXPECT_STREQ(TELNETnatives[5].name, "_TELNETConvertString");
+  EXPECT_TRUE(registered("TELNET.pkg", TELNETnatives, TELNET_NATIVE_COUNT));
+  EXPECT_TRUE(registered("BTCPSRV.pkg", TCPserverNatives, TCP_SERVER_NATIVE_COUNT));
 }
 
 TEST_F(TelnetTest, TheDisplayFilterReplacesCommandAndControlBytes) {
