@@ -23,7 +23,7 @@ namespace {
 const int32_t ANSWER = callback(4, 1);
 const int32_t CHANNEL = ITOO(1);
 
-// Accepts one connection, keeps the request up to its blank line and answers `reply`.
+// Accepts one connection, keeps the request (its body too) and answers `reply`.
 class OneShotServer {
  public:
   explicit OneShotServer(std::string reply) : listener_(listenPeer(port)) {
@@ -35,6 +35,8 @@ class OneShotServer {
         if (got.empty()) break;
         request += got;
       }
+      size_t length = request.find("Content-length: ");
+      if (length != std::string::npos) request += readPeer(fd, std::stoul(request.substr(length + 16)));
       writePeer(fd, reply);
       close(fd);
     });
@@ -155,7 +157,8 @@ TEST_F(HttpClientTest, HeaderModeStreamsTheWholeAnswerAndPostsCarryTheirLength) 
   ASSERT_NE(get(url.c_str(), INET_HEADER, "POST", "Authorization: Basic c2VjcmV0", "a=1&b=2"), NIL);
   ASSERT_TRUE(runUntil([&] { return ended(); }));
   EXPECT_EQ(server.request,
-            "POST /up/load?x=1 HTTP/1.0\r\nAuthorization: Basic c2VjcmV0\r\nHost: 127.0.0.1\r\nContent-length: 7\r\n\r\n");
+            "POST /up/load?x=1 HTTP/1.0\r\nAuthorization: Basic c2VjcmV0\r\nHost: 127.0.0.1\r\n"
+            "Content-length: 7\r\n\r\na=1&b=2");
   EXPECT_EQ(body(), "HTTP/1.0 201 Created\r\n\r\n");
   EXPECT_EQ(log.text().find("c2VjcmV0"), std::string::npos);
   EXPECT_EQ(log.text().find("a=1"), std::string::npos);
