@@ -9,6 +9,8 @@
 
 #include "log.h"
 #include "net/host_address.h"
+#include "net/proxy_auth.h"
+#include "net/upnp.h"
 #include "net/tcp_server_test_support.h"
 #include "settings.h"
 #include "variables.h"
@@ -162,6 +164,22 @@ TEST_F(HttpClientTest, HeaderModeStreamsTheWholeAnswerAndPostsCarryTheirLength) 
   EXPECT_EQ(body(), "HTTP/1.0 201 Created\r\n\r\n");
   EXPECT_EQ(log.text().find("c2VjcmV0"), std::string::npos);
   EXPECT_EQ(log.text().find("a=1"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, AProxysDemandForCredentialsReachesTheScriptLikeAnyAnswer) {
+  OneShotServer server("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic\r\n\r\ndenied");
+  std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/";
+  ASSERT_NE(getEx(url.c_str()), NIL);
+  ASSERT_TRUE(runUntil([&] { return ended(); }));
+  EXPECT_EQ(body(), "denied");
+  EXPECT_EQ(endCode(), 1);
+  // The channel reader's credentials message is taken and changes nothing; UPnP registers nothing.
+  EXPECT_EQ(PROXYHTTP_SetAuthInfos(m, "__@ProxyHttpAuthentication user pass"), 0);
+  EXPECT_EQ(PROXYHTTP_IsAuthorized(), 0);
+  int32_t env = global(KEPT_ENVIRONMENT);
+  MMpush(m, env);
+  EXPECT_EQ(IniUPNP(m), 0);
+  EXPECT_EQ(MMpull(m), env);
 }
 
 TEST_F(HttpClientTest, BadRequestsGiveNilAndUnreachableOnesEndWithCodeTwo) {
