@@ -88,7 +88,7 @@ TEST_F(TcpServerTest, QueuedOutputIsSentBeforeTheCloseAndNeverMixedWithInput) {
   EXPECT_EQ(send("0123456789"), ITOO(0));
   EXPECT_EQ(readPeer(fd, 10), "0123456789");
   // A queue the client does not read yet stays apart from what the client sends.
-  std::string big(8 << 20, 'q');
+  std::string big(32 << 20, 'q');
   EXPECT_EQ(send(big), ITOO(0));
   EXPECT_GT(OTOI(callNative(m, MgetTCPbufferSize, {global(KEPT_CONNECTION)})), 0);
   writePeer(fd, "in");
@@ -107,7 +107,7 @@ TEST_F(TcpServerTest, QueuedOutputIsSentBeforeTheCloseAndNeverMixedWithInput) {
   EXPECT_EQ(got.size(), big.size());
   EXPECT_EQ(got, big);
   EXPECT_EQ(countCalls(CLOSE), 1);
-  EXPECT_EQ(OTOI(stats()[2]), 10 + (8 << 20));
+  EXPECT_EQ(OTOI(stats()[2]), 10 + (32 << 20));
   EXPECT_EQ(send("late"), ITOO(1));
   EXPECT_EQ(callNative(m, McloseTCPcon, {global(KEPT_CONNECTION)}), ITOO(1));
   EXPECT_EQ(callNative(m, MTCPsend, {NIL, NIL}), ITOO(1));
