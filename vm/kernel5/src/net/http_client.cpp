@@ -166,10 +166,8 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
 
   bool proxy = !http_proxy_host.empty();
   bool viaProxy = false;
-  boost::asio::ip::address address;
-  boost::system::error_code error;
-  address = boost::asio::ip::make_address(target.host, error);
-  if (error) address = SCKgetIpFromString(target.host.c_str());
+  // A name that does not resolve gives the unspecified address.
+  boost::asio::ip::address address = SCKgetIpFromString(target.host.c_str());
   if (!address.is_unspecified()) {
     viaProxy = proxy && target.host != "127.0.0.1" && SKlocalIp(address) == 0;
   } else if (target.host.find('.') != std::string::npos) {
@@ -187,7 +185,6 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
     head = *headers;
     if (head.size() < 2 || head.compare(head.size() - 2, 2, "\r\n") != 0) head += "\r\n";
   }
-  std::string line;
   if (!viaProxy) {
     request = method + " /" + target.path + " HTTP/1.0\r\n" + (headers ? head : DEFAULT_HEADERS) + "Host: " +
               target.host + "\r\n";
