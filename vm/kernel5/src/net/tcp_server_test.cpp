@@ -2,6 +2,7 @@
 // output kept apart from input, closing and the server's statistics.
 #include "net/tcp_server.h"
 
+#include "net/tcp_server_common.h"
 #include "net/tcp_server_test_support.h"
 #include "testsupport/machine_fixture.h"
 
@@ -122,6 +123,26 @@ TEST_F(TcpServerTest, APeerCloseCallsTheCloseCallbackOnce) {
   io.run_for(std::chrono::milliseconds(50));
   EXPECT_EQ(countCalls(CLOSE), 1);
   EXPECT_EQ(countCalls(RECEIVE), 0);
+}
+
+TEST_F(TcpServerTest, BeyondTheCapacityAReadClosesItsConnection) {
+  static std::vector<std::string> commands;
+  ServerKernelLinks links;
+  links.execCommand = [](Mmachine*, const char* command) {
+    commands.push_back(command);
+    return 0;
+  };
+  SRVsetKernelLinks(links);
+  maxsock = 0;
+  LogCapture log;
+  int fd = connectAndWait(1);
+  writePeer(fd, "abc");
+  EXPECT_TRUE(peerEnded(fd));
+  EXPECT_EQ(countCalls(RECEIVE), 1);
+  EXPECT_EQ(countCalls(CLOSE), 1);
+  EXPECT_TRUE(log.contains("TCP Full\n"));
+  EXPECT_EQ(commands, std::vector<std::string>{"_fullserver"});
+  SRVsetKernelLinks(ServerKernelLinks());
 }
 
 TEST_F(TcpServerTest, ClosingTheServerDeletesItsConnectionsWithoutTheirCloseCallbacks) {
