@@ -4,17 +4,13 @@
 
 #include <strings.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "base/base_support.h"
+#include "net/http_client.h"
 #include "net/sck.h"
 #include "net/socks.h"
-#include "settings.h"
 #include "vm/interpreter_records.h"
-
-std::string SCautoHTTPproxy = "no";
-std::string SCautoSOCKSproxy = "no";
 
 const NativeDefinition SCproxyNatives[SC_PROXY_NATIVE_COUNT] = {
     {"_defineproxy", 3, "fun [S S S] I", NATIVE_FUNCTION(SCdefineproxy)},
@@ -46,14 +42,6 @@ int SCdefinesocks2(const char* proxy, const char* mask) {
   return SCKsetproxy(host.c_str(), colon + 1, mask);
 }
 
-void auto_detect_proxy() {
-  const char* http = getenv("HTTP_PROXY");
-  SCautoHTTPproxy = http ? http : "no";
-  SCautoSOCKSproxy = "no";
-  if (HTTPproxy[0] == 0) snprintf(HTTPproxy, sizeof HTTPproxy, "%s", SCautoHTTPproxy.c_str());
-  SCdefinesocks2(SCautoSOCKSproxy.c_str(), nullptr);
-}
-
 int SCdefineproxy(Mmachine* m) {
   MBresult(m, 3, ITOO(0));
   return MB_DONE(m, "SCdefineproxy");
@@ -80,7 +68,7 @@ int SCdefinesocksAuthentication(Mmachine* m) {
 }
 
 int SCautodetectproxy(Mmachine* m) {
-  if (Mpushstrbloc(m, SCautoHTTPproxy.c_str()) || Mpushstrbloc(m, SCautoSOCKSproxy.c_str()) ||
+  if (Mpushstrbloc(m, autoHTTPproxy) || Mpushstrbloc(m, autoSOCKSproxy) ||
       Mpushstrbloc(m, DEFAULT_MASK) || MMpush(m, ITOO(3)) || MBdeftab(m)) {
     return MB_NOMEM(m, "SCautodetectproxy");
   }
