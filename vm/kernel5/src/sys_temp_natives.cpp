@@ -43,7 +43,7 @@ constexpr size_t READ_CHUNK = 1 << 20;
 
 // The names a native logs under: its entry line, its two refusals, and their level.
 struct TempNative {
-  const char* name;  // as in "ZELM%s : entering\n"
+  const char* name;  // as in "ZELM_%s : entering\n"
   int level;
 };
 constexpr TempNative kClose{"FILECloseTemp", 16};
