@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bignum_natives.h"
 #include "base/zelm_package.h"
 #include "channels.h"
 #include "compiler/typecheck.h"
@@ -14,6 +15,10 @@
 #include "log.h"
 #include "machine.h"
 #include "net/host_address.h"
+#include "net/http_client.h"
+#include "net/http_server.h"
+#include "net/telnet.h"
+#include "net/upnp.h"
 #include "objects.h"
 #include "packages.h"
 #include "partitions.h"
@@ -23,6 +28,8 @@
 #include "string_values.h"
 #include "sys_host_natives.h"
 #include "sys_log_natives.h"
+#include "sys_partition_natives.h"
+#include "rights.h"
 #include "timers.h"
 #include "zelm_main.h"
 #include "zelmsys_package.h"
@@ -47,11 +54,12 @@ const char* const bootPackages[] = {
 
 using SysPackStep = int (*)(Mmachine* m);
 
-// In registration order: the plugins find the timer package already there, and register before the
-// system natives and the base package.
+// In registration order: the plugins find the network, timer, logger and big-number packages
+// already there, and register before the system natives and the base package.
 const SysPackStep sysPackSteps[] = {
-    ZELMloadTimer, ZELMloadlogger, SCloadDLLs,   ZELMloadWinReg,     ZELMloadSYS,
-    ZELMloadDebug, ZELMloadBase,   loadPackageDisplay, loadPackageDevice3D,
+    ZELMloadHTTP, ZELMloadHTTPserver, ZELMloadTimer, ZELMloadlogger,     ZELMloadBN,
+    IniTELNET,    IniUPNP,            SCloadDLLs,    ZELMloadWinReg,     ZELMloadSYS,
+    ZELMloadDebug, ZELMloadBase,      loadPackageDisplay, loadPackageDevice3D,
 };
 
 // Packages in the environment chain on top: cells {package, older environment}.
@@ -153,6 +161,10 @@ int loadZelmApp() {
   mzelm.error = SCcreateappli(&mzelm, nullptr, script);
   tstzelmdead(ZELM_BOOT_DEATH_CODE);
   mzelm.noGC = 0;
+  if (!(ZelmRights & M_RIGHT)) {
+    if (SCcacheActivate(&mzelm) == 0) MMpull(&mzelm);
+    snprintf(cookies, sizeof cookies, "%s", "__");
+  }
   return 0;
 }
 

@@ -46,7 +46,7 @@ TEST(MachineInitTest, SCinitLeavesTheTenGlobalsAndTheSystemPackages) {
     EXPECT_NE(Msearchinsyspak(&machine, name), NIL) << name;
   }
   EXPECT_NE(log.text().find(" : Loading debugging functions...\n"), std::string::npos);
-  EXPECT_NE(log.text().find(" : \n\nZelm system packages loaded = 8\n\n\n"), std::string::npos);
+  EXPECT_NE(log.text().find(" : \n\nZelm system packages loaded = 13\n\n\n"), std::string::npos);
   SCfreeDLLs(&machine);
 }
 

@@ -8,13 +8,19 @@
 #include "load_natives.h"
 #include "machine.h"
 #include "rights.h"
+#include "sys_channel_natives.h"
+#include "sys_dir_natives.h"
 #include "sys_file_natives.h"
 #include "sys_host_natives.h"
 #include "sys_language_natives.h"
 #include "sys_log_natives.h"
 #include "sys_objects_natives.h"
+#include "sys_pack_natives.h"
+#include "sys_partition_natives.h"
 #include "sys_printf.h"
+#include "sys_proxy_natives.h"
 #include "sys_registry_natives.h"
+#include "sys_temp_natives.h"
 #include "sys_user_settings.h"
 
 namespace {
@@ -48,8 +54,14 @@ constexpr RowGroup group(const NativeDefinition (&rows)[N]) {
 const RowGroup groups[] = {
     group(typeRows),
     {SCchannelNatives, SC_CHANNEL_NATIVE_COUNT},
+    {SCchannelHostNatives, SC_CHANNEL_HOST_NATIVE_COUNT},
     group(masterChannelRows),
+    {SCproxyNatives, SC_PROXY_NATIVE_COUNT},
+    {SCtempNatives, SC_TEMP_NATIVE_COUNT},
+    {SCpartitionNatives, SC_PARTITION_NATIVE_COUNT},
+    {SCpackNatives, SC_PACK_NATIVE_COUNT},
     {LoadNativeRows, LOAD_NATIVE_ROWS},
+    {SCdirNatives, SC_DIR_NATIVE_COUNT},
     {SCfileNatives, SC_FILE_NATIVE_COUNT},
     {SCsettingsNatives, SC_SETTINGS_NATIVE_COUNT},
     {SClanguageNatives, SC_LANGUAGE_NATIVE_COUNT},
