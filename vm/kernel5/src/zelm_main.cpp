@@ -99,7 +99,8 @@ int ZELMMain() {
     SDL_Log("Unable to initialize SDL: %s", SDL_GetError());
     return -1;
   }
-  wakeEventType = SDL_RegisterEvents(1);
+  Uint32 wake = SDL_RegisterEvents(1);
+  wakeEventType = wake == static_cast<Uint32>(-1) ? 0 : wake;
   initZelmGlobals();
   exitStatus = 0;
   if (FindPaths() < 0) {
