@@ -20,6 +20,7 @@
 #include "packages.h"
 #include "settings.h"
 #include "string_values.h"
+#include "sys_proxy_natives.h"
 #include "vm/interpreter_records.h"
 
 int ObjInetType = -1;
@@ -408,8 +409,8 @@ void auto_detect_proxy() {
   MMechostr(16, "autoSOCKSproxy=%s\n", autoSOCKSproxy);
   if (!HTTPproxy[0]) copyText(HTTPproxy, autoHTTPproxy);
   set_proxy();
-  // The detected SOCKS text is "no": the SOCKS proxy is cleared.
-  SCKsetproxy(nullptr, nullptr, nullptr);
+  // The detected SOCKS text is "no": the SOCKS proxy is cleared and its mask reset.
+  SCdefinesocks2(autoSOCKSproxy, nullptr);
 }
 
 const char* INETproxyForChildren() { return childProxy.empty() ? nullptr : childProxy.c_str(); }
