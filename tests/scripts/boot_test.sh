@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Boots a copy of the default install tree: the supervisor's ready line, a connection to the
 # machine's port, and SIGTERM ending the program with status 0; a tree with an application package
-# in app/main.pkg, which the supervisor runs; then a tree whose supervisor
+# in app/main.pkg, which the supervisor runs; one whose application closes the machine, which ends
+# the program by itself with status 0; then a tree whose supervisor
 # package does not compile, whose failed boot ends the program with a non-zero status and the
 # death line.
 # Usage: boot_test.sh TREE_DIR WORK_DIR
@@ -53,6 +54,15 @@ waitFor hasLine "$work/app" "application running" || { kill -KILL "$pid"; fail "
 kill -TERM "$pid"
 waitFor gone "$pid" || { kill -KILL "$pid"; fail "SIGTERM did not end the program"; }
 wait "$pid" || fail "exit status $? after SIGTERM with an application"
+
+fresh closing
+mkdir -p "$work/closing/app"
+echo 'fun appmain() = _closemachine;;' >"$work/closing/app/main.pkg"
+"$work/closing/zelmvm" &
+pid=$!
+waitFor gone "$pid" || { kill -KILL "$pid"; fail "a closed machine did not end the program"; }
+wait "$pid" || fail "exit status $? after the machine closed itself"
+hasLine "$work/closing" "Dead Zelm Machine 1 (34)" || fail "no death line for the closed machine"
 
 fresh broken
 echo 'fun main(port) = nosuchfunction port;;' >"$work/broken/locked/master.pkg"

@@ -158,7 +158,13 @@ int loadZelmApp() {
   ZelmSuper = 1;
   char script[BOOT_SCRIPT_SIZE];
   if (SCbootScript(script, sizeof script, STDPORT) < 0) return -1;
-  mzelm.error = SCcreateappli(&mzelm, nullptr, script);
+  // A failed open leaves its code, which makes the machine dead; a boot script that closed the
+  // machine keeps the closed machine's code.
+  int k = SCcreateappli(&mzelm, nullptr, script);
+  if (k) {
+    mzelm.error = k;
+    ZELMsetExitStatus(1);
+  }
   tstzelmdead(ZELM_BOOT_DEATH_CODE);
   mzelm.noGC = 0;
   if (!(ZelmRights & M_RIGHT)) {
@@ -195,8 +201,6 @@ int tstzelmdead(int code) {
   if (!bZelmFirstStart || bAlreadyDead || !SCisdead(&mzelm)) return 0;
   bAlreadyDead = 1;
   MMechostr(2, "Dead Zelm Machine %d (%d)\n", 1, code);
-  // Dead right after the boot: the boot failed.
-  if (code == ZELM_BOOT_DEATH_CODE) ZELMsetExitStatus(1);
   EndZelmMachine(0);
   return 0;
 }
