@@ -2,7 +2,6 @@
 #include "machine_setup.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "base/bignum_natives.h"
 #include "base/zelm_package.h"
@@ -10,8 +9,8 @@
 #include "compiler/typecheck.h"
 #include "debug_package.h"
 #include "display_modes.h"
-#include "load_natives.h"
 #include "environments.h"
+#include "load_natives.h"
 #include "log.h"
 #include "machine.h"
 #include "net/host_address.h"
@@ -23,13 +22,13 @@
 #include "packages.h"
 #include "partitions.h"
 #include "plugin_loader.h"
+#include "rights.h"
 #include "service.h"
 #include "settings.h"
 #include "string_values.h"
 #include "sys_host_natives.h"
 #include "sys_log_natives.h"
 #include "sys_partition_natives.h"
-#include "rights.h"
 #include "timers.h"
 #include "zelm_main.h"
 #include "zelmsys_package.h"
