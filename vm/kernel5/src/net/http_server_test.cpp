@@ -60,7 +60,12 @@ class HttpServerTest : public PackageTest {
     };
   }
   void start() {
-    int32_t server = callNative(m, MstartHTTPserver, {CHANNEL, ITOO(port), REQUEST, ITOO(9)});
+    // A free port can be taken by another test process before we bind it: try a few.
+    int32_t server = NIL;
+    for (int attempt = 0; attempt < 5 && server == NIL; attempt++) {
+      if (attempt > 0) port = freePort();
+      server = callNative(m, MstartHTTPserver, {CHANNEL, ITOO(port), REQUEST, ITOO(9)});
+    }
     MMsetglobal(m, KEPT_SERVER, server);
     ASSERT_NE(server, NIL);
     MMpush(m, server);
