@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/base_support.h"
-#include "base/kernel_text.h"
 #include "base/zelm_natives.h"
+#include "compiler/numbers.h"
 
 namespace {
 
@@ -76,25 +76,6 @@ int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   return replaceByText(m, text, fn);
 }
 
-// Decimal digits with an optional sign, up to the first other byte; wraps like 32-bit arithmetic.
-int32_t readDecimal(const char* s) {
-  bool negative = false;
-  if (*s == '-' || *s == '+') negative = *s++ == '-';
-  uint32_t v = 0;
-  while (*s >= '0' && *s <= '9') v = v * 10u + static_cast<uint32_t>(*s++ - '0');
-  return static_cast<int32_t>(negative ? 0u - v : v);
-}
-
-int32_t readHex(const char* s) {
-  uint32_t v = 0;
-  for (;; s++) {
-    int c = static_cast<unsigned char>(*s);
-    if (!isxdigit(c)) break;
-    v = v * 16u + static_cast<uint32_t>(carhex(c));
-  }
-  return static_cast<int32_t>(v);
-}
-
 // Decimal float: optional sign, digits, "." or "," fraction, optional exponent.
 float readDecimalFloat(const char* s) {
   std::string t;
@@ -158,7 +139,14 @@ int MBitoh(Mmachine* m) {
 
 int MBatoi(Mmachine* m) {
   int32_t s = MBstring(m, MMget(m, 0));
-  MMset(m, 0, s < 0 ? NIL : ITOO(readDecimal(MMstartstr(m, s))));
+  if (s < 0) {
+    MMset(m, 0, NIL);
+    return MB_DONE(m, "MBatoi");
+  }
+  // The value read stands even when other bytes follow the digits.
+  int32_t value;
+  a2i10(MMstartstr(m, s), &value);
+  MMset(m, 0, ITOO(value));
   return MB_DONE(m, "MBatoi");
 }
 
@@ -170,7 +158,9 @@ int MBhtoi(Mmachine* m) {
   }
   const char* t = MMstartstr(m, s);
   if (t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t += 2;
-  MMset(m, 0, ITOO(readHex(t)));
+  int32_t value;
+  h2i(t, &value);
+  MMset(m, 0, ITOO(value));
   return MB_DONE(m, "MBhtoi");
 }
 
