@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "base/base_support.h"
 #include "base/zelm_natives.h"
@@ -74,26 +73,6 @@ int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   snprintf(text, sizeof text, "%f", x == 0.0f ? 0.0 : static_cast<double>(roundDecimals(x, decimals)));
   text[strlen(text) - (6 - decimals)] = 0;
   return replaceByText(m, text, fn);
-}
-
-// Decimal float: optional sign, digits, "." or "," fraction, optional exponent.
-float readDecimalFloat(const char* s) {
-  std::string t;
-  if (*s == '-' || *s == '+') t += *s++;
-  while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
-  if (*s == '.' || *s == ',') {
-    t += '.';
-    s++;
-    while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
-  }
-  if ((*s == 'e' || *s == 'E') &&
-      (isdigit(static_cast<unsigned char>(s[1])) ||
-       ((s[1] == '-' || s[1] == '+') && isdigit(static_cast<unsigned char>(s[2]))))) {
-    t += *s++;
-    if (*s == '-' || *s == '+') t += *s++;
-    while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
-  }
-  return strtof(t.c_str(), nullptr);
 }
 
 boost::random::mt19937& generator() {
@@ -170,7 +149,9 @@ int MBatof(Mmachine* m) {
     MBdrop(m, 1);
     return MB_NIL(m, MB_ERR_NIL, "MBatof");
   }
-  MMset(m, 0, floatWord(readDecimalFloat(MMstartstr(m, s))));
+  float value;
+  a2f(MMstartstr(m, s), &value);
+  MMset(m, 0, floatWord(value));
   return MB_DONE(m, "MBatof");
 }
 
