@@ -14,6 +14,20 @@ int32_t MBstring(const Mmachine* m, int32_t w) {
   return b;
 }
 
+bool MBreadString(const Mmachine* m, int32_t w, std::string* out) {
+  int32_t b = MBstring(m, w);
+  if (b < 0) return false;
+  out->assign(MMstartstr(m, b), static_cast<size_t>(MMsizestr(m, b)));
+  return true;
+}
+
+bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out) {
+  int32_t b = MBstring(m, w);
+  if (b < 0) return false;
+  out->assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
+  return true;
+}
+
 int32_t MBtuple(const Mmachine* m, int32_t w) {
   int32_t b = MBblock(m, w);
   if (b < 0 || MMtype(m, b) != TYPETAB) return -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "log.h"
 #include "machine.h"
@@ -54,6 +55,12 @@ inline int32_t MBblock(const Mmachine* m, int32_t w) {
 
 // The string block of a value word, or -1 for NIL and for anything that cannot be a string block.
 int32_t MBstring(const Mmachine* m, int32_t w);
+
+// The bytes of a string value into `out`; false for NIL and for anything that is not a string.
+bool MBreadString(const Mmachine* m, int32_t w, std::string* out);
+
+// The same up to the first NUL, as names and paths are read.
+bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out);
 
 // A scanned block (tuple, array, list cell) of a value word, or -1.
 int32_t MBtuple(const Mmachine* m, int32_t w);

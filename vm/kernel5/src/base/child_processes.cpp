@@ -18,6 +18,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/base_support.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
@@ -77,18 +78,6 @@ int deliverLine(Mmachine* m, intptr_t handle, intptr_t parameter, int slot) {
   }
   if (Mpushstrbloc(m, line->text.c_str())) return -1;
   return OBJcallreflex(m, 1);
-}
-
-// The bytes of a string value up to its first NUL; false for NIL and non-strings.
-bool textOf(const Mmachine* m, int32_t value, std::string* out) {
-  if (!ISREF(value)) return false;
-  int32_t b = OTOP(value);
-  if (b < 0 || b >= m->heapTop || MMtype(m, b) != TYPEBUF || MMsize(m, b) < 1) return false;
-  int32_t n = MMsizestr(m, b);
-  if (n < 0 || static_cast<int64_t>(n) >= (static_cast<int64_t>(MMsize(m, b)) - 1) * 4) return false;
-  const char* bytes = MMstartstr(m, b);
-  out->assign(bytes, strnlen(bytes, static_cast<size_t>(n)));
-  return true;
 }
 
 // Drops the n arguments and leaves NIL as the result.
@@ -363,7 +352,7 @@ int destroyZELMsysCommand(Mmachine* m, intptr_t, int32_t value) {
 int ZELMcallSysCommand(Mmachine* m) {
   bool noChannel = MMget(m, 5) == NIL;
   std::string line;
-  bool hasLine = textOf(m, MMget(m, 4), &line);
+  bool hasLine = MBreadStringToNul(m, MMget(m, 4), &line);
   if (noChannel) MMechostr(2, "\ncallSysCommand error : channel is nil...\n");
   if (!hasLine) MMechostr(2, "\ncallSysCommand error : command is nil...\n");
   if (noChannel || !hasLine) return nilResult(m, 6, 8);

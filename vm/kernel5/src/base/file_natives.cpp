@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/base_support.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
@@ -58,17 +59,6 @@ int failed(Mmachine* m, int code, const char* function) {
 // The last argument is still on top: it becomes NIL.
 int failedInPlace(Mmachine* m, int code, const char* function) {
   return _scErrSet(m, code, __LINE__, __FILE__, function, 16, 2, 0);
-}
-
-// The bytes of a string value (a file reference is one), or false for NIL and non-strings.
-bool textOf(const Mmachine* m, int32_t value, std::string* out) {
-  if (!ISREF(value)) return false;
-  int32_t b = OTOP(value);
-  if (b < 0 || b >= m->heapTop || MMtype(m, b) != TYPEBUF || MMsize(m, b) < 1) return false;
-  int32_t n = MMsizestr(m, b);
-  if (n < 0 || static_cast<int64_t>(n) >= (static_cast<int64_t>(MMsize(m, b)) - 1) * 4) return false;
-  out->assign(MMstartstr(m, b), static_cast<size_t>(n));
-  return true;
 }
 
 // The open stream of a File value; null for NIL and for a closed file.
@@ -133,7 +123,7 @@ int FILEdelete2(Mmachine* m, intptr_t, int32_t value) {
 
 int FILEOpen(Mmachine* m) {
   std::string path;
-  bool named = textOf(m, MMget(m, 0), &path);
+  bool named = MBreadString(m, MMget(m, 0), &path);
   int32_t channel = MMget(m, 1);
   m->pp++;
   if (channel == NIL || !named) {
@@ -229,8 +219,8 @@ int FILERead(Mmachine* m) {
 
 int ZELMCopyFile(Mmachine* m) {
   std::string source, destination;
-  bool hasSource = textOf(m, MMget(m, 1), &source);
-  bool hasDestination = textOf(m, MMget(m, 0), &destination);
+  bool hasSource = MBreadString(m, MMget(m, 1), &source);
+  bool hasDestination = MBreadString(m, MMget(m, 0), &destination);
   m->pp += 2;
   if (!hasSource) MMechostr(2, "_CopyFile : source is NIL\n");
   if (!hasDestination) MMechostr(2, "_CopyFile : destination is NIL\n");
@@ -263,7 +253,7 @@ int ZELMCopyFile(Mmachine* m) {
 
 int GetFileNameFromP(Mmachine* m) {
   std::string path;
-  if (!textOf(m, MMget(m, 0), &path)) return failedInPlace(m, ERR_NIL, "GetFileNameFromP");
+  if (!MBreadString(m, MMget(m, 0), &path)) return failedInPlace(m, ERR_NIL, "GetFileNameFromP");
   size_t cut = path.find_last_of("/\\");
   std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   if (Mpushstrblocn(m, name.data(), static_cast<int32_t>(name.size()))) {
@@ -276,7 +266,7 @@ int GetFileNameFromP(Mmachine* m) {
 
 int PtoZelm(Mmachine* m) {
   std::string path;
-  if (!textOf(m, MMget(m, 0), &path) || path.size() >= PATH_LIMIT) {
+  if (!MBreadString(m, MMget(m, 0), &path) || path.size() >= PATH_LIMIT) {
     return failedInPlace(m, ERR_NIL, "PtoZelm");
   }
   std::string key = normalised(path);
