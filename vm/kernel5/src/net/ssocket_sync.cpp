@@ -192,31 +192,25 @@ int SSocket::receive(int maximum, udp::endpoint* sender, std::string& out, boost
   return static_cast<int>(count);
 }
 
-int SSocket::recv(int maximum, std::string& out) {
+// The three receives differ only in what the end of the stream answers and in the log line.
+int SSocket::receiveLogged(int maximum, udp::endpoint* sender, std::string& out, int atEnd, const char* failure) {
   if (!tcpSocket && !udpSocket && !udpServer) return -1;
   boost::system::error_code error;
-  int count = receive(maximum, nullptr, out, error);
-  if (error == asio_error::eof) return 0;
+  int count = receive(maximum, sender, out, error);
+  if (error == asio_error::eof) return atEnd;
   if (error) {
-    MMechostr(16, "Socket recv error : %s\n", error.message().c_str());
+    MMechostr(16, failure, error.message().c_str());
     alive = false;
     return -1;
   }
   return count;
 }
 
-int SSocket::recv(std::string& out) {
-  if (!tcpSocket && !udpSocket && !udpServer) return -1;
-  boost::system::error_code error;
-  int count = receive(SSOCKET_RECV_MAX, nullptr, out, error);
-  if (error == asio_error::eof) return 0;
-  if (error) {
-    MMechostr(16, "Socket error : %s\n", error.message().c_str());
-    alive = false;
-    return -1;
-  }
-  return count;
+int SSocket::recv(int maximum, std::string& out) {
+  return receiveLogged(maximum, nullptr, out, 0, "Socket recv error : %s\n");
 }
+
+int SSocket::recv(std::string& out) { return receiveLogged(SSOCKET_RECV_MAX, nullptr, out, 0, "Socket error : %s\n"); }
 
 bool SSocket::sendto(const boost::asio::ip::address& address, int port, const char* data, size_t length) {
   boost::system::error_code error;
@@ -237,16 +231,7 @@ bool SSocket::sendto(const boost::asio::ip::address& address, int port, const ch
 }
 
 int SSocket::recvfrom(int maximum, udp::endpoint& endpoint, std::string& out) {
-  if (!tcpSocket && !udpSocket && !udpServer) return -1;
-  boost::system::error_code error;
-  int count = receive(maximum, &endpoint, out, error);
-  if (error == asio_error::eof) return -1;
-  if (error) {
-    MMechostr(16, "Socket recvfrom error : %s\n", error.message().c_str());
-    alive = false;
-    return -1;
-  }
-  return count;
+  return receiveLogged(maximum, &endpoint, out, -1, "Socket recvfrom error : %s\n");
 }
 
 int SSocket::recvfrom(udp::endpoint& endpoint, std::string& out) { return recvfrom(SSOCKET_RECV_MAX, endpoint, out); }
