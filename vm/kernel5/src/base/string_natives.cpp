@@ -84,6 +84,18 @@ int copyRange(Mmachine* m, int32_t depth, int32_t from, int32_t n, int32_t nargs
   return MB_DONE(m, fn);
 }
 
+// Pushes the first na bytes of the string at stack depth `depth` followed by the first nb bytes of
+// the one at depth - 1, then puts the result in place of the `nargs` arguments. A string whose
+// count is 0 is not read, so it may be NIL.
+int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb, int32_t nargs, const char* fn) {
+  int32_t r = MBnewString(m, static_cast<int64_t>(na) + nb);
+  if (r < 0) return MB_NOMEM(m, fn);
+  if (na) memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, depth + 1))), static_cast<size_t>(na));
+  if (nb) memcpy(MMstartstr(m, r) + na, MMstartstr(m, OTOP(MMget(m, depth))), static_cast<size_t>(nb));
+  MBreplaceArgs(m, nargs);
+  return MB_DONE(m, fn);
+}
+
 int changeCase(Mmachine* m, int (*convert)(int), const char* fn) {
   int32_t s = MBstring(m, MMget(m, 0));
   if (s < 0) return MB_DONE(m, fn);
@@ -141,13 +153,7 @@ int MBstrcat(Mmachine* m) {
     MBresult(m, 2, NIL);
     return MB_DONE(m, "MBstrcat");
   }
-  int32_t na = a < 0 ? 0 : MMsizestr(m, a), nb = b < 0 ? 0 : MMsizestr(m, b);
-  int32_t r = MBnewString(m, static_cast<int64_t>(na) + nb);
-  if (r < 0) return MB_NOMEM(m, "MBstrcat");
-  if (na) memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, 2))), static_cast<size_t>(na));
-  if (nb) memcpy(MMstartstr(m, r) + na, MMstartstr(m, OTOP(MMget(m, 1))), static_cast<size_t>(nb));
-  MBreplaceArgs(m, 2);
-  return MB_DONE(m, "MBstrcat");
+  return joinHeads(m, 1, a < 0 ? 0 : MMsizestr(m, a), b < 0 ? 0 : MMsizestr(m, b), 2, "MBstrcat");
 }
 
 int MBstrcatn(Mmachine* m) {
@@ -357,12 +363,7 @@ int ZELMstrncat(Mmachine* m) {
   }
   int32_t nf = MBstrlenNul(m, f), ng = MBstrlenNul(m, g);
   if (OTOI(wc) < ng) ng = OTOI(wc);
-  int32_t r = MBnewString(m, static_cast<int64_t>(nf) + ng);
-  if (r < 0) return MB_NOMEM(m, "ZELMstrncat");
-  memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, 3))), static_cast<size_t>(nf));
-  memcpy(MMstartstr(m, r) + nf, MMstartstr(m, OTOP(MMget(m, 2))), static_cast<size_t>(ng));
-  MBreplaceArgs(m, 3);
-  return MB_DONE(m, "ZELMstrncat");
+  return joinHeads(m, 2, nf, ng, 3, "ZELMstrncat");
 }
 
 int MBctoa(Mmachine* m) {
