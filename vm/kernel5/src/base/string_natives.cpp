@@ -13,7 +13,8 @@
 
 namespace {
 
-int foldByte(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 // Compares the bytes up to the first NUL of two strings, as unsigned bytes.
 int compareNul(const Mmachine* m, int32_t a, int32_t b, bool fold) {
@@ -23,8 +24,8 @@ int compareNul(const Mmachine* m, int32_t a, int32_t b, bool fold) {
   for (int32_t i = 0;; i++) {
     int cx = i < nx ? x[i] : 0, cy = i < ny ? y[i] : 0;
     if (fold) {
-      cx = foldByte(cx);
-      cy = foldByte(cy);
+      cx = lower(cx);
+      cy = lower(cy);
     }
     if (cx != cy || cx == 0) return cx - cy;
   }
@@ -45,8 +46,8 @@ int strcompare(Mmachine* m, bool fold, const char* fn) {
 int32_t findFolded(const char* text, int32_t n, const char* pattern, int32_t k, int32_t from) {
   for (int32_t j = from; static_cast<int64_t>(j) + k <= n; j++) {
     int32_t i = 0;
-    while (i < k && foldByte(static_cast<unsigned char>(text[j + i])) ==
-                        foldByte(static_cast<unsigned char>(pattern[i])))
+    while (i < k && lower(static_cast<unsigned char>(text[j + i])) ==
+                        lower(static_cast<unsigned char>(pattern[i])))
       i++;
     if (i == k) return j;
   }
@@ -103,9 +104,6 @@ int changeCase(Mmachine* m, int (*convert)(int), const char* fn) {
   for (int32_t i = 0, n = MMsizestr(m, s); i < n; i++) p[i] = static_cast<char>(convert(static_cast<unsigned char>(p[i])));
   return copyRange(m, 0, 0, MMsizestr(m, s), 1, fn);
 }
-
-int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 bool isTrimmed(char c) { return c == ' ' || c == '\f' || c == '\n' || c == '\r' || c == '\t' || c == '\v'; }
 
