@@ -6,24 +6,13 @@
 
 #include <random>
 
+#include "base/native_test_support.h"
 #include "log.h"
 #include "settings.h"
-#include "testsupport/machine_fixture.h"
 
 namespace {
 
-class MzipNativesTest : public MachineTest {
- protected:
-  // Runs the native on `arg` and returns the text left on top, or "NIL".
-  std::string call(int (*native)(Mmachine*), const std::string& arg, int expectedReturn = 0) {
-    int32_t pp = MMgetPP(&m);
-    EXPECT_GE(pushString(arg), 0);
-    EXPECT_EQ(native(&m), expectedReturn);
-    EXPECT_EQ(MMgetPP(&m), pp - 1) << "the native must leave exactly one result";
-    int32_t result = MMpull(&m);
-    return result == NIL ? "NIL" : stringAt(OTOP(result));
-  }
-};
+class MzipNativesTest : public StringNativeTest {};
 
 TEST_F(MzipNativesTest, CodesAndDecodesStrings) {
   EXPECT_EQ(call(MZcompress, ""), "mzip");

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
+#include "base/native_test_support.h"
 #include "settings.h"
-#include "testsupport/machine_fixture.h"
 
 namespace {
 
@@ -126,17 +126,7 @@ TEST(ZipText, ZlibFlateReadsTheStreamAfterTheHeader) {
 
 namespace {
 
-class ZipNativesTest : public MachineTest {
- protected:
-  std::string call(int (*native)(Mmachine*), const std::string& arg, int expectedReturn = 0) {
-    int32_t pp = MMgetPP(&m);
-    EXPECT_GE(pushString(arg), 0);
-    EXPECT_EQ(native(&m), expectedReturn);
-    EXPECT_EQ(MMgetPP(&m), pp - 1) << "the native must leave exactly one result";
-    int32_t result = MMpull(&m);
-    return result == NIL ? "NIL" : stringAt(OTOP(result));
-  }
-};
+class ZipNativesTest : public StringNativeTest {};
 
 TEST_F(ZipNativesTest, PacksAndUnpacksStrings) {
   EXPECT_EQ(call(MGzip, ""), std::string("_ZIP\0\0\0\0\x78\x9c\x03\0\0\0\0\x01", 16));
