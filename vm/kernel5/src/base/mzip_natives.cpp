@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/base_support.h"
 #include "base/mzip.h"
 #include "log.h"
 #include "machine.h"
@@ -51,13 +52,10 @@ int MZpushBytes(Mmachine* m, const std::vector<unsigned char>& bytes) {
 }
 
 bool MZstringValue(const Mmachine* m, int32_t ref, const unsigned char** bytes, int32_t* length) {
-  if (!ISREF(ref)) return false;
-  int32_t block = OTOP(ref);
-  if (block < 0 || block >= m->heapTop || MMtype(m, block) != TYPEBUF || MMsize(m, block) < 1) return false;
-  int32_t n = MMsizestr(m, block);
-  if (n < 0 || static_cast<int64_t>(n) > (static_cast<int64_t>(MMsize(m, block)) - 1) * 4) return false;
+  int32_t block = MBstring(m, ref);
+  if (block < 0) return false;
   *bytes = reinterpret_cast<const unsigned char*>(MMstartstr(m, block));
-  *length = n;
+  *length = MMsizestr(m, block);
   return true;
 }
 

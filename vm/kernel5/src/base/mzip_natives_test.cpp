@@ -76,6 +76,9 @@ TEST(MzipStringValue, RefusesWhatIsNotAStringBlock) {
   ASSERT_GE(raw, 0);
   MMsetsizestr(&m, raw, 5);
   EXPECT_FALSE(MZstringValue(&m, PTOO(raw), &bytes, &length));
+  // Four bytes fill the block's one data word and leave no room for the closing NUL.
+  MMsetsizestr(&m, raw, 4);
+  EXPECT_FALSE(MZstringValue(&m, PTOO(raw), &bytes, &length));
   MMsetsizestr(&m, raw, 3);
   EXPECT_TRUE(MZstringValue(&m, PTOO(raw), &bytes, &length));
   EXPECT_EQ(length, 3);
