@@ -27,6 +27,8 @@ constexpr int64_t MB_STRING_MAX = 0x3FFFFFFF;
 #define MB_DONE(m, fn) _scErrSet((m), MB_OK, __LINE__, __FILE__, (fn), 16, 0, 0)
 // Failure after the arguments were popped: pushes NIL as the one result.
 #define MB_NIL(m, code, fn) _scErrSet((m), (code), __LINE__, __FILE__, (fn), 16, 1, 0)
+// Failure with the last argument still on top: it becomes the NIL result.
+#define MB_NIL_TOP(m, code, fn) _scErrSet((m), (code), __LINE__, __FILE__, (fn), 16, 2, 0)
 // Exhausted memory: the running call ends.
 #define MB_NOMEM(m, fn) _scErrSet((m), MB_ERR_MEMORY, __LINE__, __FILE__, (fn), 2, 0, -1)
 
