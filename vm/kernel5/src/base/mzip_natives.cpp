@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int ERR_NIL_STRING = 18;
-constexpr int ERR_INVALID = 22;
 
 using Coder = int (*)(const unsigned char*, int32_t, std::vector<unsigned char>&, int64_t);
 
@@ -27,7 +25,7 @@ int crunch(const unsigned char* src, int32_t length, std::vector<unsigned char>&
 int runCoder(Mmachine* m, Coder coder, const char* failure, const char* function) {
   int32_t pp = MMgetPP(m);
   int32_t arg = MMget(m, 0);
-  if (arg == NIL) return _scErrSet(m, ERR_NIL_STRING, __LINE__, __FILE__, function, 16, 2, 0);
+  if (arg == NIL) return MB_NIL_TOP(m, MB_ERR_NIL_STRING, function);
   const unsigned char* bytes;
   int32_t length;
   std::vector<unsigned char> out;
@@ -36,11 +34,11 @@ int runCoder(Mmachine* m, Coder coder, const char* failure, const char* function
   if (r == 0 && MZpushBytes(m, out) == 0) {
     int32_t result = MMpull(m);
     MMset(m, 0, result);
-    return _scErrSet(m, 0, __LINE__, __FILE__, function, 16, 0, 0);
+    return MB_DONE(m, function);
   }
   MMsetPP(m, pp);
   MMechostr(16, "%s", failure);
-  return _scErrSet(m, ERR_INVALID, __LINE__, __FILE__, function, 16, 2, 0);
+  return MB_NIL_TOP(m, MB_ERR_INVALID, function);
 }
 
 }  // namespace
