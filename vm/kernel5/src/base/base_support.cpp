@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "objects.h"
 #include "vm/interpreter_records.h"
 
 int32_t MBstring(const Mmachine* m, int32_t w) {
@@ -58,4 +59,15 @@ int32_t MBstrlenNul(const Mmachine* m, int32_t block) {
   const char* s = MMstartstr(m, block);
   const void* nul = memchr(s, 0, static_cast<size_t>(MMsizestr(m, block)));
   return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - s) : MMsizestr(m, block);
+}
+
+int MBdestroyObject(Mmachine* m, int type, const char* name, const char* fn) {
+  int32_t value = MMget(m, 0);
+  if (value == NIL) {
+    MMechostr(16, "%s : object is NIL\n", name);
+    return MB_NIL_TOP(m, MB_ERR_NIL, fn);
+  }
+  OBJdelTM(m, type, value);
+  MMset(m, 0, ITOO(0));
+  return MB_DONE(m, fn);
 }

@@ -71,6 +71,10 @@ int32_t MBtuple(const Mmachine* m, int32_t w);
 // -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.
 int32_t MBnewString(Mmachine* m, int64_t n);
 
+// The native that destroys an object of `type`: the object on top is deleted with its reflexes and
+// 0 takes its place; a NIL object logs "<name> : object is NIL\n" and stays as the NIL result.
+int MBdestroyObject(Mmachine* m, int type, const char* name, const char* fn);
+
 // Builds a list of the n words on top of the stack (the deepest first) followed by NIL, which the
 // caller has pushed; leaves the list in their place. Returns 0 or -1.
 int MBmakeList(Mmachine* m, int32_t n);

@@ -414,12 +414,5 @@ int ZELMcallSysCommand(Mmachine* m) {
 }
 
 int ZELMkillSysCommand(Mmachine* m) {
-  int32_t value = MMget(m, 0);
-  if (value == NIL) {
-    MMechostr(16, "killSysCommand : object is NIL\n");
-    return _scErrSet(m, 8, __LINE__, __FILE__, "ZELMkillSysCommand", 16, 2, 0);
-  }
-  OBJdelTM(m, OBJ_SYSCOMMAND_ZELM, value);
-  MMset(m, 0, ITOO(0));
-  return _scErrSet(m, 0, __LINE__, __FILE__, "ZELMkillSysCommand", 16, 0, 0);
+  return MBdestroyObject(m, OBJ_SYSCOMMAND_ZELM, "killSysCommand", "ZELMkillSysCommand");
 }

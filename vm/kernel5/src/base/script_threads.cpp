@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "base/base_support.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
@@ -140,13 +141,4 @@ int ZELMstartThread(Mmachine* m) {
   return 0;
 }
 
-int ZELMstopThread(Mmachine* m) {
-  int32_t value = MMget(m, 0);
-  if (value == NIL) {
-    MMechostr(16, "stopThread : object is NIL\n");
-    return _scErrSet(m, 8, __LINE__, __FILE__, "ZELMstopThread", 16, 2, 0);
-  }
-  OBJdelTM(m, OBJ_THREAD_ZELM, value);
-  MMset(m, 0, ITOO(0));
-  return _scErrSet(m, 0, __LINE__, __FILE__, "ZELMstopThread", 16, 0, 0);
-}
+int ZELMstopThread(Mmachine* m) { return MBdestroyObject(m, OBJ_THREAD_ZELM, "stopThread", "ZELMstopThread"); }

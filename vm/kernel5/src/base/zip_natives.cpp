@@ -158,12 +158,7 @@ int ZELMCRzipArchive(Mmachine* m) {
 }
 
 int ZELMDSzipArchive(Mmachine* m) {
-  static const char FN[] = "ZELMDSzipArchive";
-  int32_t value = MMget(m, 0);
-  if (value == NIL) return refuse(m, 1, 16, "_DSzipArchive : object is NIL\n", MB_ERR_NIL, FN);
-  OBJdelTM(m, OBJ_ZIPARCHIVE_ZELM, value);
-  MMset(m, 0, ITOO(0));
-  return MB_DONE(m, FN);
+  return MBdestroyObject(m, OBJ_ZIPARCHIVE_ZELM, "_DSzipArchive", "ZELMDSzipArchive");
 }
 
 int ZELMADDzipArchiveFile(Mmachine* m) {
