@@ -111,6 +111,9 @@ int32_t MMmallocPointer(Mmachine* m, void* p);
 int MMpushPointer(Mmachine* m, void* p);
 void* MMreadPointer(const Mmachine* m, int32_t block);
 void MMwritePointer(Mmachine* m, int32_t block, void* p);
+// The pointer held by the block of a reference value (null for NIL, integers and empty blocks),
+// cleared in the block so that the destructor that takes it is the only one to release it.
+void* MMtakePointer(Mmachine* m, int32_t value);
 
 // The collector (gc.cpp).
 int MMgc(Mmachine* m);

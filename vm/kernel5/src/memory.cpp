@@ -135,6 +135,13 @@ void MMwritePointer(Mmachine* m, int32_t block, void* p) {
   memcpy(MMstart(m, block), &p, sizeof p);
 }
 
+void* MMtakePointer(Mmachine* m, int32_t value) {
+  if (!ISREF(value)) return nullptr;
+  void* p = MMreadPointer(m, OTOP(value));
+  if (p) MMwritePointer(m, OTOP(value), nullptr);
+  return p;
+}
+
 int MMcore(Mmachine* m) {
   FILE* f = zelm_fopen("core.mgm", "wb");
   if (!f) return -1;

@@ -239,6 +239,11 @@ TEST_F(Tape, PointerBlocksKeepTheFullWidthAcrossACollection) {
   MMwritePointer(&m, after, nullptr);
   EXPECT_EQ(MMreadPointer(&m, after), nullptr);
   EXPECT_EQ(MMreadPointer(&m, 99999), nullptr);
+  MMwritePointer(&m, after, &value);
+  EXPECT_EQ(MMtakePointer(&m, MMget(&m, 0)), &value);
+  EXPECT_EQ(MMtakePointer(&m, MMget(&m, 0)), nullptr) << "a pointer is taken once";
+  EXPECT_EQ(MMtakePointer(&m, NIL), nullptr);
+  EXPECT_EQ(MMtakePointer(&m, ITOO(3)), nullptr);
 }
 
 TEST_F(Tape, CoreDumpHoldsTheRecordAndTheWholeTape) {

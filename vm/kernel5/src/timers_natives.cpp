@@ -43,10 +43,7 @@ int ClockCB(ZelmTimer* owner, intptr_t) {
 }
 
 int TMMMdeltimer2(Mmachine* m, intptr_t, int32_t value) {
-  ZelmTimer* timer = timerOf(m, value);
-  if (!timer) return 0;
-  mt_del(timer);
-  MMwritePointer(m, OTOP(value), nullptr);
+  if (ZelmTimer* timer = static_cast<ZelmTimer*>(MMtakePointer(m, value))) mt_del(timer);
   return 0;
 }
 

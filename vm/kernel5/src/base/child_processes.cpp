@@ -53,11 +53,6 @@ struct SysCommandLine {
   std::string text;
 };
 
-ZelmSysCommand* commandOf(const Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return nullptr;
-  return static_cast<ZelmSysCommand*>(MMreadPointer(m, OTOP(value)));
-}
-
 // The command behind an event, when its object is still alive and the event is its own.
 ZelmSysCommand* liveCommand(Mmachine* m, intptr_t handle, uintptr_t serial) {
   if (handle == 0 || OBJfindTH(m, OBJ_SYSCOMMAND_ZELM, handle) < 0) return nullptr;
@@ -342,10 +337,7 @@ int getSysCommandDestroyCb(Mmachine* m, intptr_t handle, intptr_t parameter) {
 }
 
 int destroyZELMsysCommand(Mmachine* m, intptr_t, int32_t value) {
-  ZelmSysCommand* command = commandOf(m, value);
-  if (!command) return 0;
-  MMwritePointer(m, OTOP(value), nullptr);
-  command->release();
+  if (ZelmSysCommand* command = static_cast<ZelmSysCommand*>(MMtakePointer(m, value))) command->release();
   return 0;
 }
 

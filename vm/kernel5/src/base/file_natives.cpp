@@ -101,10 +101,7 @@ std::error_code copyInPlace(const std::string& source, const std::string& destin
 void ZELMregisterFile() { OBJ_TYPFILE_ZELM = OBJregister(0, 0, FILEdelete2, "OBJTYPFILE"); }
 
 int FILEdelete2(Mmachine* m, intptr_t, int32_t value) {
-  FILE* f = streamOf(m, value);
-  if (!f) return 0;
-  fclose(f);
-  MMwritePointer(m, OTOP(value), nullptr);
+  if (FILE* f = static_cast<FILE*>(MMtakePointer(m, value))) fclose(f);
   return 0;
 }
 

@@ -21,11 +21,6 @@ namespace {
 
 std::atomic<uintptr_t> lastSerial{0};
 
-ZelmThread* threadOf(const Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return nullptr;
-  return static_cast<ZelmThread*>(MMreadPointer(m, OTOP(value)));
-}
-
 // Drops the n arguments and leaves NIL as the result.
 int nilResult(Mmachine* m, int32_t n, int code) {
   m->pp += n - 1;
@@ -86,10 +81,7 @@ int getThreadCb(Mmachine* m, intptr_t handle, intptr_t parameter) {
 }
 
 int destroyZELMthread(Mmachine* m, intptr_t, int32_t value) {
-  ZelmThread* thread = threadOf(m, value);
-  if (!thread) return 0;
-  delete thread;
-  MMwritePointer(m, OTOP(value), nullptr);
+  delete static_cast<ZelmThread*>(MMtakePointer(m, value));
   return 0;
 }
 

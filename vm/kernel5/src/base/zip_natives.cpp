@@ -103,8 +103,7 @@ void ZELMregisterZipArchive() {
 
 int destroyZELMzipArchive(Mmachine* m, intptr_t, int32_t value) {
   // Waits for a running job, then writes the files added since the last write.
-  delete archiveOf(m, value);
-  if (ISREF(value)) MMwritePointer(m, OTOP(value), nullptr);
+  delete static_cast<SArchive*>(MMtakePointer(m, value));
   return 0;
 }
 
