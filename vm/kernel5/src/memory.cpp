@@ -117,6 +117,12 @@ int32_t MMmallocPointer(Mmachine* m, void* p) {
   return b;
 }
 
+int32_t MMstorePointer(Mmachine* m, void* p) {
+  int32_t b = MMmallocPointer(m, p);
+  if (b < 0) MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
+  return b;
+}
+
 int MMpushPointer(Mmachine* m, void* p) {
   int32_t b = MMmallocPointer(m, p);
   if (b < 0) return -1;

@@ -177,6 +177,17 @@ TEST_F(Tape, FailedPushLeavesItsWordAndReportsZero) {
   EXPECT_TRUE(log.contains("size of required block : 0\n"));
 }
 
+TEST_F(Tape, AFailedObjectPointerBlockIsLogged) {
+  TapeLimit limit(TEST_TAPE_WORDS);
+  m.noGC = 1;
+  fillTo(m, MM_RESERVE);
+  LogCapture log;
+  int value = 0;
+  EXPECT_EQ(MMstorePointer(&m, &value), -1);
+  std::string line = "MMstorePointer: MMmalloc failed with size " + std::to_string(MM_POINTER_WORDS) + "\n";
+  EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
+}
+
 TEST_F(Tape, CollectedRoomServesWhenTheTapeCannotGrow) {
   if (gcEveryAllocation()) GTEST_SKIP() << "needs garbage to outlive its allocation";
   TapeLimit limit(TEST_TAPE_WORDS);

@@ -359,9 +359,8 @@ int ZELMcallSysCommand(Mmachine* m) {
   }
 
   ZelmSysCommand* command = new ZelmSysCommand(line);
-  int32_t block = MMmallocPointer(m, command);
+  int32_t block = MMstorePointer(m, command);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     command->release();
     return nilResult(m, 6, 4, -1);
   }

@@ -122,9 +122,8 @@ int FILEOpen(Mmachine* m) {
     return MB_NIL_TOP(m, ERR_FILE, "FILEOpen");
   }
   MMechostr(16, "\nOpening the file %s : %d\n\n", path.c_str(), fileno(f));
-  int32_t block = MMmallocPointer(m, f);
+  int32_t block = MMstorePointer(m, f);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     fclose(f);
     MMset(m, 0, NIL);
     return -1;

@@ -93,9 +93,8 @@ int ZELMstartThread(Mmachine* m) {
   if (noChannel || noCallback) return nilResult(m, 3, 8);
 
   ZelmThread* thread = new ZelmThread();
-  int32_t block = MMmallocPointer(m, thread);
+  int32_t block = MMstorePointer(m, thread);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     delete thread;
     nilResult(m, 3, 4);
     return -1;

@@ -142,9 +142,8 @@ int ZELMCRzipArchive(Mmachine* m) {
     MBresult(m, 2, NIL);
     return MB_NOMEM(m, FN);
   }
-  int32_t block = MMmallocPointer(m, archive);
+  int32_t block = MMstorePointer(m, archive);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     delete archive;
     MBresult(m, 2, NIL);
     return _scErrSet(m, MB_ERR_MEMORY, __LINE__, __FILE__, FN, 2, 0, 0);
