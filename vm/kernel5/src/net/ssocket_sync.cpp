@@ -127,7 +127,8 @@ bool SSocket::connect(const boost::asio::ip::address& address, int port, std::ch
   return true;
 }
 
-bool SSocket::send(const char* data, size_t length, int& sent) {
+// The two sends differ only in the log line of a failure.
+bool SSocket::sendLogged(const char* data, size_t length, int& sent, const char* failure) {
   sent = -1;
   boost::system::error_code error;
   size_t count = 0;
@@ -141,7 +142,7 @@ bool SSocket::send(const char* data, size_t length, int& sent) {
   else
     return false;
   if (error && error != asio_error::would_block) {
-    MMechostr(16, "Socket Send error : %s\n", error.message().c_str());
+    MMechostr(16, failure, error.message().c_str());
     alive = false;
     return false;
   }
@@ -149,23 +150,13 @@ bool SSocket::send(const char* data, size_t length, int& sent) {
   return true;
 }
 
+bool SSocket::send(const char* data, size_t length, int& sent) {
+  return sendLogged(data, length, sent, "Socket Send error : %s\n");
+}
+
 bool SSocket::send(const std::string& data) {
-  boost::system::error_code error;
-  auto buffer = boost::asio::buffer(data);
-  if (tcpSocket)
-    tcpSocket->getSocket().send(buffer, 0, error);
-  else if (udpSocket)
-    udpSocket->getSocket().send(buffer, 0, error);
-  else if (udpServer)
-    udpServer->getSocket().send(buffer, 0, error);
-  else
-    return false;
-  if (error && error != asio_error::would_block) {
-    MMechostr(16, "Socket error : %s\n", error.message().c_str());
-    alive = false;
-    return false;
-  }
-  return true;
+  int sent;
+  return sendLogged(data.data(), data.size(), sent, "Socket error : %s\n");
 }
 
 // One receive of at most min(maximum, 16384) bytes; for the UDP kinds one datagram, its sender
