@@ -11,6 +11,7 @@
 
 #include "base/native_test_support.h"
 #include "settings.h"
+#include "testsupport/random_text.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ std::string zip(const std::string& s) {
   Bytes out;
   EXPECT_EQ(MGzipBytes(bytesOf(s), lengthOf(s), out), ZIP_OK);
   return text(out);
-}
-
-std::string randomText(std::mt19937& gen, size_t length, int alphabet) {
-  std::string s(length, 0);
-  for (char& c : s) c = static_cast<char>(std::uniform_int_distribution<int>(0, alphabet - 1)(gen));
-  return s;
 }
 
 TEST(ZipText, HeaderAndEmptyStream) {
