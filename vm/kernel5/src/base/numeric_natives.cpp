@@ -3,7 +3,6 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -69,8 +68,8 @@ float roundDecimals(float x, int32_t decimals) {
 int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   float x;
   if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, fn);
-  char text[64];
-  snprintf(text, sizeof text, "%f", x == 0.0f ? 0.0 : static_cast<double>(roundDecimals(x, decimals)));
+  char text[NUMBER_TEXT_SIZE];
+  f2a(x == 0.0f ? 0.0f : roundDecimals(x, decimals), text);
   text[strlen(text) - (6 - decimals)] = 0;
   return replaceByText(m, text, fn);
 }
@@ -103,16 +102,16 @@ int MBabs(Mmachine* m) {
 int MBitoa(Mmachine* m) {
   int32_t a = MMget(m, 0);
   if (a == NIL) return MB_DONE(m, "MBitoa");
-  char text[16];
-  snprintf(text, sizeof text, "%d", OTOI(a));
+  char text[NUMBER_TEXT_SIZE];
+  i2a(OTOI(a), text);
   return replaceByText(m, text, "MBitoa");
 }
 
 int MBitoh(Mmachine* m) {
   int32_t a = MMget(m, 0);
   if (a == NIL) return MB_DONE(m, "MBitoh");
-  char text[16];
-  snprintf(text, sizeof text, "%x", static_cast<unsigned>(OTOI(a)));
+  char text[NUMBER_TEXT_SIZE];
+  i2h(OTOI(a), text);
   return replaceByText(m, text, "MBitoh");
 }
 
@@ -170,8 +169,8 @@ int MBround(Mmachine* m) {
 int MBftoa(Mmachine* m) {
   float x;
   if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, "MBftoa");
-  char text[64];
-  snprintf(text, sizeof text, "%f", static_cast<double>(x));
+  char text[NUMBER_TEXT_SIZE];
+  f2a(x, text);
   return replaceByText(m, text, "MBftoa");
 }
 
