@@ -35,6 +35,21 @@ int32_t MBtuple(const Mmachine* m, int32_t w) {
   return b;
 }
 
+int32_t MBcell(const Mmachine* m, int32_t w) {
+  int32_t b = MBtuple(m, w);
+  return (b < 0 || MMsize(m, b) < 2) ? -1 : b;
+}
+
+int64_t MBlistLength(const Mmachine* m, int32_t list) {
+  int64_t n = 0;
+  for (int32_t w = list; w != NIL; n++) {
+    int32_t cell = MBcell(m, w);
+    if (cell < 0) return -1;
+    w = MMfetch(m, cell, 1);
+  }
+  return n;
+}
+
 int32_t MBnewString(Mmachine* m, int64_t n) {
   // Lengths and positions must fit a 31-bit integer word.
   if (n < 0 || n > MB_STRING_MAX) return -1;

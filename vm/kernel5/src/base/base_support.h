@@ -67,6 +67,12 @@ bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out);
 // A scanned block (tuple, array, list cell) of a value word, or -1.
 int32_t MBtuple(const Mmachine* m, int32_t w);
 
+// The cell of a list word: a scanned block of at least two fields (head, tail), or -1.
+int32_t MBcell(const Mmachine* m, int32_t w);
+
+// Number of cells of a list, or -1 when one of them is not a cell.
+int64_t MBlistLength(const Mmachine* m, int32_t list);
+
 // Pushes a new string of n bytes (content unset, NUL written behind them); returns its block or
 // -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.
 int32_t MBnewString(Mmachine* m, int64_t n);

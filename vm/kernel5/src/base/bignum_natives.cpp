@@ -261,9 +261,9 @@ int bigListToString(Mmachine* m) {
   int64_t n = 0;
   Big last;
   for (int32_t cell = MMget(m, 1); cell != NIL; n++) {
-    int32_t b = MBtuple(m, cell);
+    int32_t b = MBcell(m, cell);
     // A list longer than the heap could hold is a cycle.
-    if (b < 0 || MMsize(m, b) < 2 || n > m->heapTop || !readBig(m, MMfetch(m, b, 0), last)) return leaveNil(m, 2);
+    if (b < 0 || n > m->heapTop || !readBig(m, MMfetch(m, b, 0), last)) return leaveNil(m, 2);
     cell = MMfetch(m, b, 1);
   }
   if (n == 0) return leaveNil(m, 2);

@@ -127,8 +127,8 @@ bool readBuffer(const Mmachine* m, int32_t w, int32_t* block, int32_t* capacity,
 int64_t listStringsLength(const Mmachine* m, int32_t list) {
   int64_t total = 0;
   for (int32_t w = list; w != NIL;) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) return -1;
+    int32_t cell = MBcell(m, w);
+    if (cell < 0) return -1;
     int32_t s = MBstring(m, MMfetch(m, cell, 0));
     if (s >= 0) total += MMsizestr(m, s);
     if (total > MB_STRING_MAX) return -1;
@@ -378,14 +378,10 @@ int MBctoa(Mmachine* m) {
 }
 
 int MBlisttostr(Mmachine* m) {
-  int64_t n = 0;
-  for (int32_t w = MMget(m, 0); w != NIL; n++) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) {
-      MBdrop(m, 1);
-      return MB_NIL(m, MB_ERR_INVALID, "MBlisttostr");
-    }
-    w = MMfetch(m, cell, 1);
+  int64_t n = MBlistLength(m, MMget(m, 0));
+  if (n < 0) {
+    MBdrop(m, 1);
+    return MB_NIL(m, MB_ERR_INVALID, "MBlisttostr");
   }
   int32_t r = MBnewString(m, n);
   if (r < 0) return MB_NOMEM(m, "MBlisttostr");
