@@ -76,6 +76,12 @@ int32_t MBstrlenNul(const Mmachine* m, int32_t block) {
   return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - s) : MMsizestr(m, block);
 }
 
+int MBreplaceByText(Mmachine* m, const char* text, const char* fn) {
+  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, fn);
+  MBreplaceArgs(m, 1);
+  return MB_DONE(m, fn);
+}
+
 int MBdestroyObject(Mmachine* m, int type, const char* name, const char* fn) {
   int32_t value = MMget(m, 0);
   if (value == NIL) {

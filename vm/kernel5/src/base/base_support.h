@@ -77,6 +77,9 @@ int64_t MBlistLength(const Mmachine* m, int32_t list);
 // -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.
 int32_t MBnewString(Mmachine* m, int64_t n);
 
+// Pushes a new string of `text` and puts it in place of the top word, the one argument.
+int MBreplaceByText(Mmachine* m, const char* text, const char* fn);
+
 // The native that destroys an object of `type`: the object on top is deleted with its reflexes and
 // 0 takes its place; a NIL object logs "<name> : object is NIL\n" and stays as the NIL result.
 int MBdestroyObject(Mmachine* m, int type, const char* name, const char* fn);

@@ -48,13 +48,6 @@ int constantFloat(Mmachine* m, uint32_t bits, const char* fn) {
   return MB_DONE(m, fn);
 }
 
-// Replaces the top word by a new string holding `text`.
-int replaceByText(Mmachine* m, const char* text, const char* fn) {
-  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, fn);
-  MBreplaceArgs(m, 1);
-  return MB_DONE(m, fn);
-}
-
 // Rounds half away from zero at `decimals` decimals, through a 32-bit integer as the scripts
 // have always seen it: a scaled value outside that range becomes -2147483648.
 float roundDecimals(float x, int32_t decimals) {
@@ -71,7 +64,7 @@ int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   char text[NUMBER_TEXT_SIZE];
   f2a(x == 0.0f ? 0.0f : roundDecimals(x, decimals), text);
   text[strlen(text) - (6 - decimals)] = 0;
-  return replaceByText(m, text, fn);
+  return MBreplaceByText(m, text, fn);
 }
 
 boost::random::mt19937& generator() {
@@ -104,7 +97,7 @@ int MBitoa(Mmachine* m) {
   if (a == NIL) return MB_DONE(m, "MBitoa");
   char text[NUMBER_TEXT_SIZE];
   i2a(OTOI(a), text);
-  return replaceByText(m, text, "MBitoa");
+  return MBreplaceByText(m, text, "MBitoa");
 }
 
 int MBitoh(Mmachine* m) {
@@ -112,7 +105,7 @@ int MBitoh(Mmachine* m) {
   if (a == NIL) return MB_DONE(m, "MBitoh");
   char text[NUMBER_TEXT_SIZE];
   i2h(OTOI(a), text);
-  return replaceByText(m, text, "MBitoh");
+  return MBreplaceByText(m, text, "MBitoh");
 }
 
 int MBatoi(Mmachine* m) {
@@ -171,7 +164,7 @@ int MBftoa(Mmachine* m) {
   if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, "MBftoa");
   char text[NUMBER_TEXT_SIZE];
   f2a(x, text);
-  return replaceByText(m, text, "MBftoa");
+  return MBreplaceByText(m, text, "MBftoa");
 }
 
 int MBftoa5d(Mmachine* m) { return ftoaDecimals(m, 5, "MBftoa5d"); }

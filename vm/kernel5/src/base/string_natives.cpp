@@ -465,9 +465,7 @@ int MBstrmd5(Mmachine* m) {
     text[2 * i + 1] = static_cast<char>(hexcar(digest[i] & 15));
   }
   text[32] = 0;
-  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, "MBstrmd5");
-  MBreplaceArgs(m, 1);
-  return MB_DONE(m, "MBstrmd5");
+  return MBreplaceByText(m, text, "MBstrmd5");
 }
 
 int FUNctozelm(Mmachine* m) {
