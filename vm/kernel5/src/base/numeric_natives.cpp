@@ -67,6 +67,15 @@ int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   return MBreplaceByText(m, text, fn);
 }
 
+// The text `write` makes of the integer on top, in its place; NIL stays NIL.
+int integerText(Mmachine* m, int (*write)(int32_t, char*), const char* fn) {
+  int32_t a = MMget(m, 0);
+  if (a == NIL) return MB_DONE(m, fn);
+  char text[NUMBER_TEXT_SIZE];
+  write(OTOI(a), text);
+  return MBreplaceByText(m, text, fn);
+}
+
 boost::random::mt19937& generator() {
   static boost::random::mt19937 engine(static_cast<uint32_t>(time(nullptr)));
   return engine;
@@ -92,21 +101,8 @@ int MBabs(Mmachine* m) {
   return MB_DONE(m, "MBabs");
 }
 
-int MBitoa(Mmachine* m) {
-  int32_t a = MMget(m, 0);
-  if (a == NIL) return MB_DONE(m, "MBitoa");
-  char text[NUMBER_TEXT_SIZE];
-  i2a(OTOI(a), text);
-  return MBreplaceByText(m, text, "MBitoa");
-}
-
-int MBitoh(Mmachine* m) {
-  int32_t a = MMget(m, 0);
-  if (a == NIL) return MB_DONE(m, "MBitoh");
-  char text[NUMBER_TEXT_SIZE];
-  i2h(OTOI(a), text);
-  return MBreplaceByText(m, text, "MBitoh");
-}
+int MBitoa(Mmachine* m) { return integerText(m, i2a, "MBitoa"); }
+int MBitoh(Mmachine* m) { return integerText(m, i2h, "MBitoh"); }
 
 int MBatoi(Mmachine* m) {
   int32_t s = MBstring(m, MMget(m, 0));
