@@ -6,7 +6,6 @@
 #include "base/bignum_natives.h"
 #include "base/zelm_package.h"
 #include "channels.h"
-#include "channels_script.h"
 #include "compiler/typecheck.h"
 #include "debug_package.h"
 #include "display_modes.h"
@@ -17,7 +16,6 @@
 #include "net/host_address.h"
 #include "net/http_client.h"
 #include "net/http_server.h"
-#include "net/tcp_server_common.h"
 #include "net/telnet.h"
 #include "net/upnp.h"
 #include "objects.h"
@@ -89,7 +87,6 @@ void failBoot() {
 void ZELMload() {
   if (SCKinit()) MMechostr(2, "ERROR : Could not start network feature\n");
   SCsetChannelLinks(&ZelmService::GetInstance()->GetSocketQueue(), endMachineFromNetwork);
-  SRVsetKernelLinks({[] { return ZelmSuper != 0; }, SCexeccomm});
   QuotaThreadingInit();
   MMechostr(8, "\n> Zelm configuration\n");
   ZelmMemoryLength = ZELM_BOOT_TAPE_WORDS;
