@@ -210,14 +210,19 @@ class ChannelNetTest : public ChannelTest {
   int32_t newestChannel() const { return Mfield(&m, MMgetglobal(&m, GLOBAL_CHANNELS), 0); }
 
   // Starts a server of the test environment on a free port running `script` for each connection.
+  // A port found free may still be refused to a listener on every address (a closed connection of
+  // an earlier test lingers on it): a few other ports are tried then.
   int startServer(const char* script) {
-    int port = nettest::freePort();
-    EXPECT_EQ(MMpush(&m, env()), 0);
-    EXPECT_EQ(MMpush(&m, ITOO(port)), 0);
-    pushString(script);
-    EXPECT_EQ(SCsetserver(&m), 0);
-    EXPECT_NE(MMpull(&m), NIL);
-    return port;
+    for (int attempt = 0; attempt < 5; attempt++) {
+      int port = nettest::freePort();
+      EXPECT_EQ(MMpush(&m, env()), 0);
+      EXPECT_EQ(MMpush(&m, ITOO(port)), 0);
+      pushString(script);
+      EXPECT_EQ(SCsetserver(&m), 0);
+      if (MMpull(&m) != NIL) return port;
+    }
+    ADD_FAILURE() << "no server could start";
+    return 0;
   }
 
   int32_t waiting(int32_t channel) {
