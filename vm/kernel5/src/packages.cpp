@@ -110,7 +110,8 @@ int PKmakepak(Mmachine* m, const char* name) {
   MMstore(m, b, PAK_NAME, MMpull(m));
   MMstore(m, b, PAK_VARS, MMget(m, 0));
   MMstore(m, b, PAK_FLAGS, ITOO(0));
-  if (SIZEPAK > PAK_ID) MMstore(m, b, PAK_ID, ITOO(pakID++));
+  if (SIZEPAK > PAK_ID) MMstore(m, b, PAK_ID, ITOO(pakID));
+  pakID++;
   MMset(m, 0, PTOO(b));
   if (SIZEVAR > VAR_ID) {
     for (int32_t var = MMfetch(m, b, PAK_VARS); ISREF(var); var = MMfetch(m, OTOP(var), VAR_NEXT)) {

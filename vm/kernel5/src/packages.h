@@ -9,7 +9,8 @@
 
 struct Mmachine;
 
-// Ids of developer-mode package records, process-wide, from 0.
+// Packages made since the process started: the next package's id, which developer-mode package
+// records carry; machine set-up reports it as the number of packages registered.
 extern int32_t pakID;
 
 // Each takes the environment on top of the stack and, on success, replaces it by the environment
