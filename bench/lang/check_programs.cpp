@@ -1,36 +1,23 @@
 // Type-checks the benchmark programs with the compiler's first pass, each followed by the epilogue
-// that bench/run appends, against the base package "Zelm" and the system rows the programs use.
-// Usage: check_programs EPILOGUE PROGRAM...; ctest and bench/run call it. Exit status 0 when all check.
+// that bench/run appends, against the system package "zelmsys.pkg" and the base package "Zelm".
+// Usage: check_programs EPILOGUE PROGRAM...; ctest runs it. Exit status 0 when all check.
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "base/zelm_package.h"
 #include "compiler/compile_context.h"
 #include "compiler/source_reader.h"
 #include "compiler/typecheck.h"
 #include "log.h"
 #include "machine.h"
-#include "natives.h"
-#include "packages.h"
+#include "machine_setup.h"
 #include "record_sizes.h"
 
 namespace {
 
 constexpr int32_t CHECK_TAPE_WORDS = 0x40000;
-
-// The rows of the system package that the programs and the epilogue name, with the types the
-// system package gives them; the functions are not needed to check.
-const NativeDefinition systemRows[] = {
-    {"I", NATIVE_TYPE, nullptr, 0},     {"S", NATIVE_TYPE, nullptr, 0},   {"F", NATIVE_TYPE, nullptr, 0},
-    {"P", NATIVE_TYPE, nullptr, 0},     {"W", NATIVE_TYPE, nullptr, 0},   {"Srv", NATIVE_TYPE, nullptr, 0},
-    {"Chn", NATIVE_TYPE, nullptr, 0},   {"Comm", NATIVE_TYPE, nullptr, 0}, {"Env", NATIVE_TYPE, nullptr, 0},
-    {"_closemachine", 0, "fun [] I", 0}, {"_fooS", 1, "fun [S] S", 0},     {"_fooId", 1, "fun [u0] u0", 0},
-    {"_fooFn", 2, "fun [F I] F", 0},
-};
-constexpr int32_t SYSTEM_ROWS = sizeof systemRows / sizeof systemRows[0];
 
 bool readFile(const char* path, std::string* text) {
   std::ifstream in(path, std::ios::binary);
@@ -76,8 +63,8 @@ int main(int argc, char** argv) {
   MaskEcho = 0;
   MMsetRecordSizes();
   Mmachine m{};
-  if (MMinimachine(&m, CHECK_TAPE_WORDS) || MMpush(&m, NIL) ||
-      PKhardpak2(&m, "zelmsys.pkg", SYSTEM_ROWS, systemRows) || PKhardpak2(&m, "Zelm", ZELM_BASE_ROWS, base)) {
+  // The two packages in the order machine set-up registers them, the base package in front.
+  if (MMinimachine(&m, CHECK_TAPE_WORDS) || MMpush(&m, NIL) || ZELMloadSYS(&m) || ZELMloadBase(&m)) {
     fprintf(stderr, "the natives do not register\n");
     return 2;
   }
