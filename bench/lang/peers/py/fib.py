@@ -1,0 +1,3 @@
+# Peer of bench/lang/fib.pkg, run by bench/run: recursive calls: fib 30.
+def fib(n): return n if n < 2 else fib(n-1) + fib(n-2)
+print(fib(30))
