@@ -12,6 +12,7 @@
 #include "compiler/typecheck.h"
 #include "log.h"
 #include "machine.h"
+#include "base/zelm_package.h"
 #include "machine_setup.h"
 #include "record_sizes.h"
 
