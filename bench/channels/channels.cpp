@@ -26,9 +26,12 @@
 #include "log.h"
 #include "machine.h"
 #include "net/host_address.h"
+#include "net/sck.h"
 #include "packages.h"
+#include "records.h"
 #include "rights.h"
 #include "string_values.h"
+#include "vm/vm_errors.h"
 
 namespace {
 
@@ -48,13 +51,13 @@ int echo(Mmachine* m) {
   text += "\"";
   int32_t length = static_cast<int32_t>(text.size()) + 1;
   int32_t block = MMmallocCLR(m, (length + 2 + 3) / 4, TYPEBUF);
-  if (block < 0) return -1;
+  if (block < 0) return MERR_MEMORY;
   char* bytes = reinterpret_cast<char*>(MMstart(m, block));
   bytes[0] = static_cast<char>(length & 0xFF);
   bytes[1] = static_cast<char>(length >> 8);
   memcpy(bytes + 2, text.data(), text.size());
   int32_t pp = MMgetPP(m);
-  if (MMpush(m, PTOO(block))) return -1;
+  if (MMpush(m, PTOO(block))) return MERR_MEMORY;
   int r = SCsendpile(m);
   MMsetPP(m, pp);
   MMset(m, 0, ITOO(0));
@@ -225,6 +228,20 @@ struct ChannelServer {
     MMpush(&mzelm, ITOO(port));
     if (Mpushstring(&mzelm, "__hello") || SCsetserver(&mzelm)) return false;
     return MMpull(&mzelm) != NIL;
+  }
+  // Brings the channels and the server down and frees the machine.
+  ~ChannelServer() {
+    if (!mzelm.tapeEnd) return;
+    while (ISREF(MMgetglobal(&mzelm, GLOBAL_CHANNELS)))
+      SCdestroychannel(&mzelm, Mfield(&mzelm, MMgetglobal(&mzelm, GLOBAL_CHANNELS), 0), 0);
+    for (int32_t cell = MMgetglobal(&mzelm, GLOBAL_SERVERS); ISREF(cell); cell = Mfield(&mzelm, cell, 1)) {
+      int id = SCgetsrvsocket(&mzelm, Mfield(&mzelm, cell, 0));
+      SCKcloseserver(SKGetById(id));
+      SKRemoveSocket(id);
+    }
+    io.restart();
+    io.poll();
+    MMfreemachine(&mzelm);
   }
   // Runs the socket queue until the peer's work is done.
   Figures serve(std::future<Figures> peer) {
