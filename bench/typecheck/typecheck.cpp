@@ -1,14 +1,13 @@
 // Measures the compiler's first pass (TCtypecheck) and the whole load of a package text
 // (VRK_PKloaderS: check, then compile) over generated packages of a few thousand lines against the
 // base package "Zelm", with the bare token stream of the same text as the peer measured in the same
-// run. Run: build/bench/typecheck [units]; a unit is 79 lines, and the table
-// has rows for a quarter, a half and all of the units (64 by default).
+// run; the last column is each time over that of the tokens. Run: build/bench/typecheck [units]; a
+// unit is 79 lines, and the table has rows for a quarter, a half and all of the units (64 by default).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "base/zelm_package.h"
 #include "compiler/compile_context.h"
