@@ -1,4 +1,5 @@
-// The signature mixer, signed pack names and the file signature and digest natives.
+// The signature mixer, signed pack names, and the natives that sign environments, the machine and
+// files or digest a file.
 #include "signatures.h"
 
 #include <cstdio>
@@ -6,9 +7,13 @@
 #include <string>
 
 #include "base/md5.h"
+#include "channels.h"
+#include "environments.h"
 #include "log.h"
 #include "machine.h"
 #include "partitions.h"
+#include "records.h"
+#include "string_values.h"
 
 unsigned char bufIncSign[SC_SIGN_LENGTH + 1];
 int lastIncSign = 0;
@@ -95,6 +100,41 @@ static int32_t newString(Mmachine* m, int32_t length) {
   return b;
 }
 
+// Feeds the base name of every package of the chain from `env` on, one call each, up to the
+// system table or the end of the chain. The walk allocates nothing, so the names it reads stay put;
+// it takes no more steps than the heap has words, so a damaged chain cannot hold it for ever.
+static void signChain(const Mmachine* m, int32_t env) {
+  int32_t systemEnv = MMgetglobal(m, GLOBAL_SYSTEM_ENV);
+  for (int32_t steps = m->heapTop + 1; ISREF(env) && env != systemEnv && steps > 0; steps--) {
+    const char* name = Mbarestr(m, Mfield(m, Mfield(m, env, ENV_PACKAGE), PAK_NAME));
+    if (name) SCincSignPackageName(name);
+    env = Mfield(m, env, ENV_NEXT);
+  }
+}
+
+static int pushSignature(Mmachine* m) {
+  char text[SC_SIGN_LENGTH + 1];
+  SCincSign(nullptr, 0, text);
+  return Mpushstrbloc(m, text) ? -1 : 0;
+}
+
+int SCsignenv(Mmachine* m) {
+  int32_t env = MMpull(m);
+  SCincSignInit();
+  signChain(m, env);
+  return pushSignature(m);
+}
+
+int SCsignmachine(Mmachine* m) {
+  SCincSignInit();
+  int32_t cell = MMgetglobal(m, GLOBAL_CHANNELS);
+  for (int32_t steps = m->heapTop + 1; ISREF(cell) && steps > 0; steps--) {
+    signChain(m, Mfield(m, Mfield(m, cell, 0), CHN_ENV));
+    cell = Mfield(m, cell, 1);
+  }
+  return pushSignature(m);
+}
+
 int SCfileSign(Mmachine* m) {
   int32_t p = MMpull(m);
   FILE* f = p == NIL ? nullptr : zelm_fopen(stringValue(m, p).c_str(), "rb");
@@ -140,3 +180,10 @@ int SCfilemd5(Mmachine* m) {
   MMset(m, 0, PTOO(s));
   return 0;
 }
+
+const NativeDefinition SCsignatureNatives[SC_SIGNATURE_NATIVE_COUNT] = {
+    {"_signenv", 1, "fun [Env] S", NATIVE_FUNCTION(SCsignenv)},
+    {"_signmachine", 0, "fun [] S", NATIVE_FUNCTION(SCsignmachine)},
+    {"_fileSign", 1, "fun [P] S", NATIVE_FUNCTION(SCfileSign)},
+    {"_filemd5", 1, "fun [P] S", NATIVE_FUNCTION(SCfilemd5)},
+};

@@ -1,9 +1,12 @@
 // Content signatures: the machine's 16-character mixing signature of byte sequences, the signed
-// names of packs, and the natives that sign or digest a file. Used by the partition lookup, the
-// pack natives, the settings reader and the temporary-file natives.
+// names of packs, and the natives that sign a file, an environment or the whole machine, or digest
+// a file. Used by the partition lookup, the pack natives, the settings reader, the temporary-file
+// natives and the system package.
 #pragma once
 
 #include <cstdint>
+
+#include "natives.h"
 
 struct Mmachine;
 
@@ -25,6 +28,12 @@ int SCincSignPackageName(const char* packageName);
 // and the signature of the data on a private state. -1 for any other kind or when it would not fit.
 int SCsign(Mmachine* m, const void* data, int length, const char* name, int kind, char* out, int outSize);
 
-// Natives of the system package: fun [P] S each.
-int SCfileSign(Mmachine* m);
-int SCfilemd5(Mmachine* m);
+// Natives of the system package.
+int SCsignenv(Mmachine* m);      // fun [Env] S
+int SCsignmachine(Mmachine* m);  // fun [] S
+int SCfileSign(Mmachine* m);     // fun [P] S
+int SCfilemd5(Mmachine* m);      // fun [P] S
+
+// Rows in the order of the system package.
+constexpr int SC_SIGNATURE_NATIVE_COUNT = 4;
+extern const NativeDefinition SCsignatureNatives[SC_SIGNATURE_NATIVE_COUNT];

@@ -1,11 +1,15 @@
-// The signature mixer's vectors, its block-splitting rule, signed names and the file natives.
+// The signature mixer's vectors, its block-splitting rule, signed names, and the natives that sign
+// environments, the machine's channels and files or digest a file.
 #include "signatures.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "channels.h"
+#include "environments.h"
 #include "machine.h"
+#include "packages.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 
@@ -104,4 +108,79 @@ TEST_F(FileNatives, FileDigest) {
   EXPECT_EQ(run(SCfilemd5, &abc), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(run(SCfilemd5, &missing), "NIL");
   EXPECT_EQ(run(SCfilemd5, nullptr), "NIL");
+}
+
+class EnvironmentSignatures : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    setUpGlobals();
+    // A package chain of its own stands in for the system table: the walks must stop at it.
+    ASSERT_EQ(MMpush(&m, NIL), 0);
+    ASSERT_EQ(PKhardpak2(&m, "lib/system.pkg", 0, nullptr), 0);
+    MMsetglobal(&m, GLOBAL_SYSTEM_ENV, MMpull(&m));
+  }
+
+  int32_t systemEnv() const { return MMgetglobal(&m, GLOBAL_SYSTEM_ENV); }
+
+  // Pushes the chain of packages `names` (the first one newest) in front of `base`.
+  void pushChain(int32_t base, std::initializer_list<const char*> names) {
+    ASSERT_EQ(MMpush(&m, base), 0);
+    for (auto it = std::rbegin(names); it != std::rend(names); ++it) ASSERT_EQ(PKhardpak2(&m, *it, 0, nullptr), 0);
+  }
+
+  // Puts a channel whose environment is that chain at the head of the channel list.
+  void listChannel(int32_t base, std::initializer_list<const char*> names) {
+    ASSERT_EQ(MMpush(&m, NIL), 0);
+    pushChain(base, names);
+    ASSERT_EQ(MMpush(&m, NIL), 0);
+    ASSERT_EQ(MMpush(&m, ITOO(0)), 0);
+    ASSERT_GE(pushTuple(CHN_FIELDS), 0);
+    ASSERT_EQ(MMpush(&m, MMgetglobal(&m, GLOBAL_CHANNELS)), 0);
+    ASSERT_GE(pushTuple(2), 0);
+    MMsetglobal(&m, GLOBAL_CHANNELS, MMpull(&m));
+  }
+
+  // Runs a native that takes `nargs` words and checks that it leaves one string in their place.
+  std::string run(int (*native)(Mmachine*), int nargs) {
+    int32_t before = MMgetPP(&m) + nargs - 1;
+    SCincSignInit();
+    SCincSign("stale", 5, nullptr);
+    EXPECT_EQ(native(&m), 0);
+    EXPECT_EQ(MMgetPP(&m), before);
+    int32_t w = MMpull(&m);
+    return ISREF(w) ? stringAt(OTOP(w)) : "NIL";
+  }
+  std::string signEnv() { return run(SCsignenv, 1); }
+};
+
+const std::string kUtil("util.pkg", 9), kB("b.pkg", 6), kA("a.pkg", 6), kC("c.pkg", 6);
+
+TEST_F(EnvironmentSignatures, PackagesSignNewestFirstUpToTheSystemTable) {
+  pushChain(systemEnv(), {"dir/b.pkg", "lib/util.pkg"});
+  EXPECT_EQ(signEnv(), signOf({kB, kUtil}));
+  pushChain(systemEnv(), {"b.pkg", "other\\util.pkg"});
+  EXPECT_EQ(signEnv(), signOf({kB, kUtil}));
+  pushChain(systemEnv(), {"util.pkg", "b.pkg"});
+  EXPECT_EQ(signEnv(), signOf({kUtil, kB}));
+  EXPECT_NE(signOf({kUtil, kB}), signOf({kB, kUtil}));
+}
+
+TEST_F(EnvironmentSignatures, ChainsWithoutPackagesSignAsNothing) {
+  ASSERT_EQ(MMpush(&m, NIL), 0);
+  EXPECT_EQ(signEnv(), "0000000000000000");
+  ASSERT_EQ(MMpush(&m, systemEnv()), 0);
+  EXPECT_EQ(signEnv(), "0000000000000000");
+  // A chain that never reaches the system table is signed to its end.
+  pushChain(NIL, {"a.pkg", "x/c.pkg"});
+  EXPECT_EQ(signEnv(), signOf({kA, kC}));
+}
+
+TEST_F(EnvironmentSignatures, TheMachineSignsEveryChannelInListOrder) {
+  EXPECT_EQ(run(SCsignmachine, 0), "0000000000000000");
+  listChannel(systemEnv(), {"b.pkg"});
+  listChannel(NIL, {});
+  listChannel(systemEnv(), {});
+  listChannel(systemEnv(), {"lib/a.pkg", "c.pkg"});
+  EXPECT_EQ(run(SCsignmachine, 0), signOf({kA, kC, kB}));
 }

@@ -8,6 +8,7 @@
 #include "load_natives.h"
 #include "machine.h"
 #include "rights.h"
+#include "signatures.h"
 #include "sys_channel_natives.h"
 #include "sys_dir_natives.h"
 #include "sys_file_natives.h"
@@ -59,6 +60,7 @@ const RowGroup groups[] = {
     {SCproxyNatives, SC_PROXY_NATIVE_COUNT},
     {SCtempNatives, SC_TEMP_NATIVE_COUNT},
     {SCpartitionNatives, SC_PARTITION_NATIVE_COUNT},
+    {SCsignatureNatives, SC_SIGNATURE_NATIVE_COUNT},
     {SCpackNatives, SC_PACK_NATIVE_COUNT},
     {LoadNativeRows, LOAD_NATIVE_ROWS},
     {SCdirNatives, SC_DIR_NATIVE_COUNT},

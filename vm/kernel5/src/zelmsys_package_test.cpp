@@ -21,10 +21,12 @@ int indexOf(const char* name) {
 TEST(ZelmsysPackageTest, GroupsStandInThePackageOrder) {
   const char* const types[] = {"I", "S", "F", "P", "W", "Srv", "Chn", "Comm", "Env"};
   for (int i = 0; i < 9; i++) EXPECT_STREQ(zelmsysRows()[i].name, types[i]);
-  const char* const order[] = {"_on",       "_newmachineP", "_masterchannel", "_load",     "_test_exist",
-                               "_username", "_setuser",     "_fooS",          "printf",    "_errReset",
-                               "_OBJfather", "base64_encode", "C_Rights",      "_setrights", "_trimmemory",
-                               "_tickcount", "_getcpuusage", "sleep",          "_startExe", "_mix16"};
+  const char* const order[] = {"_on",         "_newmachineP", "_masterchannel", "_setActivePartition",
+                               "_signenv",    "_filemd5",     "_checkpack",     "_load",
+                               "_test_exist", "_username",    "_setuser",       "_fooS",
+                               "printf",      "_errReset",    "_OBJfather",     "base64_encode",
+                               "C_Rights",    "_setrights",   "_trimmemory",    "_tickcount",
+                               "_getcpuusage", "sleep",       "_startExe",      "_mix16"};
   int previous = -1;
   for (const char* name : order) {
     int i = indexOf(name);
@@ -32,6 +34,9 @@ TEST(ZelmsysPackageTest, GroupsStandInThePackageOrder) {
     previous = i;
   }
   EXPECT_EQ(previous, zelmsysRowCount() - 1);
+  // The signature rows stand together, just before the pack rows.
+  const char* const signatures[] = {"_signenv", "_signmachine", "_fileSign", "_filemd5", "_checkpack"};
+  for (int i = 1; i < 5; i++) EXPECT_EQ(indexOf(signatures[i]), indexOf(signatures[0]) + i) << signatures[i];
 }
 
 TEST(ZelmsysPackageTest, EveryRowRegistersWithoutADuplicateName) {
