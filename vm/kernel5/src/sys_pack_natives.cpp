@@ -24,19 +24,19 @@
 
 const NativeDefinition SCpackNatives[SC_PACK_NATIVE_COUNT] = {
     {"_checkpack", 1, "fun [S] P", NATIVE_FUNCTION(SCcheckpack)},
-    {"_getpack", 1, "fun [P] S", NATIVE_FUNCTION(SCgetpack)},
     {"_storepack", 2, "fun [S S] I", NATIVE_FUNCTION(SCstorepack)},
     {"_storepack2", 2, "fun [S S] I", NATIVE_FUNCTION(SCstorepack2)},
+    {"_getpack", 1, "fun [P] S", NATIVE_FUNCTION(SCgetpack)},
+    {"_deletepack", 1, "fun [P] P", NATIVE_FUNCTION(SCdeletepack)},
+    {"_getlongname", 3, "fun [S S S] S", NATIVE_FUNCTION(SCgetlongname)},
     {"_getmodifypack", 1, "fun [S] W", NATIVE_FUNCTION(SCgetmodifypack)},
     {"_createpack", 2, "fun [S W] I", NATIVE_FUNCTION(SCcreatepack)},
     {"_appendpack", 2, "fun [S W] I", NATIVE_FUNCTION(SCappendpack)},
-    {"_deletepack", 1, "fun [P] P", NATIVE_FUNCTION(SCdeletepack)},
     {"_WtoP", 1, "fun [W] P", NATIVE_FUNCTION(SCWtoP)},
     {"_PtoS", 1, "fun [P] S", NATIVE_FUNCTION(SCPtoS)},
-    {"_getlongname", 3, "fun [S S S] S", NATIVE_FUNCTION(SCgetlongname)},
+    {"_setCookies", 1, "fun [S] S", NATIVE_FUNCTION(SCsetCookies)},
     {"_fileSize", 1, "fun [P] I", NATIVE_FUNCTION(SCfileSize)},
     {"_getmodifdate", 1, "fun [P] [I I I I I I I I]", NATIVE_FUNCTION(SCgetmodifdate)},
-    {"_setCookies", 1, "fun [S] S", NATIVE_FUNCTION(SCsetCookies)},
 };
 
 namespace {

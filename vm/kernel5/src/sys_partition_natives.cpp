@@ -11,15 +11,15 @@
 #include "partitions.h"
 
 const NativeDefinition SCpartitionNatives[SC_PARTITION_NATIVE_COUNT] = {
+    {"_refine", 1, "fun [S] S", NATIVE_FUNCTION(SCrefine)},
+    {"_refine_nth", 2, "fun [S I] S", NATIVE_FUNCTION(SCrefine_nth)},
     {"_cacheActivate", 0, "fun [] I", NATIVE_FUNCTION(SCcacheActivate)},
     {"_isCacheActivated", 0, "fun [] I", NATIVE_FUNCTION(SCisCacheActivated)},
     {"_cacheClear", 0, "fun [] I", NATIVE_FUNCTION(SCcacheClear)},
-    {"_refine", 1, "fun [S] S", NATIVE_FUNCTION(SCrefine)},
-    {"_refine_nth", 2, "fun [S I] S", NATIVE_FUNCTION(SCrefine_nth)},
+    {"_movecache", 1, "fun [S] S", NATIVE_FUNCTION(SCmovecache)},
     {"_addPartition", 2, "fun [S I] I", NATIVE_FUNCTION(SCaddPartition)},
     {"_removeLastPartition", 0, "fun [] I", NATIVE_FUNCTION(SCremoveLastPartition)},
     {"_setActivePartition", 2, "fun [S I] I", NATIVE_FUNCTION(SCsetActivePartition)},
-    {"_movecache", 1, "fun [S] S", NATIVE_FUNCTION(SCmovecache)},
 };
 
 namespace {

@@ -14,10 +14,10 @@
 
 const NativeDefinition SCproxyNatives[SC_PROXY_NATIVE_COUNT] = {
     {"_defineproxy", 3, "fun [S S S] I", NATIVE_FUNCTION(SCdefineproxy)},
+    {"_autodetectproxy", 0, "fun [] [S S S]", NATIVE_FUNCTION(SCautodetectproxy)},
     {"_definesocks", 2, "fun [S S] I", NATIVE_FUNCTION(SCdefinesocks)},
     {"_definesocksVersion", 1, "fun [S] I", NATIVE_FUNCTION(SCdefinesocksVersion)},
     {"_definesocksAuthentication", 1, "fun [S] I", NATIVE_FUNCTION(SCdefinesocksAuthentication)},
-    {"_autodetectproxy", 0, "fun [] [S S S]", NATIVE_FUNCTION(SCautodetectproxy)},
 };
 
 namespace {
