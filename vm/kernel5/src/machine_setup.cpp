@@ -29,6 +29,7 @@
 #include "sys_host_natives.h"
 #include "sys_log_natives.h"
 #include "sys_partition_natives.h"
+#include "sys_temp_natives.h"
 #include "timers.h"
 #include "zelm_main.h"
 #include "zelmsys_package.h"
@@ -204,6 +205,10 @@ int tstzelmdead(int code) {
   return 0;
 }
 
-int ZELMloadSYS(Mmachine* m) { return PKhardpak2(m, "zelmsys.pkg", zelmsysRowCount(), zelmsysRows()); }
+// FileTemp values are objects of their own type, which must exist before a script can open one.
+int ZELMloadSYS(Mmachine* m) {
+  SCregisterFileTemp();
+  return PKhardpak2(m, "zelmsys.pkg", zelmsysRowCount(), zelmsysRows());
+}
 
 int DBGInit(Mmachine*) { return 0; }

@@ -8,7 +8,9 @@
 #include "debug_package.h"
 #include "environments.h"
 #include "machine_setup.h"
+#include "objects.h"
 #include "plugin_loader.h"
+#include "sys_temp_natives.h"
 #include "testsupport/machine_fixture.h"
 #include "zelm_main.h"
 
@@ -40,6 +42,8 @@ TEST(MachineInitTest, SCinitLeavesTheTenGlobalsAndTheSystemPackages) {
   EXPECT_NE(MMgetglobal(&machine, 6), NIL);
   EXPECT_GE(Msearchpak(&machine, MMgetglobal(&machine, 5), "Debug"), 0);
   EXPECT_GE(Msearchpak(&machine, MMgetglobal(&machine, 5), "zelmsys.pkg"), 0);
+  EXPECT_GE(OBJTYPFILETEMP, 0);
+  EXPECT_EQ(OBJtypebyname("OBJTYPFILETEMP"), OBJTYPFILETEMP);
   EXPECT_EQ(machine.pp, -10);
   for (const char* name : {"_getrights", "_setrights", "_tickcount", "_load", "_setmachinename",
                            "MX3getDeviceList", "_ENUMdisplaySettings", "base64_encode", "strcat", "_fooS", "_version", "_logClear"}) {
