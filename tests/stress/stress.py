@@ -148,7 +148,8 @@ def channel_session(port, conn, rng, sent, acked, errors):
     acknowledgement before closing; 'half' shuts its side after the last command and reads until the
     machine closes; 'drop' closes at once (its commands may be cut short by the reset)."""
     how = ("wait", "half", "drop")[conn % 3]
-    count = rng.randint(10, 90)
+    # Every twentieth channel sends far more than one receive event takes before it ends.
+    count = rng.randint(3000, 4000) if conn % 20 == 1 else rng.randint(10, 90)
     try:
         sock = connect(port)
         data = b"".join(frame("c %x %x" % (conn, n)) for n in range(count))
@@ -243,7 +244,7 @@ def garbage(rng):
         return struct.pack("<H", len(body)) + body
     if kind == 3:
         text = rng.choice(("@k", "@c99999", "@", "ping", "ping 1 2", "ping \"x\"", "ping nil", "ping (",
-                           "ping zz", "nosuch 1", "", "ping \"" + "\\" * 9))
+                           "ping zz", "nosuch 1", "div 0", "div 0\n__ping 1", "", "ping \"" + "\\" * 9))
         return frame(text)
     size = rng.randint(1, 32765)
     return struct.pack("<H", size) + bytes(rng.randrange(256) for _ in range(rng.randint(0, min(size, 400))))
