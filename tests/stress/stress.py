@@ -8,7 +8,8 @@ Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
             good command and a good request afterwards, and ends with status 0.
   memory    a received command allocates without end: the machine logs the failed allocation,
             dies with its death line and ends by itself with status 0.
-The seed of the random runs is ZELM_STRESS_SEED (default 21).
+The seed of the random runs is ZELM_STRESS_SEED (default 21); ZELM_GC_EVERY_ALLOC=1 (the machine
+collects before every allocation) makes the long runs shorter.
 """
 import os
 import random
@@ -26,6 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 STAMP = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ")
 DEADLINE_S = 25.0
 IO_TIMEOUT_S = 5.0
+# With the collect-on-every-allocation option the machine is far slower: the long runs are shorter
+# and the tape stays at its boot size, so that each run still ends within its time.
+COLLECT_ALWAYS = os.environ.get("ZELM_GC_EVERY_ALLOC", "0") not in ("", "0")
 
 
 class Failure(Exception):
@@ -149,7 +153,8 @@ def channel_session(port, conn, rng, sent, acked, errors):
     machine closes; 'drop' closes at once (its commands may be cut short by the reset)."""
     how = ("wait", "half", "drop")[conn % 3]
     # Every twentieth channel sends far more than one receive event takes before it ends.
-    count = rng.randint(3000, 4000) if conn % 20 == 1 else rng.randint(10, 90)
+    long_run = (300, 400) if COLLECT_ALWAYS else (3000, 4000)
+    count = rng.randint(*long_run) if conn % 20 == 1 else rng.randint(10, 90)
     try:
         sock = connect(port)
         data = b"".join(frame("c %x %x" % (conn, n)) for n in range(count))
@@ -328,7 +333,7 @@ def run_garbage(machine):
 
 # Megabytes the tape may reach: room for one growth step of the tape (32 MiB) beyond the boot tape,
 # so that the collector, the growth and its refusal all take their turn.
-MEMORY_MAX_MB = 40
+MEMORY_MAX_MB = 16 if COLLECT_ALWAYS else 40
 
 
 def run_memory(machine):
