@@ -25,11 +25,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAMP = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ")
-DEADLINE_S = 25.0
-IO_TIMEOUT_S = 5.0
-# With the collect-on-every-allocation option the machine is far slower: the long runs are shorter
-# and the tape stays at its boot size, so that each run still ends within its time.
+# With the collect-on-every-allocation option the machine is far slower: the runs are shorter, the
+# tape stays at its boot size and the time allowed is longer.
 COLLECT_ALWAYS = os.environ.get("ZELM_GC_EVERY_ALLOC", "0") not in ("", "0")
+DEADLINE_S = 60.0 if COLLECT_ALWAYS else 25.0
+IO_TIMEOUT_S = 10.0 if COLLECT_ALWAYS else 5.0
 
 
 class Failure(Exception):
@@ -153,8 +153,8 @@ def channel_session(port, conn, rng, sent, acked, errors):
     machine closes; 'drop' closes at once (its commands may be cut short by the reset)."""
     how = ("wait", "half", "drop")[conn % 3]
     # Every twentieth channel sends far more than one receive event takes before it ends.
-    long_run = (300, 400) if COLLECT_ALWAYS else (3000, 4000)
-    count = rng.randint(*long_run) if conn % 20 == 1 else rng.randint(10, 90)
+    long_run, run = ((40, 60), (3, 15)) if COLLECT_ALWAYS else ((3000, 4000), (10, 90))
+    count = rng.randint(*long_run) if conn % 20 == 1 else rng.randint(*run)
     try:
         sock = connect(port)
         data = b"".join(frame("c %x %x" % (conn, n)) for n in range(count))
