@@ -331,8 +331,8 @@ def run_garbage(machine):
 
 # --- memory ----------------------------------------------------------------------------------------
 
-# Megabytes the tape may reach: room for one growth step of the tape (32 MiB) beyond the boot tape,
-# so that the collector, the growth and its refusal all take their turn.
+# Megabytes the tape may reach ("memorymax"): room for one growth step of the tape (32 MiB) beyond
+# the boot tape, so that the collector, the growth and its refusal all take their turn.
 MEMORY_MAX_MB = 16 if COLLECT_ALWAYS else 40
 
 
@@ -348,20 +348,26 @@ def run_memory(machine):
     sock.close()
     status = machine.stop()
     messages = machine.messages()
+    # The failed allocation, the run's code (-1, out of memory), the death test of a running
+    # machine (code 0, not the boot's 34) and the end of the program, in this order.
     wanted = [
-        lambda s: re.fullmatch(r"size of required block : \d+", s),
-        lambda s: s == "Dead Zelm Machine 1 (0)",
-        lambda s: s == "Zelm VM closed",
+        ("the failed allocation", lambda s: re.fullmatch(r"size of required block : \d+", s)),
+        ("the out-of-memory code", lambda s: s == "out of memory"),
+        ("the death line", lambda s: s == "Dead Zelm Machine 1 (0)"),
+        ("the closing line", lambda s: s == "Zelm VM closed"),
     ]
     found = []
-    for test in wanted:
+    for name, test in wanted:
         at = next((i for i, s in enumerate(messages) if test(s)), None)
         if at is None:
-            raise Failure("missing in the log: %s" % ["the failed allocation", "the death line",
-                                                         "the closing line"][len(found)])
+            raise Failure("missing in the log: %s" % name)
         found.append(at)
     if found != sorted(found):
-        raise Failure("the failed allocation, the death line and the closing line are out of order")
+        raise Failure("the failed allocation, its code, the death line and the closing line are out of order")
+    # The configured maximum is what refused the growth (the verbose level is on for this run).
+    refusal = r"Try malloc a tape with \d+ blocks \(maximum number of blocks: %d\): \d+Mo" % (MEMORY_MAX_MB * 262144)
+    if not any(re.fullmatch(refusal, line) for line in machine.log_lines()):
+        raise Failure("no growth of the tape was refused at %d MB" % MEMORY_MAX_MB)
     if sum(s.startswith("Dead Zelm Machine") for s in messages) != 1:
         raise Failure("the death line is not logged exactly once")
     if status != 0:
@@ -384,7 +390,7 @@ def check_health(machine):
 MODES = {
     "channels": ("channels.pkg", "", run_channels),
     "garbage": ("garbage.pkg", "", run_garbage),
-    "memory": ("memory.pkg", "memorymax %d\n" % MEMORY_MAX_MB, run_memory),
+    "memory": ("memory.pkg", "memorymax %d\necho ffffffff\n" % MEMORY_MAX_MB, run_memory),
 }
 SEED = int(os.environ.get("ZELM_STRESS_SEED", "21"))
 
