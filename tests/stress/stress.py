@@ -6,8 +6,9 @@ Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
             live channel is run exactly once and in order, and its acknowledgement comes back.
   garbage   random bytes to a channel server and to the HTTP server: the machine still answers a
             good command and a good request afterwards, and ends with status 0.
-  memory    a received command allocates without end: the machine logs the failed allocation,
-            dies with its death line and ends by itself with status 0.
+  memory    a received command allocates without end under a small "memorymax": the machine logs
+            the refused growth, the failed allocation and its code (out of memory, -1), dies with
+            the death line of a running machine and ends by itself with status 0.
 The seed of the random runs is ZELM_STRESS_SEED (default 21); ZELM_GC_EVERY_ALLOC=1 (the machine
 collects before every allocation) makes the long runs shorter.
 """
@@ -344,7 +345,7 @@ def run_memory(machine):
     try:
         machine.process.wait(DEADLINE_S)
     except subprocess.TimeoutExpired:
-        raise Failure("the machine did not end by itself")
+        raise Failure("the machine did not end by itself") from None
     sock.close()
     status = machine.stop()
     messages = machine.messages()
