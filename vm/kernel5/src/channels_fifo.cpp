@@ -84,7 +84,7 @@ int keptWrite(Mmachine* m, int (*writer)(Mmachine*)) {
   int32_t pp = MMgetPP(m);
   int r = writer(m);
   MMsetPP(m, pp);
-  m->error = r;
+  SCkeepResult(m, r);
   return r;
 }
 
@@ -99,6 +99,11 @@ int64_t fifoWords(const Mmachine* m, int32_t cell) {
 }
 
 }  // namespace
+
+void SCkeepResult(Mmachine* m, int result) {
+  if (m->error == MERR_MEMORY || m->error == MERR_CLOSEDMACHINE) return;
+  m->error = result;
+}
 
 int32_t SCtuple(Mmachine* m, int32_t n) {
   int32_t b = MMmalloc(m, n, TYPETAB);

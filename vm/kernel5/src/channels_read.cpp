@@ -87,7 +87,7 @@ int SCread(Mmachine* m, int id, const char* bytes, int count, const char* addres
   else
     r = SCreadbis(m, id, bytes, count);
   MMsetPP(m, pp);
-  m->error = r < 0 ? r : 0;
+  SCkeepResult(m, r < 0 ? r : 0);
   return r;
 }
 

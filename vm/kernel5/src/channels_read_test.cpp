@@ -101,6 +101,28 @@ TEST_F(ChannelTest, AFailingCommandLosesOnlyTheRestOfItsBuffer) {
   EXPECT_EQ(fieldOf(channel, CNX_READER), 0);
 }
 
+// A read or write stores its result in the machine's error field, but the codes that make the
+// machine dead stay: a write event right after a command ran out of memory once hid it for good.
+TEST_F(ChannelTest, OutOfMemoryAndAClosedMachineOutliveLaterReadsAndWrites) {
+  openFakeChannel(kId);
+  struct Case {
+    int before;
+    int after;
+  } cases[] = {{MERR_MEMORY, MERR_MEMORY}, {MERR_CLOSEDMACHINE, MERR_CLOSEDMACHINE}, {MERR_DIVISION, 0}};
+  for (const Case& c : cases) {
+    m.error = c.before;
+    EXPECT_EQ(read(kId, frame("f 1")), 0);
+    EXPECT_EQ(m.error, c.after) << c.before;
+    m.error = c.before;
+    EXPECT_EQ(SCwrite(&m), 0);
+    EXPECT_EQ(m.error, c.after) << c.before;
+  }
+  m.error = 0;
+  EXPECT_EQ(read(kId, frame("fail")), MERR_DIVISION);
+  EXPECT_EQ(m.error, MERR_DIVISION);
+  m.error = 0;
+}
+
 TEST_F(ChannelTest, ACommandThatSwitchesChannelLeavesTheRestOfTheBufferToItsOwnChannel) {
   int32_t other = openFakeChannel(kId + 1);
   int32_t channel = openFakeChannel(kId);

@@ -195,7 +195,8 @@ int SRVstartServer(Mmachine* m, const ServerKind& kind) {
     return 0;
   }
   MMechostr(2, "Http server started on port %d\n", number);
-  int32_t server = MMmalloc(m, TSRV_FIELDS, TYPETAB);
+  // Cleared: the push below may collect before the fields are written.
+  int32_t server = MMmallocCLR(m, TSRV_FIELDS, TYPETAB);
   if (server < 0 || MMpush(m, PTOO(server))) {
     delete socket;
     return -1;

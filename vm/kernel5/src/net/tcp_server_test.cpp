@@ -163,3 +163,18 @@ TEST_F(TcpServerTest, ClosingTheServerDeletesItsConnectionsWithoutTheirCloseCall
 }
 
 }  // namespace
+
+// The new server value is pushed, so that a collection may run over it, before its fields are
+// written: it must never hold words left in the free space, which the collector would follow.
+TEST_F(TcpServerTest, ANewServerValueHoldsNoLeftOverWords) {
+  const int32_t stray = PTOO(m->tapeSize + 100);
+  for (int32_t i = m->heapTop; i < m->tapeSize + m->pp - 1; i++) m->tape[i] = stray;
+  LogCapture log;
+  int saved = MMgcEveryAlloc;
+  MMgcEveryAlloc = 1;
+  int32_t server = callNative(m, MstartTCPServer, {CHANNEL, ITOO(freePort()), RECEIVE, ITOO(9)});
+  MMgcEveryAlloc = saved;
+  EXPECT_NE(server, NIL);
+  EXPECT_EQ(m->error, 0);
+  EXPECT_EQ(log.text().find("bad pointer"), std::string::npos) << log.text();
+}

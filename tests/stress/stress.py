@@ -1,0 +1,420 @@
+#!/usr/bin/env python3
+"""Stress runs against the real zelmvm on loopback, each bounded in time; run by ctest.
+
+Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
+  channels  200 channels opened and closed while numbered commands flow: every command sent on a
+            live channel is run exactly once and in order, and its acknowledgement comes back.
+  garbage   random bytes to a channel server and to the HTTP server: the machine still answers a
+            good command and a good request afterwards, and ends with status 0.
+  memory    a received command allocates without end under a small "memorymax": the machine logs
+            the refused growth, the failed allocation and its code (out of memory, -1), dies with
+            the death line of a running machine and ends by itself with status 0.
+The seed of the random runs is ZELM_STRESS_SEED (default 21); ZELM_GC_EVERY_ALLOC=1 (the machine
+collects before every allocation) makes the long runs shorter.
+"""
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAMP = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ")
+# With the collect-on-every-allocation option the machine is far slower: the runs are shorter, the
+# tape stays at its boot size and the time allowed is longer.
+COLLECT_ALWAYS = os.environ.get("ZELM_GC_EVERY_ALLOC", "0") not in ("", "0")
+DEADLINE_S = 60.0 if COLLECT_ALWAYS else 25.0
+IO_TIMEOUT_S = 10.0 if COLLECT_ALWAYS else 5.0
+
+
+class Failure(Exception):
+    pass
+
+
+def frame(text):
+    """A channel message: two bytes of little-endian L, then the text and its NUL (L bytes)."""
+    body = text.encode("latin-1") + b"\0"
+    return struct.pack("<H", len(body)) + body
+
+
+def read_frame(sock, pending):
+    """The next message's text from the socket, or None at the end of the stream."""
+    while True:
+        if len(pending) >= 2:
+            size = struct.unpack("<H", bytes(pending[:2]))[0]
+            if len(pending) >= 2 + size:
+                body = bytes(pending[2:2 + size])
+                del pending[:2 + size]
+                return body.rstrip(b"\0").decode("latin-1")
+        chunk = sock.recv(65536)
+        if not chunk:
+            return None
+        pending.extend(chunk)
+
+
+class Machine:
+    """One install tree with its own vbq.ini and package, and the running program."""
+
+    def __init__(self, zelmvm, tree_source, work, port, package, extra_ini=""):
+        self.dir = work
+        self.port = port
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(os.path.join(work, "locked"))
+        binary = os.path.join(work, "zelmvm")
+        try:
+            os.link(zelmvm, binary)
+        except OSError:
+            shutil.copy2(zelmvm, binary)
+        shutil.copytree(os.path.join(tree_source, "locked", "lib"), os.path.join(work, "locked", "lib"))
+        shutil.copy(os.path.join(HERE, package), os.path.join(work, "locked", "master.pkg"))
+        with open(os.path.join(work, "vbq.ini"), "w") as ini:
+            # Every level but the verbose one (8).
+            ini.write("port %d\nlog yes\nlogsp ./log\ndiska ./\necho fffffff7\n%s" % (port, extra_ini))
+        self.stdout = open(os.path.join(work, "stdout.txt"), "w")
+        self.process = subprocess.Popen([binary], cwd=work, stdout=self.stdout, stderr=subprocess.STDOUT)
+
+    def log_lines(self):
+        lines = []
+        folder = os.path.join(self.dir, "log")
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            with open(os.path.join(folder, name), encoding="latin-1") as f:
+                lines.extend(line.rstrip("\n") for line in f)
+        return lines
+
+    def raw_lines(self):
+        """What scripts wrote: the log without the kernel's stamped messages."""
+        return [line for line in self.log_lines() if line.strip() and not STAMP.match(line)]
+
+    def messages(self):
+        """The kernel's stamped messages, without their stamp."""
+        return [STAMP.sub("", line) for line in self.log_lines() if STAMP.match(line)]
+
+    def wait_raw(self, line, timeout=IO_TIMEOUT_S * 2):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if line in self.raw_lines():
+                return
+            if self.process.poll() is not None:
+                raise Failure("the program ended (status %d) before writing %r" % (self.process.returncode, line))
+            time.sleep(0.05)
+        raise Failure("no line %r in the log" % line)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        """SIGTERM, then SIGKILL after ten seconds; the exit status."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+                raise Failure("SIGTERM did not end the program")
+        self.stdout.close()
+        return self.process.returncode
+
+    def tail(self, count=60):
+        return "\n".join(self.log_lines()[-count:])
+
+
+def connect(port):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=IO_TIMEOUT_S)
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return sock
+
+
+def send_in_pieces(sock, data, rng):
+    """Writes the bytes cut at random places, so that frames straddle receive events."""
+    at = 0
+    while at < len(data):
+        step = rng.choice((1, 2, 3, 7, 64, 500, 4096))
+        sock.sendall(data[at:at + step])
+        at += step
+        if rng.random() < 0.05:
+            time.sleep(0.001)
+
+
+# --- channels --------------------------------------------------------------------------------------
+
+CHANNELS = 200
+AT_ONCE = 16
+
+
+def channel_session(port, conn, rng, sent, acked, errors):
+    """One connection: a numbered run of commands, closed in one of three ways. 'wait' reads every
+    acknowledgement before closing; 'half' shuts its side after the last command and reads until the
+    machine closes; 'drop' closes at once (its commands may be cut short by the reset)."""
+    how = ("wait", "half", "drop")[conn % 3]
+    # Every twentieth channel sends far more than one receive event takes before it ends.
+    long_run, run = ((40, 60), (3, 15)) if COLLECT_ALWAYS else ((3000, 4000), (10, 90))
+    count = rng.randint(*long_run) if conn % 20 == 1 else rng.randint(*run)
+    try:
+        sock = connect(port)
+        data = b"".join(frame("c %x %x" % (conn, n)) for n in range(count))
+        send_in_pieces(sock, data, rng)
+        sent[conn] = (how, count)
+        pending = bytearray()
+        got = []
+        if how == "half":
+            sock.shutdown(socket.SHUT_WR)
+        if how in ("wait", "half"):
+            while how == "half" or len(got) < count:
+                text = read_frame(sock, pending)
+                if text is None:
+                    break
+                got.append(text)
+        acked[conn] = got
+        sock.close()
+    except (OSError, socket.timeout) as e:
+        errors.append("connection %d (%s): %s" % (conn, how, e))
+
+
+def run_channels(machine):
+    machine.wait_raw("[ready]")
+    rng = random.Random(SEED)
+    sent, acked, errors = {}, {}, []
+    threads = []
+    started = time.monotonic()
+    for conn in range(CHANNELS):
+        while sum(t.is_alive() for t in threads) >= AT_ONCE:
+            time.sleep(0.002)
+        if time.monotonic() - started > DEADLINE_S:
+            raise Failure("time is up after %d channels" % conn)
+        t = threading.Thread(target=channel_session,
+                             args=(machine.port, conn, random.Random(rng.random()), sent, acked, errors))
+        t.start()
+        threads.append(t)
+    for t in threads:
+        t.join(DEADLINE_S)
+    if errors:
+        raise Failure("; ".join(errors[:5]))
+    sock = connect(machine.port)
+    sock.sendall(frame("done"))
+    machine.wait_raw("[done]")
+    sock.close()
+    status = machine.stop()
+
+    received = {}
+    for line in machine.raw_lines():
+        m = re.fullmatch(r"c (\d+) (\d+)", line)
+        if m:
+            received.setdefault(int(m.group(1)), []).append(int(m.group(2)))
+    problems = []
+    for conn, (how, count) in sorted(sent.items()):
+        numbers = received.get(conn, [])
+        expected = list(range(count))
+        if how == "drop":
+            # A reset may cut the run short, but what was run is a prefix, once each.
+            if numbers != expected[:len(numbers)]:
+                problems.append("connection %d (drop) ran %s" % (conn, numbers))
+        elif numbers != expected:
+            problems.append("connection %d (%s) ran %s, sent 0..%d" % (conn, how, numbers, count - 1))
+        acks = [tuple(int(x, 16) for x in t.split()[1:]) for t in acked.get(conn, [])]
+        wanted = [(conn, n) for n in range(count)]
+        if how == "wait" and acks != wanted:
+            problems.append("connection %d got acknowledgements %s" % (conn, acks))
+        if how == "half" and acks != wanted[:len(acks)]:
+            problems.append("connection %d got acknowledgements out of order %s" % (conn, acks))
+    if len(sent) != CHANNELS:
+        problems.append("only %d channels were opened" % len(sent))
+    if problems:
+        raise Failure("\n".join(problems[:10]))
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    total = sum(count for _, count in sent.values())
+    print("ok: %d channels, %d commands" % (len(sent), total))
+
+
+# --- garbage ---------------------------------------------------------------------------------------
+
+ROUNDS = 150
+
+
+def garbage(rng):
+    """Random bytes, random frames (bad lengths, random text, control messages) or both."""
+    kind = rng.randrange(5)
+    if kind == 0:
+        return bytes(rng.randrange(256) for _ in range(rng.randint(1, 3000)))
+    if kind == 1:
+        return struct.pack("<H", rng.choice((0, 32766, 32767, 65535))) + bytes(rng.randrange(256) for _ in range(50))
+    if kind == 2:
+        body = bytes(rng.randrange(256) for _ in range(rng.randint(0, 200)))
+        return struct.pack("<H", len(body)) + body
+    if kind == 3:
+        text = rng.choice(("@k", "@c99999", "@", "ping", "ping 1 2", "ping \"x\"", "ping nil", "ping (",
+                           "ping zz", "nosuch 1", "div 0", "div 0\n__ping 1", "", "ping \"" + "\\" * 9))
+        return frame(text)
+    size = rng.randint(1, 32765)
+    return struct.pack("<H", size) + bytes(rng.randrange(256) for _ in range(rng.randint(0, min(size, 400))))
+
+
+def http_garbage(rng):
+    kind = rng.randrange(4)
+    if kind == 0:
+        return bytes(rng.randrange(256) for _ in range(rng.randint(1, 3000)))
+    if kind == 1:
+        return b"GET / HTTP/1.1\r\nContent-Length: " + rng.choice((b"-1", b"99999999999999999999", b"x", b"")) + b"\r\n\r\n"
+    if kind == 2:
+        return b"POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n" + bytes(rng.randrange(256) for _ in range(3))
+    return b"GET /" + b"a" * rng.randint(1, 20000) + b" HTTP/1.1\r\n" * rng.randint(0, 2)
+
+
+def spray(port, data, rng):
+    """Sends the bytes and closes, plainly or with a reset; a refused or reset connection is fine."""
+    try:
+        sock = connect(port)
+        sock.settimeout(0.1)
+        send_in_pieces(sock, data, rng)
+        if rng.random() < 0.3:
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        elif rng.random() < 0.5:
+            try:
+                sock.recv(4096)
+            except (OSError, socket.timeout):
+                pass
+        sock.close()
+    except (OSError, socket.timeout):
+        pass
+
+
+def ping(port, n):
+    sock = connect(port)
+    sock.sendall(frame("ping %x" % n))
+    text = read_frame(sock, bytearray())
+    sock.close()
+    if text != "pong %x" % n:
+        raise Failure("ping %d answered %r" % (n, text))
+
+
+def get_page(port):
+    sock = connect(port + 1)
+    sock.sendall(b"GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+    answer = b""
+    while True:
+        chunk = sock.recv(4096)
+        if not chunk:
+            break
+        answer += chunk
+    sock.close()
+    if not answer.startswith(b"HTTP/1.0 200 OK") or not answer.endswith(b"\r\n\r\nok"):
+        raise Failure("the page came back as %r" % answer[:200])
+
+
+def run_garbage(machine):
+    machine.wait_raw("[ready]")
+    rng = random.Random(SEED)
+    started = time.monotonic()
+    ping(machine.port, 0)
+    get_page(machine.port)
+    for round_ in range(1, ROUNDS + 1):
+        if time.monotonic() - started > DEADLINE_S:
+            raise Failure("time is up after %d rounds" % round_)
+        spray(machine.port, garbage(rng), rng)
+        spray(machine.port + 1, http_garbage(rng), rng)
+        if not machine.alive():
+            raise Failure("the program ended (status %d) in round %d" % (machine.process.returncode, round_))
+        if round_ % 25 == 0:
+            ping(machine.port, round_)
+            get_page(machine.port)
+    status = machine.stop()
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: %d rounds of random bytes" % ROUNDS)
+
+
+# --- memory ----------------------------------------------------------------------------------------
+
+# Megabytes the tape may reach ("memorymax"): room for one growth step of the tape (32 MiB) beyond
+# the boot tape, so that the collector, the growth and its refusal all take their turn.
+MEMORY_MAX_MB = 16 if COLLECT_ALWAYS else 40
+
+
+def run_memory(machine):
+    machine.wait_raw("[ready]")
+    sock = connect(machine.port)
+    sock.sendall(frame("grow"))
+    machine.wait_raw("[growing]")
+    try:
+        machine.process.wait(DEADLINE_S)
+    except subprocess.TimeoutExpired:
+        raise Failure("the machine did not end by itself") from None
+    sock.close()
+    status = machine.stop()
+    messages = machine.messages()
+    # The failed allocation, the run's code (-1, out of memory), the death test of a running
+    # machine (code 0, not the boot's 34) and the end of the program, in this order.
+    wanted = [
+        ("the failed allocation", lambda s: re.fullmatch(r"size of required block : \d+", s)),
+        ("the out-of-memory code", lambda s: s == "out of memory"),
+        ("the death line", lambda s: s == "Dead Zelm Machine 1 (0)"),
+        ("the closing line", lambda s: s == "Zelm VM closed"),
+    ]
+    found = []
+    for name, test in wanted:
+        at = next((i for i, s in enumerate(messages) if test(s)), None)
+        if at is None:
+            raise Failure("missing in the log: %s" % name)
+        found.append(at)
+    if found != sorted(found):
+        raise Failure("the failed allocation, its code, the death line and the closing line are out of order")
+    # The configured maximum is what refused the growth (the verbose level is on for this run).
+    refusal = r"Try malloc a tape with \d+ blocks \(maximum number of blocks: %d\): \d+Mo" % (MEMORY_MAX_MB * 262144)
+    if not any(re.fullmatch(refusal, line) for line in machine.log_lines()):
+        raise Failure("no growth of the tape was refused at %d MB" % MEMORY_MAX_MB)
+    if sum(s.startswith("Dead Zelm Machine") for s in messages) != 1:
+        raise Failure("the death line is not logged exactly once")
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: the machine ran out of memory and ended")
+
+
+def check_health(machine):
+    """Whatever the run: no block read outside the heap, no sanitizer report."""
+    bad = [s for s in machine.messages() if s.startswith("bad pointer MMfetch")]
+    if bad:
+        raise Failure("the log reports a bad block: %s" % bad[0])
+    with open(os.path.join(machine.dir, "stdout.txt"), encoding="latin-1") as f:
+        output = f.read()
+    for sign in ("AddressSanitizer", "runtime error:", "LeakSanitizer"):
+        if sign in output:
+            raise Failure("the sanitizer reported: %s" % output[output.index(sign):][:2000])
+
+
+MODES = {
+    "channels": ("channels.pkg", "", run_channels),
+    "garbage": ("garbage.pkg", "", run_garbage),
+    "memory": ("memory.pkg", "memorymax %d\necho ffffffff\n" % MEMORY_MAX_MB, run_memory),
+}
+SEED = int(os.environ.get("ZELM_STRESS_SEED", "21"))
+
+
+def main():
+    mode, zelmvm, tree_source, work, port = sys.argv[1:6]
+    package, ini, run = MODES[mode]
+    machine = Machine(zelmvm, tree_source, work, int(port), package, ini)
+    try:
+        run(machine)
+        check_health(machine)
+    except Failure as e:
+        print("FAIL (seed %d): %s" % (SEED, e))
+        if machine.alive():
+            machine.stop()
+        print("--- log:\n" + machine.tail())
+        return 1
+    finally:
+        if machine.alive():
+            machine.process.kill()
+            machine.process.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
