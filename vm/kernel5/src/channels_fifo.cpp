@@ -79,12 +79,13 @@ int writeFifo(Mmachine* m) {
   return 0;
 }
 
-// Runs a writer with the stack depth kept and its result stored in the machine's error field.
+// Runs a writer with the stack depth kept; a result that ends the machine goes to its error field.
 int keptWrite(Mmachine* m, int (*writer)(Mmachine*)) {
   int32_t pp = MMgetPP(m);
+  int before = m->error;
   int r = writer(m);
   MMsetPP(m, pp);
-  SCkeepResult(m, r);
+  SCkeepResult(m, before, r);
   return r;
 }
 
@@ -100,9 +101,11 @@ int64_t fifoWords(const Mmachine* m, int32_t cell) {
 
 }  // namespace
 
-void SCkeepResult(Mmachine* m, int result) {
+void SCkeepResult(Mmachine* m, int before, int result) {
+  // Only what ends the machine stays in its error field: a command of a peer that failed ends that
+  // command alone, and a later read or write never hides exhausted memory or a closed machine.
   if (m->error == MERR_MEMORY || m->error == MERR_CLOSEDMACHINE) return;
-  m->error = result;
+  m->error = result == MERR_MEMORY || result == MERR_CLOSEDMACHINE ? result : before;
 }
 
 int32_t SCtuple(Mmachine* m, int32_t n) {

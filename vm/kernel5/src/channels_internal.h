@@ -29,10 +29,10 @@ int SCpushText(Mmachine* m, const char* text);
 // The text of a string value, up to its length or first NUL; false for NIL or a damaged value.
 bool SCstringText(const Mmachine* m, int32_t value, std::string& out);
 
-// Stores the result of a channel read or write in the machine's error field. Out of memory and a
-// closed machine stay there: they make the machine dead at the next death test, which a later read
-// or write that went well must not undo.
-void SCkeepResult(Mmachine* m, int result);
+// After a channel read or write: the machine's error field keeps what ends the machine (out of
+// memory, a closed machine), from the call or from before it; anything else a failed command of a
+// peer left there goes back to `before`, the field's value when the call began.
+void SCkeepResult(Mmachine* m, int before, int result);
 
 // Runs a callback ("_connected", "_closed", "_fullserver") in the current channel, keeping the stack.
 int SCcallback(Mmachine* m, const char* name);

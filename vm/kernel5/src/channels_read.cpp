@@ -80,6 +80,7 @@ void resetReader(Mmachine* m, int32_t record) {
 
 int SCread(Mmachine* m, int id, const char* bytes, int count, const char* address, int port) {
   int32_t pp = MMgetPP(m);
+  int before = m->error;
   int32_t record = SCrecord(m, SCcurrent(m));
   int r;
   if (record >= 0 && SCfieldInt(m, record, CNX_STATE) == CNX_UDP)
@@ -87,7 +88,7 @@ int SCread(Mmachine* m, int id, const char* bytes, int count, const char* addres
   else
     r = SCreadbis(m, id, bytes, count);
   MMsetPP(m, pp);
-  SCkeepResult(m, r < 0 ? r : 0);
+  SCkeepResult(m, before, r);
   return r;
 }
 

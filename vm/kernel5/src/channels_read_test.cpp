@@ -108,7 +108,7 @@ TEST_F(ChannelTest, OutOfMemoryAndAClosedMachineOutliveLaterReadsAndWrites) {
   struct Case {
     int before;
     int after;
-  } cases[] = {{MERR_MEMORY, MERR_MEMORY}, {MERR_CLOSEDMACHINE, MERR_CLOSEDMACHINE}, {MERR_DIVISION, 0}};
+  } cases[] = {{MERR_MEMORY, MERR_MEMORY}, {MERR_CLOSEDMACHINE, MERR_CLOSEDMACHINE}, {0, 0}};
   for (const Case& c : cases) {
     m.error = c.before;
     EXPECT_EQ(read(kId, frame("f 1")), 0);
@@ -117,10 +117,10 @@ TEST_F(ChannelTest, OutOfMemoryAndAClosedMachineOutliveLaterReadsAndWrites) {
     EXPECT_EQ(SCwrite(&m), 0);
     EXPECT_EQ(m.error, c.after) << c.before;
   }
+  // A peer's command that fails ends that command only: the machine's error field stays clear.
   m.error = 0;
   EXPECT_EQ(read(kId, frame("fail")), MERR_DIVISION);
-  EXPECT_EQ(m.error, MERR_DIVISION);
-  m.error = 0;
+  EXPECT_EQ(m.error, 0);
 }
 
 TEST_F(ChannelTest, ACommandThatSwitchesChannelLeavesTheRestOfTheBufferToItsOwnChannel) {
