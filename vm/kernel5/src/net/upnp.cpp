@@ -1,0 +1,4 @@
+// The UPnP package loader (see upnp.h).
+#include "net/upnp.h"
+
+int IniUPNP(Mmachine*) { return 0; }
