@@ -89,10 +89,12 @@ struct Server {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     char buffer[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-      io.restart();
-      io.run_for(std::chrono::milliseconds(2));
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0 && read(fd, buffer, sizeof buffer) <= 0) return true;
+      while (poll(&p, 1, 0) > 0) {
+        if (read(fd, buffer, sizeof buffer) <= 0) return true;
+      }
+      io.restart();
+      io.run_one_for(std::chrono::milliseconds(20));
     }
     return false;
   }

@@ -109,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SSocket client(SSocket::TCP_CLIENT, io, nullptr, nullptr);
     rc = SOCKSconnect(&client, boost::asio::ip::make_address("10.1.2.3"), 8080);
   }
+  // The cancelled waits of the closed socket complete here, releasing what they hold.
+  io.restart();
+  io.poll();
   proxy->finish();
   fuzz::check(rc >= 0 && rc < SOCKS_ERROR_CLASSES, "a SOCKS result class");
   return 0;
