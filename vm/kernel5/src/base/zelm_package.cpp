@@ -2,7 +2,10 @@
 #include "base/zelm_package.h"
 
 #include "base/comm_values.h"
+#include "base/mzip_natives.h"
 #include "base/zelm_natives.h"
+#include "base/zip_natives.h"
+#include "base/zlib_natives.h"
 
 const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"ObjBuff", NATIVE_TYPE, nullptr, 0},
@@ -96,10 +99,10 @@ const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"utf8tostr", 1, "fun [S] S", NATIVE_FUNCTION(MButf8tostr)},
     {"strtoutf8", 1, "fun [S] S", NATIVE_FUNCTION(MBstrtoutf8)},
     {"listmap", 2, "fun [fun [u0] u1 [u0 r1]] [u1 r1]", NATIVE_FUNCTION(MBlistmap)},
-    {"mzip", 1, "fun [S] S", 0},
-    {"munzip", 1, "fun [S] S", 0},
-    {"zip", 1, "fun [S] S", 0},
-    {"unzip", 1, "fun [S] S", 0},
+    {"mzip", 1, "fun [S] S", NATIVE_FUNCTION(MZcompress)},
+    {"munzip", 1, "fun [S] S", NATIVE_FUNCTION(MZuncompress)},
+    {"zip", 1, "fun [S] S", NATIVE_FUNCTION(MGzip)},
+    {"unzip", 1, "fun [S] S", NATIVE_FUNCTION(MGunzip)},
     {"_funlist", 1, "fun [Env] [Sold I I Sold r1]", NATIVE_FUNCTION(FUNlist)},
     {"_CtoZelm", 1, "fun [Sold] S", NATIVE_FUNCTION(FUNctozelm)},
     {"_isCommTooBig", 1, "fun [Comm] I", NATIVE_FUNCTION(isCommTooBig)},
@@ -117,13 +120,15 @@ const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"stopThread", 1, "fun [ObjThread] I", 0},
     {"callSysCommand", 6, "fun [Chn S fun [ObjSysCommand u0 S] u1 u0 fun [ObjSysCommand u2 S] u3 u2] ObjSysCommand", 0},
     {"killSysCommand", 1, "fun [ObjSysCommand] I", 0},
-    {"_CRzipArchive", 2, "fun [Chn W] ObjZipArchive", 0},
-    {"_DSzipArchive", 1, "fun [ObjZipArchive] I", 0},
-    {"_ADDzipArchiveFile", 3, "fun [ObjZipArchive P S] ObjZipArchive", 0},
-    {"_WRITEzipArchive", 3, "fun [ObjZipArchive fun [ObjZipArchive u0 I] u1 u0] ObjZipArchive", 0},
-    {"_ExtractzipArchive", 4, "fun [ObjZipArchive S fun [ObjZipArchive u0 S I] u1 u0] ObjZipArchive", 0},
-    {"_ListzipArchiveSubDirs", 2, "fun [ObjZipArchive S] [S r1]", 0},
-    {"_ListzipArchiveFiles", 2, "fun [ObjZipArchive S] [S r1]", 0},
+    {"_CRzipArchive", 2, "fun [Chn W] ObjZipArchive", NATIVE_FUNCTION(ZELMCRzipArchive)},
+    {"_DSzipArchive", 1, "fun [ObjZipArchive] I", NATIVE_FUNCTION(ZELMDSzipArchive)},
+    {"_ADDzipArchiveFile", 3, "fun [ObjZipArchive P S] ObjZipArchive", NATIVE_FUNCTION(ZELMADDzipArchiveFile)},
+    {"_WRITEzipArchive", 3, "fun [ObjZipArchive fun [ObjZipArchive u0 I] u1 u0] ObjZipArchive",
+     NATIVE_FUNCTION(ZELMWRITEzipArchive)},
+    {"_ExtractzipArchive", 4, "fun [ObjZipArchive S fun [ObjZipArchive u0 S I] u1 u0] ObjZipArchive",
+     NATIVE_FUNCTION(ZELMEXTRACTzipArchive)},
+    {"_ListzipArchiveSubDirs", 2, "fun [ObjZipArchive S] [S r1]", NATIVE_FUNCTION(ZELMLISTzipArchiveSubdir)},
+    {"_ListzipArchiveFiles", 2, "fun [ObjZipArchive S] [S r1]", NATIVE_FUNCTION(ZELMLISTzipArchiveFiles)},
     {"_FILEOpen", 2, "fun [Chn P] File", 0},
     {"_FILEClose", 1, "fun [File] I", 0},
     {"_FILESeek", 3, "fun [File I I] I", 0},

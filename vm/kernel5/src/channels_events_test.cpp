@@ -1,0 +1,345 @@
+// Channels over real loopback sockets: a server accepting a raw peer, a channel connecting to one,
+// commands both ways, "_connected" and "_closed", the full server, bad frames, failed server
+// scripts, control messages and UDP channels.
+#include <arpa/inet.h>
+
+#include <algorithm>
+
+#include "channels_test_fixture.h"
+#include "net/net_test_support.h"
+#include "service.h"
+
+using chantest::calls;
+
+namespace {
+
+Mmachine* eventMachine = nullptr;
+int endings = 0;
+
+int netEvent(Mmachine*, SSocket* socket, int event, int error) {
+  return ZELMNetEvent(eventMachine, socket, event, error);
+}
+void endMachine(int) { endings++; }
+
+// A raw peer: what it has read so far and whether the machine closed it.
+struct Peer {
+  int fd = -1;
+  std::string got;
+  bool closed = false;
+  void pump() {
+    if (fd < 0 || closed) return;
+    char buffer[65536];
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return;
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        closed = true;
+        return;
+      }
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ~Peer() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Keeps the configured forced address across a test.
+struct ForcedAddress {
+  char saved[sizeof forcedIP];
+  ForcedAddress() { memcpy(saved, forcedIP, sizeof saved); }
+  ~ForcedAddress() { memcpy(forcedIP, saved, sizeof saved); }
+};
+
+// A TCP connection from the loopback address `source` to `destination`:`port`; -1 on failure.
+int connectFrom(const char* source, const char* destination, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, destination, &to.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool called(const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+
+}  // namespace
+
+class ChannelNetTest : public ChannelTest {
+ protected:
+  void SetUp() override {
+    ChannelTest::SetUp();
+    savedLinks_ = SCKgetKernelLinks();
+    SCsetChannelLinks(&io_, endMachine);
+    EXPECT_EQ(SCKgetKernelLinks().netEvent, ZELMNetEvent);
+    SCKkernelLinks links = SCKgetKernelLinks();
+    links.netEvent = netEvent;
+    SCKsetKernelLinks(links);
+    eventMachine = &m;
+    endings = 0;
+    ZelmRights = 0xFFFFFFFFu;
+  }
+  void TearDown() override {
+    while (ISREF(MMgetglobal(&m, GLOBAL_CHANNELS)))
+      SCdestroychannel(&m, Mfield(&m, MMgetglobal(&m, GLOBAL_CHANNELS), 0), 0);
+    for (int32_t cell = MMgetglobal(&m, GLOBAL_SERVERS); ISREF(cell); cell = Mfield(&m, cell, 1)) {
+      int id = SCgetsrvsocket(&m, Mfield(&m, cell, 0));
+      SCKcloseserver(SKGetById(id));
+      SKRemoveSocket(id);
+    }
+    io_.restart();
+    io_.poll();
+    SCKsetKernelLinks(savedLinks_);
+    ChannelTest::TearDown();
+  }
+
+  // Runs the socket and timer queues until the condition holds; false after five seconds.
+  bool pump(const std::function<bool()>& done, Peer* peer = nullptr) {
+    auto& timers = ZelmService::GetInstance()->GetTimerQueue();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      if (peer) peer->pump();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      io_.restart();
+      io_.run_one_for(std::chrono::milliseconds(5));
+      timers.poll();
+    }
+  }
+
+  int32_t newestChannel() const { return Mfield(&m, MMgetglobal(&m, GLOBAL_CHANNELS), 0); }
+
+  // Starts a server of the test environment on a free port running `script` for each connection.
+  int startServer(const char* script) {
+    int port = nettest::freePort();
+    EXPECT_EQ(MMpush(&m, env()), 0);
+    EXPECT_EQ(MMpush(&m, ITOO(port)), 0);
+    pushString(script);
+    EXPECT_EQ(SCsetserver(&m), 0);
+    EXPECT_NE(MMpull(&m), NIL);
+    return port;
+  }
+
+  void send(int32_t channel, const std::string& body) {
+    ASSERT_EQ(MMpush(&m, channel), 0);
+    pushComm(body);
+    ASSERT_EQ(SCon(&m), 0);
+    EXPECT_EQ(MMpull(&m), ITOO(0));
+  }
+
+  boost::asio::io_context io_;
+  SCKkernelLinks savedLinks_;
+};
+
+TEST_F(ChannelNetTest, AServerChannelExchangesCommandsWithARawPeer) {
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_GE(peer.fd, 0);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "_connected"}));
+  int32_t channel = newestChannel();
+  ASSERT_NE(channel, NIL);
+  EXPECT_GE(SCgetsocket(&m, channel), 16384);
+  sockaddr_in local{};
+  socklen_t len = sizeof local;
+  getsockname(peer.fd, reinterpret_cast<sockaddr*>(&local), &len);
+  ASSERT_EQ(SCgetsockname(&m, channel), 0);
+  EXPECT_EQ(stringAt(OTOP(MMpull(&m))), "127.0.0.1:" + std::to_string(ntohs(local.sin_port)));
+
+  nettest::writePeer(peer.fd, frame("g \"hello\" 1a"));
+  ASSERT_TRUE(pump([] { return called("g \"hello\" 26"); }));
+  send(newestChannel(), "answer 5");
+  ASSERT_TRUE(pump([&] { return peer.got.size() >= 11; }, &peer));
+  EXPECT_EQ(peer.got, frame("answer 5"));
+
+  close(peer.fd);
+  peer.fd = -1;
+  ASSERT_TRUE(pump([] { return called("_closed"); }));
+  EXPECT_EQ(MMgetglobal(&m, GLOBAL_CHANNELS), NIL);
+}
+
+TEST_F(ChannelNetTest, AnOpenedChannelConnectsAndTalksBothWays) {
+  int port = 0;
+  int listener = nettest::listenPeer(port);
+  ZelmRights = C_RIGHT;
+  std::string local = ":" + std::to_string(port);
+  struct Case {
+    std::string address;
+    bool opens;
+  } cases[] = {{"127.0.0.1:" + std::to_string(port), false}, {local, true}};
+  int32_t opened = NIL;
+  for (const Case& c : cases) {
+    pushString(c.address);
+    pushString("__f 2");
+    ASSERT_EQ(MMpush(&m, env()), 0);
+    EXPECT_EQ(SCopenchannel(&m), 0);
+    EXPECT_EQ(top() != NIL, c.opens) << c.address;
+    EXPECT_EQ(SCcurrent(&m), NIL);
+    opened = MMpull(&m);
+  }
+  ASSERT_NE(opened, NIL);
+  Peer peer;
+  peer.fd = nettest::acceptPeer(listener);
+  close(listener);
+  ASSERT_GE(peer.fd, 0);
+  ASSERT_EQ(MMpush(&m, opened), 0);
+  int32_t channelSlot = m.pp;
+  send(slot(channelSlot), "early 1");  // queued until the connection completes
+  ASSERT_TRUE(pump([&] { return peer.got.size() >= 10; }, &peer));
+  EXPECT_EQ(calls, (std::vector<std::string>{"f 2", "_connected"}));
+  EXPECT_EQ(peer.got, frame("early 1"));
+  nettest::writePeer(peer.fd, frame("f 3") + frame("f 4"));
+  ASSERT_TRUE(pump([] { return called("f 4"); }));
+  EXPECT_EQ(calls.back(), "f 4");
+  nettest::resetPeer(peer.fd);
+  peer.fd = -1;
+  ASSERT_TRUE(pump([] { return called("_closed"); }));
+  EXPECT_EQ(SCgetsocket(&m, slot(channelSlot)), -1);
+}
+
+TEST_F(ChannelNetTest, AFullServerSendsTheNoticeAfterASecondAndCloses) {
+  int port = startServer("__f 1");
+  maxsock = 0;
+  Peer peer;
+  LogCapture log;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([&] { return peer.closed; }, &peer));
+  EXPECT_EQ(peer.got, std::string("\x0a\x00", 2) + "FullServer");
+  EXPECT_EQ(calls, (std::vector<std::string>{"_fullserver"}));
+  EXPECT_TRUE(log.contains("Zelm Full\n"));
+  EXPECT_EQ(SKGetById(plugged_sock - 1), nullptr);
+  EXPECT_EQ(MMgetglobal(&m, GLOBAL_CHANNELS), NIL);
+}
+
+TEST_F(ChannelNetTest, ABadFrameOrAFailedServerScriptClosesTheConnection) {
+  struct Case {
+    const char* script;
+    std::string bytes;
+    const char* message;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"__f 1", std::string("\0\0", 2), "Comm : bad message size 4\n", {"f 1", "_connected", "_closed"}},
+      {"__fail", "", nullptr, {"fail"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    int port = startServer(c.script);
+    Peer peer;
+    LogCapture log;
+    peer.fd = nettest::connectPeer(port);
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(pump([] { return called("_connected"); }));
+      nettest::writePeer(peer.fd, c.bytes + frame("f 9"));
+    }
+    ASSERT_TRUE(pump([&] { return peer.closed; }, &peer)) << c.script << log.text();
+    EXPECT_EQ(calls, c.expected);
+    if (c.message) {
+      EXPECT_TRUE(log.contains(c.message)) << log.text();
+    }
+    EXPECT_EQ(SKGetById(plugged_sock - 1), nullptr);
+    EXPECT_EQ(MMgetglobal(&m, GLOBAL_CHANNELS), NIL);
+  }
+}
+
+TEST_F(ChannelNetTest, ACapacityClaimIsTrustedOnlyFromThisHostsOwnAddress) {
+  ZelmSuper = 1;
+  struct Case {
+    const char* forced;
+    const char* peer;  // the peer's own address
+    const char* server;
+    int32_t capacity;
+  } cases[] = {
+      {"", "127.0.0.1", "127.0.0.1", 7},
+      {"", "127.0.0.5", "127.0.0.1", 0},
+      {"127.0.0.2", "127.0.0.2", "127.0.0.2", 7},
+      {"127.0.0.2", "127.0.0.1", "127.0.0.2", 0},
+  };
+  ForcedAddress forced;
+  for (const Case& c : cases) {
+    snprintf(forcedIP, sizeof forcedIP, "%s", c.forced);
+    calls.clear();
+    int port = startServer("__f 1");
+    Peer peer;
+    peer.fd = connectFrom(c.peer, c.server, port);
+    ASSERT_GE(peer.fd, 0) << c.peer;
+    ASSERT_TRUE(pump([] { return called("_connected"); }));
+    nettest::writePeer(peer.fd, frame("@c7") + frame("f 2"));
+    ASSERT_TRUE(pump([] { return called("f 2"); }));
+    EXPECT_EQ(OTOI(MMfetch(&m, SCrecord(&m, newestChannel()), CNX_CAPACITY)), c.capacity) << c.forced << " " << c.peer;
+  }
+}
+
+TEST_F(ChannelNetTest, AUdpChannelRunsEveryWellFramedDatagram) {
+  int port = nettest::freePort();
+  ASSERT_EQ(MMpush(&m, env()), 0);
+  ASSERT_EQ(MMpush(&m, ITOO(port)), 0);
+  pushString("__f 1");
+  ASSERT_EQ(SCsetUDP(&m), 0);
+  ASSERT_NE(top(), NIL);
+  int32_t channelSlot = m.pp;
+  EXPECT_TRUE(SCtestudp(&m, slot(channelSlot)));
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (const std::string& d : {frame("f 5") + "x", frame("f 6")}) {
+    sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  EXPECT_TRUE(pump([] { return called("f 6"); }));
+  close(fd);
+  EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "f 6"}));
+  ASSERT_EQ(SCgetsockname(&m, slot(channelSlot)), 0);
+  EXPECT_EQ(stringAt(OTOP(MMpull(&m))).rfind("127.0.0.1:", 0), 0u);
+}
+
+TEST_F(ChannelNetTest, LosingTheLifeSocketEndsTheMachine) {
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  socklife = SCgetsocket(&m, newestChannel());
+  LogCapture log;
+  close(peer.fd);
+  peer.fd = -1;
+  ASSERT_TRUE(pump([] { return endings > 0; }));
+  EXPECT_EQ(endings, 1);
+  EXPECT_TRUE(log.contains("\n\nBroken LifeSocket\n")) << log.text();
+}
+
+TEST_F(ChannelNetTest, EventsOfAnUnregisteredSocketFindNoChannel) {
+  SSocket stray(SSocket::TCP_CLIENT, io_, nullptr, nullptr);
+  LogCapture log;
+  EXPECT_EQ(ZELMNetEvent(&m, &stray, FD_WRITE, 0), 0);
+  EXPECT_TRUE(log.contains("(!) There is no channel for socket 0\n")) << log.text();
+  EXPECT_EQ(ZELMNetEvent(&m, &stray, FD_CONNECT, 0), 0);
+  EXPECT_EQ(ZELMNetEvent(&m, nullptr, FD_READ, 1), -1);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ChannelNetTest, ACloseEventReadsWhatIsLeftThenBringsTheChannelDown) {
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  int id = SCgetsocket(&m, newestChannel());
+  SSocket* socket = SKGetById(id);
+  ASSERT_NE(socket, nullptr);
+  nettest::writePeer(peer.fd, frame("f 5"));
+  pollfd p{socket->getTCPSocket()->getSocket().native_handle(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  EXPECT_EQ(ZELMNetEvent(&m, socket, FD_CLOSE, 0), -1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "_connected", "f 5", "_closed"}));
+  EXPECT_EQ(SKGetById(id), nullptr);
+  EXPECT_TRUE(pump([&] { return peer.closed; }, &peer));
+}

@@ -1,0 +1,33 @@
+// Helpers shared by the channel files only: tuples built from the stack, the current channel and the
+// fields of its connection record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "channels.h"
+#include "machine.h"
+#include "records.h"
+
+// Replaces the n topmost words by a tuple of them (the deepest becomes field 0); its block index,
+// or -1 when memory runs out (the words then stay).
+int32_t SCtuple(Mmachine* m, int32_t n);
+
+inline int32_t SCcurrent(const Mmachine* m) { return MMgetglobal(m, GLOBAL_CURRENT_CHANNEL); }
+inline void SCsetcurrent(Mmachine* m, int32_t channel) { MMsetglobal(m, GLOBAL_CURRENT_CHANNEL, channel); }
+
+// Field f of a connection record block, as an integer; NIL reads as -1.
+inline int32_t SCfieldInt(const Mmachine* m, int32_t record, int32_t f) { return OTOI(MMfetch(m, record, f)); }
+inline void SCsetFieldInt(Mmachine* m, int32_t record, int32_t f, int32_t n) { MMstore(m, record, f, ITOO(n)); }
+
+// The channel listed for a socket id, or NIL; logs nothing.
+int32_t SCfindQuiet(const Mmachine* m, int id);
+
+// Pushes a string value of the text; 0 or -1.
+int SCpushText(Mmachine* m, const char* text);
+
+// The text of a string value, up to its length or first NUL; false for NIL or a damaged value.
+bool SCstringText(const Mmachine* m, int32_t value, std::string& out);
+
+// Runs a callback ("_connected", "_closed", "_fullserver") in the current channel, keeping the stack.
+int SCcallback(Mmachine* m, const char* name);
