@@ -35,9 +35,10 @@ mkdir -p "$work"
 run_one() {
   local target="$1" seconds="$2" work="$3" build="$4"
   local dir="$work/$target"
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/")
+  [ -f "fuzz/$target/$target.dict" ] && options+=(-dict="fuzz/$target/$target.dict")
   mkdir -p "$dir/corpus"
-  if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$dir/" "$dir/corpus" "fuzz/$target/corpus" >"$dir/log" 2>&1; then
+  if "$build/fuzz/fuzz_$target" "${options[@]}" "$dir/corpus" "fuzz/$target/corpus" >"$dir/log" 2>&1; then
     echo "fuzz $target: ok, $(grep -o 'Done [0-9]* runs' "$dir/log" | tail -1 | cut -d' ' -f2) runs in ${seconds}s"
   else
     echo "fuzz $target: FAILED (input kept in $dir/)"
