@@ -9,8 +9,9 @@ cd "$here"
 total="${ZELM_FUZZ_SECONDS:-75}"
 build=build-fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_FUZZ=ON \
-  -DZELM_TESTS=OFF >/dev/null
+# -O2 without -g keeps the build short; assertions stay on.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 \
+  -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DZELM_FUZZ=ON -DZELM_TESTS=OFF >/dev/null
 ninja -C "$build" -j "$(nproc)" fuzz_targets >/dev/null
 
 if [ "$#" -gt 0 ]; then

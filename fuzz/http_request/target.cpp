@@ -2,6 +2,7 @@
 // is sent to a server of the package on loopback by a client that then ends its side. The server
 // must hand a whole request to the script or refuse it, and close every connection in bounded time.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,8 +59,29 @@ int connectTo(int port) {
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  fuzz::check(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0, "connect to the server");
+  // libFuzzer's timer signal may interrupt the connect, which then goes on by itself.
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    fuzz::check(errno == EINTR, "connect to the server");
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    while (poll(&p, 1, 5000) < 0 && errno == EINTR) {
+    }
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    fuzz::check(error == 0 && (p.revents & POLLOUT), "connect to the server");
+  }
   return fd;
+}
+
+bool sendAll(int fd, const uint8_t* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t sent = send(fd, bytes, n, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes += sent;
+    n -= static_cast<size_t>(sent);
+  }
+  return true;
 }
 
 // The process machine with its globals and objects, the package registered and one server started.
@@ -91,7 +113,9 @@ struct Server {
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd p{fd, POLLIN, 0};
       while (poll(&p, 1, 0) > 0) {
-        if (read(fd, buffer, sizeof buffer) <= 0) return true;
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return true;
       }
       io.restart();
       io.run_one_for(std::chrono::milliseconds(20));
@@ -118,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int fd = connectTo(server->port);
   for (size_t at = 1; at < size; at += piece) {
     size_t n = std::min(piece, size - at);
-    if (send(fd, data + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
+    if (!sendAll(fd, data + at, n)) break;
     server->pump();
   }
   shutdown(fd, SHUT_WR);

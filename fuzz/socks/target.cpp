@@ -2,6 +2,7 @@
 // user name and password are offered; the rest is what the proxy answers, all at once, before it
 // ends its side. A fake proxy on loopback plays it; every handshake must end in a result code.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,13 +64,21 @@ class FakeProxy {
       size_t done = 0;
       while (done < reply.size()) {
         ssize_t n = send(fd, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
       }
       shutdown(fd, SHUT_WR);
+      // Drains until the client closes; libFuzzer's timer signal interrupts calls now and then.
       char buffer[512];
-      pollfd p{fd, POLLIN, 0};
-      while (poll(&p, 1, 2000) > 0 && read(fd, buffer, sizeof buffer) > 0) {
+      for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, 2000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
       }
       close(fd);
       std::lock_guard<std::mutex> lock(mutex_);
