@@ -7,7 +7,7 @@ cd "$here"
 jobs="$(nproc)"
 # The subsystems that work on the machine's memory: their tests also run collecting on every
 # allocation and under the sanitizers.
-machine_labels='^zelm_(kernel|compiler|base|net)$'
+machine_labels='^zelm_(kernel|compiler|base|net|scripts)$'
 
 install_packages() {
   local missing=()
@@ -53,7 +53,7 @@ case "${1:-}" in
   run)
     install_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
-    exec build/zelmvm
+    exec build/tree/zelmvm
     ;;
   test)
     install_packages

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "testsupport/temp_folder.h"
 
 using libzippp::ZipArchive;
 using libzippp::ZipEntry;
@@ -17,16 +18,11 @@ namespace {
 
 class ZipKitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zipkit_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_.at(name); }
   std::string writeFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    folder_.write(name, bytes);
     return path(name);
   }
   static int run(const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); }
@@ -42,7 +38,7 @@ class ZipKitTest : public ::testing::Test {
     return out.str();
   }
 
-  std::string dir_;
+  TempFolder folder_;
 };
 
 TEST_F(ZipKitTest, WrittenArchivePassesInfoZipTest) {
@@ -75,7 +71,7 @@ TEST_F(ZipKitTest, InfoZipArchiveIsListedAndRead) {
   writeFile("a.txt", "first file\n");
   ASSERT_EQ(mkdir(path("d").c_str(), 0755), 0);
   writeFile("d/b.txt", std::string(10000, 'b'));
-  ASSERT_EQ(run("cd '" + dir_ + "' && zip -r in.zip a.txt d"), 0);
+  ASSERT_EQ(run("cd '" + folder_.path() + "' && zip -r in.zip a.txt d"), 0);
   ZipArchive z(path("in.zip"));
   ASSERT_TRUE(z.open(ZipArchive::ReadOnly, true));
   EXPECT_EQ(names(z), (std::vector<std::string>{"a.txt", "d/", "d/b.txt"}));

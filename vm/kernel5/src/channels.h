@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "machine_setup.h"
 #include "natives.h"
+#include "rights.h"
 
 struct Mmachine;
 class SSocket;
@@ -57,7 +59,6 @@ constexpr int SC_CLOSE_CONNECTION = 2;
 extern int plugged_sock;
 extern int unplugged_sock;
 extern int chnID;        // the next channel number
-extern int ZelmSuper;    // non-zero when this machine is the supervisor
 
 // Hands the socket layer what it calls of the channels: the socket queue, ZELMNetEvent, the
 // registry lookup and the machine's ending. The service calls it once before any socket is made.
@@ -120,11 +121,6 @@ int cbsendfull(ZelmTimer* timer, intptr_t socketId);
 int SCopenchannelbis(Mmachine* m);
 int SCopenchannel3(Mmachine* m);
 int SCopenchannel2(Mmachine* m);
-// The platform's start of another machine; this platform has none.
-int StartVbq(const char* arguments, const char* rights, const char* memory);
-// Writes the letters C, S, D, M, R, W, K of the bits set in `rights`, in that order, and a NUL;
-// the buffer holds at least 8 bytes.
-int SCendcodeRights(char* buffer, uint32_t rights);
 
 // Natives of the system package that belong to channels.
 int SCon(Mmachine* m);

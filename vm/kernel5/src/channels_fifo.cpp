@@ -165,16 +165,22 @@ int SCtestudp(Mmachine* m, int32_t channel) {
   return record >= 0 && SCfieldInt(m, record, CNX_STATE) == CNX_UDP;
 }
 
+// Start times are kept in integer words, so modulo 2^31 seconds: the elapsed time is taken the same
+// way, which keeps it right (and free of overflow) past 2004.
+static int secondsSince(int32_t start) {
+  return static_cast<int>((static_cast<uint32_t>(time(nullptr)) - static_cast<uint32_t>(start)) & 0x7FFFFFFFu);
+}
+
 int SCgetchanneltime(Mmachine* m, int32_t channel) {
   int32_t record = SCrecord(m, channel);
   if (record < 0) return -1;
-  return static_cast<int>(time(nullptr)) - SCfieldInt(m, record, CNX_TIME);
+  return secondsSince(SCfieldInt(m, record, CNX_TIME));
 }
 
 int SCgetservertime(Mmachine* m, int32_t server) {
   int32_t start = Mfield(m, server, SRV_TIME);
   if (start == NIL) return -1;
-  return static_cast<int>(time(nullptr)) - OTOI(start);
+  return secondsSince(OTOI(start));
 }
 
 int SCgetsrvsocket(Mmachine* m, int32_t server) {

@@ -14,14 +14,12 @@
 #include "partitions.h"
 #include "rights.h"
 #include "vm/vm_errors.h"
-
-int ZelmSuper = 0;
+#include "zelm_main.h"
 
 namespace {
 
 constexpr const char* kSource = "kernel/channels";
 // The rights a started machine may be given: the seven that a rights text spells.
-constexpr uint32_t kStartRights = C_RIGHT | S_RIGHT | D_RIGHT | M_RIGHT | R_RIGHT | W_RIGHT | K_RIGHT;
 
 // Replaces the words from the stack top down to the slot `bottom` by `result`; answers `code`.
 int leave(Mmachine* m, int32_t bottom, int32_t result, int code) {
@@ -184,18 +182,6 @@ int SCsetUDP(Mmachine* m) {
   return finish(SCcurrent(m), 0);
 }
 
-int SCendcodeRights(char* buffer, uint32_t rights) {
-  int n = 0;
-  for (const RightLetter& row : RightLetters)
-    if ((row.bit & kStartRights) && (rights & row.bit)) buffer[n++] = row.letter;
-  buffer[n] = 0;
-  return 0;
-}
-
-int StartVbq(const char*, const char*, const char*) {
-  MMechostr(2, "Not implemented");
-  return 0;
-}
 
 namespace {
 
@@ -205,7 +191,7 @@ int startMachine(Mmachine* m, const std::string& arguments) {
   int32_t requested = MMget(m, 1);
   uint32_t rights = static_cast<uint32_t>(requested == NIL ? 0 : OTOI(requested)) & ZelmRights;
   if (Firstpack && Firstpack == Cachepack) rights &= ~M_RIGHT;
-  char rightsText[8];
+  char rightsText[RIGHTS_TEXT_SIZE];
   SCendcodeRights(rightsText, rights);
   std::string memoryText = std::to_string(memory == NIL ? m->tapeSize : OTOI(memory));
   return StartVbq(arguments.c_str(), rightsText, memoryText.c_str());

@@ -108,9 +108,14 @@ int MMcore(Mmachine* m);
 // Native pointers live in raw blocks of pointer width, never in a 32-bit word.
 constexpr int32_t MM_POINTER_WORDS = static_cast<int32_t>(sizeof(void*) / sizeof(int32_t));
 int32_t MMmallocPointer(Mmachine* m, void* p);
+// The same for natives that make an object of p: a failure is logged as they all report it.
+int32_t MMstorePointer(Mmachine* m, void* p);
 int MMpushPointer(Mmachine* m, void* p);
 void* MMreadPointer(const Mmachine* m, int32_t block);
 void MMwritePointer(Mmachine* m, int32_t block, void* p);
+// The pointer held by the block of a reference value (null for NIL, integers and empty blocks),
+// cleared in the block so that the destructor that takes it is the only one to release it.
+void* MMtakePointer(Mmachine* m, int32_t value);
 
 // The collector (gc.cpp).
 int MMgc(Mmachine* m);

@@ -1,14 +1,4 @@
-// Program entry: builds the machine of the process and hands over to the run-time.
-#include <cstdio>
+// Program entry: the whole process runs in ZELMMain; the program takes no arguments.
+#include "zelm_main.h"
 
-#include "machine.h"
-
-int main() {
-  constexpr int32_t BOOT_TAPE_WORDS = 0x40000;
-  if (MMinimachine(&mzelm, BOOT_TAPE_WORDS)) {
-    fprintf(stderr, "zelmvm: cannot allocate the machine's tape\n");
-    return 1;
-  }
-  MMfreemachine(&mzelm);
-  return 0;
-}
+int main() { return ZELMMain(); }

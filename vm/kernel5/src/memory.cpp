@@ -117,6 +117,12 @@ int32_t MMmallocPointer(Mmachine* m, void* p) {
   return b;
 }
 
+int32_t MMstorePointer(Mmachine* m, void* p) {
+  int32_t b = MMmallocPointer(m, p);
+  if (b < 0) MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
+  return b;
+}
+
 int MMpushPointer(Mmachine* m, void* p) {
   int32_t b = MMmallocPointer(m, p);
   if (b < 0) return -1;
@@ -133,6 +139,13 @@ void* MMreadPointer(const Mmachine* m, int32_t block) {
 void MMwritePointer(Mmachine* m, int32_t block, void* p) {
   if (block < 0 || block >= m->heapTop || MMsize(m, block) < MM_POINTER_WORDS) return;
   memcpy(MMstart(m, block), &p, sizeof p);
+}
+
+void* MMtakePointer(Mmachine* m, int32_t value) {
+  if (!ISREF(value)) return nullptr;
+  void* p = MMreadPointer(m, OTOP(value));
+  if (p) MMwritePointer(m, OTOP(value), nullptr);
+  return p;
 }
 
 int MMcore(Mmachine* m) {

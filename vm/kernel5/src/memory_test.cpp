@@ -177,6 +177,17 @@ TEST_F(Tape, FailedPushLeavesItsWordAndReportsZero) {
   EXPECT_TRUE(log.contains("size of required block : 0\n"));
 }
 
+TEST_F(Tape, AFailedObjectPointerBlockIsLogged) {
+  TapeLimit limit(TEST_TAPE_WORDS);
+  m.noGC = 1;
+  fillTo(m, MM_RESERVE);
+  LogCapture log;
+  int value = 0;
+  EXPECT_EQ(MMstorePointer(&m, &value), -1);
+  std::string line = "MMstorePointer: MMmalloc failed with size " + std::to_string(MM_POINTER_WORDS) + "\n";
+  EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
+}
+
 TEST_F(Tape, CollectedRoomServesWhenTheTapeCannotGrow) {
   if (gcEveryAllocation()) GTEST_SKIP() << "needs garbage to outlive its allocation";
   TapeLimit limit(TEST_TAPE_WORDS);
@@ -239,6 +250,11 @@ TEST_F(Tape, PointerBlocksKeepTheFullWidthAcrossACollection) {
   MMwritePointer(&m, after, nullptr);
   EXPECT_EQ(MMreadPointer(&m, after), nullptr);
   EXPECT_EQ(MMreadPointer(&m, 99999), nullptr);
+  MMwritePointer(&m, after, &value);
+  EXPECT_EQ(MMtakePointer(&m, MMget(&m, 0)), &value);
+  EXPECT_EQ(MMtakePointer(&m, MMget(&m, 0)), nullptr) << "a pointer is taken once";
+  EXPECT_EQ(MMtakePointer(&m, NIL), nullptr);
+  EXPECT_EQ(MMtakePointer(&m, ITOO(3)), nullptr);
 }
 
 TEST_F(Tape, CoreDumpHoldsTheRecordAndTheWholeTape) {

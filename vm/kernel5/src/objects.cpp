@@ -11,24 +11,6 @@ namespace {
 constexpr int32_t HUGE_TAPE_WORDS = 0x10000000;
 constexpr time_t MAYBE_GC_INTERVAL_SECONDS = 10;
 
-// Calls visit(record) for each record of the type's list, newest first, until it answers true;
-// answers that record, or -1. `visit` must not unlink records other than the one it is given.
-template <typename Visit>
-int32_t walkType(Mmachine* m, int type, Visit visit) {
-  int32_t head = OBJtypeRoot(type);
-  if (head < 0) return -1;
-  int32_t cell = OBJfield(m, head, 1);
-  for (int32_t steps = 0; steps <= m->heapTop; steps++) {
-    int32_t c = OBJblock(m, cell, 2);
-    if (c < 0) return -1;
-    // The next cell is read first, so that visiting may unlink this one.
-    cell = OBJfield(m, c, 1);
-    int32_t record = OBJrecordOf(m, OBJfield(m, c, 0));
-    if (record >= 0 && visit(record)) return record;
-  }
-  return -1;
-}
-
 // The same over every type list, in the order of global 3 (the newest type first).
 template <typename Visit>
 int32_t walkAll(Mmachine* m, Visit visit) {
@@ -39,7 +21,7 @@ int32_t walkAll(Mmachine* m, Visit visit) {
     typeCell = OBJfield(m, tc, 1);
     int32_t head = OBJblock(m, OBJfield(m, tc, 0), 2);
     if (head < 0) continue;
-    int32_t found = walkType(m, OTOI(OBJfield(m, head, 0)), visit);
+    int32_t found = OBJwalkType(m, OTOI(OBJfield(m, head, 0)), visit);
     if (found >= 0) return found;
   }
   return -1;
@@ -197,7 +179,7 @@ int32_t OBJfindChn(Mmachine* m, int32_t channel) {
 
 int OBJcountT(Mmachine* m, int type) {
   int count = 0;
-  walkType(m, type, [&](int32_t) {
+  OBJwalkType(m, type, [&](int32_t) {
     count++;
     return false;
   });
@@ -213,7 +195,7 @@ int OBJchgchannel(Mmachine* m, int32_t oldChannel, int32_t newChannel) {
 }
 
 int OBJsetHandsys(Mmachine* m, int type, intptr_t oldHandle, intptr_t newHandle) {
-  int32_t record = walkType(m, type, [&](int32_t r) { return OBJrecordHandle(m, r) == oldHandle; });
+  int32_t record = OBJwalkType(m, type, [&](int32_t r) { return OBJrecordHandle(m, r) == oldHandle; });
   if (record < 0) return -1;
   OBJforgetHandle(m, record, type, oldHandle);
   int32_t block = OBJblock(m, OBJfield(m, record, OBJ_HANDLE), MM_POINTER_WORDS);
@@ -309,7 +291,7 @@ int OBJdelTM(Mmachine* m, int type, int32_t value) {
 int OBJdelChn(Mmachine* m, int32_t channel) {
   m->noGC++;
   for (int type = 0; type < OBJ_MAX_TYPES; type++) {
-    walkType(m, type, [&](int32_t r) {
+    OBJwalkType(m, type, [&](int32_t r) {
       if (OBJfield(m, r, OBJ_CHANNEL) == channel) OBJdel(m, r, 1);
       return false;
     });

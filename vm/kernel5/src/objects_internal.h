@@ -52,6 +52,24 @@ int32_t OBJtypesList(const Mmachine* m);
 int32_t OBJtypeRoot(int type);
 void OBJsetTypeRoot(int type, int32_t head);
 
+// Calls visit(record) for each record of the type's list, newest first, until it answers true;
+// answers that record, or -1. `visit` must not unlink records other than the one it is given.
+template <typename Visit>
+int32_t OBJwalkType(const Mmachine* m, int type, Visit visit) {
+  int32_t head = OBJtypeRoot(type);
+  if (head < 0) return -1;
+  int32_t cell = OBJfield(m, head, 1);
+  for (int32_t steps = 0; steps <= m->heapTop; steps++) {
+    int32_t c = OBJblock(m, cell, 2);
+    if (c < 0) return -1;
+    // The next cell is read first, so that visiting may unlink this one.
+    cell = OBJfield(m, c, 1);
+    int32_t record = OBJrecordOf(m, OBJfield(m, c, 0));
+    if (record >= 0 && visit(record)) return record;
+  }
+  return -1;
+}
+
 // Lookup maps. A key already held by another record of the type goes to the new record when it
 // takes over (a new object), else stays (a rebuild, which meets the newest first); forgetting a
 // record's key gives the entry back to the newest other holder.

@@ -30,17 +30,7 @@ void enter(std::unordered_map<Key, TypeEntries>& map, Key key, int type, int32_t
 // The newest record of the type's list, other than `except`, whose key `keyOf` gives `key`.
 template <typename Key, typename KeyOf>
 int32_t newestHolder(const Mmachine* m, int type, Key key, int32_t except, KeyOf keyOf) {
-  int32_t head = OBJtypeRoot(type);
-  if (head < 0) return -1;
-  int32_t cell = OBJfield(m, head, 1);
-  for (int32_t steps = 0; steps <= m->heapTop; steps++) {
-    int32_t c = OBJblock(m, cell, 2);
-    if (c < 0) return -1;
-    int32_t record = OBJrecordOf(m, OBJfield(m, c, 0));
-    if (record >= 0 && record != except && keyOf(record) == key) return record;
-    cell = OBJfield(m, c, 1);
-  }
-  return -1;
+  return OBJwalkType(m, type, [&](int32_t record) { return record != except && keyOf(record) == key; });
 }
 
 template <typename Key, typename KeyOf>

@@ -14,6 +14,7 @@
 #include "record_sizes.h"
 #include "settings.h"
 #include "string_values.h"
+#include "testsupport/developer_mode.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 #include "variables.h"
@@ -50,23 +51,12 @@ class LoaderTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    savedDeveloper_ = ZELM_DEVELOPER;
-    savedChecks_ = optionRuntimeChecks;
     calls = 0;
     ASSERT_EQ(MMpush(&m, NIL), 0);
     ASSERT_EQ(PKhardpak2(&m, "natives", sizeof kNatives / sizeof kNatives[0], kNatives), 0);
     envSlot_ = m.pp;
   }
-  void TearDown() override {
-    ZELM_DEVELOPER = savedDeveloper_;
-    MMsetRecordSizes();
-    optionRuntimeChecks = savedChecks_;
-    MachineTest::TearDown();
-  }
-  void setDeveloper(int on) {
-    ZELM_DEVELOPER = on;
-    MMsetRecordSizes();
-  }
+  void setDeveloper(int on) { developer_.set(on); }
   int32_t env() const { return m.tapeEnd[envSlot_]; }
   int32_t record(const char* name) const {
     int32_t b = Msearchinpak(&m, env(), name);
@@ -100,8 +90,7 @@ class LoaderTest : public MachineTest {
   }
 
   int32_t envSlot_ = 0;
-  int savedDeveloper_ = 0;
-  int savedChecks_ = 0;
+  DeveloperMode developer_;
 };
 
 struct Case {

@@ -11,6 +11,7 @@
 #include "record_sizes.h"
 #include "settings.h"
 #include "string_values.h"
+#include "testsupport/developer_mode.h"
 #include "testsupport/machine_fixture.h"
 #include "timers.h"
 #include "variables.h"
@@ -43,19 +44,10 @@ class PackagesTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    savedDeveloper_ = ZELM_DEVELOPER;
     ASSERT_EQ(MMpush(&m, NIL), 0);  // the environment: an empty chain
     envSlot_ = m.pp;
   }
-  void TearDown() override {
-    ZELM_DEVELOPER = savedDeveloper_;
-    MMsetRecordSizes();
-    MachineTest::TearDown();
-  }
-  void setDeveloper(int on) {
-    ZELM_DEVELOPER = on;
-    MMsetRecordSizes();
-  }
+  void setDeveloper(int on) { developer_.set(on); }
   int32_t env() const { return m.tapeEnd[envSlot_]; }
   int32_t package() const { return field(env(), ENV_PACKAGE); }
   int32_t var(const char* name) const {
@@ -69,7 +61,7 @@ class PackagesTest : public MachineTest {
   }
 
   int32_t envSlot_ = 0;
-  int savedDeveloper_ = 0;
+  DeveloperMode developer_;
 };
 
 TEST_F(PackagesTest, ATableBecomesOnePackageInFrontOfTheEnvironment) {

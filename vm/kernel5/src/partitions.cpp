@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "compiler/numbers.h"
 #include "log.h"
 #include "paths.h"
 #include "signatures.h"
@@ -76,29 +77,6 @@ static void releaseAllRecords() {
   builtRecords.clear();
 }
 
-// An integer literal: optional sign, optional 0b, 0o or 0x prefix, then the digits of that base up
-// to the first other character, with 32-bit wrap-around.
-static int readIntegerLiteral(const char* text) {
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  unsigned base = 10;
-  if (text[0] == '0' && text[1]) {
-    char p = static_cast<char>(text[1] | 0x20);
-    base = p == 'b' ? 2 : p == 'o' ? 8 : p == 'x' ? 16 : 10;
-    if (base != 10) text += 2;
-  }
-  uint32_t value = 0;
-  for (;; text++) {
-    char c = *text;
-    unsigned digit = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
-                     : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? static_cast<unsigned>((c | 0x20) - 'a' + 10)
-                                                             : 99u;
-    if (digit >= base) break;
-    value = value * base + digit;
-  }
-  return static_cast<int>(negative ? 0u - value : value);
-}
-
 static int makeLocalPartitionDir(const char* path) {
   if (PTisUnderTempBase(path)) return PTmakePrivateDirs(path);
   SPcheckdirandcreate(path);
@@ -138,7 +116,9 @@ Packdir* SPcreatedir(const char* directory, const char* capacity, int kind, Pack
     record->capacity = -1;
     MMechostr(8, "partition %s - Capacity: Read only\n", record->path);
   } else {
-    int megabytes = readIntegerLiteral(capacity);
+    // The value read stands even when other bytes follow the digits.
+    int32_t megabytes;
+    a2i(capacity, &megabytes);
     record->capacity = static_cast<int>(static_cast<uint32_t>(megabytes) << 20);
     if (record->capacity == 0) {
       MMechostr(8, "partition %s - Capacity : Unlimited size\n", record->path);

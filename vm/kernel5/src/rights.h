@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "natives.h"
+
+struct Mmachine;
+
 extern uint32_t ZelmRights;  // all bits set at program load
 
 struct RightLetter {
@@ -26,3 +30,20 @@ extern const RightLetter RightLetters[RIGHT_COUNT];
 
 // True when the machine still holds every bit of `rights`.
 bool SChasRights(uint32_t rights);
+
+// A written rights text carries the seven machine rights C to K; the child-process bit stays with
+// the machine that holds it.
+constexpr int RIGHTS_TEXT_LETTERS = 7;
+constexpr int RIGHTS_TEXT_SIZE = RIGHTS_TEXT_LETTERS + 1;
+// Writes the letters of the bits C to K set in `mask`, in writing order, then a NUL
+// (RIGHTS_TEXT_SIZE bytes).
+void SCendcodeRights(char* text, uint32_t mask);
+
+// The natives of the rights in the system package: fun [] I and fun [I] I.
+int _getrights(Mmachine* m);
+// Rights can only be taken away: the mask becomes mask AND the argument; NIL changes nothing.
+int _setrights(Mmachine* m);
+
+// The "zelmsys.pkg" rows of the rights: the seven constants, then the two natives.
+constexpr int RIGHTS_ROWS = 9;
+extern const NativeDefinition RightsRows[RIGHTS_ROWS];

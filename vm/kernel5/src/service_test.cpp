@@ -18,6 +18,7 @@
 #include "service.h"
 #include "service_hooks.h"
 #include "settings.h"
+#include "testsupport/event_machine.h"
 #include "testsupport/machine_fixture.h"
 
 namespace {
@@ -47,15 +48,6 @@ class Watchdog {
   bool finished_ = false;
   std::thread thread_;
 };
-
-template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 5000) {
-  for (int i = 0; i < milliseconds; i++) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
-}
 
 std::atomic<std::thread::id> vmThread;
 std::atomic<int> cycles{0};

@@ -43,10 +43,7 @@ int ClockCB(ZelmTimer* owner, intptr_t) {
 }
 
 int TMMMdeltimer2(Mmachine* m, intptr_t, int32_t value) {
-  ZelmTimer* timer = timerOf(m, value);
-  if (!timer) return 0;
-  mt_del(timer);
-  MMwritePointer(m, OTOP(value), nullptr);
+  if (ZelmTimer* timer = static_cast<ZelmTimer*>(MMtakePointer(m, value))) mt_del(timer);
   return 0;
 }
 
@@ -57,9 +54,8 @@ int TMMMstarttimer(Mmachine* m) {
     return 0;
   }
   ZelmTimer* timer = mt_start(OTOI(period), 0, ClockCB);
-  int32_t block = MMmallocPointer(m, timer);
+  int32_t block = MMstorePointer(m, timer);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     mt_del(timer);
     MMset(m, 0, NIL);
     return 0;

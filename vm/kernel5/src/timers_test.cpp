@@ -12,19 +12,11 @@
 #include "vm/interpreter.h"
 #include "service.h"
 #include "service_hooks.h"
+#include "testsupport/event_machine.h"
 #include "testsupport/machine_fixture.h"
 #include "timers.h"
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 5000) {
-  for (int i = 0; i < milliseconds; i++) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
-}
 
 int noTick(ZelmTimer*, intptr_t) { return 0; }
 
@@ -32,10 +24,7 @@ int noTick(ZelmTimer*, intptr_t) { return 0; }
 class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(MMinimachine(&mzelm, 0x4000), 0);
-    for (int i = 0; i < 10; i++) MMpush(&mzelm, NIL);
-    mzelm.globalsBase = mzelm.pp;
-    OBJinit();
+    ASSERT_TRUE(setUpEventMachine());
     ASSERT_EQ(ZELMloadTimer(&mzelm), 0);
   }
   void TearDown() override {

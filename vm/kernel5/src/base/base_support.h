@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "log.h"
 #include "machine.h"
@@ -26,6 +27,8 @@ constexpr int64_t MB_STRING_MAX = 0x3FFFFFFF;
 #define MB_DONE(m, fn) _scErrSet((m), MB_OK, __LINE__, __FILE__, (fn), 16, 0, 0)
 // Failure after the arguments were popped: pushes NIL as the one result.
 #define MB_NIL(m, code, fn) _scErrSet((m), (code), __LINE__, __FILE__, (fn), 16, 1, 0)
+// Failure with the last argument still on top: it becomes the NIL result.
+#define MB_NIL_TOP(m, code, fn) _scErrSet((m), (code), __LINE__, __FILE__, (fn), 16, 2, 0)
 // Exhausted memory: the running call ends.
 #define MB_NOMEM(m, fn) _scErrSet((m), MB_ERR_MEMORY, __LINE__, __FILE__, (fn), 2, 0, -1)
 
@@ -55,12 +58,31 @@ inline int32_t MBblock(const Mmachine* m, int32_t w) {
 // The string block of a value word, or -1 for NIL and for anything that cannot be a string block.
 int32_t MBstring(const Mmachine* m, int32_t w);
 
+// The bytes of a string value into `out`; false for NIL and for anything that is not a string.
+bool MBreadString(const Mmachine* m, int32_t w, std::string* out);
+
+// The same up to the first NUL, as names and paths are read.
+bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out);
+
 // A scanned block (tuple, array, list cell) of a value word, or -1.
 int32_t MBtuple(const Mmachine* m, int32_t w);
+
+// The cell of a list word: a scanned block of at least two fields (head, tail), or -1.
+int32_t MBcell(const Mmachine* m, int32_t w);
+
+// Number of cells of a list, or -1 when one of them is not a cell.
+int64_t MBlistLength(const Mmachine* m, int32_t list);
 
 // Pushes a new string of n bytes (content unset, NUL written behind them); returns its block or
 // -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.
 int32_t MBnewString(Mmachine* m, int64_t n);
+
+// Pushes a new string of `text` and puts it in place of the top word, the one argument.
+int MBreplaceByText(Mmachine* m, const char* text, const char* fn);
+
+// The native that destroys an object of `type`: the object on top is deleted with its reflexes and
+// 0 takes its place; a NIL object logs "<name> : object is NIL\n" and stays as the NIL result.
+int MBdestroyObject(Mmachine* m, int type, const char* name, const char* fn);
 
 // Builds a list of the n words on top of the stack (the deepest first) followed by NIL, which the
 // caller has pushed; leaves the list in their place. Returns 0 or -1.

@@ -37,14 +37,6 @@ bool readBigs(const Mmachine* m, Big (&v)[N]) {
   return true;
 }
 
-// The bytes of a string value; false for NIL and for anything that is not a string.
-bool readText(const Mmachine* m, int32_t w, std::string& out) {
-  int32_t b = MBstring(m, w);
-  if (b < 0) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(MMsizestr(m, b)));
-  return true;
-}
-
 // Replaces the arguments by `w`; a native without arguments pushes it.
 int leaveWord(Mmachine* m, int32_t nargs, int32_t w) {
   if (nargs == 0) return MMpush(m, w);
@@ -170,7 +162,7 @@ int bigPrimal(Mmachine* m) {
 
 int bigFromString(Mmachine* m) {
   std::string bytes;
-  if (!readText(m, MMget(m, 0), bytes)) return leaveNil(m, 1);
+  if (!MBreadString(m, MMget(m, 0), &bytes)) return leaveNil(m, 1);
   Big r;
   CRfromString(bytes.data(), r.limb, static_cast<int>(bytes.size()));
   return leaveBig(m, 1, r);
@@ -181,7 +173,7 @@ template <int (*parse)(const char*, short*)>
 int fromText(Mmachine* m) {
   std::string text;
   Big r;
-  if (!readText(m, MMget(m, 0), text) || text.find('\0') != std::string::npos || parse(text.c_str(), r.limb) != 0)
+  if (!MBreadString(m, MMget(m, 0), &text) || text.find('\0') != std::string::npos || parse(text.c_str(), r.limb) != 0)
     return leaveNil(m, 1);
   return leaveBig(m, 1, r);
 }
@@ -269,9 +261,9 @@ int bigListToString(Mmachine* m) {
   int64_t n = 0;
   Big last;
   for (int32_t cell = MMget(m, 1); cell != NIL; n++) {
-    int32_t b = MBtuple(m, cell);
+    int32_t b = MBcell(m, cell);
     // A list longer than the heap could hold is a cycle.
-    if (b < 0 || MMsize(m, b) < 2 || n > m->heapTop || !readBig(m, MMfetch(m, b, 0), last)) return leaveNil(m, 2);
+    if (b < 0 || n > m->heapTop || !readBig(m, MMfetch(m, b, 0), last)) return leaveNil(m, 2);
     cell = MMfetch(m, b, 1);
   }
   if (n == 0) return leaveNil(m, 2);

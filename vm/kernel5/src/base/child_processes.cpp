@@ -18,6 +18,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/base_support.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
@@ -52,11 +53,6 @@ struct SysCommandLine {
   std::string text;
 };
 
-ZelmSysCommand* commandOf(const Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return nullptr;
-  return static_cast<ZelmSysCommand*>(MMreadPointer(m, OTOP(value)));
-}
-
 // The command behind an event, when its object is still alive and the event is its own.
 ZelmSysCommand* liveCommand(Mmachine* m, intptr_t handle, uintptr_t serial) {
   if (handle == 0 || OBJfindTH(m, OBJ_SYSCOMMAND_ZELM, handle) < 0) return nullptr;
@@ -77,18 +73,6 @@ int deliverLine(Mmachine* m, intptr_t handle, intptr_t parameter, int slot) {
   }
   if (Mpushstrbloc(m, line->text.c_str())) return -1;
   return OBJcallreflex(m, 1);
-}
-
-// The bytes of a string value up to its first NUL; false for NIL and non-strings.
-bool textOf(const Mmachine* m, int32_t value, std::string* out) {
-  if (!ISREF(value)) return false;
-  int32_t b = OTOP(value);
-  if (b < 0 || b >= m->heapTop || MMtype(m, b) != TYPEBUF || MMsize(m, b) < 1) return false;
-  int32_t n = MMsizestr(m, b);
-  if (n < 0 || static_cast<int64_t>(n) >= (static_cast<int64_t>(MMsize(m, b)) - 1) * 4) return false;
-  const char* bytes = MMstartstr(m, b);
-  out->assign(bytes, strnlen(bytes, static_cast<size_t>(n)));
-  return true;
 }
 
 // Drops the n arguments and leaves NIL as the result.
@@ -353,17 +337,14 @@ int getSysCommandDestroyCb(Mmachine* m, intptr_t handle, intptr_t parameter) {
 }
 
 int destroyZELMsysCommand(Mmachine* m, intptr_t, int32_t value) {
-  ZelmSysCommand* command = commandOf(m, value);
-  if (!command) return 0;
-  MMwritePointer(m, OTOP(value), nullptr);
-  command->release();
+  if (ZelmSysCommand* command = static_cast<ZelmSysCommand*>(MMtakePointer(m, value))) command->release();
   return 0;
 }
 
 int ZELMcallSysCommand(Mmachine* m) {
   bool noChannel = MMget(m, 5) == NIL;
   std::string line;
-  bool hasLine = textOf(m, MMget(m, 4), &line);
+  bool hasLine = MBreadStringToNul(m, MMget(m, 4), &line);
   if (noChannel) MMechostr(2, "\ncallSysCommand error : channel is nil...\n");
   if (!hasLine) MMechostr(2, "\ncallSysCommand error : command is nil...\n");
   if (noChannel || !hasLine) return nilResult(m, 6, 8);
@@ -378,9 +359,8 @@ int ZELMcallSysCommand(Mmachine* m) {
   }
 
   ZelmSysCommand* command = new ZelmSysCommand(line);
-  int32_t block = MMmallocPointer(m, command);
+  int32_t block = MMstorePointer(m, command);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     command->release();
     return nilResult(m, 6, 4, -1);
   }
@@ -425,12 +405,5 @@ int ZELMcallSysCommand(Mmachine* m) {
 }
 
 int ZELMkillSysCommand(Mmachine* m) {
-  int32_t value = MMget(m, 0);
-  if (value == NIL) {
-    MMechostr(16, "killSysCommand : object is NIL\n");
-    return _scErrSet(m, 8, __LINE__, __FILE__, "ZELMkillSysCommand", 16, 2, 0);
-  }
-  OBJdelTM(m, OBJ_SYSCOMMAND_ZELM, value);
-  MMset(m, 0, ITOO(0));
-  return _scErrSet(m, 0, __LINE__, __FILE__, "ZELMkillSysCommand", 16, 0, 0);
+  return MBdestroyObject(m, OBJ_SYSCOMMAND_ZELM, "killSysCommand", "ZELMkillSysCommand");
 }

@@ -15,6 +15,7 @@
 #include "objects.h"
 #include "rights.h"
 #include "service.h"
+#include "testsupport/event_machine.h"
 #include "testsupport/machine_fixture.h"
 
 namespace {
@@ -48,23 +49,11 @@ int recordingInterpreter(Mmachine* m) {
   return 1;
 }
 
-template <typename Condition>
-bool pollUntil(boost::asio::io_context* queue, Condition condition, int seconds = 20) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition() && std::chrono::steady_clock::now() < end) {
-    if (queue->poll() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
-}
-
 // Posted events run on mzelm, so these tests build that machine and poll the event queue themselves.
 class ChildProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(MMinimachine(m, 0x4000), 0);
-    for (int i = 0; i < 10; i++) MMpush(m, NIL);
-    m->globalsBase = m->pp;
-    OBJinit();
+    ASSERT_TRUE(setUpEventMachine());
     ZELMregisterSysCommand();
     lines.clear();
     lineCount = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/base_support.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
@@ -39,37 +40,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int ERR_NIL = 8;
 constexpr int ERR_FILE = 5;
-constexpr int ERR_INVALID = 22;
-constexpr int ERR_MEMORY = 4;
 // The largest integer a value word holds: positions and sizes beyond it have no script value.
 constexpr int64_t LARGEST_INTEGER = 0x3FFFFFFF;
 // _PtoZelm leaves paths of this length or more alone.
 constexpr size_t PATH_LIMIT = SP_PATH_SIZE - 1;
 // Reads of unknown extent grow their buffer by this much at a time.
 constexpr size_t READ_CHUNK = 1 << 20;
-
-int done(Mmachine* m, const char* function) { return _scErrSet(m, 0, __LINE__, __FILE__, function, 16, 0, 0); }
-// The arguments are gone: NIL is pushed as the result.
-int failed(Mmachine* m, int code, const char* function) {
-  return _scErrSet(m, code, __LINE__, __FILE__, function, 16, 1, 0);
-}
-// The last argument is still on top: it becomes NIL.
-int failedInPlace(Mmachine* m, int code, const char* function) {
-  return _scErrSet(m, code, __LINE__, __FILE__, function, 16, 2, 0);
-}
-
-// The bytes of a string value (a file reference is one), or false for NIL and non-strings.
-bool textOf(const Mmachine* m, int32_t value, std::string* out) {
-  if (!ISREF(value)) return false;
-  int32_t b = OTOP(value);
-  if (b < 0 || b >= m->heapTop || MMtype(m, b) != TYPEBUF || MMsize(m, b) < 1) return false;
-  int32_t n = MMsizestr(m, b);
-  if (n < 0 || static_cast<int64_t>(n) >= (static_cast<int64_t>(MMsize(m, b)) - 1) * 4) return false;
-  out->assign(MMstartstr(m, b), static_cast<size_t>(n));
-  return true;
-}
 
 // The open stream of a File value; null for NIL and for a closed file.
 FILE* streamOf(const Mmachine* m, int32_t value) {
@@ -124,33 +101,29 @@ std::error_code copyInPlace(const std::string& source, const std::string& destin
 void ZELMregisterFile() { OBJ_TYPFILE_ZELM = OBJregister(0, 0, FILEdelete2, "OBJTYPFILE"); }
 
 int FILEdelete2(Mmachine* m, intptr_t, int32_t value) {
-  FILE* f = streamOf(m, value);
-  if (!f) return 0;
-  fclose(f);
-  MMwritePointer(m, OTOP(value), nullptr);
+  if (FILE* f = static_cast<FILE*>(MMtakePointer(m, value))) fclose(f);
   return 0;
 }
 
 int FILEOpen(Mmachine* m) {
   std::string path;
-  bool named = textOf(m, MMget(m, 0), &path);
+  bool named = MBreadString(m, MMget(m, 0), &path);
   int32_t channel = MMget(m, 1);
   m->pp++;
   if (channel == NIL || !named) {
     MMset(m, 0, NIL);
-    return _scErrSet(m, ERR_NIL, __LINE__, __FILE__, "FILEOpen", 16, 0, 0);
+    return _scErrSet(m, MB_ERR_NIL, __LINE__, __FILE__, "FILEOpen", 16, 0, 0);
   }
   FILE* f = zelm_fopen(path.c_str(), "rb");
-  if (!f) return failedInPlace(m, ERR_FILE, "FILEOpen");
+  if (!f) return MB_NIL_TOP(m, ERR_FILE, "FILEOpen");
   if (measure(f) < 0) {
     MMechostr(2, "Error opening the file %s : the file is too large\n\n", path.c_str());
     fclose(f);
-    return failedInPlace(m, ERR_FILE, "FILEOpen");
+    return MB_NIL_TOP(m, ERR_FILE, "FILEOpen");
   }
   MMechostr(16, "\nOpening the file %s : %d\n\n", path.c_str(), fileno(f));
-  int32_t block = MMmallocPointer(m, f);
+  int32_t block = MMstorePointer(m, f);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     fclose(f);
     MMset(m, 0, NIL);
     return -1;
@@ -168,46 +141,46 @@ int FILEOpen(Mmachine* m) {
 
 int FILEClose(Mmachine* m) {
   int32_t value = MMget(m, 0);
-  if (!streamOf(m, value)) return failedInPlace(m, ERR_NIL, "FILEClose");
+  if (!streamOf(m, value)) return MB_NIL_TOP(m, MB_ERR_NIL, "FILEClose");
   OBJdelTM(m, OBJ_TYPFILE_ZELM, value);
   // An object that the kernel already let go without its callback still holds an open stream.
   FILEdelete2(m, 0, MMget(m, 0));
   MMset(m, 0, ITOO(0));
-  return done(m, "FILEClose");
+  return MB_DONE(m, "FILEClose");
 }
 
 int FILESeek(Mmachine* m) {
   int32_t origin = MMpull(m);
   int32_t offset = MMpull(m);
   FILE* f = streamOf(m, MMget(m, 0));
-  if (!f) return failedInPlace(m, ERR_NIL, "FILESeek");
+  if (!f) return MB_NIL_TOP(m, MB_ERR_NIL, "FILESeek");
   off_t distance = offset == NIL ? -1 : OTOI(offset);
   int whence = origin == ITOO(0) ? SEEK_SET : origin == ITOO(1) ? SEEK_CUR : SEEK_END;
   MMset(m, 0, ITOO(fseeko(f, distance, whence) == 0 ? 0 : -1));
-  return done(m, "FILESeek");
+  return MB_DONE(m, "FILESeek");
 }
 
 int FILETell(Mmachine* m) {
   FILE* f = streamOf(m, MMget(m, 0));
-  if (!f) return failedInPlace(m, ERR_NIL, "FILETell");
+  if (!f) return MB_NIL_TOP(m, MB_ERR_NIL, "FILETell");
   off_t at = ftello(f);
   MMset(m, 0, at < 0 ? ITOO(-1) : offsetWord(at));
-  return done(m, "FILETell");
+  return MB_DONE(m, "FILETell");
 }
 
 int FILESize(Mmachine* m) {
   FILE* f = streamOf(m, MMget(m, 0));
-  if (!f) return failedInPlace(m, ERR_NIL, "FILESize");
+  if (!f) return MB_NIL_TOP(m, MB_ERR_NIL, "FILESize");
   off_t size = measure(f);
   MMset(m, 0, size < 0 ? NIL : offsetWord(size));
-  return done(m, "FILESize");
+  return MB_DONE(m, "FILESize");
 }
 
 int FILERead(Mmachine* m) {
   int32_t count = MMpull(m);
   FILE* f = streamOf(m, MMget(m, 0));
-  if (!f) return failedInPlace(m, ERR_NIL, "FILERead");
-  if (count == NIL || OTOI(count) < 0) return failedInPlace(m, ERR_INVALID, "FILERead");
+  if (!f) return MB_NIL_TOP(m, MB_ERR_NIL, "FILERead");
+  if (count == NIL || OTOI(count) < 0) return MB_NIL_TOP(m, MB_ERR_INVALID, "FILERead");
   // The buffer grows with what is really read, so a large count on a short file costs nothing.
   size_t wanted = static_cast<size_t>(OTOI(count));
   std::string bytes;
@@ -220,21 +193,21 @@ int FILERead(Mmachine* m) {
     if (got < step) break;
   }
   if (Mpushstrblocn(m, bytes.data(), static_cast<int32_t>(bytes.size()))) {
-    return _scErrSet(m, ERR_MEMORY, __LINE__, __FILE__, "FILERead", 2, 0, -1);
+    return MB_NOMEM(m, "FILERead");
   }
   MMset(m, 1, MMget(m, 0));
   m->pp++;
-  return done(m, "FILERead");
+  return MB_DONE(m, "FILERead");
 }
 
 int ZELMCopyFile(Mmachine* m) {
   std::string source, destination;
-  bool hasSource = textOf(m, MMget(m, 1), &source);
-  bool hasDestination = textOf(m, MMget(m, 0), &destination);
+  bool hasSource = MBreadString(m, MMget(m, 1), &source);
+  bool hasDestination = MBreadString(m, MMget(m, 0), &destination);
   m->pp += 2;
   if (!hasSource) MMechostr(2, "_CopyFile : source is NIL\n");
   if (!hasDestination) MMechostr(2, "_CopyFile : destination is NIL\n");
-  if (!hasSource || !hasDestination) return failed(m, ERR_NIL, "ZELMCopyFile");
+  if (!hasSource || !hasDestination) return MB_NIL(m, MB_ERR_NIL, "ZELMCopyFile");
   bool refused = false;
   if (isEmptyPath(source)) {
     MMechostr(2, "_CopyFile : source is empty\n");
@@ -244,7 +217,7 @@ int ZELMCopyFile(Mmachine* m) {
     MMechostr(2, "_CopyFile : destination is empty\n");
     refused = true;
   }
-  if (refused) return failed(m, ERR_FILE, "ZELMCopyFile");
+  if (refused) return MB_NIL(m, ERR_FILE, "ZELMCopyFile");
 
   fs::path target(destination);
   if (target.has_parent_path()) {
@@ -255,29 +228,29 @@ int ZELMCopyFile(Mmachine* m) {
   std::error_code ec = copyInPlace(source, destination);
   if (ec) {
     MMechostr(2, "_CopyFile : error %s\n", ec.message().c_str());
-    return failed(m, ERR_FILE, "ZELMCopyFile");
+    return MB_NIL(m, ERR_FILE, "ZELMCopyFile");
   }
   if (MMpush(m, ITOO(1))) return -1;
-  return done(m, "ZELMCopyFile");
+  return MB_DONE(m, "ZELMCopyFile");
 }
 
 int GetFileNameFromP(Mmachine* m) {
   std::string path;
-  if (!textOf(m, MMget(m, 0), &path)) return failedInPlace(m, ERR_NIL, "GetFileNameFromP");
+  if (!MBreadString(m, MMget(m, 0), &path)) return MB_NIL_TOP(m, MB_ERR_NIL, "GetFileNameFromP");
   size_t cut = path.find_last_of("/\\");
   std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   if (Mpushstrblocn(m, name.data(), static_cast<int32_t>(name.size()))) {
-    return _scErrSet(m, ERR_MEMORY, __LINE__, __FILE__, "GetFileNameFromP", 2, 0, -1);
+    return MB_NOMEM(m, "GetFileNameFromP");
   }
   MMset(m, 1, MMget(m, 0));
   m->pp++;
-  return done(m, "GetFileNameFromP");
+  return MB_DONE(m, "GetFileNameFromP");
 }
 
 int PtoZelm(Mmachine* m) {
   std::string path;
-  if (!textOf(m, MMget(m, 0), &path) || path.size() >= PATH_LIMIT) {
-    return failedInPlace(m, ERR_NIL, "PtoZelm");
+  if (!MBreadString(m, MMget(m, 0), &path) || path.size() >= PATH_LIMIT) {
+    return MB_NIL_TOP(m, MB_ERR_NIL, "PtoZelm");
   }
   std::string key = normalised(path);
   for (Packdir* p = Firstpack; p; p = p->next) {
@@ -288,11 +261,11 @@ int PtoZelm(Mmachine* m) {
       if (c == '\\') c = '/';
     }
     if (Mpushstrblocn(m, inside.data(), static_cast<int32_t>(inside.size()))) {
-      return _scErrSet(m, ERR_MEMORY, __LINE__, __FILE__, "PtoZelm", 2, 0, -1);
+      return MB_NOMEM(m, "PtoZelm");
     }
     MMset(m, 1, MMget(m, 0));
     m->pp++;
-    return done(m, "PtoZelm");
+    return MB_DONE(m, "PtoZelm");
   }
-  return failedInPlace(m, ERR_FILE, "PtoZelm");
+  return MB_NIL_TOP(m, ERR_FILE, "PtoZelm");
 }

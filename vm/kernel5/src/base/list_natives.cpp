@@ -11,23 +11,17 @@ namespace {
 
 constexpr int32_t TUPLE_NEW_MAX = 256;
 
-// The cell of a list word: a scanned block of at least two fields, or -1.
-int32_t cellOf(const Mmachine* m, int32_t w) {
-  int32_t b = MBtuple(m, w);
-  return (b < 0 || MMsize(m, b) < 2) ? -1 : b;
-}
-
 // Number of cells of a list; a malformed cell ends it.
 int32_t lengthOf(const Mmachine* m, int32_t w) {
   int32_t n = 0;
-  for (int32_t c = cellOf(m, w); c >= 0; c = cellOf(m, MMfetch(m, c, 1))) n++;
+  for (int32_t c = MBcell(m, w); c >= 0; c = MBcell(m, MMfetch(m, c, 1))) n++;
   return n;
 }
 
 // The list word without its first n cells, or NIL when it is not that long.
 int32_t dropCells(const Mmachine* m, int32_t w, int32_t n) {
   for (; n > 0 && w != NIL; n--) {
-    int32_t c = cellOf(m, w);
+    int32_t c = MBcell(m, w);
     w = c < 0 ? NIL : MMfetch(m, c, 1);
   }
   return w;
@@ -39,7 +33,7 @@ int copyHeads(Mmachine* m, int32_t depth, int32_t from, int32_t count) {
   if (MMneedMemory(m, count + 1, count + 1) != 0) return -1;
   int32_t w = dropCells(m, MMget(m, depth), from);
   for (int32_t i = 0; i < count; i++) {
-    int32_t c = cellOf(m, w);
+    int32_t c = MBcell(m, w);
     MMpushNoGC(m, MMfetch(m, c, 0));
     w = MMfetch(m, c, 1);
   }
@@ -69,7 +63,7 @@ int listToTab(Mmachine* m, bool reversed, const char* fn) {
   if (b < 0) return MB_NOMEM(m, fn);
   int32_t w = MMget(m, 0);
   for (int32_t i = 0; i < n; i++) {
-    int32_t c = cellOf(m, w);
+    int32_t c = MBcell(m, w);
     MMstore(m, b, reversed ? n - 1 - i : i, MMfetch(m, c, 0));
     w = MMfetch(m, c, 1);
   }
@@ -104,13 +98,13 @@ bool tupleField(const Mmachine* m, int32_t wt, int32_t wi, const char* fn, int32
 }  // namespace
 
 int MBhd(Mmachine* m) {
-  int32_t c = cellOf(m, MMget(m, 0));
+  int32_t c = MBcell(m, MMget(m, 0));
   MMset(m, 0, c < 0 ? NIL : MMfetch(m, c, 0));
   return MB_DONE(m, "MBhd");
 }
 
 int MBtl(Mmachine* m) {
-  int32_t c = cellOf(m, MMget(m, 0));
+  int32_t c = MBcell(m, MMget(m, 0));
   MMset(m, 0, c < 0 ? NIL : MMfetch(m, c, 1));
   return MB_DONE(m, "MBtl");
 }
@@ -126,7 +120,7 @@ int MBnth_list(Mmachine* m) {
     MBdrop(m, 2);
     return MB_NIL(m, wn == NIL ? MB_ERR_NIL : MB_ERR_RANGE, "MBnth_list");
   }
-  int32_t c = cellOf(m, dropCells(m, w, OTOI(wn)));
+  int32_t c = MBcell(m, dropCells(m, w, OTOI(wn)));
   MBresult(m, 2, c < 0 ? NIL : MMfetch(m, c, 0));
   return MB_DONE(m, "MBnth_list");
 }
@@ -150,7 +144,7 @@ int MBlcat(Mmachine* m) {
   if (MMneedMemory(m, na + nb + 1, na + nb + 1) != 0) return MB_NOMEM(m, "MBlcat");
   // The first list lies at depth 1; once its na heads are pushed the second lies at depth na.
   for (int32_t depth : {1, na}) {
-    for (int32_t c = cellOf(m, MMget(m, depth)); c >= 0; c = cellOf(m, MMfetch(m, c, 1))) MMpushNoGC(m, MMfetch(m, c, 0));
+    for (int32_t c = MBcell(m, MMget(m, depth)); c >= 0; c = MBcell(m, MMfetch(m, c, 1))) MMpushNoGC(m, MMfetch(m, c, 0));
   }
   MMpushNoGC(m, NIL);
   if (MBmakeList(m, na + nb) != 0) return MB_NOMEM(m, "MBlcat");
@@ -194,7 +188,7 @@ int MBlistmap(Mmachine* m) {
   // the list (depth 2) and the function (depth 3).
   if (MMpush(m, NIL) != 0 || MMpush(m, NIL) != 0) return MB_NOMEM(m, "MBlistmap");
   while (MMget(m, 2) != NIL) {
-    int32_t c = cellOf(m, MMget(m, 2));
+    int32_t c = MBcell(m, MMget(m, 2));
     if (c < 0) break;
     if (MMpush(m, MMfetch(m, c, 0)) != 0 || MMpush(m, MMget(m, 4)) != 0) return MB_NOMEM(m, "MBlistmap");
     int rc;

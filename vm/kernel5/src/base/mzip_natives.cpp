@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/base_support.h"
 #include "base/mzip.h"
 #include "log.h"
 #include "machine.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int ERR_NIL_STRING = 18;
-constexpr int ERR_INVALID = 22;
 
 using Coder = int (*)(const unsigned char*, int32_t, std::vector<unsigned char>&, int64_t);
 
@@ -26,7 +25,7 @@ int crunch(const unsigned char* src, int32_t length, std::vector<unsigned char>&
 int runCoder(Mmachine* m, Coder coder, const char* failure, const char* function) {
   int32_t pp = MMgetPP(m);
   int32_t arg = MMget(m, 0);
-  if (arg == NIL) return _scErrSet(m, ERR_NIL_STRING, __LINE__, __FILE__, function, 16, 2, 0);
+  if (arg == NIL) return MB_NIL_TOP(m, MB_ERR_NIL_STRING, function);
   const unsigned char* bytes;
   int32_t length;
   std::vector<unsigned char> out;
@@ -35,11 +34,11 @@ int runCoder(Mmachine* m, Coder coder, const char* failure, const char* function
   if (r == 0 && MZpushBytes(m, out) == 0) {
     int32_t result = MMpull(m);
     MMset(m, 0, result);
-    return _scErrSet(m, 0, __LINE__, __FILE__, function, 16, 0, 0);
+    return MB_DONE(m, function);
   }
   MMsetPP(m, pp);
   MMechostr(16, "%s", failure);
-  return _scErrSet(m, ERR_INVALID, __LINE__, __FILE__, function, 16, 2, 0);
+  return MB_NIL_TOP(m, MB_ERR_INVALID, function);
 }
 
 }  // namespace
@@ -51,13 +50,10 @@ int MZpushBytes(Mmachine* m, const std::vector<unsigned char>& bytes) {
 }
 
 bool MZstringValue(const Mmachine* m, int32_t ref, const unsigned char** bytes, int32_t* length) {
-  if (!ISREF(ref)) return false;
-  int32_t block = OTOP(ref);
-  if (block < 0 || block >= m->heapTop || MMtype(m, block) != TYPEBUF || MMsize(m, block) < 1) return false;
-  int32_t n = MMsizestr(m, block);
-  if (n < 0 || static_cast<int64_t>(n) > (static_cast<int64_t>(MMsize(m, block)) - 1) * 4) return false;
+  int32_t block = MBstring(m, ref);
+  if (block < 0) return false;
   *bytes = reinterpret_cast<const unsigned char*>(MMstartstr(m, block));
-  *length = n;
+  *length = MMsizestr(m, block);
   return true;
 }
 

@@ -7,8 +7,8 @@
 
 struct Mmachine;
 
-// The bytes and length of the string value `ref`; false when `ref` is not a raw block whose stored
-// length fits inside it. The bytes stay valid until the next allocation.
+// The bytes and length of the string value `ref`; false when MBstring refuses it (not a raw block
+// whose stored length and closing NUL fit inside it). The bytes stay valid until the next allocation.
 bool MZstringValue(const Mmachine* m, int32_t ref, const unsigned char** bytes, int32_t* length);
 
 // Pushes a new string of these bytes (the empty string for none): 0, or -1 when memory runs out.

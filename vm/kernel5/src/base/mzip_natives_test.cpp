@@ -6,24 +6,13 @@
 
 #include <random>
 
+#include "base/native_test_support.h"
 #include "log.h"
 #include "settings.h"
-#include "testsupport/machine_fixture.h"
 
 namespace {
 
-class MzipNativesTest : public MachineTest {
- protected:
-  // Runs the native on `arg` and returns the text left on top, or "NIL".
-  std::string call(int (*native)(Mmachine*), const std::string& arg, int expectedReturn = 0) {
-    int32_t pp = MMgetPP(&m);
-    EXPECT_GE(pushString(arg), 0);
-    EXPECT_EQ(native(&m), expectedReturn);
-    EXPECT_EQ(MMgetPP(&m), pp - 1) << "the native must leave exactly one result";
-    int32_t result = MMpull(&m);
-    return result == NIL ? "NIL" : stringAt(OTOP(result));
-  }
-};
+class MzipNativesTest : public StringNativeTest {};
 
 TEST_F(MzipNativesTest, CodesAndDecodesStrings) {
   EXPECT_EQ(call(MZcompress, ""), "mzip");
@@ -86,6 +75,9 @@ TEST(MzipStringValue, RefusesWhatIsNotAStringBlock) {
   int32_t raw = MMmalloc(&m, 2, TYPEBUF);
   ASSERT_GE(raw, 0);
   MMsetsizestr(&m, raw, 5);
+  EXPECT_FALSE(MZstringValue(&m, PTOO(raw), &bytes, &length));
+  // Four bytes fill the block's one data word and leave no room for the closing NUL.
+  MMsetsizestr(&m, raw, 4);
   EXPECT_FALSE(MZstringValue(&m, PTOO(raw), &bytes, &length));
   MMsetsizestr(&m, raw, 3);
   EXPECT_TRUE(MZstringValue(&m, PTOO(raw), &bytes, &length));

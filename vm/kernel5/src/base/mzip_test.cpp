@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testsupport/machine_fixture.h"
+#include "testsupport/random_text.h"
 
 namespace {
 
@@ -60,12 +61,6 @@ std::string pack(const std::vector<std::pair<int, int>>& codes) {
   }
   if (count) out += static_cast<char>((bits << (8 - count)) & 0xff);
   return out;
-}
-
-std::string randomText(std::mt19937& gen, size_t length, int alphabet) {
-  std::string s(length, 0);
-  for (char& c : s) c = static_cast<char>(std::uniform_int_distribution<int>(0, alphabet - 1)(gen));
-  return s;
 }
 
 TEST(Mzip, TagChoiceAndStoredTexts) {

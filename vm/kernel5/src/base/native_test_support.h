@@ -1,4 +1,4 @@
-// Test fixture for the natives of the "Zelm" package: builds arguments on a fresh machine, calls a
+// Test fixtures for the natives of the "Zelm" package: builds arguments on a fresh machine, calls a
 // native directly and reads its result back. Included by the base tests only.
 #pragma once
 
@@ -71,4 +71,18 @@ class NativeTest : public MachineTest {
   // since any allocation may move the blocks they refer to.
   int32_t slot() const { return m.pp; }
   int32_t at(int32_t s) const { return m.tapeEnd[s]; }
+};
+
+// Fixture for natives that take one string and leave one: runs the native on `arg`, checks that
+// exactly one result replaced it, and returns that result's text, or "NIL".
+class StringNativeTest : public MachineTest {
+ protected:
+  std::string call(NativeFunction native, const std::string& arg, int expectedReturn = 0) {
+    int32_t pp = MMgetPP(&m);
+    EXPECT_GE(pushString(arg), 0);
+    EXPECT_EQ(native(&m), expectedReturn);
+    EXPECT_EQ(MMgetPP(&m), pp - 1) << "the native must leave exactly one result";
+    int32_t result = MMpull(&m);
+    return result == NIL ? "NIL" : stringAt(OTOP(result));
+  }
 };

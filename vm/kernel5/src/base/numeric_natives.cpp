@@ -3,14 +3,12 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "base/base_support.h"
-#include "base/kernel_text.h"
 #include "base/zelm_natives.h"
+#include "compiler/numbers.h"
 
 namespace {
 
@@ -50,13 +48,6 @@ int constantFloat(Mmachine* m, uint32_t bits, const char* fn) {
   return MB_DONE(m, fn);
 }
 
-// Replaces the top word by a new string holding `text`.
-int replaceByText(Mmachine* m, const char* text, const char* fn) {
-  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, fn);
-  MBreplaceArgs(m, 1);
-  return MB_DONE(m, fn);
-}
-
 // Rounds half away from zero at `decimals` decimals, through a 32-bit integer as the scripts
 // have always seen it: a scaled value outside that range becomes -2147483648.
 float roundDecimals(float x, int32_t decimals) {
@@ -70,49 +61,19 @@ float roundDecimals(float x, int32_t decimals) {
 int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   float x;
   if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, fn);
-  char text[64];
-  snprintf(text, sizeof text, "%f", x == 0.0f ? 0.0 : static_cast<double>(roundDecimals(x, decimals)));
+  char text[NUMBER_TEXT_SIZE];
+  f2a(x == 0.0f ? 0.0f : roundDecimals(x, decimals), text);
   text[strlen(text) - (6 - decimals)] = 0;
-  return replaceByText(m, text, fn);
+  return MBreplaceByText(m, text, fn);
 }
 
-// Decimal digits with an optional sign, up to the first other byte; wraps like 32-bit arithmetic.
-int32_t readDecimal(const char* s) {
-  bool negative = false;
-  if (*s == '-' || *s == '+') negative = *s++ == '-';
-  uint32_t v = 0;
-  while (*s >= '0' && *s <= '9') v = v * 10u + static_cast<uint32_t>(*s++ - '0');
-  return static_cast<int32_t>(negative ? 0u - v : v);
-}
-
-int32_t readHex(const char* s) {
-  uint32_t v = 0;
-  for (;; s++) {
-    int c = static_cast<unsigned char>(*s);
-    if (!isxdigit(c)) break;
-    v = v * 16u + static_cast<uint32_t>(carhex(c));
-  }
-  return static_cast<int32_t>(v);
-}
-
-// Decimal float: optional sign, digits, "." or "," fraction, optional exponent.
-float readDecimalFloat(const char* s) {
-  std::string t;
-  if (*s == '-' || *s == '+') t += *s++;
-  while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
-  if (*s == '.' || *s == ',') {
-    t += '.';
-    s++;
-    while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
-  }
-  if ((*s == 'e' || *s == 'E') &&
-      (isdigit(static_cast<unsigned char>(s[1])) ||
-       ((s[1] == '-' || s[1] == '+') && isdigit(static_cast<unsigned char>(s[2]))))) {
-    t += *s++;
-    if (*s == '-' || *s == '+') t += *s++;
-    while (isdigit(static_cast<unsigned char>(*s))) t += *s++;
-  }
-  return strtof(t.c_str(), nullptr);
+// The text `write` makes of the integer on top, in its place; NIL stays NIL.
+int integerText(Mmachine* m, int (*write)(int32_t, char*), const char* fn) {
+  int32_t a = MMget(m, 0);
+  if (a == NIL) return MB_DONE(m, fn);
+  char text[NUMBER_TEXT_SIZE];
+  write(OTOI(a), text);
+  return MBreplaceByText(m, text, fn);
 }
 
 boost::random::mt19937& generator() {
@@ -140,25 +101,19 @@ int MBabs(Mmachine* m) {
   return MB_DONE(m, "MBabs");
 }
 
-int MBitoa(Mmachine* m) {
-  int32_t a = MMget(m, 0);
-  if (a == NIL) return MB_DONE(m, "MBitoa");
-  char text[16];
-  snprintf(text, sizeof text, "%d", OTOI(a));
-  return replaceByText(m, text, "MBitoa");
-}
-
-int MBitoh(Mmachine* m) {
-  int32_t a = MMget(m, 0);
-  if (a == NIL) return MB_DONE(m, "MBitoh");
-  char text[16];
-  snprintf(text, sizeof text, "%x", static_cast<unsigned>(OTOI(a)));
-  return replaceByText(m, text, "MBitoh");
-}
+int MBitoa(Mmachine* m) { return integerText(m, i2a, "MBitoa"); }
+int MBitoh(Mmachine* m) { return integerText(m, i2h, "MBitoh"); }
 
 int MBatoi(Mmachine* m) {
   int32_t s = MBstring(m, MMget(m, 0));
-  MMset(m, 0, s < 0 ? NIL : ITOO(readDecimal(MMstartstr(m, s))));
+  if (s < 0) {
+    MMset(m, 0, NIL);
+    return MB_DONE(m, "MBatoi");
+  }
+  // The value read stands even when other bytes follow the digits.
+  int32_t value;
+  a2i10(MMstartstr(m, s), &value);
+  MMset(m, 0, ITOO(value));
   return MB_DONE(m, "MBatoi");
 }
 
@@ -170,7 +125,9 @@ int MBhtoi(Mmachine* m) {
   }
   const char* t = MMstartstr(m, s);
   if (t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t += 2;
-  MMset(m, 0, ITOO(readHex(t)));
+  int32_t value;
+  h2i(t, &value);
+  MMset(m, 0, ITOO(value));
   return MB_DONE(m, "MBhtoi");
 }
 
@@ -180,7 +137,9 @@ int MBatof(Mmachine* m) {
     MBdrop(m, 1);
     return MB_NIL(m, MB_ERR_NIL, "MBatof");
   }
-  MMset(m, 0, floatWord(readDecimalFloat(MMstartstr(m, s))));
+  float value;
+  a2f(MMstartstr(m, s), &value);
+  MMset(m, 0, floatWord(value));
   return MB_DONE(m, "MBatof");
 }
 
@@ -199,9 +158,9 @@ int MBround(Mmachine* m) {
 int MBftoa(Mmachine* m) {
   float x;
   if (!readFloat(MMget(m, 0), &x)) return MB_DONE(m, "MBftoa");
-  char text[64];
-  snprintf(text, sizeof text, "%f", static_cast<double>(x));
-  return replaceByText(m, text, "MBftoa");
+  char text[NUMBER_TEXT_SIZE];
+  f2a(x, text);
+  return MBreplaceByText(m, text, "MBftoa");
 }
 
 int MBftoa5d(Mmachine* m) { return ftoaDecimals(m, 5, "MBftoa5d"); }

@@ -48,6 +48,9 @@ TEST_F(NumericNatives, AtofReadsCommaFractionsAndNilFails) {
   EXPECT_EQ(call(MBatof, 1), FTOO(2.5f));
   pushStr("-1.5e2x");
   EXPECT_EQ(call(MBatof, 1), FTOO(-150.0f));
+  // As in number literals, an exponent counts only after a decimal point.
+  pushStr("12e3");
+  EXPECT_EQ(call(MBatof, 1), FTOO(12.0f));
   pushNil();
   EXPECT_EQ(call(MBatof, 1), NIL);
 }

@@ -69,14 +69,12 @@ bool runSized(size_t text, size_t pattern, std::function<void()> job) {
   return true;
 }
 
-std::string textAt(const Mmachine* m, int32_t block) { return std::string(MMstartstr(m, block), MBstrlenNul(m, block)); }
-
 // Reads the string arguments (up to their first NUL), deepest first; false when one is NIL.
 bool readArgs(const Mmachine* m, int32_t n, std::vector<std::string>* args) {
   for (int32_t depth = n - 1; depth >= 0; depth--) {
-    int32_t b = MBstring(m, MMget(m, depth));
-    if (b < 0) return false;
-    args->push_back(textAt(m, b));
+    std::string text;
+    if (!MBreadStringToNul(m, MMget(m, depth), &text)) return false;
+    args->push_back(std::move(text));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "base/base_support.h"
 #include "log.h"
 #include "machine.h"
 #include "objects.h"
@@ -19,11 +20,6 @@ const NativeDefinition ZelmThreadNatives[ZELM_THREAD_NATIVE_ROWS] = {
 namespace {
 
 std::atomic<uintptr_t> lastSerial{0};
-
-ZelmThread* threadOf(const Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return nullptr;
-  return static_cast<ZelmThread*>(MMreadPointer(m, OTOP(value)));
-}
 
 // Drops the n arguments and leaves NIL as the result.
 int nilResult(Mmachine* m, int32_t n, int code) {
@@ -85,10 +81,7 @@ int getThreadCb(Mmachine* m, intptr_t handle, intptr_t parameter) {
 }
 
 int destroyZELMthread(Mmachine* m, intptr_t, int32_t value) {
-  ZelmThread* thread = threadOf(m, value);
-  if (!thread) return 0;
-  delete thread;
-  MMwritePointer(m, OTOP(value), nullptr);
+  delete static_cast<ZelmThread*>(MMtakePointer(m, value));
   return 0;
 }
 
@@ -100,9 +93,8 @@ int ZELMstartThread(Mmachine* m) {
   if (noChannel || noCallback) return nilResult(m, 3, 8);
 
   ZelmThread* thread = new ZelmThread();
-  int32_t block = MMmallocPointer(m, thread);
+  int32_t block = MMstorePointer(m, thread);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     delete thread;
     nilResult(m, 3, 4);
     return -1;
@@ -140,13 +132,4 @@ int ZELMstartThread(Mmachine* m) {
   return 0;
 }
 
-int ZELMstopThread(Mmachine* m) {
-  int32_t value = MMget(m, 0);
-  if (value == NIL) {
-    MMechostr(16, "stopThread : object is NIL\n");
-    return _scErrSet(m, 8, __LINE__, __FILE__, "ZELMstopThread", 16, 2, 0);
-  }
-  OBJdelTM(m, OBJ_THREAD_ZELM, value);
-  MMset(m, 0, ITOO(0));
-  return _scErrSet(m, 0, __LINE__, __FILE__, "ZELMstopThread", 16, 0, 0);
-}
+int ZELMstopThread(Mmachine* m) { return MBdestroyObject(m, OBJ_THREAD_ZELM, "stopThread", "ZELMstopThread"); }

@@ -10,6 +10,7 @@
 
 #include "objects.h"
 #include "service.h"
+#include "testsupport/event_machine.h"
 #include "testsupport/machine_fixture.h"
 
 namespace {
@@ -38,10 +39,7 @@ int recordingInterpreter(Mmachine* m) {
 class ScriptThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(MMinimachine(m, 0x4000), 0);
-    for (int i = 0; i < 10; i++) MMpush(m, NIL);
-    m->globalsBase = m->pp;
-    OBJinit();
+    ASSERT_TRUE(setUpEventMachine());
     ZELMregisterThread();
     calls.clear();
     stopFromCallback = false;
@@ -72,11 +70,7 @@ class ScriptThreadTest : public ::testing::Test {
   }
   // Polls the event queue until `n` callbacks have run, for at most five seconds.
   bool waitForCalls(size_t n) {
-    for (int i = 0; i < 5000 && calls.size() < n; i++) {
-      queue->poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return calls.size() >= n;
+    return pollUntil(queue, [n] { return calls.size() >= n; }, 5);
   }
 
   Mmachine* m = &mzelm;

@@ -13,7 +13,8 @@
 
 namespace {
 
-int foldByte(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 // Compares the bytes up to the first NUL of two strings, as unsigned bytes.
 int compareNul(const Mmachine* m, int32_t a, int32_t b, bool fold) {
@@ -23,8 +24,8 @@ int compareNul(const Mmachine* m, int32_t a, int32_t b, bool fold) {
   for (int32_t i = 0;; i++) {
     int cx = i < nx ? x[i] : 0, cy = i < ny ? y[i] : 0;
     if (fold) {
-      cx = foldByte(cx);
-      cy = foldByte(cy);
+      cx = lower(cx);
+      cy = lower(cy);
     }
     if (cx != cy || cx == 0) return cx - cy;
   }
@@ -45,8 +46,8 @@ int strcompare(Mmachine* m, bool fold, const char* fn) {
 int32_t findFolded(const char* text, int32_t n, const char* pattern, int32_t k, int32_t from) {
   for (int32_t j = from; static_cast<int64_t>(j) + k <= n; j++) {
     int32_t i = 0;
-    while (i < k && foldByte(static_cast<unsigned char>(text[j + i])) ==
-                        foldByte(static_cast<unsigned char>(pattern[i])))
+    while (i < k && lower(static_cast<unsigned char>(text[j + i])) ==
+                        lower(static_cast<unsigned char>(pattern[i])))
       i++;
     if (i == k) return j;
   }
@@ -84,6 +85,18 @@ int copyRange(Mmachine* m, int32_t depth, int32_t from, int32_t n, int32_t nargs
   return MB_DONE(m, fn);
 }
 
+// Pushes the first na bytes of the string at stack depth `depth` followed by the first nb bytes of
+// the one at depth - 1, then puts the result in place of the `nargs` arguments. A string whose
+// count is 0 is not read, so it may be NIL.
+int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb, int32_t nargs, const char* fn) {
+  int32_t r = MBnewString(m, static_cast<int64_t>(na) + nb);
+  if (r < 0) return MB_NOMEM(m, fn);
+  if (na) memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, depth + 1))), static_cast<size_t>(na));
+  if (nb) memcpy(MMstartstr(m, r) + na, MMstartstr(m, OTOP(MMget(m, depth))), static_cast<size_t>(nb));
+  MBreplaceArgs(m, nargs);
+  return MB_DONE(m, fn);
+}
+
 int changeCase(Mmachine* m, int (*convert)(int), const char* fn) {
   int32_t s = MBstring(m, MMget(m, 0));
   if (s < 0) return MB_DONE(m, fn);
@@ -91,9 +104,6 @@ int changeCase(Mmachine* m, int (*convert)(int), const char* fn) {
   for (int32_t i = 0, n = MMsizestr(m, s); i < n; i++) p[i] = static_cast<char>(convert(static_cast<unsigned char>(p[i])));
   return copyRange(m, 0, 0, MMsizestr(m, s), 1, fn);
 }
-
-int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 bool isTrimmed(char c) { return c == ' ' || c == '\f' || c == '\n' || c == '\r' || c == '\t' || c == '\v'; }
 
@@ -117,8 +127,8 @@ bool readBuffer(const Mmachine* m, int32_t w, int32_t* block, int32_t* capacity,
 int64_t listStringsLength(const Mmachine* m, int32_t list) {
   int64_t total = 0;
   for (int32_t w = list; w != NIL;) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) return -1;
+    int32_t cell = MBcell(m, w);
+    if (cell < 0) return -1;
     int32_t s = MBstring(m, MMfetch(m, cell, 0));
     if (s >= 0) total += MMsizestr(m, s);
     if (total > MB_STRING_MAX) return -1;
@@ -141,13 +151,7 @@ int MBstrcat(Mmachine* m) {
     MBresult(m, 2, NIL);
     return MB_DONE(m, "MBstrcat");
   }
-  int32_t na = a < 0 ? 0 : MMsizestr(m, a), nb = b < 0 ? 0 : MMsizestr(m, b);
-  int32_t r = MBnewString(m, static_cast<int64_t>(na) + nb);
-  if (r < 0) return MB_NOMEM(m, "MBstrcat");
-  if (na) memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, 2))), static_cast<size_t>(na));
-  if (nb) memcpy(MMstartstr(m, r) + na, MMstartstr(m, OTOP(MMget(m, 1))), static_cast<size_t>(nb));
-  MBreplaceArgs(m, 2);
-  return MB_DONE(m, "MBstrcat");
+  return joinHeads(m, 1, a < 0 ? 0 : MMsizestr(m, a), b < 0 ? 0 : MMsizestr(m, b), 2, "MBstrcat");
 }
 
 int MBstrcatn(Mmachine* m) {
@@ -357,12 +361,7 @@ int ZELMstrncat(Mmachine* m) {
   }
   int32_t nf = MBstrlenNul(m, f), ng = MBstrlenNul(m, g);
   if (OTOI(wc) < ng) ng = OTOI(wc);
-  int32_t r = MBnewString(m, static_cast<int64_t>(nf) + ng);
-  if (r < 0) return MB_NOMEM(m, "ZELMstrncat");
-  memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, 3))), static_cast<size_t>(nf));
-  memcpy(MMstartstr(m, r) + nf, MMstartstr(m, OTOP(MMget(m, 2))), static_cast<size_t>(ng));
-  MBreplaceArgs(m, 3);
-  return MB_DONE(m, "ZELMstrncat");
+  return joinHeads(m, 2, nf, ng, 3, "ZELMstrncat");
 }
 
 int MBctoa(Mmachine* m) {
@@ -379,14 +378,10 @@ int MBctoa(Mmachine* m) {
 }
 
 int MBlisttostr(Mmachine* m) {
-  int64_t n = 0;
-  for (int32_t w = MMget(m, 0); w != NIL; n++) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) {
-      MBdrop(m, 1);
-      return MB_NIL(m, MB_ERR_INVALID, "MBlisttostr");
-    }
-    w = MMfetch(m, cell, 1);
+  int64_t n = MBlistLength(m, MMget(m, 0));
+  if (n < 0) {
+    MBdrop(m, 1);
+    return MB_NIL(m, MB_ERR_INVALID, "MBlisttostr");
   }
   int32_t r = MBnewString(m, n);
   if (r < 0) return MB_NOMEM(m, "MBlisttostr");
@@ -470,9 +465,7 @@ int MBstrmd5(Mmachine* m) {
     text[2 * i + 1] = static_cast<char>(hexcar(digest[i] & 15));
   }
   text[32] = 0;
-  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, "MBstrmd5");
-  MBreplaceArgs(m, 1);
-  return MB_DONE(m, "MBstrmd5");
+  return MBreplaceByText(m, text, "MBstrmd5");
 }
 
 int FUNctozelm(Mmachine* m) {

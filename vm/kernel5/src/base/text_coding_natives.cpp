@@ -131,22 +131,11 @@ int convert(Mmachine* m, Coder coder, const char* fn) {
   return MB_DONE(m, fn);
 }
 
-// Length of a list, or -1 when some cell is not a two-field tuple.
-int64_t listLength(const Mmachine* m, int32_t w) {
-  int64_t n = 0;
-  for (; w != NIL; n++) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) return -1;
-    w = MMfetch(m, cell, 1);
-  }
-  return n;
-}
-
 int32_t head(const Mmachine* m, int32_t list) { return MMfetch(m, OTOP(list), 0); }
 int32_t tail(const Mmachine* m, int32_t list) { return MMfetch(m, OTOP(list), 1); }
 
 int linebuildWith(Mmachine* m, const char* ending, const char* fn) {
-  int64_t lines = listLength(m, MMget(m, 0));
+  int64_t lines = MBlistLength(m, MMget(m, 0));
   if (lines < 0) {
     MBdrop(m, 1);
     return MB_NIL(m, MB_ERR_INVALID, fn);
@@ -176,8 +165,8 @@ int linebuildWith(Mmachine* m, const char* ending, const char* fn) {
 int64_t lineSize(Mmachine* m, int32_t line) {
   int64_t size = 0, words = 0;
   for (int32_t w = line; w != NIL; w = tail(m, w), words++) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) return -1;
+    int32_t cell = MBcell(m, w);
+    if (cell < 0) return -1;
     int32_t s = MBstring(m, head(m, w));
     if (s >= 0) size += MBsizeword(MMstart(m, s));
   }
@@ -186,7 +175,7 @@ int64_t lineSize(Mmachine* m, int32_t line) {
 
 int strbuildWith(Mmachine* m, const char* ending, const char* fn) {
   int64_t e = static_cast<int64_t>(strlen(ending)), total = 0;
-  if (listLength(m, MMget(m, 0)) < 0) total = -1;
+  if (MBlistLength(m, MMget(m, 0)) < 0) total = -1;
   for (int32_t w = MMget(m, 0); total >= 0 && w != NIL; w = tail(m, w)) {
     int64_t line = lineSize(m, head(m, w));
     total = line < 0 || total + line + e > MB_STRING_MAX ? -1 : total + line + e;
@@ -274,11 +263,11 @@ int32_t findLine(const Mmachine* m, int32_t list, int32_t key, bool fold) {
   const char* k = MMstartstr(m, key);
   int32_t nk = MBstrlenNul(m, key);
   for (int32_t w = list; w != NIL; w = tail(m, w)) {
-    int32_t cell = MBtuple(m, w);
-    if (cell < 0 || MMsize(m, cell) < 2) return NIL;
+    int32_t cell = MBcell(m, w);
+    if (cell < 0) return NIL;
     int32_t line = head(m, w);
-    int32_t lineCell = MBtuple(m, line);
-    if (lineCell < 0 || MMsize(m, lineCell) < 2) continue;
+    int32_t lineCell = MBcell(m, line);
+    if (lineCell < 0) continue;
     int32_t first = MBstring(m, MMfetch(m, lineCell, 0));
     if (first < 0 || MBstrlenNul(m, first) != nk) continue;
     const char* f = MMstartstr(m, first);

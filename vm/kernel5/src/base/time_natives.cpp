@@ -44,9 +44,7 @@ int MBctime(Mmachine* m) {
     MMset(m, 0, NIL);
     return MB_DONE(m, "MBctime");
   }
-  if (Mpushstrbloc(m, text) != 0) return MB_NOMEM(m, "MBctime");
-  MBreplaceArgs(m, 1);
-  return MB_DONE(m, "MBctime");
+  return MBreplaceByText(m, text, "MBctime");
 }
 
 int MBgmtime(Mmachine* m) { return calendar(m, gmtime_r, "MBgmtime"); }

@@ -179,27 +179,20 @@ bool SArchive::extractEntry(const libzippp::ZipEntry& entry) {
   return ok;
 }
 
-std::vector<std::string> SArchive::ListOfSubDirs(const std::string& prefix) {
-  waitForJob();
-  std::vector<std::string> names;
-  reopenReadOnly();
-  std::string rest;
-  for (const libzippp::ZipEntry& entry : getEntries(CURRENT)) {
-    const std::string& name = entry.getName();
-    if (entry.isDirectory() && directlyInside(name, prefix, rest) && !holdsSeparator(withoutTrailingSeparator(rest)))
-      names.push_back(name);
-  }
-  return names;
-}
+std::vector<std::string> SArchive::ListOfSubDirs(const std::string& prefix) { return listInside(prefix, true); }
 
-std::vector<std::string> SArchive::ListOfFiles(const std::string& prefix) {
+std::vector<std::string> SArchive::ListOfFiles(const std::string& prefix) { return listInside(prefix, false); }
+
+std::vector<std::string> SArchive::listInside(const std::string& prefix, bool directories) {
   waitForJob();
   std::vector<std::string> names;
   reopenReadOnly();
   std::string rest;
   for (const libzippp::ZipEntry& entry : getEntries(CURRENT)) {
     const std::string& name = entry.getName();
-    if (!entry.isDirectory() && directlyInside(name, prefix, rest) && !holdsSeparator(rest)) names.push_back(name);
+    if (entry.isDirectory() != directories || !directlyInside(name, prefix, rest)) continue;
+    // A directory's name ends with a separator of its own.
+    if (!holdsSeparator(directories ? withoutTrailingSeparator(rest) : rest)) names.push_back(name);
   }
   return names;
 }

@@ -58,6 +58,8 @@ class SArchive : private libzippp::ZipArchive {
   bool startJob(std::function<void()> job);
   void waitForJob();
   bool reopenReadOnly();
+  // The directory (or file) entries directly inside `prefix`, for the two listings.
+  std::vector<std::string> listInside(const std::string& prefix, bool directories);
   void Process();
   void ProcessUnzip(bool all, const std::string& entryName);
   bool extractEntry(const libzippp::ZipEntry& entry);

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "testsupport/temp_folder.h"
+
 namespace {
 
 using Records = std::vector<std::pair<std::string, int>>;
@@ -58,16 +60,11 @@ class CollectingSink : public SArchiveSink {
 
 class SArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sarchive_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_.at(name); }
   std::string writeFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    folder_.write(name, bytes);
     return path(name);
   }
   std::string readFile(const std::string& name) const {
@@ -92,7 +89,7 @@ class SArchiveTest : public ::testing::Test {
     return archive;
   }
 
-  std::string dir_;
+  TempFolder folder_;
   CollectingSink sink_;
 };
 

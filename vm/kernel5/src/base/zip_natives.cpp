@@ -42,14 +42,6 @@ SArchive* archiveOf(const Mmachine* m, int32_t value) {
   return static_cast<SArchive*>(MMreadPointer(m, b));
 }
 
-// The text of a string value up to its first NUL, as file names are; false for NIL.
-bool textOf(const Mmachine* m, int32_t value, std::string& out) {
-  int32_t b = MBstring(m, value);
-  if (b < 0) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
-  return true;
-}
-
 // Logs `message`, replaces the arguments by NIL and reports `code`.
 int refuse(Mmachine* m, int32_t nargs, int level, const char* message, int code, const char* function) {
   MMechostr(level, "%s", message);
@@ -89,7 +81,7 @@ int listNames(Mmachine* m, Listing listing, const char* function, const char* ni
   SArchive* archive = archiveOf(m, value);
   if (!archive) return refuse(m, 2, 16, nullMessage, MB_ERR_NIL, function);
   std::string prefix;
-  textOf(m, MMget(m, 0), prefix);
+  MBreadStringToNul(m, MMget(m, 0), &prefix);
   return leaveNames(m, (archive->*listing)(prefix), function);
 }
 
@@ -111,8 +103,7 @@ void ZELMregisterZipArchive() {
 
 int destroyZELMzipArchive(Mmachine* m, intptr_t, int32_t value) {
   // Waits for a running job, then writes the files added since the last write.
-  delete archiveOf(m, value);
-  if (ISREF(value)) MMwritePointer(m, OTOP(value), nullptr);
+  delete static_cast<SArchive*>(MMtakePointer(m, value));
   return 0;
 }
 
@@ -141,7 +132,7 @@ int getUnZipArchiveCb(Mmachine* m, intptr_t handle, intptr_t record) {
 int ZELMCRzipArchive(Mmachine* m) {
   static const char FN[] = "ZELMCRzipArchive";
   std::string path;
-  if (!textOf(m, MMget(m, 0), path))
+  if (!MBreadStringToNul(m, MMget(m, 0), &path))
     return refuse(m, 2, 0, "\n_CRzipArchive error : file is nil...\n", MB_ERR_NIL, FN);
   if (MMget(m, 1) == NIL) return refuse(m, 2, 0, "\n_CRzipArchive error : channel is nil...\n", MB_ERR_NIL, FN);
   struct stat st;
@@ -151,9 +142,8 @@ int ZELMCRzipArchive(Mmachine* m) {
     MBresult(m, 2, NIL);
     return MB_NOMEM(m, FN);
   }
-  int32_t block = MMmallocPointer(m, archive);
+  int32_t block = MMstorePointer(m, archive);
   if (block < 0) {
-    MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", MM_POINTER_WORDS);
     delete archive;
     MBresult(m, 2, NIL);
     return _scErrSet(m, MB_ERR_MEMORY, __LINE__, __FILE__, FN, 2, 0, 0);
@@ -166,12 +156,7 @@ int ZELMCRzipArchive(Mmachine* m) {
 }
 
 int ZELMDSzipArchive(Mmachine* m) {
-  static const char FN[] = "ZELMDSzipArchive";
-  int32_t value = MMget(m, 0);
-  if (value == NIL) return refuse(m, 1, 16, "_DSzipArchive : object is NIL\n", MB_ERR_NIL, FN);
-  OBJdelTM(m, OBJ_ZIPARCHIVE_ZELM, value);
-  MMset(m, 0, ITOO(0));
-  return MB_DONE(m, FN);
+  return MBdestroyObject(m, OBJ_ZIPARCHIVE_ZELM, "_DSzipArchive", "ZELMDSzipArchive");
 }
 
 int ZELMADDzipArchiveFile(Mmachine* m) {
@@ -180,9 +165,9 @@ int ZELMADDzipArchiveFile(Mmachine* m) {
   std::string file;
   std::string entry;
   if (value == NIL) return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : object is nil...\n", MB_ERR_NIL, FN);
-  if (!textOf(m, MMget(m, 1), file))
+  if (!MBreadStringToNul(m, MMget(m, 1), &file))
     return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : file is nil...\n", MB_ERR_NIL, FN);
-  if (!textOf(m, MMget(m, 0), entry))
+  if (!MBreadStringToNul(m, MMget(m, 0), &entry))
     return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : destination is nil...\n", MB_ERR_NIL, FN);
   SArchive* archive = archiveOf(m, value);
   if (!archive) return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : obj is null...\n", MB_ERR_NIL, FN);
@@ -214,7 +199,7 @@ int ZELMEXTRACTzipArchive(Mmachine* m) {
   int32_t value = MMget(m, 3);
   std::string destination;
   if (value == NIL) return refuse(m, 4, 16, "\nZELMEXTRACTzipArchive error : object is nil...\n", MB_ERR_NIL, FN);
-  if (!textOf(m, MMget(m, 2), destination))
+  if (!MBreadStringToNul(m, MMget(m, 2), &destination))
     return refuse(m, 4, 16, "\nZELMEXTRACTzipArchive error : destination is nil...\n", MB_ERR_NIL, FN);
   if (MMget(m, 1) == NIL)
     return refuse(m, 4, 0, "\nZELMEXTRACTzipArchive error : callback is nil...\n", MB_ERR_NIL, FN);

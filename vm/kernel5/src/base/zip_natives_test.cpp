@@ -28,6 +28,7 @@
 #include "rights.h"
 #include "service.h"
 #include "string_values.h"
+#include "testsupport/event_machine.h"
 #include "testsupport/machine_fixture.h"
 #include "testsupport/temp_folder.h"
 #include "vm/interpreter.h"
@@ -66,10 +67,7 @@ int recordCallback(Mmachine* m) {
 class ZipArchiveNativesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(MMinimachine(&mzelm, 0x4000), 0);
-    for (int i = 0; i < 10; i++) MMpush(&mzelm, NIL);
-    mzelm.globalsBase = mzelm.pp;
-    OBJinit();
+    ASSERT_TRUE(setUpEventMachine());
     ZELMregisterZipArchive();
     calls.clear();
     MinterpreterHook = recordCallback;
@@ -92,10 +90,9 @@ class ZipArchiveNativesTest : public ::testing::Test {
   }
 
   static boost::asio::io_context& queue() { return ZelmService::GetInstance()->GetEventQueue(); }
-  // Runs posted events until `n` callbacks came, each wait bounded.
+  // Runs posted events until `n` callbacks came.
   bool waitCalls(size_t n) {
-    for (int i = 0; i < 200 && calls.size() < n; i++) queue().run_one_for(std::chrono::milliseconds(100));
-    return calls.size() >= n;
+    return pollUntil(&queue(), [n] { return calls.size() >= n; });
   }
 
   void pushStr(const std::string& s) { ASSERT_EQ(Mpushstrblocn(m, s.data(), static_cast<int32_t>(s.size())), 0); }

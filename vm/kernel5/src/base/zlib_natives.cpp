@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/base_support.h"
 #include "base/mzip_natives.h"
 #include "log.h"
 #include "machine.h"
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr unsigned char MAGIC[] = {'_', 'Z', 'I', 'P'};
-constexpr int ERR_MEMORY = 4;
-constexpr int ERR_NIL_STRING = 18;
-constexpr int ERR_INVALID = 22;
 
 using Packer = int (*)(const unsigned char*, int32_t, std::vector<unsigned char>&);
 
@@ -24,19 +22,19 @@ using Packer = int (*)(const unsigned char*, int32_t, std::vector<unsigned char>
 // another failure (already logged) leaves NIL; the packed or unpacked bytes replace the argument.
 int runPacker(Mmachine* m, Packer packer, const char* function) {
   int32_t arg = MMget(m, 0);
-  if (arg == NIL) return _scErrSet(m, ERR_NIL_STRING, __LINE__, __FILE__, function, 16, 2, 0);
+  if (arg == NIL) return MB_NIL_TOP(m, MB_ERR_NIL_STRING, function);
   const unsigned char* bytes;
   int32_t length;
   std::vector<unsigned char> out;
-  if (!MZstringValue(m, arg, &bytes, &length)) return _scErrSet(m, ERR_INVALID, __LINE__, __FILE__, function, 16, 2, 0);
+  if (!MZstringValue(m, arg, &bytes, &length)) return MB_NIL_TOP(m, MB_ERR_INVALID, function);
   int r = packer(bytes, length, out);
-  if (r == ZIP_AS_IS) return _scErrSet(m, 0, __LINE__, __FILE__, function, 16, 0, 0);
-  if (r == ZIP_FAILED) return _scErrSet(m, ERR_INVALID, __LINE__, __FILE__, function, 16, 2, 0);
+  if (r == ZIP_AS_IS) return MB_DONE(m, function);
+  if (r == ZIP_FAILED) return MB_NIL_TOP(m, MB_ERR_INVALID, function);
   if (r == ZIP_NO_MEMORY || MZpushBytes(m, out) != 0)
-    return _scErrSet(m, ERR_MEMORY, __LINE__, __FILE__, function, 2, 2, -1);
+    return _scErrSet(m, MB_ERR_MEMORY, __LINE__, __FILE__, function, 2, 2, -1);
   int32_t result = MMpull(m);
   MMset(m, 0, result);
-  return _scErrSet(m, 0, __LINE__, __FILE__, function, 16, 0, 0);
+  return MB_DONE(m, function);
 }
 
 uint32_t readLength(const unsigned char* p) {

@@ -9,8 +9,9 @@
 #include <random>
 #include <string>
 
+#include "base/native_test_support.h"
 #include "settings.h"
-#include "testsupport/machine_fixture.h"
+#include "testsupport/random_text.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ std::string zip(const std::string& s) {
   Bytes out;
   EXPECT_EQ(MGzipBytes(bytesOf(s), lengthOf(s), out), ZIP_OK);
   return text(out);
-}
-
-std::string randomText(std::mt19937& gen, size_t length, int alphabet) {
-  std::string s(length, 0);
-  for (char& c : s) c = static_cast<char>(std::uniform_int_distribution<int>(0, alphabet - 1)(gen));
-  return s;
 }
 
 TEST(ZipText, HeaderAndEmptyStream) {
@@ -126,17 +121,7 @@ TEST(ZipText, ZlibFlateReadsTheStreamAfterTheHeader) {
 
 namespace {
 
-class ZipNativesTest : public MachineTest {
- protected:
-  std::string call(int (*native)(Mmachine*), const std::string& arg, int expectedReturn = 0) {
-    int32_t pp = MMgetPP(&m);
-    EXPECT_GE(pushString(arg), 0);
-    EXPECT_EQ(native(&m), expectedReturn);
-    EXPECT_EQ(MMgetPP(&m), pp - 1) << "the native must leave exactly one result";
-    int32_t result = MMpull(&m);
-    return result == NIL ? "NIL" : stringAt(OTOP(result));
-  }
-};
+class ZipNativesTest : public StringNativeTest {};
 
 TEST_F(ZipNativesTest, PacksAndUnpacksStrings) {
   EXPECT_EQ(call(MGzip, ""), std::string("_ZIP\0\0\0\0\x78\x9c\x03\0\0\0\0\x01", 16));

@@ -19,17 +19,7 @@ static int TCreadvtab(Mmachine* m, Manlyz* a, int32_t context) {
 }
 
 static int TCreadv2(Mmachine* m, Manlyz* a, int32_t context) {
-  switch (a->lexer.current.kind) {
-    case TK_INTEGER:
-    case TK_CHAR:
-      return TCpushType(m, "I");
-    case TK_FLOAT:
-      return TCpushType(m, "F");
-    case TK_STRING:
-      return TCpushType(m, "S");
-    default:
-      break;
-  }
+  if (const char* literal = TCliteralType(a->lexer.current.kind)) return TCpushType(m, literal);
   if (TCis(a, "-")) {
     if (Mreadtok(a)) return merrlog(78, UNIT, MERR_SYNTAX);
     int32_t value;

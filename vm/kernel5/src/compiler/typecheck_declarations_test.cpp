@@ -14,12 +14,6 @@ namespace {
 class Declarations : public CheckerTest {};
 
 TEST_F(Declarations, MessagesAndTypes) {
-  struct Row {
-    const char* text;
-    const char* name;
-    const char* expected;
-    int code;
-  };
   const Row rows[] = {
       {"fun f() = 1;;", "f", "fun [] I", 0},
       {"typeof n = I;; var n = 0;;", "n", "I", 0},
@@ -110,11 +104,7 @@ TEST_F(Declarations, MessagesAndTypes) {
       {"typedef T = A", "T", "24) missing element\n", -2},
       {"var v = ", "v", "11) missing element", -2},
   };
-  for (const Row& r : rows) {
-    int code = 0;
-    EXPECT_EQ(outcome(r.text, r.name, &code), r.expected) << r.text;
-    EXPECT_EQ(code, r.code) << r.text;
-  }
+  expectOutcomes(rows);
 }
 
 TEST_F(Declarations, LexicalErrorBetweenDeclarationsFails) {

@@ -167,17 +167,7 @@ static int readBracketed(Mmachine* m, Manlyz* a, int32_t context, const char* cl
 }
 
 int TCreadt(Mmachine* m, Manlyz* a, int32_t context) {
-  switch (a->lexer.current.kind) {
-    case TK_INTEGER:
-    case TK_CHAR:
-      return TCpushType(m, "I");
-    case TK_FLOAT:
-      return TCpushType(m, "F");
-    case TK_STRING:
-      return TCpushType(m, "S");
-    default:
-      break;
-  }
+  if (const char* literal = TCliteralType(a->lexer.current.kind)) return TCpushType(m, literal);
   if (TCis(a, "nil")) return TPnil(m);
   if (TCis(a, "(")) return readBracketed(m, a, context, ")", 135);
   if (TCis(a, "{")) return readBracketed(m, a, context, "}", 145);

@@ -8,13 +8,6 @@
 
 namespace {
 
-struct Row {
-  const char* text;
-  const char* name;  // the declaration whose type is expected
-  const char* expected;  // its stored type, or the check's message
-  int code;
-};
-
 const char MISMATCH_I_S[] = ">>> ERROR - Type mismatch (detail):\nFound:    [I S]\nExpected: [I I]\n<<<\n";
 
 class Expressions : public CheckerTest {};
@@ -135,11 +128,7 @@ TEST_F(Expressions, TypesOfBodies) {
       {"fun f(x) = cases x : case 1 : 2; x;;", "f", "TC > endcases expected to the cases end", -2},
       {"fun f(x) = itoa 1.5;;", "f", ">>> ERROR - Type mismatch (detail):\nFound:    [F]\nExpected: [I]\n<<<\n", -2},
   };
-  for (const Row& r : rows) {
-    int code = 0;
-    EXPECT_EQ(outcome(r.text, r.name, &code), r.expected) << r.text;
-    EXPECT_EQ(code, r.code) << r.text;
-  }
+  expectOutcomes(rows);
 }
 
 // The end of the text inside a construct: the message and the compiler position of that construct.

@@ -92,6 +92,23 @@ class CheckerTest : public MachineTest {
     return k ? message() : typeOf(name);
   }
 
+  // A package text, the declaration whose type is expected, its stored type or the check's
+  // message, and the check's code.
+  struct Row {
+    const char* text;
+    const char* name;
+    const char* expected;
+    int code;
+  };
+  template <size_t N>
+  void expectOutcomes(const Row (&rows)[N]) {
+    for (const Row& r : rows) {
+      int code = 0;
+      EXPECT_EQ(outcome(r.text, r.name, &code), r.expected) << r.text;
+      EXPECT_EQ(code, r.code) << r.text;
+    }
+  }
+
   int32_t record(const char* name) const { return Msearchvar(&m, m.tapeEnd[context_ + CTX_PACKAGE_VARS], name); }
   std::string text(int32_t word) const {
     const char* s = Mbarestr(&m, word);

@@ -42,6 +42,8 @@ int TCpushNode(Mmachine* m, const char* name, int32_t n);
 inline int TCmakeTuple(Mmachine* m, int32_t n) { return TCpushNode(m, "#tup", n); }
 // Pushes a fresh instance of a type text.
 int TCpushType(Mmachine* m, const char* text);
+// The type text of a literal token: "I" for integers and characters, "F", "S"; null for others.
+const char* TCliteralType(int kind);
 // Pushes a fresh instance of a stored type word (a bare string, or NIL which pushes NIL).
 int TCpushStoredType(Mmachine* m, int32_t type);
 // The function type lies under n part types: replaces all by the function's result.

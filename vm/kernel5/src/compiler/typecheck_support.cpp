@@ -75,6 +75,20 @@ int TCpushType(Mmachine* m, const char* text) {
   return TPtypgraph(m);
 }
 
+const char* TCliteralType(int kind) {
+  switch (kind) {
+    case TK_INTEGER:
+    case TK_CHAR:
+      return "I";
+    case TK_FLOAT:
+      return "F";
+    case TK_STRING:
+      return "S";
+    default:
+      return nullptr;
+  }
+}
+
 int TCpushStoredType(Mmachine* m, int32_t type) {
   if (MMpush(m, type)) return MERR_MEMORY;
   return type == NIL ? 0 : TPtypgraph(m);

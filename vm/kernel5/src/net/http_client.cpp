@@ -14,11 +14,13 @@
 #include "net/host_address.h"
 #include "net/proxy_auth.h"
 #include "net/sck.h"
+#include "net/tcp_server_common.h"
 #include "net/socks.h"
 #include "objects.h"
 #include "packages.h"
 #include "settings.h"
 #include "string_values.h"
+#include "sys_proxy_natives.h"
 #include "vm/interpreter_records.h"
 
 int ObjInetType = -1;
@@ -80,16 +82,6 @@ void storeField(Mmachine* m, SSocket* socket, int32_t field, int32_t word) {
   if (ISREF(value) && MMsize(m, OTOP(value)) >= INET_FIELDS) MMstore(m, OTOP(value), field, word);
 }
 
-bool stringOf(const Mmachine* m, int32_t word, std::string& out) {
-  if (!ISREF(word)) return false;
-  int32_t b = OTOP(word);
-  if (b < 0 || b >= m->heapTop || MMsize(m, b) < 1) return false;
-  int32_t length = MMsizestr(m, b);
-  if (length < 0 || length > (MMsize(m, b) - 1) * 4) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(length));
-  return true;
-}
-
 bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 // Header lines may not smuggle a line of their own or end the header early.
@@ -104,8 +96,6 @@ bool headerLinesAreSound(const std::string& headers) {
   }
   return true;
 }
-
-bool isUnspecified(const boost::asio::ip::address& a) { return a.is_unspecified(); }
 
 boost::asio::ip::address mygethost(const std::string& name) {
   if (!cachegethost.empty() && name == cachegethost) return cachegethostx;
@@ -177,11 +167,9 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
 
   bool proxy = !http_proxy_host.empty();
   bool viaProxy = false;
-  boost::asio::ip::address address;
-  boost::system::error_code error;
-  address = boost::asio::ip::make_address(target.host, error);
-  if (error) address = SCKgetIpFromString(target.host.c_str());
-  if (!isUnspecified(address)) {
+  // A name that does not resolve gives the unspecified address.
+  boost::asio::ip::address address = SCKgetIpFromString(target.host.c_str());
+  if (!address.is_unspecified()) {
     viaProxy = proxy && target.host != "127.0.0.1" && SKlocalIp(address) == 0;
   } else if (target.host.find('.') != std::string::npos) {
     if (proxy)
@@ -190,7 +178,7 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
       address = mygethost(target.host);
   } else {
     address = mygethost(target.host);
-    viaProxy = proxy && (isUnspecified(address) || SKlocalIp(address) == 0);
+    viaProxy = proxy && (address.is_unspecified() || SKlocalIp(address) == 0);
   }
 
   std::string head;
@@ -198,7 +186,6 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
     head = *headers;
     if (head.size() < 2 || head.compare(head.size() - 2, 2, "\r\n") != 0) head += "\r\n";
   }
-  std::string line;
   if (!viaProxy) {
     request = method + " /" + target.path + " HTTP/1.0\r\n" + (headers ? head : DEFAULT_HEADERS) + "Host: " +
               target.host + "\r\n";
@@ -222,7 +209,7 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
   // Headers and bodies may carry credentials: only the destination and the method are logged.
   MMechostr(16, "** connecting to %s:%d, request: %s\n", host.c_str(), port, method.c_str());
   auto socket = std::make_unique<SSocket>(SSocket::TCP_CLIENT, *links.context, ZELMInetEvent, nullptr);
-  if (isUnspecified(address)) {
+  if (address.is_unspecified()) {
     // An unknown name never connects to the any-address, which would reach this machine.
     unreachable = true;
     return socket.release();
@@ -235,11 +222,11 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
 // the depths given (-1: none).
 int startRequest(Mmachine* m, int count, int methodAt, int urlAt, int headersAt, int dataAt, int flagsAt) {
   std::string method = "GET", url, headers, data;
-  bool ok = MMget(m, count - 1) != NIL && stringOf(m, MMget(m, urlAt), url);
-  if (methodAt >= 0) ok = ok && stringOf(m, MMget(m, methodAt), method);
-  bool hasHeaders = headersAt < 0 || stringOf(m, MMget(m, headersAt), headers);
+  bool ok = SRVstringOf(m, MMget(m, urlAt), url);
+  if (methodAt >= 0) ok = ok && SRVstringOf(m, MMget(m, methodAt), method);
+  bool hasHeaders = headersAt < 0 || SRVstringOf(m, MMget(m, headersAt), headers);
   if (headersAt < 0) headers = DEFAULT_HEADERS;
-  if (dataAt >= 0) stringOf(m, MMget(m, dataAt), data);
+  if (dataAt >= 0) SRVstringOf(m, MMget(m, dataAt), data);
   int32_t flagsWord = MMget(m, flagsAt);
   int flags = flagsWord == NIL ? 0 : OTOI(flagsWord);
   std::string request;
@@ -422,8 +409,8 @@ void auto_detect_proxy() {
   MMechostr(16, "autoSOCKSproxy=%s\n", autoSOCKSproxy);
   if (!HTTPproxy[0]) copyText(HTTPproxy, autoHTTPproxy);
   set_proxy();
-  // The detected SOCKS text is "no": the SOCKS proxy is cleared.
-  SCKsetproxy(nullptr, nullptr, nullptr);
+  // The detected SOCKS text is "no": the SOCKS proxy is cleared and its mask reset.
+  SCdefinesocks2(autoSOCKSproxy, nullptr);
 }
 
 const char* INETproxyForChildren() { return childProxy.empty() ? nullptr : childProxy.c_str(); }
@@ -499,7 +486,7 @@ int DINETStopURL(Mmachine* m) {
 
 int INETsetProxy(Mmachine* m) {
   std::string text;
-  if (stringOf(m, MMget(m, 0), text) && text.size() < sizeof HTTPproxy && text.find('\0') == std::string::npos)
+  if (SRVstringOf(m, MMget(m, 0), text) && text.size() < sizeof HTTPproxy && text.find('\0') == std::string::npos)
     copyText(HTTPproxy, text.c_str());
   else
     HTTPproxy[0] = 0;

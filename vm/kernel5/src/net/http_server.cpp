@@ -54,7 +54,8 @@ long long contentLength(const std::string& request, size_t end) {
     size_t next = request.find("\r\n", start);
     if (next == std::string::npos || next > end) next = end;
     size_t colon = request.find(':', start);
-    if (colon < next && colon - start == sizeof name - 1 && strncasecmp(request.c_str() + start, name, colon - start) == 0) {
+    bool named = colon < next && colon - start == sizeof name - 1;
+    if (named && strncasecmp(request.c_str() + start, name, colon - start) == 0) {
       size_t i = colon + 1;
       while (i < next && (request[i] == ' ' || request[i] == '\t')) i++;
       if (i == next || !isdigit(static_cast<unsigned char>(request[i]))) return -1;
@@ -357,7 +358,8 @@ int MHTTPsendFile(Mmachine* m) {
   // The reference holds a path that the partitions' lookup gave the script; only a regular file
   // of that path is streamed.
   std::string path;
-  FILE* f = SRVstringOf(m, file, path) && path.size() == strlen(path.c_str()) ? zelm_fopen(path.c_str(), "rb") : nullptr;
+  bool named = SRVstringOf(m, file, path) && path.size() == strlen(path.c_str());
+  FILE* f = named ? zelm_fopen(path.c_str(), "rb") : nullptr;
   struct stat info;
   if (f && (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode))) {
     fclose(f);

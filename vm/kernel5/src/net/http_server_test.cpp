@@ -10,6 +10,7 @@
 
 #include "log.h"
 #include "net/host_address.h"
+#include "net/tcp_server_common.h"
 #include "net/tcp_server_test_support.h"
 #include "partitions.h"
 #include "testsupport/machine_fixture.h"
@@ -59,7 +60,12 @@ class HttpServerTest : public PackageTest {
     };
   }
   void start() {
-    int32_t server = callNative(m, MstartHTTPserver, {CHANNEL, ITOO(port), REQUEST, ITOO(9)});
+    // A free port can be taken by another test process before we bind it: try a few.
+    int32_t server = NIL;
+    for (int attempt = 0; attempt < 5 && server == NIL; attempt++) {
+      if (attempt > 0) port = freePort();
+      server = callNative(m, MstartHTTPserver, {CHANNEL, ITOO(port), REQUEST, ITOO(9)});
+    }
     MMsetglobal(m, KEPT_SERVER, server);
     ASSERT_NE(server, NIL);
     MMpush(m, server);
@@ -109,6 +115,7 @@ TEST_F(HttpServerTest, RegistrationDeclaresTheTableAndBoundsRequests) {
                          "closeHTTPcon", "rflHTTPclose",    "getHTTPstats",      "getHTTPclientIP", "getHTTPbufferSize",
                          "HTTPsendFile", "setHTTPmaxpostsize", "rflHTTPaccept"};
   for (int i = 0; i < HTTP_SERVER_NATIVE_COUNT; i++) EXPECT_STREQ(HTTPserverNatives[i].name, names[i]);
+  EXPECT_TRUE(registered("HTTPserver.pkg2.0", HTTPserverNatives, HTTP_SERVER_NATIVE_COUNT));
   EXPECT_EQ(callNative(m, MsetHTTPmaxpostsize, {NIL}), ITOO(HTTP_DEFAULT_MAXPOSTSIZE));
   EXPECT_EQ(callNative(m, MsetHTTPmaxpostsize, {ITOO(0)}), ITOO(0));
   EXPECT_EQ(callNative(m, MsetHTTPmaxpostsize, {NIL}), ITOO(0));
@@ -274,6 +281,39 @@ TEST_F(HttpServerTest, CloseBeforeTheRequestEndsClosesAtOnce) {
   EXPECT_EQ(callNative(m, McloseHTTPcon, {global(KEPT_CONNECTION)}), ITOO(0));
   EXPECT_EQ(readAll(fd), "");
   EXPECT_EQ(send("x"), ITOO(1));
+}
+
+std::vector<std::string> commandsRun;
+bool supervisor = false;
+
+TEST_F(HttpServerTest, TooManyPendingAnswersCloseTheConnectionAndTellTheMachine) {
+  ServerKernelLinks links;
+  links.isSupervisor = [] { return supervisor; };
+  links.execCommand = [](Mmachine*, const char* command) {
+    commandsRun.push_back(command);
+    return 0;
+  };
+  SRVsetKernelLinks(links);
+  keepAndAnswer(nullptr);
+  start();
+  maxsock = 1;
+  LogCapture log;
+  int first = keep(connectPeer(port));
+  writePeer(first, "GET / HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return countCalls(REQUEST) == 1; }));
+  int second = keep(connectPeer(port));
+  writePeer(second, "GET / HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(readAll(second), "");
+  EXPECT_TRUE(log.contains("HTTP Full\n"));
+  EXPECT_EQ(commandsRun, std::vector<std::string>{"_fullserver"});
+  // The supervisor takes every connection.
+  supervisor = true;
+  int third = keep(connectPeer(port));
+  writePeer(third, "GET / HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return countCalls(REQUEST) == 3; }));
+  EXPECT_EQ(countCalls(CLOSE), 1);
+  EXPECT_EQ(commandsRun.size(), 1u);
+  SRVsetKernelLinks(ServerKernelLinks());
 }
 
 // Serves files by request path the usual way: the path goes through the partitions' lookup, and

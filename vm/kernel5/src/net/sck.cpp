@@ -132,14 +132,26 @@ int testconnect(const address& target) {
   return target == localzelmIP ? 1 : 0;
 }
 
+namespace {
+
+// The destination of a datagram that may be sent; false for bad arguments, and for a destination
+// that testconnect refuses, which is logged as `refusal`.
+bool datagramAllowed(const char* target, const char* bytes, int length, address& destination, int& port,
+                     const char* refusal) {
+  if (!bytes || length < 0 || !datagramTarget(target, destination, port)) return false;
+  if (!testconnect(destination)) {
+    MMechostr(16, "%s", refusal);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int SCKsendudp(const char* target, const char* bytes, int length) {
   address destination;
   int port = 0;
-  if (!bytes || length < 0 || !datagramTarget(target, destination, port)) return -1;
-  if (!testconnect(destination)) {
-    MMechostr(16, "do not send udp\n");
-    return -1;
-  }
+  if (!datagramAllowed(target, bytes, length, destination, port, "do not send udp\n")) return -1;
   if (!kernel.context) return -1;
   SSocket socket(SSocket::UDP_CLIENT, *kernel.context, nullptr, nullptr);
   socket.sendto(destination, port, bytes, static_cast<size_t>(length));
@@ -150,11 +162,7 @@ int SCKsendudpchn(SSocket* socket, const char* target, const char* bytes, int le
   if (!socket) return -1;
   address destination;
   int port = 0;
-  if (!bytes || length < 0 || !datagramTarget(target, destination, port)) return -1;
-  if (!testconnect(destination)) {
-    MMechostr(16, "do not sendudp\n");
-    return -1;
-  }
+  if (!datagramAllowed(target, bytes, length, destination, port, "do not sendudp\n")) return -1;
   socket->sendto(destination, port, bytes, static_cast<size_t>(length));
   return 0;
 }

@@ -169,6 +169,12 @@ class SSocket {
   void closeInner();
   int receive(int maximum, boost::asio::ip::udp::endpoint* sender, std::string& out,
               boost::system::error_code& error);
+  // A send whose failure is logged with `failure` and kills the socket.
+  bool sendLogged(const char* data, size_t length, int& sent, const char* failure);
+  // A receive whose failure is logged with `failure` and kills the socket; the end of the stream
+  // answers `atEnd`.
+  int receiveLogged(int maximum, boost::asio::ip::udp::endpoint* sender, std::string& out, int atEnd,
+                    const char* failure);
 
   bool alive;
   std::shared_ptr<SSocketTCP> tcpSocket;

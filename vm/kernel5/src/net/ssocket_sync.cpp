@@ -127,7 +127,8 @@ bool SSocket::connect(const boost::asio::ip::address& address, int port, std::ch
   return true;
 }
 
-bool SSocket::send(const char* data, size_t length, int& sent) {
+// The two sends differ only in the log line of a failure.
+bool SSocket::sendLogged(const char* data, size_t length, int& sent, const char* failure) {
   sent = -1;
   boost::system::error_code error;
   size_t count = 0;
@@ -141,7 +142,7 @@ bool SSocket::send(const char* data, size_t length, int& sent) {
   else
     return false;
   if (error && error != asio_error::would_block) {
-    MMechostr(16, "Socket Send error : %s\n", error.message().c_str());
+    MMechostr(16, failure, error.message().c_str());
     alive = false;
     return false;
   }
@@ -149,23 +150,13 @@ bool SSocket::send(const char* data, size_t length, int& sent) {
   return true;
 }
 
+bool SSocket::send(const char* data, size_t length, int& sent) {
+  return sendLogged(data, length, sent, "Socket Send error : %s\n");
+}
+
 bool SSocket::send(const std::string& data) {
-  boost::system::error_code error;
-  auto buffer = boost::asio::buffer(data);
-  if (tcpSocket)
-    tcpSocket->getSocket().send(buffer, 0, error);
-  else if (udpSocket)
-    udpSocket->getSocket().send(buffer, 0, error);
-  else if (udpServer)
-    udpServer->getSocket().send(buffer, 0, error);
-  else
-    return false;
-  if (error && error != asio_error::would_block) {
-    MMechostr(16, "Socket error : %s\n", error.message().c_str());
-    alive = false;
-    return false;
-  }
-  return true;
+  int sent;
+  return sendLogged(data.data(), data.size(), sent, "Socket error : %s\n");
 }
 
 // One receive of at most min(maximum, 16384) bytes; for the UDP kinds one datagram, its sender
@@ -192,31 +183,25 @@ int SSocket::receive(int maximum, udp::endpoint* sender, std::string& out, boost
   return static_cast<int>(count);
 }
 
-int SSocket::recv(int maximum, std::string& out) {
+// The three receives differ only in what the end of the stream answers and in the log line.
+int SSocket::receiveLogged(int maximum, udp::endpoint* sender, std::string& out, int atEnd, const char* failure) {
   if (!tcpSocket && !udpSocket && !udpServer) return -1;
   boost::system::error_code error;
-  int count = receive(maximum, nullptr, out, error);
-  if (error == asio_error::eof) return 0;
+  int count = receive(maximum, sender, out, error);
+  if (error == asio_error::eof) return atEnd;
   if (error) {
-    MMechostr(16, "Socket recv error : %s\n", error.message().c_str());
+    MMechostr(16, failure, error.message().c_str());
     alive = false;
     return -1;
   }
   return count;
 }
 
-int SSocket::recv(std::string& out) {
-  if (!tcpSocket && !udpSocket && !udpServer) return -1;
-  boost::system::error_code error;
-  int count = receive(SSOCKET_RECV_MAX, nullptr, out, error);
-  if (error == asio_error::eof) return 0;
-  if (error) {
-    MMechostr(16, "Socket error : %s\n", error.message().c_str());
-    alive = false;
-    return -1;
-  }
-  return count;
+int SSocket::recv(int maximum, std::string& out) {
+  return receiveLogged(maximum, nullptr, out, 0, "Socket recv error : %s\n");
 }
+
+int SSocket::recv(std::string& out) { return receiveLogged(SSOCKET_RECV_MAX, nullptr, out, 0, "Socket error : %s\n"); }
 
 bool SSocket::sendto(const boost::asio::ip::address& address, int port, const char* data, size_t length) {
   boost::system::error_code error;
@@ -237,16 +222,7 @@ bool SSocket::sendto(const boost::asio::ip::address& address, int port, const ch
 }
 
 int SSocket::recvfrom(int maximum, udp::endpoint& endpoint, std::string& out) {
-  if (!tcpSocket && !udpSocket && !udpServer) return -1;
-  boost::system::error_code error;
-  int count = receive(maximum, &endpoint, out, error);
-  if (error == asio_error::eof) return -1;
-  if (error) {
-    MMechostr(16, "Socket recvfrom error : %s\n", error.message().c_str());
-    alive = false;
-    return -1;
-  }
-  return count;
+  return receiveLogged(maximum, &endpoint, out, -1, "Socket recvfrom error : %s\n");
 }
 
 int SSocket::recvfrom(udp::endpoint& endpoint, std::string& out) { return recvfrom(SSOCKET_RECV_MAX, endpoint, out); }

@@ -115,7 +115,8 @@ bool SRVhasReflex(Mmachine* m, const ServerConnection& c, int slot);
 // code is answered. The stack is left as it was.
 int SRVclose(Mmachine* m, SSocket* socket);
 
-// The bytes of a string value; false for NIL or a block too small for its length word.
+// The bytes of a string value; false for NIL or a block too small for its length word. The
+// network packages' natives read every text argument through it.
 bool SRVstringOf(const Mmachine* m, int32_t word, std::string& out);
 
 // Natives' bodies shared by both packages (arguments as the natives receive them).

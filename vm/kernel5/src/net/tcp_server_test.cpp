@@ -2,6 +2,7 @@
 // output kept apart from input, closing and the server's statistics.
 #include "net/tcp_server.h"
 
+#include "net/tcp_server_common.h"
 #include "net/tcp_server_test_support.h"
 #include "testsupport/machine_fixture.h"
 
@@ -88,7 +89,7 @@ TEST_F(TcpServerTest, QueuedOutputIsSentBeforeTheCloseAndNeverMixedWithInput) {
   EXPECT_EQ(send("0123456789"), ITOO(0));
   EXPECT_EQ(readPeer(fd, 10), "0123456789");
   // A queue the client does not read yet stays apart from what the client sends.
-  std::string big(8 << 20, 'q');
+  std::string big(32 << 20, 'q');
   EXPECT_EQ(send(big), ITOO(0));
   EXPECT_GT(OTOI(callNative(m, MgetTCPbufferSize, {global(KEPT_CONNECTION)})), 0);
   writePeer(fd, "in");
@@ -107,7 +108,7 @@ TEST_F(TcpServerTest, QueuedOutputIsSentBeforeTheCloseAndNeverMixedWithInput) {
   EXPECT_EQ(got.size(), big.size());
   EXPECT_EQ(got, big);
   EXPECT_EQ(countCalls(CLOSE), 1);
-  EXPECT_EQ(OTOI(stats()[2]), 10 + (8 << 20));
+  EXPECT_EQ(OTOI(stats()[2]), 10 + (32 << 20));
   EXPECT_EQ(send("late"), ITOO(1));
   EXPECT_EQ(callNative(m, McloseTCPcon, {global(KEPT_CONNECTION)}), ITOO(1));
   EXPECT_EQ(callNative(m, MTCPsend, {NIL, NIL}), ITOO(1));
@@ -122,6 +123,26 @@ TEST_F(TcpServerTest, APeerCloseCallsTheCloseCallbackOnce) {
   io.run_for(std::chrono::milliseconds(50));
   EXPECT_EQ(countCalls(CLOSE), 1);
   EXPECT_EQ(countCalls(RECEIVE), 0);
+}
+
+TEST_F(TcpServerTest, BeyondTheCapacityAReadClosesItsConnection) {
+  static std::vector<std::string> commands;
+  ServerKernelLinks links;
+  links.execCommand = [](Mmachine*, const char* command) {
+    commands.push_back(command);
+    return 0;
+  };
+  SRVsetKernelLinks(links);
+  maxsock = 0;
+  LogCapture log;
+  int fd = connectAndWait(1);
+  writePeer(fd, "abc");
+  EXPECT_TRUE(peerEnded(fd));
+  EXPECT_EQ(countCalls(RECEIVE), 1);
+  EXPECT_EQ(countCalls(CLOSE), 1);
+  EXPECT_TRUE(log.contains("TCP Full\n"));
+  EXPECT_EQ(commands, std::vector<std::string>{"_fullserver"});
+  SRVsetKernelLinks(ServerKernelLinks());
 }
 
 TEST_F(TcpServerTest, ClosingTheServerDeletesItsConnectionsWithoutTheirCloseCallbacks) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "environments.h"
 #include "machine.h"
 #include "natives.h"
 #include "net/host_address.h"
@@ -20,6 +24,8 @@
 #include "objects.h"
 #include "string_values.h"
 #include "vm/interpreter.h"
+
+extern char** environ;
 
 namespace pkgtest {
 
@@ -104,7 +110,8 @@ inline int pushText(Mmachine* m, const std::string& s) {
 // A callback's result: a string.
 inline void answerText(Mmachine* m, const std::string& s) { pushText(m, s); }
 
-// Globals 4 to 9 are free in these tests: callbacks keep values there.
+// Globals 5, 7 and 8 are free in these tests: the tests and their callbacks keep values there.
+constexpr int32_t KEPT_ENVIRONMENT = 5;
 constexpr int32_t KEPT_CONNECTION = 7;
 constexpr int32_t KEPT_SERVER = 8;
 
@@ -121,6 +128,41 @@ inline std::future<std::string> runCommand(const std::string& command) {
     return out;
   });
 }
+
+// A process run for one test, stopped by its process id.
+class Program {
+ public:
+  explicit Program(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool ready(int port) const {
+    for (int i = 0; i < 100 && pid_ > 0; i++) {
+      int fd = nettest::connectPeer(port);
+      if (fd >= 0) {
+        close(fd);
+        return true;
+      }
+      usleep(50000);
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // The machine of the socket layer's callbacks, with its globals, objects and links.
 class PackageTest : public ::testing::Test {
@@ -146,12 +188,24 @@ class PackageTest : public ::testing::Test {
     MMfreemachine(&mzelm);
     for (int fd : fds) close(fd);
   }
-  // Registers a package with an empty environment and drops the environment.
+  // Registers with an empty environment, kept afterwards in a global.
   int registerWith(int (*load)(Mmachine*)) {
     MMpush(m, NIL);
     int k = load(m);
-    m->pp++;
+    MMsetglobal(m, KEPT_ENVIRONMENT, MMpull(m));
     return k;
+  }
+  // True when the package is in the kept environment with every row of its table.
+  bool registered(const char* package, const NativeDefinition* rows, int count) {
+    int32_t env = global(KEPT_ENVIRONMENT);
+    bool all = Msearchpak(m, env, package) >= 0;
+    for (int i = 0; i < count; i++) {
+      bool found = rows[i].kind == NATIVE_TYPE ? Msearchtypinpak(m, env, rows[i].name) >= 0
+                                               : Msearchinpak(m, env, rows[i].name) >= 0;
+      EXPECT_TRUE(found) << rows[i].name;
+      all = all && found;
+    }
+    return all;
   }
   bool runUntil(const std::function<bool()>& done, int ms = 10000) {
     return nettest::runUntil(io, done, std::chrono::milliseconds(ms));

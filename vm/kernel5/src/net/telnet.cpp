@@ -10,6 +10,7 @@
 #include "machine.h"
 #include "net/host_address.h"
 #include "net/sck.h"
+#include "net/tcp_server_common.h"
 #include "net/socks.h"
 #include "net/ssocket.h"
 #include "net/tcp_server.h"
@@ -52,16 +53,6 @@ int call(Mmachine* m, SSocket* socket, int slot) {
   k = k == 0 ? OBJcallreflex(m, 0) : 0;
   m->pp = pp;
   return k;
-}
-
-bool stringOf(const Mmachine* m, int32_t word, std::string& out) {
-  if (!ISREF(word)) return false;
-  int32_t b = OTOP(word);
-  if (b < 0 || b >= m->heapTop || MMsize(m, b) < 1) return false;
-  int32_t length = MMsizestr(m, b);
-  if (length < 0 || length > (MMsize(m, b) - 1) * 4) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(length));
-  return true;
 }
 
 // Sends what is queued; the count sent, or -1 with the queue kept.
@@ -220,7 +211,7 @@ int ZELMTelnetEvent(Mmachine* m, SSocket* socket, int event, int error) {
 int TELNETConnect(Mmachine* m) {
   int32_t addressWord = MMpull(m);
   std::string address;
-  if (MMget(m, 0) == NIL || !stringOf(m, addressWord, address)) {
+  if (MMget(m, 0) == NIL || !SRVstringOf(m, addressWord, address)) {
     MMset(m, 0, NIL);
     return 0;
   }
@@ -249,7 +240,7 @@ int TELNETConnect(Mmachine* m) {
 int TELNETSend(Mmachine* m) {
   TTELNETStack* t = recordOf(m, MMpull(m));
   std::string bytes;
-  if (!t || !stringOf(m, MMget(m, 0), bytes)) {
+  if (!t || !SRVstringOf(m, MMget(m, 0), bytes)) {
     MMset(m, 0, NIL);
     return 0;
   }
@@ -283,7 +274,7 @@ int TELNETClose(Mmachine* m) {
 int TELNETConvertString(Mmachine* m) {
   int32_t text = MMget(m, 0);
   std::string bytes;
-  if (!stringOf(m, text, bytes)) return 0;
+  if (!SRVstringOf(m, text, bytes)) return 0;
   unsigned char* p = reinterpret_cast<unsigned char*>(MMstartstr(m, OTOP(text)));
   for (size_t i = 0; i < bytes.size(); i++) {
     if (p[i] & 0x80)

@@ -1,27 +1,8 @@
 // The interpreter tests' fixture: hand-written functions, registered test natives and slots.
 #include "testsupport/interpreter_fixture.h"
 
-#include "record_sizes.h"
-#include "settings.h"
 #include "vm/interpreter.h"
 #include "vm/interpreter_records.h"
-
-void InterpreterTest::SetUp() {
-  MachineTest::SetUp();
-  savedDeveloper_ = ZELM_DEVELOPER;
-  savedChecks_ = optionRuntimeChecks;
-}
-
-void InterpreterTest::TearDown() {
-  setDeveloper(savedDeveloper_);
-  optionRuntimeChecks = savedChecks_;
-  MachineTest::TearDown();
-}
-
-void InterpreterTest::setDeveloper(int on) {
-  ZELM_DEVELOPER = on;
-  MMsetRecordSizes();
-}
 
 int32_t InterpreterTest::keep(int32_t value) {
   EXPECT_EQ(MMpush(&m, value), 0);

@@ -7,15 +7,13 @@
 
 #include "machine.h"
 #include "natives.h"
+#include "testsupport/developer_mode.h"
 #include "testsupport/machine_fixture.h"
 #include "vm/bytecode_stream.h"
 
 class InterpreterTest : public MachineTest {
  protected:
   using Code = std::function<void(BytecodeStream&)>;
-
-  void SetUp() override;
-  void TearDown() override;
 
   // Values live in stack slots (absolute stack indexes) so that a collection updates them.
   int32_t keep(int32_t value);
@@ -32,9 +30,8 @@ class InterpreterTest : public MachineTest {
   // Runs a function of no parameters made of `code`.
   int runCode(const Code& code, const std::vector<int32_t>& globals = {});
   // Switches developer mode and the record sizes that follow it.
-  void setDeveloper(int on);
+  void setDeveloper(int on) { developer_.set(on); }
 
  private:
-  int savedDeveloper_ = 0;
-  int savedChecks_ = 0;
+  DeveloperMode developer_;
 };

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs one script case: builds a fresh install tree for it, boots the real zelmvm, ends it with
+# SIGTERM once the case has finished (or after a time-out), and compares the raw lines the case
+# wrote to the log (between "[begin]" and "[end]") with its expected.log; the exit status must be 0.
+# A case with a peer.pkg also boots a second machine first, on the port PORT + 500, whose lines are
+# compared with peer.log.
+# Usage: run_case.sh ZELMVM TREE_SOURCE CASE_DIR WORK_DIR PORT
+set -euo pipefail
+zelmvm="$1" tree_source="$2" case_dir="$3" work="$4" port="$5"
+here="$(cd "$(dirname "$0")" && pwd)"
+timeout_s="${ZELM_SCRIPT_TIMEOUT:-60}"
+stamp='^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : '
+
+# make_tree DIR PORT PACKAGE: an install tree whose supervisor is the package between the harness.
+make_tree() {
+  local dir="$1" tree_port="$2" package="$3"
+  mkdir -p "$dir/locked"
+  ln "$zelmvm" "$dir/zelmvm" 2>/dev/null || cp "$zelmvm" "$dir/zelmvm"
+  cp -R "$tree_source/locked/lib" "$dir/locked/lib"
+  cat "$here/prelude.pkg" "$package" "$here/epilogue.pkg" >"$dir/locked/master.pkg"
+  {
+    # Every level but the verbose one (8), whose collector lines would fall among the case's.
+    printf 'port %s\nlog yes\nlogsp ./log\ndiska ./\necho fffffff7\n' "$tree_port"
+    if [ -f "$case_dir/vbq.ini" ]; then cat "$case_dir/vbq.ini"; fi
+  } >"$dir/vbq.ini"
+  if [ -d "$case_dir/files" ]; then cp -R "$case_dir/files/." "$dir/"; fi
+}
+
+# The raw lines of a tree's log: what scripts wrote, without the kernel's stamped messages.
+raw_lines() { cat "$1"/log/*.log 2>/dev/null | sed -E "/$stamp/d" | sed '/^[[:space:]]*$/d'; }
+has_raw() { raw_lines "$1" | grep -qxF "$2"; }
+# wait_raw DIR LINE PID: true once the line is in the log, false when the program ended first or
+# the time is up.
+wait_raw() {
+  for ((i = 0; i < timeout_s * 10; i++)); do
+    has_raw "$1" "$2" && return 0
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# stop PID: SIGTERM, then SIGKILL after ten seconds; the exit status goes to stopped_status.
+stop() {
+  kill -TERM "$1" 2>/dev/null || true
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  stopped_status=0
+  wait "$1" || stopped_status=$?
+}
+
+fail() {
+  echo "FAIL: $1"
+  for dir in "$work/peer" "$work/case"; do
+    [ -d "$dir" ] || continue
+    echo "--- log of $dir:"
+    cat "$dir"/log/*.log 2>/dev/null | sed -E "s/$stamp//" | sed '/^[[:space:]]*$/d' | tail -n 60
+  done
+  exit 1
+}
+
+# compare DIR EXPECTED: the lines between the markers against the expected file.
+compare() {
+  local dir="$1" expected="$2"
+  has_raw "$dir" '[begin]' || fail "$dir never started"
+  has_raw "$dir" '[end]' || fail "$dir never finished"
+  raw_lines "$dir" | sed -n '/^\[begin\]$/,/^\[end\]$/p' | sed '1d;$d' >"$dir/actual.txt"
+  sed '/^[[:space:]]*$/d' "$expected" >"$dir/expected.txt"
+  diff -u "$dir/expected.txt" "$dir/actual.txt" || fail "lines of $dir differ"
+}
+
+rm -rf "$work"
+peer_pid=""
+if [ -f "$case_dir/peer.pkg" ]; then
+  make_tree "$work/peer" "$((port + 500))" "$case_dir/peer.pkg"
+  "$work/peer/zelmvm" >"$work/peer-stdout.txt" 2>&1 &
+  peer_pid=$!
+  wait_raw "$work/peer" '[begin]' "$peer_pid" || true
+fi
+make_tree "$work/case" "$port" "$case_dir/case.pkg"
+"$work/case/zelmvm" >"$work/stdout.txt" 2>&1 &
+pid=$!
+wait_raw "$work/case" '[end]' "$pid" || true
+if [ -n "$peer_pid" ]; then wait_raw "$work/peer" '[end]' "$peer_pid" || true; fi
+stop "$pid"
+status=$stopped_status
+peer_status=0
+if [ -n "$peer_pid" ]; then
+  stop "$peer_pid"
+  peer_status=$stopped_status
+fi
+
+compare "$work/case" "$case_dir/expected.log"
+if [ -n "$peer_pid" ]; then compare "$work/peer" "$case_dir/peer.log"; fi
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$peer_status" -eq 0 ] || fail "the peer's exit status $peer_status"
+echo "ok"

@@ -1,0 +1,18 @@
+// The extras registry: named pointers that the kernel hands to plugins (SCgetExtra) and the few
+// that plugins hand back (SCsetExtra). Each name is one fixed answer or one fixed variable.
+#pragma once
+
+struct Mmachine;
+
+// The registry's answer for `name` (compared exactly, case-sensitive); null for any other name.
+void* SCgetExtra(const char* name);
+// Keeps `value` under "glContext", "glDisplay", "glSurface", "glConfig" or "nativeWindow"; any other
+// name is ignored.
+void SCsetExtra(const char* name, void* value);
+
+// The background-task flag of the configuration.
+int isBackgroundTask();
+// Calls every plugin's window-configuration hook with the code, in hook order (VM thread).
+void SCsendWinEvent(int code);
+// ZelmService::CallMainThread on the process's service, as a plain function for plugins.
+int ZELMcallMainThread(int (*function)(Mmachine*), Mmachine* m);
