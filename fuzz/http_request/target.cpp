@@ -96,6 +96,8 @@ struct Server {
     links.context = &io;
     SCKsetKernelLinks(links);
     maxsock = 1000001;
+    // The server listens on loopback only.
+    snprintf(forcedIP, sizeof forcedIP, "%s", "127.0.0.1");
     MinterpreterHook = answeringHook;
     MMpush(&mzelm, NIL);
     fuzz::check(ZELMloadHTTPserver(&mzelm) == 0, "register the package");
