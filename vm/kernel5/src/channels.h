@@ -80,8 +80,9 @@ int32_t SCrecord(const Mmachine* m, int32_t channel);
 
 // Queueing and writing (channels_fifo.cpp).
 int SCsendpile(Mmachine* m);
+// A write event and `_on` both write with SCwriteAsyncbis: a blocking send beside a pending
+// asynchronous one would mix the bytes of two messages on the stream.
 int SCwrite(Mmachine* m);
-int SCwritebis(Mmachine* m);
 int SCwriteAsyncbis(Mmachine* m);
 
 // Reading (channels_read.cpp).

@@ -52,8 +52,10 @@ int readEvent(Mmachine* m, SSocket* socket, int id) {
   int count = SCKrecv(socket, data, SC_RECV_MAX, from, port);
   if (count < 0) {
     if (id != 0 && id == socklife) {
+      // A broken stream stays readable: the non-zero answer stops the socket's cycle, so the loss
+      // is reported once instead of at every event until the machine has ended.
       endMachine();
-      return 0;
+      return -1;
     }
     if (SCfindQuiet(m, id) == NIL) return dropOrphan(id, socket);
     return downById(m, id, 0);

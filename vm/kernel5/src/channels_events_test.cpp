@@ -2,8 +2,14 @@
 // commands both ways, "_connected" and "_closed", the full server, bad frames, failed server
 // scripts, control messages and UDP channels.
 #include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "channels_test_fixture.h"
 #include "net/net_test_support.h"
@@ -72,6 +78,91 @@ int connectFrom(const char* source, const char* destination, int port) {
 
 bool called(const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
+// Small socket buffers, so that a peer that stops reading soon stops the kernel taking bytes.
+constexpr int kSmallBuffer = 4096;
+void shrinkReceiveBuffer(int fd) { setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSmallBuffer, sizeof kSmallBuffer); }
+void shrinkSendBuffer(SSocket* socket) {
+  socket->getTCPSocket()->getSocket().set_option(boost::asio::socket_base::send_buffer_size(kSmallBuffer));
+}
+
+// A connection to the loopback port whose receive window stays small.
+int connectSmall(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  shrinkReceiveBuffer(fd);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Bytes the kernel holds between the two ends of a loopback connection: not yet sent or acknowledged
+// on the sending side, not yet read on the other.
+int bytesInKernel(int sender, int receiver) {
+  int queued = 0, unread = 0;
+  ioctl(sender, SIOCOUTQ, &queued);
+  ioctl(receiver, FIONREAD, &unread);
+  return queued + unread;
+}
+
+// A peer on its own thread that reads nothing until it is released, then reads `expected` bytes.
+// A VM thread blocked in a send to it could never release it: it then starts by itself after a
+// time-out, and says so.
+class SlowReader {
+ public:
+  SlowReader(int fd, size_t expected) : fd_(fd), expected_(expected), thread_([this] { run(); }) {}
+  ~SlowReader() {
+    release();
+    thread_.join();
+    close(fd_);
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    wake_.notify_all();
+  }
+  bool done() const { return done_.load(); }
+  // Valid once done.
+  bool releasedInTime() const { return releasedInTime_; }
+  const std::string& got() const { return got_; }
+
+ private:
+  void run() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      releasedInTime_ = wake_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    }
+    got_ = nettest::readPeer(fd_, expected_, 10000);
+    done_.store(true);
+  }
+
+  int fd_;
+  size_t expected_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool released_ = false;
+  bool releasedInTime_ = false;
+  std::string got_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A body of about 30000 bytes that names its number.
+std::string bulkBody(int n) { return "f " + std::to_string(n) + " \"" + std::string(30000, static_cast<char>('a' + n % 26)) + "\""; }
+
+// Where two byte streams first differ, as a message; empty when they are equal.
+std::string firstDifference(const std::string& got, const std::string& expected) {
+  if (got == expected) return "";
+  size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i]) i++;
+  return "got " + std::to_string(got.size()) + " bytes of " + std::to_string(expected.size()) +
+         ", first difference at byte " + std::to_string(i);
+}
+
 }  // namespace
 
 class ChannelNetTest : public ChannelTest {
@@ -119,14 +210,25 @@ class ChannelNetTest : public ChannelTest {
   int32_t newestChannel() const { return Mfield(&m, MMgetglobal(&m, GLOBAL_CHANNELS), 0); }
 
   // Starts a server of the test environment on a free port running `script` for each connection.
+  // A port found free may still be refused to a listener on every address (a closed connection of
+  // an earlier test lingers on it): a few other ports are tried then.
   int startServer(const char* script) {
-    int port = nettest::freePort();
-    EXPECT_EQ(MMpush(&m, env()), 0);
-    EXPECT_EQ(MMpush(&m, ITOO(port)), 0);
-    pushString(script);
-    EXPECT_EQ(SCsetserver(&m), 0);
-    EXPECT_NE(MMpull(&m), NIL);
-    return port;
+    for (int attempt = 0; attempt < 5; attempt++) {
+      int port = nettest::freePort();
+      EXPECT_EQ(MMpush(&m, env()), 0);
+      EXPECT_EQ(MMpush(&m, ITOO(port)), 0);
+      pushString(script);
+      EXPECT_EQ(SCsetserver(&m), 0);
+      if (MMpull(&m) != NIL) return port;
+    }
+    ADD_FAILURE() << "no server could start";
+    return 0;
+  }
+
+  int32_t waiting(int32_t channel) {
+    EXPECT_EQ(MMpush(&m, channel), 0);
+    EXPECT_EQ(SCwaitingfifo(&m), 0);
+    return OTOI(MMpull(&m));
   }
 
   void send(int32_t channel, const std::string& body) {
@@ -313,6 +415,10 @@ TEST_F(ChannelNetTest, LosingTheLifeSocketEndsTheMachine) {
   close(peer.fd);
   peer.fd = -1;
   ASSERT_TRUE(pump([] { return endings > 0; }));
+  for (int i = 0; i < 50; i++) {
+    io_.restart();
+    io_.run_one_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(endings, 1);
   EXPECT_TRUE(log.contains("\n\nBroken LifeSocket\n")) << log.text();
 }
@@ -342,4 +448,81 @@ TEST_F(ChannelNetTest, ACloseEventReadsWhatIsLeftThenBringsTheChannelDown) {
   EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "_connected", "f 5", "_closed"}));
   EXPECT_EQ(SKGetById(id), nullptr);
   EXPECT_TRUE(pump([&] { return peer.closed; }, &peer));
+}
+
+TEST_F(ChannelNetTest, ASlowReaderNeverHoldsTheMachineUpAndGetsEveryMessageWholeInOrder) {
+  int port = 0;
+  int listener = nettest::listenPeer(port);
+  shrinkReceiveBuffer(listener);
+  ZelmRights = C_RIGHT;
+  pushString(":" + std::to_string(port));
+  pushString("__f 2");
+  ASSERT_EQ(MMpush(&m, env()), 0);
+  ASSERT_EQ(SCopenchannel(&m), 0);
+  ASSERT_NE(top(), NIL);
+  int32_t channelSlot = m.pp;
+  shrinkSendBuffer(SKGetById(SCgetsocket(&m, slot(channelSlot))));
+  constexpr int kMessages = 24;
+  std::string expected;
+  // Queued while the connection is made; its first write event hands them all to the socket.
+  for (int i = 0; i < kMessages; i++) {
+    send(slot(channelSlot), bulkBody(i));
+    expected += frame(bulkBody(i));
+  }
+  EXPECT_EQ(waiting(slot(channelSlot)), kMessages);
+  for (int i = kMessages; i < 2 * kMessages; i++) expected += frame(bulkBody(i));
+  int fd = nettest::acceptPeer(listener);
+  close(listener);
+  ASSERT_GE(fd, 0);
+  SlowReader reader(fd, expected.size());
+  ASSERT_TRUE(pump([&] { return called("_connected") && waiting(slot(channelSlot)) == 0; }));
+  for (int i = kMessages; i < 2 * kMessages; i++) send(slot(channelSlot), bulkBody(i));
+  EXPECT_FALSE(reader.done());
+  reader.release();
+  ASSERT_TRUE(pump([&] { return reader.done(); }));
+  EXPECT_TRUE(reader.releasedInTime()) << "the machine waited for the peer";
+  EXPECT_EQ(firstDifference(reader.got(), expected), "");
+}
+
+TEST_F(ChannelNetTest, MessagesHeldByTheFifoLimitFollowAPartlyPendingWriteWithoutMixing) {
+  int port = startServer("__f 1");
+  int fd = connectSmall(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+  int32_t channelSlot = m.pp;
+  int id = SCgetsocket(&m, slot(channelSlot));
+  SSocket* socket = SKGetById(id);
+  ASSERT_NE(socket, nullptr);
+  shrinkSendBuffer(socket);
+  int ours = socket->getTCPSocket()->getSocket().native_handle();
+  constexpr int kSent = 16, kHeld = 4;
+  std::string expected;
+  for (int i = 0; i < kSent + kHeld; i++) expected += frame(bulkBody(i));
+  SlowReader reader(fd, expected.size());
+  for (int i = 0; i < kSent; i++) send(slot(channelSlot), bulkBody(i));
+  // The kernel took what its buffers hold; the rest of those messages waits in the socket's queue.
+  ASSERT_TRUE(pump([&] { return bytesInKernel(ours, fd) > 0; }));
+  size_t sentBytes = static_cast<size_t>(kSent) * frame(bulkBody(0)).size();
+  EXPECT_LT(static_cast<size_t>(bytesInKernel(ours, fd)), sentBytes);
+
+  ASSERT_EQ(MMpush(&m, slot(channelSlot)), 0);
+  ASSERT_EQ(MMpush(&m, ITOO(4)), 0);
+  ASSERT_EQ(SCsetsizefifo(&m), 0);
+  m.pp++;
+  {
+    LogCapture log;
+    for (int i = kSent; i < kSent + kHeld; i++) send(slot(channelSlot), bulkBody(i));
+    EXPECT_TRUE(log.contains("problemSock " + std::to_string(id) + "\n")) << log.text();
+  }
+  EXPECT_EQ(waiting(slot(channelSlot)), kHeld);
+  EXPECT_EQ(ZELMNetEvent(&m, socket, FD_WRITE, 0), 0);
+  EXPECT_EQ(waiting(slot(channelSlot)), 0);
+  EXPECT_EQ(fieldOf(channelSlot, CNX_STATE), CNX_OPEN);
+  EXPECT_EQ(fieldOf(channelSlot, CNX_SENT), 0);
+  EXPECT_FALSE(reader.done());
+  reader.release();
+  ASSERT_TRUE(pump([&] { return reader.done(); }));
+  EXPECT_TRUE(reader.releasedInTime()) << "the machine waited for the peer";
+  EXPECT_EQ(firstDifference(reader.got(), expected), "");
 }

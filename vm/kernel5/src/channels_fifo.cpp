@@ -26,10 +26,11 @@ int32_t commLength(const Mmachine* m, int32_t comm) {
   return length;
 }
 
-using Sender = int (*)(SSocket* socket, const char* bytes, int length);
-
-// Writes the current channel's FIFO with `send` until it is empty, a send fails or stalls.
-int writeFifo(Mmachine* m, Sender send) {
+// Writes the current channel's FIFO until it is empty, a send fails or stalls. Every write of a
+// channel, from `_on` or from a write event, goes through the socket's queue of asynchronous sends:
+// that queue sends each message whole and in order, so two messages never mix on the stream, and
+// the VM thread never waits for a slow peer.
+int writeFifo(Mmachine* m) {
   int32_t channel = SCcurrent(m);
   if (channel == NIL) {
     MMechostr(2, "Nil environment\n");
@@ -58,7 +59,7 @@ int writeFifo(Mmachine* m, Sender send) {
     }
     int32_t sent = SCfieldInt(m, record, CNX_SENT);
     const char* bytes = reinterpret_cast<const char*>(MMstart(m, OTOP(comm)));
-    int n = send(SKGetById(id), bytes + sent, total - sent);
+    int n = SCKsendAsync(SKGetById(id), bytes + sent, total - sent);
     if (n < 0) {
       MMechostr(1, "problemSock %d\n", id);
       return 0;
@@ -232,9 +233,8 @@ int SCsendpile(Mmachine* m) {
   return 0;
 }
 
-int SCwritebis(Mmachine* m) { return writeFifo(m, SCKsend); }
-int SCwriteAsyncbis(Mmachine* m) { return writeFifo(m, SCKsendAsync); }
-int SCwrite(Mmachine* m) { return keptWrite(m, SCwritebis); }
+int SCwriteAsyncbis(Mmachine* m) { return writeFifo(m); }
+int SCwrite(Mmachine* m) { return keptWrite(m, SCwriteAsyncbis); }
 
 int SCon(Mmachine* m) {
   int32_t comm = MMpull(m);

@@ -206,6 +206,4 @@ int tstzelmdead(int code) {
 
 int ZELMloadSYS(Mmachine* m) { return PKhardpak2(m, "zelmsys.pkg", zelmsysRowCount(), zelmsysRows()); }
 
-int ZELMloadBase(Mmachine* m) { return PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base); }
-
 int DBGInit(Mmachine*) { return 0; }

@@ -37,5 +37,4 @@ int SCisdead(Mmachine* m);
 int tstzelmdead(int code);
 int ZELMloadSYS(Mmachine* m);
 int ZELMloadDebug(Mmachine* m);
-int ZELMloadBase(Mmachine* m);
 int DBGInit(Mmachine* m);

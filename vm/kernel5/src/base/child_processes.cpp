@@ -32,13 +32,6 @@ int OBJ_SYSCOMMAND_ZELM_CB = -1;
 int OBJ_SYSCOMMAND_ZELM_ERROR_CB = -1;
 int OBJ_SYSCOMMAND_ZELM_DESTROY_CB = -1;
 
-const NativeDefinition ZelmSysCommandNatives[ZELM_SYSCOMMAND_NATIVE_ROWS] = {
-    {"callSysCommand", 6,
-     "fun [Chn S fun [ObjSysCommand u0 S] u1 u0 fun [ObjSysCommand u2 S] u3 u2] ObjSysCommand",
-     NATIVE_FUNCTION(ZELMcallSysCommand)},
-    {"killSysCommand", 1, "fun [ObjSysCommand] I", NATIVE_FUNCTION(ZELMkillSysCommand)},
-};
-
 namespace {
 
 constexpr size_t READ_BUFFER = 65536;

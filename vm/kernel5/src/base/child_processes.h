@@ -80,6 +80,3 @@ int destroyZELMsysCommand(Mmachine* m, intptr_t handle, int32_t value);
 
 int ZELMcallSysCommand(Mmachine* m);
 int ZELMkillSysCommand(Mmachine* m);
-
-constexpr int ZELM_SYSCOMMAND_NATIVE_ROWS = 2;
-extern const NativeDefinition ZelmSysCommandNatives[ZELM_SYSCOMMAND_NATIVE_ROWS];

@@ -237,10 +237,7 @@ TEST_F(ChildProcessTest, ACallbackMayKillItsOwnCommand) {
   EXPECT_EQ(lineCount, 1u);
 }
 
-TEST_F(ChildProcessTest, RowsNameTheirNatives) {
-  EXPECT_STREQ(ZelmSysCommandNatives[0].name, "callSysCommand");
-  EXPECT_EQ(ZelmSysCommandNatives[0].kind, 6);
-  EXPECT_STREQ(ZelmSysCommandNatives[1].name, "killSysCommand");
+TEST_F(ChildProcessTest, TheTypeHasItsThreeConsecutiveEvents) {
   EXPECT_EQ(OBJnbreflexByType(OBJ_SYSCOMMAND_ZELM), 3);
   EXPECT_EQ(OBJ_SYSCOMMAND_ZELM_ERROR_CB, OBJ_SYSCOMMAND_ZELM_CB + 1);
   EXPECT_EQ(OBJ_SYSCOMMAND_ZELM_DESTROY_CB, OBJ_SYSCOMMAND_ZELM_CB + 2);

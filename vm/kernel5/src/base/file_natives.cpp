@@ -23,19 +23,6 @@
 
 int OBJ_TYPFILE_ZELM = -1;
 
-const NativeDefinition ZelmFileNatives[ZELM_FILE_NATIVE_ROWS] = {
-    {"_FILEOpen", 2, "fun [Chn P] File", NATIVE_FUNCTION(FILEOpen)},
-    {"_FILEClose", 1, "fun [File] I", NATIVE_FUNCTION(FILEClose)},
-    {"_FILESeek", 3, "fun [File I I] I", NATIVE_FUNCTION(FILESeek)},
-    {"_FILETell", 1, "fun [File] I", NATIVE_FUNCTION(FILETell)},
-    {"_FILESize", 1, "fun [File] I", NATIVE_FUNCTION(FILESize)},
-    {"_FILERead", 2, "fun [File I] S", NATIVE_FUNCTION(FILERead)},
-    {"_CopyFile", 2, "fun [P W] I", NATIVE_FUNCTION(ZELMCopyFile)},
-    {"_GetFileNameFromP", 1, "fun [P] S", NATIVE_FUNCTION(GetFileNameFromP)},
-    {"_GetFileNameFromW", 1, "fun [W] S", NATIVE_FUNCTION(GetFileNameFromP)},
-    {"_PtoZelm", 1, "fun [P] S", NATIVE_FUNCTION(PtoZelm)},
-};
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -25,7 +25,3 @@ int FILERead(Mmachine* m);
 int ZELMCopyFile(Mmachine* m);
 int GetFileNameFromP(Mmachine* m);
 int PtoZelm(Mmachine* m);
-
-// The package rows of these natives, in the base table's order (_FILEOpen to _PtoZelm).
-constexpr int ZELM_FILE_NATIVE_ROWS = 10;
-extern const NativeDefinition ZelmFileNatives[ZELM_FILE_NATIVE_ROWS];

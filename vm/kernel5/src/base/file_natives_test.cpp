@@ -233,11 +233,4 @@ TEST_F(FileNativesTest, PathInsidePartitionMatchesRootsWithoutCase) {
   Firstpack = saved;
 }
 
-TEST_F(FileNativesTest, RowsNameTheirNatives) {
-  EXPECT_STREQ(ZelmFileNatives[0].name, "_FILEOpen");
-  EXPECT_STREQ(ZelmFileNatives[ZELM_FILE_NATIVE_ROWS - 1].name, "_PtoZelm");
-  EXPECT_EQ(ZelmFileNatives[7].value, ZelmFileNatives[8].value);
-  for (const NativeDefinition& row : ZelmFileNatives) EXPECT_NE(row.value, 0) << row.name;
-}
-
 }  // namespace

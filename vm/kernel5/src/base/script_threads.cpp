@@ -12,11 +12,6 @@
 int OBJ_THREAD_ZELM = -1;
 int OBJ_THREAD_ZELM_CB = -1;
 
-const NativeDefinition ZelmThreadNatives[ZELM_THREAD_NATIVE_ROWS] = {
-    {"startThread", 3, "fun [Chn fun [ObjThread u0] u1 u0] ObjThread", NATIVE_FUNCTION(ZELMstartThread)},
-    {"stopThread", 1, "fun [ObjThread] I", NATIVE_FUNCTION(ZELMstopThread)},
-};
-
 namespace {
 
 std::atomic<uintptr_t> lastSerial{0};

@@ -54,6 +54,3 @@ int destroyZELMthread(Mmachine* m, intptr_t handle, int32_t value);
 
 int ZELMstartThread(Mmachine* m);
 int ZELMstopThread(Mmachine* m);
-
-constexpr int ZELM_THREAD_NATIVE_ROWS = 2;
-extern const NativeDefinition ZelmThreadNatives[ZELM_THREAD_NATIVE_ROWS];

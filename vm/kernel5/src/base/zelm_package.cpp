@@ -1,11 +1,16 @@
-// The rows of the base package "Zelm", in the order scripts have always seen them.
+// The rows of the base package "Zelm", in the order scripts have always seen them, and its
+// registration with the object types and events its natives use.
 #include "base/zelm_package.h"
 
+#include "base/child_processes.h"
 #include "base/comm_values.h"
+#include "base/file_natives.h"
 #include "base/mzip_natives.h"
+#include "base/script_threads.h"
 #include "base/zelm_natives.h"
 #include "base/zip_natives.h"
 #include "base/zlib_natives.h"
+#include "packages.h"
 
 const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"ObjBuff", NATIVE_TYPE, nullptr, 0},
@@ -116,10 +121,11 @@ const NativeDefinition base[ZELM_BASE_ROWS] = {
     {"tupleSet", 3, "fun [u0 I u1] u0", NATIVE_FUNCTION(ZELMtupleSet)},
     {"tupleSize", 1, "fun [u0] I", NATIVE_FUNCTION(ZELMtupleSize)},
     {"tupleNew", 3, "fun [I u0 u1] u1", NATIVE_FUNCTION(ZELMtupleNew)},
-    {"startThread", 3, "fun [Chn fun [ObjThread u0] u1 u0] ObjThread", 0},
-    {"stopThread", 1, "fun [ObjThread] I", 0},
-    {"callSysCommand", 6, "fun [Chn S fun [ObjSysCommand u0 S] u1 u0 fun [ObjSysCommand u2 S] u3 u2] ObjSysCommand", 0},
-    {"killSysCommand", 1, "fun [ObjSysCommand] I", 0},
+    {"startThread", 3, "fun [Chn fun [ObjThread u0] u1 u0] ObjThread", NATIVE_FUNCTION(ZELMstartThread)},
+    {"stopThread", 1, "fun [ObjThread] I", NATIVE_FUNCTION(ZELMstopThread)},
+    {"callSysCommand", 6, "fun [Chn S fun [ObjSysCommand u0 S] u1 u0 fun [ObjSysCommand u2 S] u3 u2] ObjSysCommand",
+     NATIVE_FUNCTION(ZELMcallSysCommand)},
+    {"killSysCommand", 1, "fun [ObjSysCommand] I", NATIVE_FUNCTION(ZELMkillSysCommand)},
     {"_CRzipArchive", 2, "fun [Chn W] ObjZipArchive", NATIVE_FUNCTION(ZELMCRzipArchive)},
     {"_DSzipArchive", 1, "fun [ObjZipArchive] I", NATIVE_FUNCTION(ZELMDSzipArchive)},
     {"_ADDzipArchiveFile", 3, "fun [ObjZipArchive P S] ObjZipArchive", NATIVE_FUNCTION(ZELMADDzipArchiveFile)},
@@ -129,19 +135,28 @@ const NativeDefinition base[ZELM_BASE_ROWS] = {
      NATIVE_FUNCTION(ZELMEXTRACTzipArchive)},
     {"_ListzipArchiveSubDirs", 2, "fun [ObjZipArchive S] [S r1]", NATIVE_FUNCTION(ZELMLISTzipArchiveSubdir)},
     {"_ListzipArchiveFiles", 2, "fun [ObjZipArchive S] [S r1]", NATIVE_FUNCTION(ZELMLISTzipArchiveFiles)},
-    {"_FILEOpen", 2, "fun [Chn P] File", 0},
-    {"_FILEClose", 1, "fun [File] I", 0},
-    {"_FILESeek", 3, "fun [File I I] I", 0},
-    {"_FILETell", 1, "fun [File] I", 0},
-    {"_FILESize", 1, "fun [File] I", 0},
-    {"_FILERead", 2, "fun [File I] S", 0},
-    {"_CopyFile", 2, "fun [P W] I", 0},
-    {"_GetFileNameFromP", 1, "fun [P] S", 0},
-    {"_GetFileNameFromW", 1, "fun [W] S", 0},
-    {"_PtoZelm", 1, "fun [P] S", 0},
+    {"_FILEOpen", 2, "fun [Chn P] File", NATIVE_FUNCTION(FILEOpen)},
+    {"_FILEClose", 1, "fun [File] I", NATIVE_FUNCTION(FILEClose)},
+    {"_FILESeek", 3, "fun [File I I] I", NATIVE_FUNCTION(FILESeek)},
+    {"_FILETell", 1, "fun [File] I", NATIVE_FUNCTION(FILETell)},
+    {"_FILESize", 1, "fun [File] I", NATIVE_FUNCTION(FILESize)},
+    {"_FILERead", 2, "fun [File I] S", NATIVE_FUNCTION(FILERead)},
+    {"_CopyFile", 2, "fun [P W] I", NATIVE_FUNCTION(ZELMCopyFile)},
+    {"_GetFileNameFromP", 1, "fun [P] S", NATIVE_FUNCTION(GetFileNameFromP)},
+    {"_GetFileNameFromW", 1, "fun [W] S", NATIVE_FUNCTION(GetFileNameFromP)},
+    {"_PtoZelm", 1, "fun [P] S", NATIVE_FUNCTION(PtoZelm)},
     {"regexReplace", 3, "fun [S S S] S", NATIVE_FUNCTION(MBregexReplace)},
     {"regexSearch", 2, "fun [S S] [S r1]", NATIVE_FUNCTION(MBregexSearch)},
     {"regexMatch", 2, "fun [S S] I", NATIVE_FUNCTION(MBregexMatch)},
     {"regexSplit", 2, "fun [S S] [S r1]", NATIVE_FUNCTION(MBregexSplit)},
     {"File", NATIVE_TYPE, nullptr, 0},
 };
+
+int ZELMloadBase(Mmachine* m) {
+  // The types and their events in this order, so that the six events get consecutive numbers.
+  ZELMregisterThread();
+  ZELMregisterSysCommand();
+  ZELMregisterFile();
+  ZELMregisterZipArchive();
+  return PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base);
+}

@@ -165,4 +165,12 @@ TEST(ZelmPackage, RowsInOrder) {
   }
 }
 
+TEST(ZelmPackage, EveryFunctionRowHasItsNative) {
+  for (const NativeDefinition& row : base) {
+    if (row.kind >= 0) {
+      EXPECT_NE(row.value, 0) << row.name;
+    }
+  }
+}
+
 }  // namespace

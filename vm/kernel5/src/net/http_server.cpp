@@ -95,7 +95,7 @@ void writeAnswer(Mmachine* m, SSocket* socket) {
       SRVclose(m, socket);
       return;
     }
-    SRVcount(m, *c, SRV_SENT, sent);
+    SRVcount(m, *c, TSRV_SENT, sent);
     c->out.erase(0, static_cast<size_t>(sent));
   }
   if (!c->out.empty()) {
@@ -202,7 +202,7 @@ void readRequest(Mmachine* m, ServerConnection* c) {
     SRVarmRead(*c);
     return;
   }
-  SRVcount(m, *c, SRV_RECEIVED, n);
+  SRVcount(m, *c, TSRV_RECEIVED, n);
   c->in += bytes;
   if (maxpostsize != 0 && c->in.size() > static_cast<size_t>(maxpostsize)) {
     overflow(m, socket, static_cast<long long>(c->in.size()));

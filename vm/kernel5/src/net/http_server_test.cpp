@@ -287,7 +287,8 @@ std::vector<std::string> commandsRun;
 bool supervisor = false;
 
 TEST_F(HttpServerTest, TooManyPendingAnswersCloseTheConnectionAndTellTheMachine) {
-  ServerKernelLinks links;
+  ServerKernelLinks saved = SRVkernelLinks();
+  ServerKernelLinks links = saved;
   links.isSupervisor = [] { return supervisor; };
   links.execCommand = [](Mmachine*, const char* command) {
     commandsRun.push_back(command);
@@ -313,7 +314,7 @@ TEST_F(HttpServerTest, TooManyPendingAnswersCloseTheConnectionAndTellTheMachine)
   ASSERT_TRUE(runUntil([&] { return countCalls(REQUEST) == 3; }));
   EXPECT_EQ(countCalls(CLOSE), 1);
   EXPECT_EQ(commandsRun.size(), 1u);
-  SRVsetKernelLinks(ServerKernelLinks());
+  SRVsetKernelLinks(saved);
 }
 
 // Serves files by request path the usual way: the path goes through the partitions' lookup, and

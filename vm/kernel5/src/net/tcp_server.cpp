@@ -21,10 +21,10 @@ constexpr size_t TCP_READ_MAX = 16383;
 
 int TCPserver_destroy(Mmachine* m, intptr_t handle, int32_t value) {
   SRVdestroyServer(m, handle, value, "TCPserver: closing server on port %d\n");
-  if (ISREF(value) && MMsize(m, OTOP(value)) >= SRV_FIELDS) {
-    MMstore(m, OTOP(value), SRV_ACCEPTED, ITOO(0));
-    MMstore(m, OTOP(value), SRV_RECEIVED, NIL);
-    MMstore(m, OTOP(value), SRV_SENT, NIL);
+  if (ISREF(value) && MMsize(m, OTOP(value)) >= TSRV_FIELDS) {
+    MMstore(m, OTOP(value), TSRV_ACCEPTED, ITOO(0));
+    MMstore(m, OTOP(value), TSRV_RECEIVED, NIL);
+    MMstore(m, OTOP(value), TSRV_SENT, NIL);
   }
   return 0;
 }
@@ -48,7 +48,7 @@ void writeQueue(Mmachine* m, SSocket* socket) {
       SRVclose(m, socket);
       return;
     }
-    SRVcount(m, *c, SRV_SENT, sent);
+    SRVcount(m, *c, TSRV_SENT, sent);
     c->out.erase(0, static_cast<size_t>(sent));
   }
   bool drained = c->out.empty();
@@ -73,7 +73,7 @@ int readBytes(Mmachine* m, ServerConnection* c) {
     SRVarmRead(*c);
     return 0;
   }
-  SRVcount(m, *c, SRV_RECEIVED, n);
+  SRVcount(m, *c, TSRV_RECEIVED, n);
   SRVsetState(m, *c, c->state | CON_DISPATCHED | CON_PENDING);
   int32_t pp = m->pp;
   int k = OBJbeginreflex(m, TCPcon_type, reinterpret_cast<intptr_t>(socket), CON_SLOT_DATA);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "channels_script.h"
 #include "log.h"
+#include "machine_setup.h"
 #include "machine.h"
 #include "net/host_address.h"
 #include "net/sck.h"
@@ -14,7 +16,9 @@
 
 namespace {
 
-ServerKernelLinks kernel;
+bool supervisorMachine() { return ZelmSuper != 0; }
+
+ServerKernelLinks kernel = {supervisorMachine, SCexeccomm};
 uint64_t nextSerial = 1;
 std::unordered_map<SSocket*, std::unique_ptr<ServerConnection>> connections;
 
@@ -31,6 +35,7 @@ int32_t valueField(const Mmachine* m, int32_t value, int32_t field, int32_t fiel
 
 }  // namespace
 
+ServerKernelLinks SRVkernelLinks() { return kernel; }
 void SRVsetKernelLinks(const ServerKernelLinks& links) { kernel = links; }
 bool SRVisSupervisor() { return kernel.isSupervisor && kernel.isSupervisor(); }
 int SRVexecCommand(Mmachine* m, const char* command) { return kernel.execCommand ? kernel.execCommand(m, command) : 0; }
@@ -121,9 +126,9 @@ void SRVsetState(Mmachine* m, ServerConnection& c, int state) {
   if (valueField(m, value, CON_STATE, CON_FIELDS) != NIL) MMstore(m, OTOP(value), CON_STATE, ITOO(state));
 }
 
-void SRVcount(Mmachine* m, const ServerConnection& c, ServerField field, int64_t amount) {
+void SRVcount(Mmachine* m, const ServerConnection& c, TcpServerField field, int64_t amount) {
   int32_t server = valueField(m, SRVvalue(m, c), CON_SERVER, CON_FIELDS);
-  int32_t old = valueField(m, server, field, SRV_FIELDS);
+  int32_t old = valueField(m, server, field, TSRV_FIELDS);
   if (old == NIL) return;
   // Counters wrap within the integer word rather than overflow.
   uint32_t sum = static_cast<uint32_t>(OTOI(old)) + static_cast<uint32_t>(amount);
@@ -190,14 +195,14 @@ int SRVstartServer(Mmachine* m, const ServerKind& kind) {
     return 0;
   }
   MMechostr(2, "Http server started on port %d\n", number);
-  int32_t server = MMmalloc(m, SRV_FIELDS, TYPETAB);
+  int32_t server = MMmalloc(m, TSRV_FIELDS, TYPETAB);
   if (server < 0 || MMpush(m, PTOO(server))) {
     delete socket;
     return -1;
   }
   server = OTOP(MMget(m, 0));
-  MMstore(m, server, SRV_PORT, ITOO(number));
-  for (int32_t i = SRV_ACCEPTED; i < SRV_FIELDS; i++) MMstore(m, server, i, ITOO(0));
+  MMstore(m, server, TSRV_PORT, ITOO(number));
+  for (int32_t i = TSRV_ACCEPTED; i < TSRV_FIELDS; i++) MMstore(m, server, i, ITOO(0));
   // Stack: channel, port, callback, user, server; OBJcreate wants a channel under the value.
   if (MMpush(m, MMget(m, 4)) || MMpush(m, MMget(m, 1)) ||
       OBJcreate(m, *kind.serverType, reinterpret_cast<intptr_t>(socket), -1, 0)) {
@@ -223,14 +228,14 @@ int SRVcloseServer(Mmachine* m, const ServerKind& kind) {
 
 int SRVstats(Mmachine* m) {
   int32_t server = MMget(m, 0);
-  if (valueField(m, server, SRV_PORT, SRV_FIELDS) == NIL) {
+  if (valueField(m, server, TSRV_PORT, TSRV_FIELDS) == NIL) {
     MMset(m, 0, NIL);
     return 0;
   }
   int32_t tuple = MMmalloc(m, 3, TYPETAB);
   if (tuple < 0) return -1;
   server = MMget(m, 0);
-  for (int32_t i = 0; i < 3; i++) MMstore(m, tuple, i, MMfetch(m, OTOP(server), SRV_ACCEPTED + i));
+  for (int32_t i = 0; i < 3; i++) MMstore(m, tuple, i, MMfetch(m, OTOP(server), TSRV_ACCEPTED + i));
   MMset(m, 0, PTOO(tuple));
   return 0;
 }
@@ -263,8 +268,8 @@ int SRVaccept(Mmachine* m, const ServerKind& kind, SSocket* socket) {
 
   int32_t pp = m->pp;
   int32_t server = MMfetch(m, serverRecord, OBJ_VALUE);
-  int32_t accepted = valueField(m, server, SRV_ACCEPTED, SRV_FIELDS);
-  if (accepted != NIL) MMstore(m, OTOP(server), SRV_ACCEPTED, ITOO(OTOI(accepted) + 1));
+  int32_t accepted = valueField(m, server, TSRV_ACCEPTED, TSRV_FIELDS);
+  if (accepted != NIL) MMstore(m, OTOP(server), TSRV_ACCEPTED, ITOO(OTOI(accepted) + 1));
   int k = MMpush(m, MMfetch(m, serverRecord, OBJ_CHANNEL));
   if (!k) k = Mpushstrblocn(m, "", 0);
   if (!k) k = MMpush(m, ITOO(c.state));
@@ -306,7 +311,7 @@ int SRVaccept(Mmachine* m, const ServerKind& kind, SSocket* socket) {
 }
 
 void SRVdestroyServer(Mmachine* m, intptr_t handle, int32_t value, const char* message) {
-  MMechostr(2, message, OTOI(valueField(m, value, SRV_PORT, SRV_FIELDS)));
+  MMechostr(2, message, OTOI(valueField(m, value, TSRV_PORT, TSRV_FIELDS)));
   SCKcloseserver(reinterpret_cast<SSocket*>(handle));
 }
 

@@ -15,9 +15,9 @@
 struct Mmachine;
 
 // Fields of a server value.
-enum ServerField : int32_t { SRV_PORT = 0, SRV_ACCEPTED = 1, SRV_RECEIVED = 2, SRV_SENT = 3, SRV_FIELDS = 4 };
+enum TcpServerField : int32_t { TSRV_PORT = 0, TSRV_ACCEPTED = 1, TSRV_RECEIVED = 2, TSRV_SENT = 3, TSRV_FIELDS = 4 };
 // Fields of a connection value.
-enum ConnectionField : int32_t {
+enum TcpConnectionField : int32_t {
   CON_BUFFER = 0,
   CON_STATE = 1,
   CON_SOCKET = 2,
@@ -54,10 +54,12 @@ struct ServerKind {
 // What the servers need of the kernel: whether this machine is the supervisor, and the runner of
 // a channel command in the current channel (for "_fullserver"). Unset links mean an ordinary
 // machine and a command that does nothing.
+// What the servers ask of the kernel: the channels' own answers unless a test puts others in place.
 struct ServerKernelLinks {
-  bool (*isSupervisor)() = nullptr;
-  int (*execCommand)(Mmachine* m, const char* command) = nullptr;
+  bool (*isSupervisor)();
+  int (*execCommand)(Mmachine* m, const char* command);
 };
+ServerKernelLinks SRVkernelLinks();
 void SRVsetKernelLinks(const ServerKernelLinks& links);
 bool SRVisSupervisor();
 int SRVexecCommand(Mmachine* m, const char* command);
@@ -107,7 +109,7 @@ int32_t SRVvalue(Mmachine* m, const ServerConnection& c);
 // Writes the state to the connection and to its value.
 void SRVsetState(Mmachine* m, ServerConnection& c, int state);
 // Adds to a counter of the connection's server value.
-void SRVcount(Mmachine* m, const ServerConnection& c, ServerField field, int64_t amount);
+void SRVcount(Mmachine* m, const ServerConnection& c, TcpServerField field, int64_t amount);
 // True when the connection's object holds a callback in the slot.
 bool SRVhasReflex(Mmachine* m, const ServerConnection& c, int slot);
 

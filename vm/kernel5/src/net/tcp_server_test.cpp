@@ -127,7 +127,8 @@ TEST_F(TcpServerTest, APeerCloseCallsTheCloseCallbackOnce) {
 
 TEST_F(TcpServerTest, BeyondTheCapacityAReadClosesItsConnection) {
   static std::vector<std::string> commands;
-  ServerKernelLinks links;
+  ServerKernelLinks saved = SRVkernelLinks();
+  ServerKernelLinks links = saved;
   links.execCommand = [](Mmachine*, const char* command) {
     commands.push_back(command);
     return 0;
@@ -142,7 +143,7 @@ TEST_F(TcpServerTest, BeyondTheCapacityAReadClosesItsConnection) {
   EXPECT_EQ(countCalls(CLOSE), 1);
   EXPECT_TRUE(log.contains("TCP Full\n"));
   EXPECT_EQ(commands, std::vector<std::string>{"_fullserver"});
-  SRVsetKernelLinks(ServerKernelLinks());
+  SRVsetKernelLinks(saved);
 }
 
 TEST_F(TcpServerTest, ClosingTheServerDeletesItsConnectionsWithoutTheirCloseCallbacks) {
