@@ -43,6 +43,9 @@ run_tests() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null
   ninja -C build-asan -j "$jobs"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
+
+  echo "== fuzz targets, a bounded run each on their corpus"
+  tools/fuzz.sh || failed=1
   return "$failed"
 }
 
