@@ -9,6 +9,7 @@
 #include "log.h"
 #include "machine.h"
 #include "net/sck.h"
+#include "record_sizes.h"
 #include "settings.h"
 #include "vm/interpreter_records.h"
 #include "vm/opcodes.h"
@@ -16,8 +17,9 @@
 
 Interpreter* Interpreter::current = nullptr;
 
-// Instructions between two life tests.
-static constexpr int32_t SLICE = 1000000;
+// Jumps, calls and returns between two life tests: every loop and every recursion passes through
+// them, so counting them alone bounds the time between tests without a count on every instruction.
+static constexpr int32_t SLICE = 1 << 17;
 
 static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
   return reinterpret_cast<const uint8_t*>(m->tape + OTOP(m->tapeEnd[bp + FRAME_CODE]) + HEADER_WORDS);
@@ -25,9 +27,10 @@ static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
 
 static inline uint32_t U(int32_t w) { return static_cast<uint32_t>(w); }
 static inline int32_t S(uint32_t w) { return static_cast<int32_t>(w); }
-// The room test of a push, against the loop's own stack pointer.
-static inline bool roomAt(const Mmachine* m, int32_t sp) {
-  return static_cast<int64_t>(m->tapeSize) + sp >= static_cast<int64_t>(m->heapTop) + m->reserve;
+// The lowest stack pointer that still leaves the reserve free above the heap: the room test of a
+// push is one comparison against it. It changes only when the heap or the tape does.
+static inline int32_t stackLimit(const Mmachine* m) {
+  return static_cast<int32_t>(static_cast<int64_t>(m->heapTop) + m->reserve - m->tapeSize);
 }
 static inline int32_t truth(bool b) { return b ? ITOO(1) : ITOO(0); }
 
@@ -71,7 +74,6 @@ int Interpreter::_exec(int first) {
   bp = 0;
   if (first != OP_CALL && first != OP_CALLTUPLE) return merrlog(__LINE__, "vm/interp", MERR_SYNTAX);
   int32_t slice = SLICE;
-  int op = first;
   // The stack pointer, the program counter, the stack end and the current call's code, locals and
   // globals live in locals of the loop. They are saved to the machine and the interpreter before
   // anything that allocates, raises or calls (SAVE, CALLING), and reloaded after it (RELOAD),
@@ -79,15 +81,28 @@ int Interpreter::_exec(int first) {
   int32_t sp = m->pp;
   int32_t* stack = m->tapeEnd;
   const uint8_t* code = nullptr;
-  uint32_t ip = 0;
+  const uint8_t* ip = nullptr;  // the next instruction's byte
   int32_t* locals = nullptr;
   int32_t globals = 0;
+  int32_t limit = stackLimit(m);
+  // The room test of an inlined call; out of reach when every allocation must collect or frames are
+  // developer-sized, so that those calls take the general path.
+  int32_t frameLimit = INT32_MAX;
 
 #define SAVE() (m->pp = sp)
-#define RELOAD()                                                              \
+#define RELOAD_FRAME()                                                        \
   (sp = m->pp, stack = m->tapeEnd, code = codeOf(m, bp), locals = stack + fp, \
-   globals = OTOP(stack[bp + FRAME_GLOBALS]))
-#define CALLING(expr) (pc = ip, SAVE(), (expr) ? true : (ip = pc, RELOAD(), false))
+   globals = OTOP(stack[bp + FRAME_GLOBALS]), limit = stackLimit(m),           \
+   frameLimit = (MMgcEveryAlloc || ZELM_DEVELOPER) ? INT32_MAX : limit)
+#define OFFSET() static_cast<uint32_t>(ip - code)
+// The code block may have moved too: the instruction pointer keeps its offset in it.
+#define RELOAD()                \
+  do {                          \
+    uint32_t offset = OFFSET(); \
+    RELOAD_FRAME();             \
+    ip = code + offset;         \
+  } while (0)
+#define CALLING(expr) (pc = OFFSET(), SAVE(), (expr) ? true : (RELOAD_FRAME(), ip = code + pc, false))
 #define FAIL(error) \
   do {              \
     SAVE();         \
@@ -101,23 +116,23 @@ int Interpreter::_exec(int first) {
   do {                                                            \
     int32_t pushed = (w);                                         \
     W(--sp) = pushed;                                             \
-    if (__builtin_expect(!roomAt(m, sp), 0)) {                    \
+    if (__builtin_expect(sp < limit, 0)) {                        \
       SAVE();                                                     \
       room(0);                                                    \
       RELOAD();                                                   \
     }                                                             \
   } while (0)
-#define CODE() code
-#define BYTE_OPERAND() (CODE()[ip++])
-#define INT16_OPERAND() (ip += 2, OPread16(CODE() + ip - 2))
-#define INT32_OPERAND() (ip += 4, OPread32(CODE() + ip - 4))
+#define BYTE_OPERAND() (*ip++)
+#define INT16_OPERAND() (ip += 2, OPread16(ip - 2))
+#define INT32_OPERAND() (ip += 4, OPread32(ip - 4))
 #define CASE(id) L_##id:
-// Each instruction dispatches the next one itself; the life test interrupts once per slice.
-#define NEXT                                              \
+// Each instruction dispatches the next one itself; jumps, calls and returns count the slice, and
+// the life test interrupts once per slice.
+#define NEXT goto* jumpTable[*ip++]
+#define BRANCH_NEXT                                       \
   do {                                                    \
-    op = CODE()[ip++];                                    \
     if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
-    goto* jumpTable[op];                                  \
+    NEXT;                                                 \
   } while (0)
   // [a b] -> [expr], NIL when either is NIL.
 #define BINARY(expr)                                              \
@@ -198,7 +213,7 @@ int Interpreter::_exec(int first) {
   }
 
   try {
-    if (CALLING(op == OP_CALL ? call(op) : spread())) return 1;
+    if (CALLING(first == OP_CALL ? call(first) : spread())) return 1;
 
     NEXT;
 
@@ -208,39 +223,104 @@ int Interpreter::_exec(int first) {
       return merrlog(160, "vm/interp", MERR_SYNTAX);
     }
     slice = SLICE;
-    goto* jumpTable[op];
+    NEXT;
 
     CASE(NOP) CASE(NOP10) CASE(NOP126) CASE(NOP138) CASE(NOP139) CASE(NOP140) CASE(NOP141) CASE(NOP142)
     CASE(NOP143) NEXT;
     CASE(POP) { POP(); NEXT; }
     CASE(DUP) { PUSH(TOP); NEXT; }
     CASE(PUSHNIL) CASE(BREAK) { PUSH(NIL); NEXT; }
-    CASE(JUMP) { ip = OPread32(CODE() + ip); NEXT; }
+    CASE(JUMP) {
+      ip = code + OPread32(ip);
+      BRANCH_NEXT;
+    }
     CASE(JUMPIF) {
       uint32_t target = INT32_OPERAND();
       int32_t x = TOP;
       POP();
-      if (x != 0) ip = target;
-      NEXT;
+      if (x != 0) ip = code + target;
+      BRANCH_NEXT;
     }
     CASE(JUMPIFNOT) {
       uint32_t target = INT32_OPERAND();
       int32_t x = TOP;
       POP();
-      if (x == 0) ip = target;
-      NEXT;
+      if (x == 0) ip = code + target;
+      BRANCH_NEXT;
     }
     CASE(CALLTUPLE) {
       if (CALLING(spread())) return 1;
-      NEXT;
+      BRANCH_NEXT;
     }
-    CASE(CALL) CASE(TAILCALL) {
-      if (CALLING(call(op))) return 1;
-      NEXT;
+    CASE(CALL) {
+      // A compiled function without bound arguments, whose frame fits: the frame record is pushed
+      // here, as enterCompiled does. Anything else takes the general path.
+      int32_t f = TOP;
+      int32_t record = OTOP(f);
+      if (__builtin_expect(f != NIL && record >= 0 && record < m->heapTop, 1)) {
+        const int32_t* words = MMstart(m, record);
+        int32_t extra = words[FUN_LOCALS];
+        if (__builtin_expect(extra != NIL && words[FUN_BOUND] == NIL, 1)) {
+          int32_t count = OTOI(extra);
+          if (__builtin_expect(static_cast<int64_t>(sp) - (count + FRAMESIZE) >= frameLimit, 1)) {
+            int32_t newFp = sp + OTOI(words[FUN_ARGS]);
+            int32_t codeWord = words[FUN_CODE];
+            int32_t globalsWord = words[FUN_GLOBALS];
+            if (count > 0) {
+              TOP = NIL;
+              for (int32_t i = 1; i < count; i++) W(--sp) = NIL;
+            } else {
+              POP();
+            }
+            W(sp - 1) = f;
+            W(sp - 2) = codeWord;
+            W(sp - 3) = globalsWord;
+            W(sp - 4) = ITOO(fp);
+            W(sp - 5) = ITOO(bp);
+            W(sp - 6) = ITOO(static_cast<int32_t>(OFFSET()));
+            sp -= 6;
+            bp = sp;
+            fp = newFp;
+            code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(codeWord) + HEADER_WORDS);
+            ip = code;
+            locals = stack + newFp;
+            globals = OTOP(globalsWord);
+            BRANCH_NEXT;
+          }
+        }
+      }
+      if (CALLING(call(OP_CALL))) return 1;
+      BRANCH_NEXT;
+    }
+    CASE(TAILCALL) {
+      if (CALLING(call(OP_TAILCALL))) return 1;
+      BRANCH_NEXT;
     }
     CASE(RET) {
+      if (__builtin_expect(!ZELM_DEVELOPER, 1)) {
+        // As ret() does: the result takes local 0's place and the caller's registers come back.
+        int32_t frame = bp;
+        int32_t calleeFp = fp;
+        W(calleeFp) = TOP;
+        uint32_t callerPc = U(OTOI(W(frame + FRAME_PC)));
+        int32_t callerBp = OTOI(W(frame + FRAME_BP));
+        int32_t callerFp = OTOI(W(frame + FRAME_FP));
+        sp = calleeFp;
+        bp = callerBp;
+        fp = callerFp;
+        if (callerFp == 0) {
+          pc = callerPc;
+          SAVE();
+          return 1;
+        }
+        code = codeOf(m, callerBp);
+        ip = code + callerPc;
+        locals = stack + callerFp;
+        globals = OTOP(W(callerBp + FRAME_GLOBALS));
+        BRANCH_NEXT;
+      }
       if (CALLING(ret())) return 1;
-      NEXT;
+      BRANCH_NEXT;
     }
     CASE(MKFUN) {
       SAVE();
@@ -251,15 +331,16 @@ int Interpreter::_exec(int first) {
     CASE(PUSHSTR) {
       // A count that runs past the code block would copy bytes from outside it.
       uint32_t bytes = U(MMsize(m, OTOP(W(bp + FRAME_CODE)))) * 4;
-      if (bytes < ip || bytes - ip < 4) FAIL(MERR_SYNTAX);
-      uint32_t n = OPread32(CODE() + ip);
-      if (n > bytes - ip - 4) FAIL(MERR_SYNTAX);
+      uint32_t at = OFFSET();
+      if (bytes < at || bytes - at < 4) FAIL(MERR_SYNTAX);
+      uint32_t n = OPread32(ip);
+      if (n > bytes - at - 4) FAIL(MERR_SYNTAX);
       SAVE();
       int32_t b = MMmalloc(m, static_cast<int32_t>((n + 4) / 4 + 1), TYPEBUF);
       if (b < 0) raise(MERR_MEMORY);
       RELOAD();
       MMsetsizestr(m, b, static_cast<int32_t>(n));
-      memcpy(MMstartstr(m, b), CODE() + ip + 4, n);
+      memcpy(MMstartstr(m, b), ip + 4, n);
       MMstartstr(m, b)[n] = 0;
       ip += 4 + n;
       PUSH(PTOO(b));
