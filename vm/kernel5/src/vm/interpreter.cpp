@@ -78,22 +78,25 @@ int Interpreter::_exec(int first) {
   // globals live in locals of the loop. They are saved to the machine and the interpreter before
   // anything that allocates, raises or calls (SAVE, CALLING), and reloaded after it (RELOAD),
   // because an allocation may move the tape and the blocks, and a call changes the frame.
-  int32_t sp = m->pp;
-  int32_t* stack = m->tapeEnd;
+  int32_t* sp = m->tapeEnd + m->pp;
   const uint8_t* code = nullptr;
   const uint8_t* ip = nullptr;  // the next instruction's byte
-  int32_t* locals = nullptr;
+  // Locals and the push limit are read by most instructions: they are pinned to callee-saved
+  // registers, which the allocator would otherwise give up to values used only around calls.
+  register int32_t* locals asm("r14") = nullptr;
   int32_t globals = 0;
-  int32_t limit = stackLimit(m);
+  register int32_t* limit asm("r13") = m->tapeEnd + stackLimit(m);
   // The room test of an inlined call; out of reach when every allocation must collect or frames are
   // developer-sized, so that those calls take the general path.
   int32_t frameLimit = INT32_MAX;
 
-#define SAVE() (m->pp = sp)
-#define RELOAD_FRAME()                                                        \
-  (sp = m->pp, stack = m->tapeEnd, code = codeOf(m, bp), locals = stack + fp, \
-   globals = OTOP(stack[bp + FRAME_GLOBALS]), limit = stackLimit(m),           \
-   frameLimit = (MMgcEveryAlloc || ZELM_DEVELOPER) ? INT32_MAX : limit)
+// The stack is addressed from the tape end, which moves only when the tape grows.
+#define STACK (m->tapeEnd)
+#define SAVE() (m->pp = static_cast<int32_t>(sp - STACK))
+#define RELOAD_FRAME()                                                                     \
+  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,                          \
+   globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m),                \
+   frameLimit = (MMgcEveryAlloc || ZELM_DEVELOPER) ? INT32_MAX : stackLimit(m))
 #define OFFSET() static_cast<uint32_t>(ip - code)
 // The code block may have moved too: the instruction pointer keeps its offset in it.
 #define RELOAD()                \
@@ -108,14 +111,14 @@ int Interpreter::_exec(int first) {
     SAVE();         \
     raise(error);   \
   } while (0)
-#define W(i) (stack[i])
-#define TOP W(sp)
-#define AT(k) W(sp + (k))
+#define W(i) (STACK[i])
+#define TOP (*sp)
+#define AT(k) (sp[k])
 #define POP() (sp++)
 #define PUSH(w)                                                   \
   do {                                                            \
     int32_t pushed = (w);                                         \
-    W(--sp) = pushed;                                             \
+    *--sp = pushed;                                               \
     if (__builtin_expect(sp < limit, 0)) {                        \
       SAVE();                                                     \
       room(0);                                                    \
@@ -262,28 +265,29 @@ int Interpreter::_exec(int first) {
         int32_t extra = words[FUN_LOCALS];
         if (__builtin_expect(extra != NIL && words[FUN_BOUND] == NIL, 1)) {
           int32_t count = OTOI(extra);
-          if (__builtin_expect(static_cast<int64_t>(sp) - (count + FRAMESIZE) >= frameLimit, 1)) {
-            int32_t newFp = sp + OTOI(words[FUN_ARGS]);
+          int32_t at = static_cast<int32_t>(sp - STACK);
+          if (__builtin_expect(static_cast<int64_t>(at) - (count + FRAMESIZE) >= frameLimit, 1)) {
+            int32_t newFp = at + OTOI(words[FUN_ARGS]);
             int32_t codeWord = words[FUN_CODE];
             int32_t globalsWord = words[FUN_GLOBALS];
             if (count > 0) {
               TOP = NIL;
-              for (int32_t i = 1; i < count; i++) W(--sp) = NIL;
+              for (int32_t i = 1; i < count; i++) *--sp = NIL;
             } else {
               POP();
             }
-            W(sp - 1) = f;
-            W(sp - 2) = codeWord;
-            W(sp - 3) = globalsWord;
-            W(sp - 4) = ITOO(fp);
-            W(sp - 5) = ITOO(bp);
-            W(sp - 6) = ITOO(static_cast<int32_t>(OFFSET()));
+            sp[-1] = f;
+            sp[-2] = codeWord;
+            sp[-3] = globalsWord;
+            sp[-4] = ITOO(fp);
+            sp[-5] = ITOO(bp);
+            sp[-6] = ITOO(static_cast<int32_t>(OFFSET()));
             sp -= 6;
-            bp = sp;
+            bp = static_cast<int32_t>(sp - STACK);
             fp = newFp;
             code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(codeWord) + HEADER_WORDS);
             ip = code;
-            locals = stack + newFp;
+            locals = STACK + newFp;
             globals = OTOP(globalsWord);
             BRANCH_NEXT;
           }
@@ -305,7 +309,7 @@ int Interpreter::_exec(int first) {
         uint32_t callerPc = U(OTOI(W(frame + FRAME_PC)));
         int32_t callerBp = OTOI(W(frame + FRAME_BP));
         int32_t callerFp = OTOI(W(frame + FRAME_FP));
-        sp = calleeFp;
+        sp = STACK + calleeFp;
         bp = callerBp;
         fp = callerFp;
         if (callerFp == 0) {
@@ -315,7 +319,7 @@ int Interpreter::_exec(int first) {
         }
         code = codeOf(m, callerBp);
         ip = code + callerPc;
-        locals = stack + callerFp;
+        locals = STACK + callerFp;
         globals = OTOP(W(callerBp + FRAME_GLOBALS));
         BRANCH_NEXT;
       }
