@@ -8,6 +8,7 @@
 #include "base/comm_values.h"
 #include "log.h"
 #include "machine.h"
+#include "native_index.h"
 #include "net/sck.h"
 #include "record_sizes.h"
 #include "settings.h"
@@ -256,13 +257,26 @@ int Interpreter::_exec(int first) {
       BRANCH_NEXT;
     }
     CASE(CALL) {
-      // A compiled function without bound arguments, whose frame fits: the frame record is pushed
-      // here, as enterCompiled does. Anything else takes the general path.
+      // A function without bound arguments: a compiled one whose frame fits gets its frame record
+      // here, as enterCompiled pushes it, and a registered native runs here, as callNative runs it
+      // outside developer mode. Anything else takes the general path.
       int32_t f = TOP;
       int32_t record = OTOP(f);
       if (__builtin_expect(f != NIL && record >= 0 && record < m->heapTop, 1)) {
         const int32_t* words = MMstart(m, record);
         int32_t extra = words[FUN_LOCALS];
+        if (extra == NIL && words[FUN_BOUND] == NIL && !ZELM_DEVELOPER) {
+          auto entry = reinterpret_cast<NativeFunction>(MMreadPointer(m, OTOP(words[FUN_CODE])));
+          if (entry && PKnativeAt(OTOI(words[FUN_GLOBALS])) == entry) {
+            POP();
+            pc = OFFSET();
+            SAVE();
+            int r = entry(m);
+            if (r) raise(r);
+            RELOAD();
+            BRANCH_NEXT;
+          }
+        }
         if (__builtin_expect(extra != NIL && words[FUN_BOUND] == NIL, 1)) {
           int32_t count = OTOI(extra);
           int32_t at = static_cast<int32_t>(sp - STACK);
