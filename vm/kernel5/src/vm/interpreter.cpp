@@ -147,6 +147,22 @@ int Interpreter::_exec(int first) {
     TOP = (a == NIL || b == NIL) ? NIL : (expr);                  \
     NEXT;                                                         \
   }
+  // [a b] -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
+  // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
+#define COMPARE(expr, nils)                                              \
+  {                                                                      \
+    int32_t b = TOP;                                                     \
+    POP();                                                               \
+    int32_t a = TOP;                                                     \
+    int32_t result = ((nils) && (a == NIL || b == NIL)) ? NIL : (expr);  \
+    if (*ip == OP_JUMPIFNOT) {                                           \
+      POP();                                                             \
+      ip = result == 0 ? code + OPread32(ip + 1) : ip + 5;               \
+      BRANCH_NEXT;                                                       \
+    }                                                                    \
+    TOP = result;                                                        \
+    NEXT;                                                                \
+  }
 #define UNARY(expr)                                               \
   {                                                               \
     int32_t a = TOP;                                              \
@@ -158,8 +174,16 @@ int Interpreter::_exec(int first) {
 #define FLOAT_UNARY(expr) UNARY(FTOO(([](float x) { return (expr); })(OTOF(a))))
 #define GETLOC(k) \
   CASE(GETLOC##k) { PUSH(locals[-k]); NEXT; }
-#define SETLOC(k) \
-  CASE(SETLOC##k) { locals[-k] = TOP; NEXT; }
+// A store is mostly followed by the pop of the stored value, which is done here without a dispatch.
+#define SETLOC(k)           \
+  CASE(SETLOC##k) {         \
+    locals[-k] = TOP;       \
+    if (*ip == OP_POP) {    \
+      ip++;                 \
+      POP();                \
+    }                       \
+    NEXT;                   \
+  }
 #define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, globals, (k))))[1]
 #define GETGLOB(k) \
   CASE(GETGLOB##k) { PUSH(GLOBAL(k)); NEXT; }
@@ -498,22 +522,12 @@ int Interpreter::_exec(int first) {
     CASE(NOT) UNARY(~a & ~1)
     CASE(SHL) BINARY(S(U(a) << (OTOI(b) & 31)))
     CASE(SHR) BINARY((a >> (OTOI(b) & 31)) & ~1)
-    CASE(EQ) {
-      int32_t b = TOP;
-      POP();
-      TOP = truth(TOP == b);
-      NEXT;
-    }
-    CASE(NE) {
-      int32_t b = TOP;
-      POP();
-      TOP = truth(TOP != b);
-      NEXT;
-    }
-    CASE(LT) BINARY(truth(a < b))
-    CASE(GT) BINARY(truth(a > b))
-    CASE(LE) BINARY(truth(a <= b))
-    CASE(GE) BINARY(truth(a >= b))
+    CASE(EQ) COMPARE(truth(a == b), false)
+    CASE(NE) COMPARE(truth(a != b), false)
+    CASE(LT) COMPARE(truth(a < b), true)
+    CASE(GT) COMPARE(truth(a > b), true)
+    CASE(LE) COMPARE(truth(a <= b), true)
+    CASE(GE) COMPARE(truth(a >= b), true)
     CASE(ANDB) BINARY(truth(a != 0 && b != 0))
     CASE(ORB) BINARY(truth(a != 0 || b != 0))
     CASE(NON) UNARY(truth(a == 0))
