@@ -87,9 +87,10 @@ int Interpreter::_exec(int first) {
   register int32_t* locals asm("r14") = nullptr;
   int32_t globals = 0;
   register int32_t* limit asm("r13") = m->tapeEnd + stackLimit(m);
-  // The room test of an inlined call; out of reach when every allocation must collect or frames are
-  // developer-sized, so that those calls take the general path.
-  int32_t frameLimit = INT32_MAX;
+  // Calls and tuples are made inline unless every allocation must collect first; calls also unless
+  // frames are developer-sized. Those take the general paths.
+  bool fastAlloc = false;
+  bool fastCalls = false;
 
 // The stack is addressed from the tape end, which moves only when the tape grows.
 #define STACK (m->tapeEnd)
@@ -97,7 +98,7 @@ int Interpreter::_exec(int first) {
 #define RELOAD_FRAME()                                                                     \
   (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,                          \
    globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m),                \
-   frameLimit = (MMgcEveryAlloc || ZELM_DEVELOPER) ? INT32_MAX : stackLimit(m))
+   fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
 #define OFFSET() static_cast<uint32_t>(ip - code)
 // The code block may have moved too: the instruction pointer keeps its offset in it.
 #define RELOAD()                \
@@ -217,14 +218,25 @@ int Interpreter::_exec(int first) {
     }                                                                                    \
     NEXT;                                                                                \
   }
-  // Pops k words into a new tuple, the deepest as field 0, and pushes it.
+  // Pops k words into a new tuple, the deepest as field 0, and pushes it. When the block fits, it is
+  // made here as MMmalloc makes it, and the push limit rises by its size.
 #define MAKE_TUPLE(k)                                                    \
   {                                                                      \
     int32_t fields = (k);                                                \
-    SAVE();                                                              \
-    int32_t b = MMmalloc(m, fields, TYPETAB);                            \
-    if (b < 0) raise(MERR_MEMORY);                                       \
-    RELOAD();                                                            \
+    int32_t need = fields + HEADER_WORDS;                                \
+    int32_t b;                                                           \
+    if (__builtin_expect(fastAlloc && sp - limit >= need, 1)) {          \
+      b = m->heapTop;                                                    \
+      m->tape[b] = (fields << 1) | TYPETAB;                              \
+      m->tape[b + 1] = 0;                                                \
+      m->heapTop = b + need;                                             \
+      limit += need;                                                     \
+    } else {                                                             \
+      SAVE();                                                            \
+      b = MMmalloc(m, fields, TYPETAB);                                  \
+      if (b < 0) raise(MERR_MEMORY);                                     \
+      RELOAD();                                                          \
+    }                                                                    \
     for (int32_t i = 0; i < fields; i++) MMstore(m, b, i, AT(fields - 1 - i)); \
     sp += fields;                                                        \
     PUSH(PTOO(b));                                                       \
@@ -304,7 +316,7 @@ int Interpreter::_exec(int first) {
         if (__builtin_expect(extra != NIL && words[FUN_BOUND] == NIL, 1)) {
           int32_t count = OTOI(extra);
           int32_t at = static_cast<int32_t>(sp - STACK);
-          if (__builtin_expect(static_cast<int64_t>(at) - (count + FRAMESIZE) >= frameLimit, 1)) {
+          if (__builtin_expect(fastCalls && sp - limit >= static_cast<int64_t>(count) + FRAMESIZE, 1)) {
             int32_t newFp = at + OTOI(words[FUN_ARGS]);
             int32_t codeWord = words[FUN_CODE];
             int32_t globalsWord = words[FUN_GLOBALS];
