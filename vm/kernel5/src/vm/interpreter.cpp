@@ -1,6 +1,7 @@
 // The interpreter's run loop: one dispatch over the opcode byte through a jump table generated from
-// the opcode list, each instruction a short case. Calls, returns and closures are in
-// interpreter_calls.cpp. Started by `Minterpreter` from natives, reflexes and command scripts.
+// the opcode list, each instruction a short case, with the common calls, returns and tuples done
+// inline. The general calls, returns and closures are in interpreter_calls.cpp. Started by
+// `Minterpreter` from natives, reflexes and command scripts.
 #include "vm/interpreter.h"
 
 #include <cstring>
