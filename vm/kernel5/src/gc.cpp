@@ -94,6 +94,19 @@ struct Collector {
 
 static thread_local Collector* current = nullptr;
 
+// Moves a live block down to its forwarding index. Most blocks are a few words, for which a word
+// loop costs less than the library call (kept from becoming one); the destination lies below the
+// source, so copying upwards moves every word before it is overwritten.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) static inline void slide(int32_t* to,
+                                                                                       const int32_t* from,
+                                                                                       int32_t words) {
+  if (words > 32) {
+    memmove(to, from, static_cast<size_t>(words) * sizeof(int32_t));
+    return;
+  }
+  for (int32_t i = 0; i < words; i++) to[i] = from[i];
+}
+
 int MMgcfirstSpec(Mmachine* m) {
   Collector& c = *current;
   int32_t g3 = c.globalObjectTypesIndex();
@@ -182,7 +195,7 @@ int MMgcfourth(Mmachine* m) {
     int32_t span = (m->tape[q] >> 1) + HEADER_WORDS;
     if (c.gcWord(q) & 1) {
       c.gcWord(q) = 0;
-      if (d != q) memmove(c.word(d), c.word(q), static_cast<size_t>(span) * sizeof(int32_t));
+      if (d != q) slide(c.word(d), c.word(q), span);
       d += span;
     }
     q += span;

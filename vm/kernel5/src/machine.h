@@ -99,7 +99,22 @@ inline char* MMstartstr(const Mmachine* m, int32_t block) {
 inline int32_t MMsizestr(const Mmachine* m, int32_t block) { return m->tape[block + HEADER_WORDS]; }
 inline void MMsetsizestr(Mmachine* m, int32_t block, int32_t n) { m->tape[block + HEADER_WORDS] = n; }
 
-int32_t MMmalloc(Mmachine* m, int32_t words, int32_t kind);
+// Slow path of MMmalloc: a size out of range, or a block that needs a collection or growth first.
+int32_t MMmallocSlow(Mmachine* m, int32_t words, int32_t kind);
+// A block of `words` payload words of `kind` at the heap top: its index, or -1 when memory runs
+// out. May collect and so move every block.
+inline int32_t MMmalloc(Mmachine* m, int32_t words, int32_t kind) {
+  if (__builtin_expect(static_cast<uint32_t>(words) > 0x3FFFFFF0u || !MMhasRoom(m, words + HEADER_WORDS) ||
+                           MMgcEveryAlloc,
+                       0)) {
+    return MMmallocSlow(m, words, kind);
+  }
+  int32_t p = m->heapTop;
+  m->tape[p] = (words << 1) | (kind & 1);
+  m->tape[p + 1] = 0;
+  m->heapTop = p + words + HEADER_WORDS;
+  return p;
+}
 int32_t MMmallocCLR(Mmachine* m, int32_t words, int32_t kind);
 int MMneedMemory(Mmachine* m, int32_t reported, int32_t words);
 int MMnewSizeTape(Mmachine* m, int32_t extra);

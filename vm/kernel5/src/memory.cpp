@@ -85,7 +85,7 @@ int MMneedMemory(Mmachine* m, int32_t reported, int32_t words) {
   return MMmakeRoom(m, words, reported);
 }
 
-int32_t MMmalloc(Mmachine* m, int32_t words, int32_t kind) {
+int32_t MMmallocSlow(Mmachine* m, int32_t words, int32_t kind) {
   if (words < 0 || words > 0x3FFFFFF0) {
     return outOfMemory(m, words);
   }

@@ -1,6 +1,7 @@
 // The interpreter's run loop: one dispatch over the opcode byte through a jump table generated from
-// the opcode list, each instruction a short case. Calls, returns and closures are in
-// interpreter_calls.cpp. Started by `Minterpreter` from natives, reflexes and command scripts.
+// the opcode list, each instruction a short case, with the common calls, returns and tuples done
+// inline. The general calls, returns and closures are in interpreter_calls.cpp. Started by
+// `Minterpreter` from natives, reflexes and command scripts.
 #include "vm/interpreter.h"
 
 #include <cstring>
@@ -8,7 +9,9 @@
 #include "base/comm_values.h"
 #include "log.h"
 #include "machine.h"
+#include "native_index.h"
 #include "net/sck.h"
+#include "record_sizes.h"
 #include "settings.h"
 #include "vm/interpreter_records.h"
 #include "vm/opcodes.h"
@@ -16,8 +19,9 @@
 
 Interpreter* Interpreter::current = nullptr;
 
-// Instructions between two life tests.
-static constexpr int32_t SLICE = 1000000;
+// Jumps, calls and returns between two life tests: every loop and every recursion passes through
+// them, so counting them alone bounds the time between tests without a count on every instruction.
+static constexpr int32_t SLICE = 1 << 17;
 
 static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
   return reinterpret_cast<const uint8_t*>(m->tape + OTOP(m->tapeEnd[bp + FRAME_CODE]) + HEADER_WORDS);
@@ -25,9 +29,10 @@ static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
 
 static inline uint32_t U(int32_t w) { return static_cast<uint32_t>(w); }
 static inline int32_t S(uint32_t w) { return static_cast<int32_t>(w); }
-// The room test of a push, against the loop's own stack pointer.
-static inline bool roomAt(const Mmachine* m, int32_t sp) {
-  return static_cast<int64_t>(m->tapeSize) + sp >= static_cast<int64_t>(m->heapTop) + m->reserve;
+// The lowest stack pointer that still leaves the reserve free above the heap: the room test of a
+// push is one comparison against it. It changes only when the heap or the tape does.
+static inline int32_t stackLimit(const Mmachine* m) {
+  return static_cast<int32_t>(static_cast<int64_t>(m->heapTop) + m->reserve - m->tapeSize);
 }
 static inline int32_t truth(bool b) { return b ? ITOO(1) : ITOO(0); }
 
@@ -71,53 +76,69 @@ int Interpreter::_exec(int first) {
   bp = 0;
   if (first != OP_CALL && first != OP_CALLTUPLE) return merrlog(__LINE__, "vm/interp", MERR_SYNTAX);
   int32_t slice = SLICE;
-  int op = first;
   // The stack pointer, the program counter, the stack end and the current call's code, locals and
   // globals live in locals of the loop. They are saved to the machine and the interpreter before
   // anything that allocates, raises or calls (SAVE, CALLING), and reloaded after it (RELOAD),
   // because an allocation may move the tape and the blocks, and a call changes the frame.
-  int32_t sp = m->pp;
-  int32_t* stack = m->tapeEnd;
+  int32_t* sp = m->tapeEnd + m->pp;
   const uint8_t* code = nullptr;
-  uint32_t ip = 0;
-  int32_t* locals = nullptr;
+  const uint8_t* ip = nullptr;  // the next instruction's byte
+  // Locals and the push limit are read by most instructions: they are pinned to callee-saved
+  // registers, which the allocator would otherwise give up to values used only around calls.
+  register int32_t* locals asm("r14") = nullptr;
   int32_t globals = 0;
+  register int32_t* limit asm("r13") = m->tapeEnd + stackLimit(m);
+  // Calls and tuples are made inline unless every allocation must collect first; calls also unless
+  // frames are developer-sized. Those take the general paths.
+  bool fastAlloc = false;
+  bool fastCalls = false;
 
-#define SAVE() (m->pp = sp)
-#define RELOAD()                                                              \
-  (sp = m->pp, stack = m->tapeEnd, code = codeOf(m, bp), locals = stack + fp, \
-   globals = OTOP(stack[bp + FRAME_GLOBALS]))
-#define CALLING(expr) (pc = ip, SAVE(), (expr) ? true : (ip = pc, RELOAD(), false))
+// The stack is addressed from the tape end, which moves only when the tape grows.
+#define STACK (m->tapeEnd)
+#define SAVE() (m->pp = static_cast<int32_t>(sp - STACK))
+#define RELOAD_FRAME()                                                                     \
+  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,                          \
+   globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m),                \
+   fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
+#define OFFSET() static_cast<uint32_t>(ip - code)
+// The code block may have moved too: the instruction pointer keeps its offset in it.
+#define RELOAD()                \
+  do {                          \
+    uint32_t offset = OFFSET(); \
+    RELOAD_FRAME();             \
+    ip = code + offset;         \
+  } while (0)
+#define CALLING(expr) (pc = OFFSET(), SAVE(), (expr) ? true : (RELOAD_FRAME(), ip = code + pc, false))
 #define FAIL(error) \
   do {              \
     SAVE();         \
     raise(error);   \
   } while (0)
-#define W(i) (stack[i])
-#define TOP W(sp)
-#define AT(k) W(sp + (k))
+#define W(i) (STACK[i])
+#define TOP (*sp)
+#define AT(k) (sp[k])
 #define POP() (sp++)
 #define PUSH(w)                                                   \
   do {                                                            \
     int32_t pushed = (w);                                         \
-    W(--sp) = pushed;                                             \
-    if (__builtin_expect(!roomAt(m, sp), 0)) {                    \
+    *--sp = pushed;                                               \
+    if (__builtin_expect(sp < limit, 0)) {                        \
       SAVE();                                                     \
       room(0);                                                    \
       RELOAD();                                                   \
     }                                                             \
   } while (0)
-#define CODE() code
-#define BYTE_OPERAND() (CODE()[ip++])
-#define INT16_OPERAND() (ip += 2, OPread16(CODE() + ip - 2))
-#define INT32_OPERAND() (ip += 4, OPread32(CODE() + ip - 4))
+#define BYTE_OPERAND() (*ip++)
+#define INT16_OPERAND() (ip += 2, OPread16(ip - 2))
+#define INT32_OPERAND() (ip += 4, OPread32(ip - 4))
 #define CASE(id) L_##id:
-// Each instruction dispatches the next one itself; the life test interrupts once per slice.
-#define NEXT                                              \
+// Each instruction dispatches the next one itself; jumps, calls and returns count the slice, and
+// the life test interrupts once per slice.
+#define NEXT goto* jumpTable[*ip++]
+#define BRANCH_NEXT                                       \
   do {                                                    \
-    op = CODE()[ip++];                                    \
     if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
-    goto* jumpTable[op];                                  \
+    NEXT;                                                 \
   } while (0)
   // [a b] -> [expr], NIL when either is NIL.
 #define BINARY(expr)                                              \
@@ -127,6 +148,22 @@ int Interpreter::_exec(int first) {
     int32_t a = TOP;                                              \
     TOP = (a == NIL || b == NIL) ? NIL : (expr);                  \
     NEXT;                                                         \
+  }
+  // [a b] -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
+  // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
+#define COMPARE(expr, nils)                                              \
+  {                                                                      \
+    int32_t b = TOP;                                                     \
+    POP();                                                               \
+    int32_t a = TOP;                                                     \
+    int32_t result = ((nils) && (a == NIL || b == NIL)) ? NIL : (expr);  \
+    if (*ip == OP_JUMPIFNOT) {                                           \
+      POP();                                                             \
+      ip = result == 0 ? code + OPread32(ip + 1) : ip + 5;               \
+      BRANCH_NEXT;                                                       \
+    }                                                                    \
+    TOP = result;                                                        \
+    NEXT;                                                                \
   }
 #define UNARY(expr)                                               \
   {                                                               \
@@ -139,8 +176,16 @@ int Interpreter::_exec(int first) {
 #define FLOAT_UNARY(expr) UNARY(FTOO(([](float x) { return (expr); })(OTOF(a))))
 #define GETLOC(k) \
   CASE(GETLOC##k) { PUSH(locals[-k]); NEXT; }
-#define SETLOC(k) \
-  CASE(SETLOC##k) { locals[-k] = TOP; NEXT; }
+// A store is mostly followed by the pop of the stored value, which is done here without a dispatch.
+#define SETLOC(k)           \
+  CASE(SETLOC##k) {         \
+    locals[-k] = TOP;       \
+    if (*ip == OP_POP) {    \
+      ip++;                 \
+      POP();                \
+    }                       \
+    NEXT;                   \
+  }
 #define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, globals, (k))))[1]
 #define GETGLOB(k) \
   CASE(GETGLOB##k) { PUSH(GLOBAL(k)); NEXT; }
@@ -174,14 +219,25 @@ int Interpreter::_exec(int first) {
     }                                                                                    \
     NEXT;                                                                                \
   }
-  // Pops k words into a new tuple, the deepest as field 0, and pushes it.
+  // Pops k words into a new tuple, the deepest as field 0, and pushes it. When the block fits, it is
+  // made here as MMmalloc makes it, and the push limit rises by its size.
 #define MAKE_TUPLE(k)                                                    \
   {                                                                      \
     int32_t fields = (k);                                                \
-    SAVE();                                                              \
-    int32_t b = MMmalloc(m, fields, TYPETAB);                            \
-    if (b < 0) raise(MERR_MEMORY);                                       \
-    RELOAD();                                                            \
+    int32_t need = fields + HEADER_WORDS;                                \
+    int32_t b;                                                           \
+    if (__builtin_expect(fastAlloc && sp - limit >= need, 1)) {          \
+      b = m->heapTop;                                                    \
+      m->tape[b] = (fields << 1) | TYPETAB;                              \
+      m->tape[b + 1] = 0;                                                \
+      m->heapTop = b + need;                                             \
+      limit += need;                                                     \
+    } else {                                                             \
+      SAVE();                                                            \
+      b = MMmalloc(m, fields, TYPETAB);                                  \
+      if (b < 0) raise(MERR_MEMORY);                                     \
+      RELOAD();                                                          \
+    }                                                                    \
     for (int32_t i = 0; i < fields; i++) MMstore(m, b, i, AT(fields - 1 - i)); \
     sp += fields;                                                        \
     PUSH(PTOO(b));                                                       \
@@ -198,7 +254,7 @@ int Interpreter::_exec(int first) {
   }
 
   try {
-    if (CALLING(op == OP_CALL ? call(op) : spread())) return 1;
+    if (CALLING(first == OP_CALL ? call(first) : spread())) return 1;
 
     NEXT;
 
@@ -208,39 +264,118 @@ int Interpreter::_exec(int first) {
       return merrlog(160, "vm/interp", MERR_SYNTAX);
     }
     slice = SLICE;
-    goto* jumpTable[op];
+    NEXT;
 
     CASE(NOP) CASE(NOP10) CASE(NOP126) CASE(NOP138) CASE(NOP139) CASE(NOP140) CASE(NOP141) CASE(NOP142)
     CASE(NOP143) NEXT;
     CASE(POP) { POP(); NEXT; }
     CASE(DUP) { PUSH(TOP); NEXT; }
     CASE(PUSHNIL) CASE(BREAK) { PUSH(NIL); NEXT; }
-    CASE(JUMP) { ip = OPread32(CODE() + ip); NEXT; }
+    CASE(JUMP) {
+      ip = code + OPread32(ip);
+      BRANCH_NEXT;
+    }
     CASE(JUMPIF) {
       uint32_t target = INT32_OPERAND();
       int32_t x = TOP;
       POP();
-      if (x != 0) ip = target;
-      NEXT;
+      if (x != 0) ip = code + target;
+      BRANCH_NEXT;
     }
     CASE(JUMPIFNOT) {
       uint32_t target = INT32_OPERAND();
       int32_t x = TOP;
       POP();
-      if (x == 0) ip = target;
-      NEXT;
+      if (x == 0) ip = code + target;
+      BRANCH_NEXT;
     }
     CASE(CALLTUPLE) {
       if (CALLING(spread())) return 1;
-      NEXT;
+      BRANCH_NEXT;
     }
-    CASE(CALL) CASE(TAILCALL) {
-      if (CALLING(call(op))) return 1;
-      NEXT;
+    CASE(CALL) {
+      // A function without bound arguments: a compiled one whose frame fits gets its frame record
+      // here, as enterCompiled pushes it, and a registered native runs here, as callNative runs it
+      // outside developer mode. Anything else takes the general path.
+      int32_t f = TOP;
+      int32_t record = OTOP(f);
+      if (__builtin_expect(f != NIL && record >= 0 && record < m->heapTop, 1)) {
+        const int32_t* words = MMstart(m, record);
+        int32_t extra = words[FUN_LOCALS];
+        if (extra == NIL && words[FUN_BOUND] == NIL && !ZELM_DEVELOPER) {
+          auto entry = reinterpret_cast<NativeFunction>(MMreadPointer(m, OTOP(words[FUN_CODE])));
+          if (entry && PKnativeAt(OTOI(words[FUN_GLOBALS])) == entry) {
+            POP();
+            pc = OFFSET();
+            SAVE();
+            int r = entry(m);
+            if (r) raise(r);
+            RELOAD();
+            BRANCH_NEXT;
+          }
+        }
+        if (__builtin_expect(extra != NIL && words[FUN_BOUND] == NIL, 1)) {
+          int32_t count = OTOI(extra);
+          int32_t at = static_cast<int32_t>(sp - STACK);
+          if (__builtin_expect(fastCalls && sp - limit >= static_cast<int64_t>(count) + FRAMESIZE, 1)) {
+            int32_t newFp = at + OTOI(words[FUN_ARGS]);
+            int32_t codeWord = words[FUN_CODE];
+            int32_t globalsWord = words[FUN_GLOBALS];
+            if (count > 0) {
+              TOP = NIL;
+              for (int32_t i = 1; i < count; i++) *--sp = NIL;
+            } else {
+              POP();
+            }
+            sp[-1] = f;
+            sp[-2] = codeWord;
+            sp[-3] = globalsWord;
+            sp[-4] = ITOO(fp);
+            sp[-5] = ITOO(bp);
+            sp[-6] = ITOO(static_cast<int32_t>(OFFSET()));
+            sp -= 6;
+            bp = static_cast<int32_t>(sp - STACK);
+            fp = newFp;
+            code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(codeWord) + HEADER_WORDS);
+            ip = code;
+            locals = STACK + newFp;
+            globals = OTOP(globalsWord);
+            BRANCH_NEXT;
+          }
+        }
+      }
+      if (CALLING(call(OP_CALL))) return 1;
+      BRANCH_NEXT;
+    }
+    CASE(TAILCALL) {
+      if (CALLING(call(OP_TAILCALL))) return 1;
+      BRANCH_NEXT;
     }
     CASE(RET) {
+      if (__builtin_expect(!ZELM_DEVELOPER, 1)) {
+        // As ret() does: the result takes local 0's place and the caller's registers come back.
+        int32_t frame = bp;
+        int32_t calleeFp = fp;
+        W(calleeFp) = TOP;
+        uint32_t callerPc = U(OTOI(W(frame + FRAME_PC)));
+        int32_t callerBp = OTOI(W(frame + FRAME_BP));
+        int32_t callerFp = OTOI(W(frame + FRAME_FP));
+        sp = STACK + calleeFp;
+        bp = callerBp;
+        fp = callerFp;
+        if (callerFp == 0) {
+          pc = callerPc;
+          SAVE();
+          return 1;
+        }
+        code = codeOf(m, callerBp);
+        ip = code + callerPc;
+        locals = STACK + callerFp;
+        globals = OTOP(W(callerBp + FRAME_GLOBALS));
+        BRANCH_NEXT;
+      }
       if (CALLING(ret())) return 1;
-      NEXT;
+      BRANCH_NEXT;
     }
     CASE(MKFUN) {
       SAVE();
@@ -251,15 +386,16 @@ int Interpreter::_exec(int first) {
     CASE(PUSHSTR) {
       // A count that runs past the code block would copy bytes from outside it.
       uint32_t bytes = U(MMsize(m, OTOP(W(bp + FRAME_CODE)))) * 4;
-      if (bytes < ip || bytes - ip < 4) FAIL(MERR_SYNTAX);
-      uint32_t n = OPread32(CODE() + ip);
-      if (n > bytes - ip - 4) FAIL(MERR_SYNTAX);
+      uint32_t at = OFFSET();
+      if (bytes < at || bytes - at < 4) FAIL(MERR_SYNTAX);
+      uint32_t n = OPread32(ip);
+      if (n > bytes - at - 4) FAIL(MERR_SYNTAX);
       SAVE();
       int32_t b = MMmalloc(m, static_cast<int32_t>((n + 4) / 4 + 1), TYPEBUF);
       if (b < 0) raise(MERR_MEMORY);
       RELOAD();
       MMsetsizestr(m, b, static_cast<int32_t>(n));
-      memcpy(MMstartstr(m, b), CODE() + ip + 4, n);
+      memcpy(MMstartstr(m, b), ip + 4, n);
       MMstartstr(m, b)[n] = 0;
       ip += 4 + n;
       PUSH(PTOO(b));
@@ -399,22 +535,12 @@ int Interpreter::_exec(int first) {
     CASE(NOT) UNARY(~a & ~1)
     CASE(SHL) BINARY(S(U(a) << (OTOI(b) & 31)))
     CASE(SHR) BINARY((a >> (OTOI(b) & 31)) & ~1)
-    CASE(EQ) {
-      int32_t b = TOP;
-      POP();
-      TOP = truth(TOP == b);
-      NEXT;
-    }
-    CASE(NE) {
-      int32_t b = TOP;
-      POP();
-      TOP = truth(TOP != b);
-      NEXT;
-    }
-    CASE(LT) BINARY(truth(a < b))
-    CASE(GT) BINARY(truth(a > b))
-    CASE(LE) BINARY(truth(a <= b))
-    CASE(GE) BINARY(truth(a >= b))
+    CASE(EQ) COMPARE(truth(a == b), false)
+    CASE(NE) COMPARE(truth(a != b), false)
+    CASE(LT) COMPARE(truth(a < b), true)
+    CASE(GT) COMPARE(truth(a > b), true)
+    CASE(LE) COMPARE(truth(a <= b), true)
+    CASE(GE) COMPARE(truth(a >= b), true)
     CASE(ANDB) BINARY(truth(a != 0 && b != 0))
     CASE(ORB) BINARY(truth(a != 0 || b != 0))
     CASE(NON) UNARY(truth(a == 0))

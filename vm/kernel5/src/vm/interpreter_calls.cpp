@@ -72,12 +72,16 @@ bool Interpreter::callNative(int32_t f, int32_t args) {
   if (PKnativeAt(OTOI(word(m, f, FUN_GLOBALS))) != entry) {
     throw Exception(MERR_RETURN, "(!) Interpreter::exec(): native function record of unknown entry\n");
   }
+  if (!ZELM_DEVELOPER) {
+    int r = entry(m);
+    if (r) raise(r);
+    return fp == 0;
+  }
   // The native may collect: its names are taken before it runs.
-  FunctionNames names{};
-  if (ZELM_DEVELOPER) names = MMfunctionNames(m, f);
+  FunctionNames names = MMfunctionNames(m, f);
   int r = entry(m);
   if (r) raise(r);
-  if (ZELM_DEVELOPER && m->pp != expected) {
+  if (m->pp != expected) {
     MMechostr(2, "(!) Package '%s', function '%s': Native function unbehaved!\n", names.package, names.name);
     MMechostr(2, "  sp = %x (expected at %x)\n", m->pp, expected);
     MMechostr(2, "  fp = %x\n", fp);

@@ -338,6 +338,41 @@ TEST_F(InterpreterTest, ArithmeticOnStoredWords) {
   }
 }
 
+// A test followed by `jumpifnot` branches as the same test followed by `nop` and `jumpifnot` does.
+TEST_F(InterpreterTest, TestsBranchAsTheirResultSays) {
+  const Opcode tests[] = {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE};
+  const Operand operands[] = {I(-3), I(0), I(2), NIL_OPERAND};
+  int32_t depth = m.pp;
+  auto branch = [&](Opcode test, const Operand& a, const Operand& b, bool apart) {
+    EXPECT_EQ(runCode([&](BytecodeStream& c) {
+                pushOperand(c, a);
+                pushOperand(c, b);
+                c.writeOp(test);
+                if (apart) c.writeOp(OP_NOP);
+                uint32_t toElse = c.writeJump(OP_JUMPIFNOT);
+                c.writePushint(1);
+                c.writeOp(OP_RET);
+                c.backPatch(toElse, static_cast<int32_t>(c.length));
+                c.writePushint(0);
+                c.writeOp(OP_RET);
+              }),
+              1);
+    int32_t taken = top();
+    m.pp = depth;
+    return taken;
+  };
+  for (Opcode test : tests) {
+    for (const Operand& a : operands) {
+      for (const Operand& b : operands) {
+        EXPECT_EQ(branch(test, a, b, false), branch(test, a, b, true)) << test << " " << a.i << " " << b.i;
+      }
+    }
+  }
+  EXPECT_EQ(branch(OP_LT, I(1), I(2), false), ITOO(1));
+  EXPECT_EQ(branch(OP_LT, I(2), I(1), false), ITOO(0));
+  EXPECT_EQ(branch(OP_LT, NIL_OPERAND, I(1), false), ITOO(1));
+}
+
 TEST_F(InterpreterTest, DivfByNaNGivesNaN) {
   ASSERT_EQ(runCode([](BytecodeStream& c) {
               c.writeOp(OP_PUSHFLOAT, 1.0f);
