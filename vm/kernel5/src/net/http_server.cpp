@@ -87,17 +87,8 @@ void armIdle(ServerConnection& c) {
 
 // Sends what the connection may send now; closes it when its answer is complete.
 void writeAnswer(Mmachine* m, SSocket* socket) {
-  ServerConnection* c = SRVconnection(socket);
-  if (!c || c->closing || (c->state & (CON_READING | CON_CLOSED))) return;
-  if (!c->out.empty()) {
-    int sent = SRVsend(*c, c->out.data(), c->out.size());
-    if (sent < 0) {
-      SRVclose(m, socket);
-      return;
-    }
-    SRVcount(m, *c, TSRV_SENT, sent);
-    c->out.erase(0, static_cast<size_t>(sent));
-  }
+  ServerConnection* c = SRVsendQueued(m, socket);
+  if (!c) return;
   if (!c->out.empty()) {
     SRVarmWrite(*c);
     return;
@@ -307,20 +298,7 @@ int MgetHTTPstats(Mmachine* m) { return SRVstats(m); }
 
 int MgetHTTPclientIP(Mmachine* m) { return SRVclientIP(m); }
 
-int MHTTPsend(Mmachine* m) {
-  int32_t text = MMpull(m);
-  int32_t con = MMget(m, 0);
-  ServerConnection* c = con == NIL ? nullptr : SRVconnectionOfValue(m, con);
-  std::string bytes;
-  if (!c || !SRVstringOf(m, text, bytes)) {
-    MMset(m, 0, ITOO(1));
-    return 0;
-  }
-  c->out += bytes;
-  MMset(m, 0, ITOO(0));
-  writeAnswer(m, c->socket);
-  return 0;
-}
+int MHTTPsend(Mmachine* m) { return SRVqueueText(m, writeAnswer); }
 
 int McloseHTTPcon(Mmachine* m) {
   ServerConnection* c = SRVconnectionOfValue(m, MMget(m, 0));

@@ -40,17 +40,8 @@ const ServerKind tcpKind = {
 };
 
 void writeQueue(Mmachine* m, SSocket* socket) {
-  ServerConnection* c = SRVconnection(socket);
-  if (!c || c->closing || (c->state & (CON_READING | CON_CLOSED))) return;
-  if (!c->out.empty()) {
-    int sent = SRVsend(*c, c->out.data(), c->out.size());
-    if (sent < 0) {
-      SRVclose(m, socket);
-      return;
-    }
-    SRVcount(m, *c, TSRV_SENT, sent);
-    c->out.erase(0, static_cast<size_t>(sent));
-  }
+  ServerConnection* c = SRVsendQueued(m, socket);
+  if (!c) return;
   bool drained = c->out.empty();
   if (drained && (!(c->state & CON_PENDING) || (c->state & CON_END))) {
     SRVclose(m, socket);
@@ -148,19 +139,7 @@ int MgetTCPstats(Mmachine* m) { return SRVstats(m); }
 
 int MgetTCPclientIP(Mmachine* m) { return SRVclientIP(m); }
 
-int MTCPsend(Mmachine* m) {
-  int32_t text = MMpull(m);
-  ServerConnection* c = SRVconnectionOfValue(m, MMget(m, 0));
-  std::string bytes;
-  if (!c || !SRVstringOf(m, text, bytes)) {
-    MMset(m, 0, ITOO(1));
-    return 0;
-  }
-  c->out += bytes;
-  MMset(m, 0, ITOO(0));
-  writeQueue(m, c->socket);
-  return 0;
-}
+int MTCPsend(Mmachine* m) { return SRVqueueText(m, writeQueue); }
 
 int McloseTCPcon(Mmachine* m) {
   ServerConnection* c = SRVconnectionOfValue(m, MMget(m, 0));

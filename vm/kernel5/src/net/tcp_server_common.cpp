@@ -329,3 +329,32 @@ void SRVdestroyConnection(Mmachine* m, intptr_t handle, int32_t value) {
   connections.erase(socket);
   SCKclose(socket);
 }
+
+ServerConnection* SRVsendQueued(Mmachine* m, SSocket* socket) {
+  ServerConnection* c = SRVconnection(socket);
+  if (!c || c->closing || (c->state & (CON_READING | CON_CLOSED))) return nullptr;
+  if (!c->out.empty()) {
+    int sent = SRVsend(*c, c->out.data(), c->out.size());
+    if (sent < 0) {
+      SRVclose(m, socket);
+      return nullptr;
+    }
+    SRVcount(m, *c, TSRV_SENT, sent);
+    c->out.erase(0, static_cast<size_t>(sent));
+  }
+  return c;
+}
+
+int SRVqueueText(Mmachine* m, void (*write)(Mmachine* m, SSocket* socket)) {
+  int32_t text = MMpull(m);
+  ServerConnection* c = SRVconnectionOfValue(m, MMget(m, 0));
+  std::string bytes;
+  if (!c || !SRVstringOf(m, text, bytes)) {
+    MMset(m, 0, ITOO(1));
+    return 0;
+  }
+  c->out += bytes;
+  MMset(m, 0, ITOO(0));
+  write(m, c->socket);
+  return 0;
+}

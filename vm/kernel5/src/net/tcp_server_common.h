@@ -92,6 +92,12 @@ ServerConnection* SRVconnection(SSocket* socket);
 ServerConnection* SRVconnectionIf(SSocket* socket, uint64_t serial);
 // The connection of a connection value (NIL, destroyed or unknown: null).
 ServerConnection* SRVconnectionOfValue(const Mmachine* m, int32_t value);
+// Sends what the connection has queued; the connection when it is still open afterwards, null when
+// it was closed, is closing or is still reading its request.
+ServerConnection* SRVsendQueued(Mmachine* m, SSocket* socket);
+// The send native of both servers: [connection text] → 0 once queued and handed to `write`, 1 for a
+// connection that is closed or a text that is not one.
+int SRVqueueText(Mmachine* m, void (*write)(Mmachine* m, SSocket* socket));
 // Connections of a kind whose state has both bits 2 and 8.
 int SRVcountPending(const ServerKind& kind);
 
