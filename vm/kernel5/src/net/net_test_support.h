@@ -3,9 +3,13 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "net/ssocket.h"
+
+extern char** environ;
 
 namespace nettest {
 
@@ -132,5 +138,40 @@ inline void resetPeer(int fd) {
   setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
   close(fd);
 }
+
+// A program run for one test (a proxy, a web server), stopped by its process id.
+class Program {
+ public:
+  explicit Program(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool ready(int port) const {
+    for (int i = 0; i < 100 && pid_ > 0; i++) {
+      int fd = connectPeer(port);
+      if (fd >= 0) {
+        close(fd);
+        return true;
+      }
+      usleep(50000);
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 }  // namespace nettest

@@ -17,8 +17,6 @@
 #include "net/socks.h"
 #include "testsupport/machine_fixture.h"
 
-extern char** environ;
-
 using namespace nettest;
 using boost::asio::ip::address;
 using boost::asio::ip::make_address;
@@ -74,42 +72,6 @@ class EchoServer {
   int listener_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
-};
-
-// A proxy program run for one test, stopped by its process id.
-class ProxyProcess {
- public:
-  explicit ProxyProcess(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ProxyProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  // True once something listens on the port (at most five seconds).
-  bool ready(int port) const {
-    for (int i = 0; i < 100 && pid_ > 0; i++) {
-      int fd = connectPeer(port);
-      if (fd >= 0) {
-        close(fd);
-        return true;
-      }
-      usleep(50000);
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
 };
 
 struct Step {
@@ -241,7 +203,7 @@ TEST_F(SocksTest, Socks4AndSocks5ThroughDante) {
                         << "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
                         << "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n";
   {
-    ProxyProcess dante({"danted", "-f", config, "-p", std::string(dir) + "/danted.pid", "-N", "1"});
+    nettest::Program dante({"danted", "-f", config, "-p", std::string(dir) + "/danted.pid", "-N", "1"});
     ASSERT_TRUE(dante.ready(port)) << "danted did not start";
     EchoServer echo;
     useProxy(port);
@@ -263,13 +225,13 @@ TEST_F(SocksTest, Socks5ThroughMicrosocksWithAndWithoutUserAndPassword) {
   EchoServer echo;
   {
     int port = freePort();
-    ProxyProcess plain({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)});
+    nettest::Program plain({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)});
     ASSERT_TRUE(plain.ready(port)) << "microsocks did not start";
     useProxy(port);
     expectTunnel(echo);
   }
   int port = freePort();
-  ProxyProcess guarded({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "zelm", "-P", "s3cret"});
+  nettest::Program guarded({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "zelm", "-P", "s3cret"});
   ASSERT_TRUE(guarded.ready(port));
   useProxy(port);
   address destination = make_address(DESTINATION);

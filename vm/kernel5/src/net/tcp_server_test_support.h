@@ -4,9 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <functional>
@@ -25,7 +22,6 @@
 #include "string_values.h"
 #include "vm/interpreter.h"
 
-extern char** environ;
 
 namespace pkgtest {
 
@@ -129,40 +125,7 @@ inline std::future<std::string> runCommand(const std::string& command) {
   });
 }
 
-// A process run for one test, stopped by its process id.
-class Program {
- public:
-  explicit Program(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool ready(int port) const {
-    for (int i = 0; i < 100 && pid_ > 0; i++) {
-      int fd = nettest::connectPeer(port);
-      if (fd >= 0) {
-        close(fd);
-        return true;
-      }
-      usleep(50000);
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using nettest::Program;
 
 // The machine of the socket layer's callbacks, with its globals, objects and links.
 class PackageTest : public ::testing::Test {
