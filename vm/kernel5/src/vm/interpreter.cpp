@@ -22,6 +22,8 @@ Interpreter* Interpreter::current = nullptr;
 // Jumps, calls and returns between two life tests: every loop and every recursion passes through
 // them, so counting them alone bounds the time between tests without a count on every instruction.
 static constexpr int32_t SLICE = 1 << 17;
+// Words of a frame record outside developer mode, which adds two.
+static constexpr int32_t FAST_FRAME_WORDS = 6;
 
 static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
   return reinterpret_cast<const uint8_t*>(m->tape + OTOP(m->tapeEnd[bp + FRAME_CODE]) + HEADER_WORDS);
@@ -53,6 +55,24 @@ static inline void outsideTable(int32_t index, int32_t size) {
   if (optionRuntimeChecks) indexOutOfBounds(index, size);
 }
 
+static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field) {
+  if (t == NIL) return NIL;
+  int32_t b = OTOP(t);
+  return field < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(field)) : NIL;
+}
+
+// The instructions that take a held operand (see PRODUCE below): those of one or two operands, field
+// reads, local stores, pops and conditional jumps, and the producers, which push the held one first.
+#define ZELM_OPERAND_CONSUMERS(X)                                                                      \
+  X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(EOR) X(SHL) X(SHR) X(EQ) X(NE) X(LT) X(GT) X(LE) X(GE) \
+  X(ANDB) X(ORB) X(ADDF) X(SUBF) X(MULF) X(DIVF) X(EQF) X(NEF) X(LTF) X(GTF) X(LEF) X(GEF)                \
+  X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7) \
+  X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7)                 \
+  X(GETLOC) X(GETLOC0) X(GETLOC1) X(GETLOC2) X(GETLOC3) X(GETLOC4) X(GETLOC5) X(GETLOC6) X(GETLOC7)       \
+  X(PUSHINT) X(PUSHINT0) X(PUSHINT1) X(PUSHINT2) X(PUSHBYTE) X(PUSHFLOAT) X(PUSHFLOAT0) X(PUSHFLOAT1)     \
+  X(PUSHNIL) X(DUP) X(POP) X(JUMPIF) X(JUMPIFNOT)                                                        \
+  X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
+
 int Interpreter::exec(int first) {
   struct Restore {
     Interpreter* saved;
@@ -83,11 +103,13 @@ int Interpreter::_exec(int first) {
   int32_t* sp = m->tapeEnd + m->pp;
   const uint8_t* code = nullptr;
   const uint8_t* ip = nullptr;  // the next instruction's byte
-  // Locals and the push limit are read by most instructions: they are pinned to callee-saved
-  // registers, which the allocator would otherwise give up to values used only around calls.
+  // Locals and the held operand (see PRODUCE) are used by most instructions: they are pinned to
+  // callee-saved registers, which the allocator would otherwise give up to values used only around
+  // calls. The push limit is only compared with, which costs nothing more from memory.
   register int32_t* locals asm("r14") = nullptr;
+  register int32_t operand asm("r13") = 0;
   int32_t globals = 0;
-  register int32_t* limit asm("r13") = m->tapeEnd + stackLimit(m);
+  int32_t* limit = m->tapeEnd + stackLimit(m);
   // Calls and tuples are made inline unless every allocation must collect first; calls also unless
   // frames are developer-sized. Those take the general paths.
   bool fastAlloc = false;
@@ -97,7 +119,7 @@ int Interpreter::_exec(int first) {
 #define STACK (m->tapeEnd)
 #define SAVE() (m->pp = static_cast<int32_t>(sp - STACK))
 #define RELOAD_FRAME()                                                                     \
-  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,                          \
+  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp, \
    globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m),                \
    fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
 #define OFFSET() static_cast<uint32_t>(ip - code)
@@ -134,48 +156,96 @@ int Interpreter::_exec(int first) {
 #define CASE(id) L_##id:
 // Each instruction dispatches the next one itself; jumps, calls and returns count the slice, and
 // the life test interrupts once per slice.
-#define NEXT goto* jumpTable[*ip++]
+#define NEXT                    \
+  do {                          \
+    unsigned op = *ip;          \
+    ip++;                       \
+    goto* jumpTable[op];        \
+  } while (0)
 #define BRANCH_NEXT                                       \
   do {                                                    \
     if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
     NEXT;                                                 \
   } while (0)
-  // [a b] -> [expr], NIL when either is NIL.
-#define BINARY(expr)                                              \
-  {                                                               \
-    int32_t b = TOP;                                              \
-    POP();                                                        \
-    int32_t a = TOP;                                              \
-    TOP = (a == NIL || b == NIL) ? NIL : (expr);                  \
-    NEXT;                                                         \
+  // The value an instruction would leave on top (a constant, a local, a field, a result) is held in
+  // `operand` instead, and the next instruction is dispatched through `operandTable`: those that
+  // consume it (arithmetic, tests, field reads, stores, pops: their O_ forms) take it from there,
+  // saving a push, a pop and a dispatch; every other instruction has it pushed first (its P_ form),
+  // so the stack is exact whenever anything else may look at it or allocate.
+#define PRODUCE(w)                \
+  do {                            \
+    operand = (w);                \
+    goto* operandTable[*ip];      \
+  } while (0)
+  // A producer: its O_ form pushes the held operand, then produces as the plain instruction does.
+#define PRODUCER(id, value) \
+  O_##id : ip++;            \
+  PUSH(operand);            \
+  CASE(id) PRODUCE(value);
+  // An instruction of two operands, in both forms: the right one taken from the stack or held.
+#define BOTH(id, kind, ...)  \
+  CASE(id) {                 \
+    int32_t rhs = TOP;       \
+    POP();                   \
+    kind(rhs, __VA_ARGS__)   \
+  }                          \
+  O_##id : {                 \
+    ip++;                    \
+    kind(operand, __VA_ARGS__) \
   }
-  // [a b] -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
+  // [a] with b -> [expr], NIL when either is NIL.
+#define BINARY_ON(right, expr)                       \
+  {                                                  \
+    int32_t b = (right);                             \
+    int32_t a = TOP;                                 \
+    POP();                                           \
+    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));  \
+  }
+#define DIVISION_ON(right, expr)                  \
+  {                                               \
+    if ((right) == 0 && TOP != NIL) FAIL(MERR_DIVISION); \
+    BINARY_ON(right, expr)                        \
+  }
+  // [a] with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
-#define COMPARE(expr, nils)                                              \
+#define COMPARE_ON(right, expr, nils)                                    \
   {                                                                      \
-    int32_t b = TOP;                                                     \
-    POP();                                                               \
+    int32_t b = (right);                                                 \
     int32_t a = TOP;                                                     \
-    int32_t result = ((nils) && (a == NIL || b == NIL)) ? NIL : (expr);  \
+    POP();                                                               \
+    bool nil = (nils) && (a == NIL || b == NIL);                         \
     if (*ip == OP_JUMPIFNOT) {                                           \
-      POP();                                                             \
-      ip = result == 0 ? code + OPread32(ip + 1) : ip + 5;               \
+      if (nil || (expr)) {                                               \
+        ip += 5;                                                         \
+        NEXT;                                                            \
+      }                                                                  \
+      ip = code + OPread32(ip + 1);                                      \
       BRANCH_NEXT;                                                       \
     }                                                                    \
-    TOP = result;                                                        \
-    NEXT;                                                                \
+    PRODUCE(nil ? NIL : truth(expr));                                    \
   }
-#define UNARY(expr)                                               \
-  {                                                               \
-    int32_t a = TOP;                                              \
-    if (a != NIL) TOP = (expr);                                   \
-    NEXT;                                                         \
+#define FLOAT_ON(right, expr) BINARY_ON(right, FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
+#define FLOAT_DIVISION_ON(right, expr)                                     \
+  {                                                                        \
+    if ((right) != NIL && TOP != NIL && OTOF(right) == 0.0f) FAIL(MERR_DIVISION); \
+    FLOAT_ON(right, expr)                                                  \
   }
-#define FLOAT_BINARY(expr) BINARY(FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
-#define FLOAT_COMPARE(expr) BINARY(truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
-#define FLOAT_UNARY(expr) UNARY(FTOO(([](float x) { return (expr); })(OTOF(a))))
-#define GETLOC(k) \
-  CASE(GETLOC##k) { PUSH(locals[-k]); NEXT; }
+#define FLOAT_COMPARE_ON(right, expr) \
+  BINARY_ON(right, truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
+  // [a] -> [expr], NIL for NIL, in place or on the held operand.
+#define UNARY(id, expr)                 \
+  CASE(id) {                            \
+    int32_t a = TOP;                    \
+    if (a != NIL) TOP = (expr);         \
+    NEXT;                               \
+  }                                     \
+  O_##id : {                            \
+    ip++;                               \
+    int32_t a = operand;                \
+    PRODUCE(a == NIL ? NIL : (expr));   \
+  }
+#define FLOAT_UNARY(id, expr) UNARY(id, FTOO(([](float x) { return (expr); })(OTOF(a))))
+#define GETLOC(k) PRODUCER(GETLOC##k, locals[-k])
 // A store is mostly followed by the pop of the stored value, which is done here without a dispatch.
 #define SETLOC(k)           \
   CASE(SETLOC##k) {         \
@@ -185,26 +255,34 @@ int Interpreter::_exec(int first) {
       POP();                \
     }                       \
     NEXT;                   \
+  }                         \
+  O_SETLOC##k : {           \
+    ip++;                   \
+    locals[-k] = operand;   \
+    if (*ip == OP_POP) {    \
+      ip++;                 \
+      NEXT;                 \
+    }                       \
+    PUSH(operand);          \
+    NEXT;                   \
   }
 #define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, globals, (k))))[1]
 #define GETGLOB(k) \
   CASE(GETGLOB##k) { PUSH(GLOBAL(k)); NEXT; }
 #define SETGLOB(k) \
   CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
-#define GETFIELD(k) CASE(GETFIELD##k) GET_FIELD(k)
+#define GETFIELD(k)                     \
+  CASE(GETFIELD##k) {                   \
+    int32_t t = TOP;                    \
+    POP();                              \
+    PRODUCE(fieldOf(t, k));             \
+  }                                     \
+  O_GETFIELD##k : ip++;                 \
+  PRODUCE(fieldOf(operand, k));
 #define SETFIELD(k) CASE(SETFIELD##k) SET_FIELD(k)
 
-  // Field k of the tuple on top replaces it; NIL for NIL or a field beyond the tuple.
-#define GET_FIELD(k)                                                                  \
-  {                                                                                   \
-    uint32_t field = (k);                                                             \
-    int32_t t = TOP;                                                                  \
-    if (t != NIL) {                                                                   \
-      int32_t b = OTOP(t);                                                            \
-      TOP = field < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(field)) : NIL; \
-    }                                                                                 \
-    NEXT;                                                                             \
-  }
+  // Field k of the tuple t; NIL for NIL or a field beyond the tuple.
+#define fieldOf(t, k) fieldOfTuple(m, (t), (k))
   // [t v] -> [v], field k of t := v when t is a tuple that has it.
 #define SET_FIELD(k)                                                                     \
   {                                                                                      \
@@ -248,8 +326,18 @@ int Interpreter::_exec(int first) {
 #define JUMP_LABEL(id, name, kind) &&L_##id,
   static void* const opcodeLabels[OP_COUNT] = {ZELM_OPCODES(JUMP_LABEL)};
 #undef JUMP_LABEL
-  static void* jumpTable[256];
+  // One array for both tables, so that one register addresses them.
+  static void* dispatchTables[512];
+  register void** const jumpTable asm("r15") = dispatchTables;
+#define operandTable (jumpTable + 256)
   if (!jumpTable[0]) {
+#define PUSH_THEN_LABEL(id, name, kind) &&P_##id,
+    static void* const pushThenLabels[OP_COUNT] = {ZELM_OPCODES(PUSH_THEN_LABEL)};
+#undef PUSH_THEN_LABEL
+    for (int i = 0; i < 256; i++) operandTable[i] = i < OP_COUNT ? pushThenLabels[i] : pushThenLabels[OP_NOP];
+#define OPERAND_LABEL(id) operandTable[OP_##id] = &&O_##id;
+    ZELM_OPERAND_CONSUMERS(OPERAND_LABEL)
+#undef OPERAND_LABEL
     for (int i = 0; i < 256; i++) jumpTable[i] = i < OP_COUNT ? opcodeLabels[i] : opcodeLabels[OP_NOP];
   }
 
@@ -268,27 +356,41 @@ int Interpreter::_exec(int first) {
 
     CASE(NOP) CASE(NOP10) CASE(NOP126) CASE(NOP138) CASE(NOP139) CASE(NOP140) CASE(NOP141) CASE(NOP142)
     CASE(NOP143) NEXT;
+#define PUSH_THEN(id, name, kind) \
+  P_##id : ip++;                  \
+  PUSH(operand);                  \
+  goto L_##id;
+    ZELM_OPCODES(PUSH_THEN)
+#undef PUSH_THEN
+
     CASE(POP) { POP(); NEXT; }
-    CASE(DUP) { PUSH(TOP); NEXT; }
-    CASE(PUSHNIL) CASE(BREAK) { PUSH(NIL); NEXT; }
+    O_POP : {
+      ip++;
+      NEXT;
+    }
+    PRODUCER(DUP, TOP)
+    PRODUCER(PUSHNIL, NIL)
+    CASE(BREAK) { PUSH(NIL); NEXT; }
     CASE(JUMP) {
       ip = code + OPread32(ip);
       BRANCH_NEXT;
     }
-    CASE(JUMPIF) {
-      uint32_t target = INT32_OPERAND();
-      int32_t x = TOP;
-      POP();
-      if (x != 0) ip = code + target;
-      BRANCH_NEXT;
-    }
-    CASE(JUMPIFNOT) {
-      uint32_t target = INT32_OPERAND();
-      int32_t x = TOP;
-      POP();
-      if (x == 0) ip = code + target;
-      BRANCH_NEXT;
-    }
+#define CONDITIONAL_JUMP(id, test)         \
+  CASE(id) {                               \
+    uint32_t target = INT32_OPERAND();     \
+    int32_t x = TOP;                       \
+    POP();                                 \
+    if (x test 0) ip = code + target;      \
+    BRANCH_NEXT;                           \
+  }                                        \
+  O_##id : {                               \
+    ip++;                                  \
+    uint32_t target = INT32_OPERAND();     \
+    if (operand test 0) ip = code + target; \
+    BRANCH_NEXT;                           \
+  }
+    CONDITIONAL_JUMP(JUMPIF, !=)
+    CONDITIONAL_JUMP(JUMPIFNOT, ==)
     CASE(CALLTUPLE) {
       if (CALLING(spread())) return 1;
       BRANCH_NEXT;
@@ -296,51 +398,48 @@ int Interpreter::_exec(int first) {
     CASE(CALL) {
       // A function without bound arguments: a compiled one whose frame fits gets its frame record
       // here, as enterCompiled pushes it, and a registered native runs here, as callNative runs it
-      // outside developer mode. Anything else takes the general path.
+      // outside developer mode. Anything else takes the general path. NIL, seen as a block index,
+      // is beyond the heap.
       int32_t f = TOP;
-      int32_t record = OTOP(f);
-      if (__builtin_expect(f != NIL && record >= 0 && record < m->heapTop, 1)) {
-        const int32_t* words = MMstart(m, record);
+      uint32_t record = U(OTOP(f));
+      if (__builtin_expect(record < U(m->heapTop) && fastCalls, 1)) {
+        const int32_t* words = MMstart(m, static_cast<int32_t>(record));
         int32_t extra = words[FUN_LOCALS];
-        if (extra == NIL && words[FUN_BOUND] == NIL && !ZELM_DEVELOPER) {
-          auto entry = reinterpret_cast<NativeFunction>(MMreadPointer(m, OTOP(words[FUN_CODE])));
-          if (entry && PKnativeAt(OTOI(words[FUN_GLOBALS])) == entry) {
-            POP();
-            pc = OFFSET();
-            SAVE();
-            int r = entry(m);
-            if (r) raise(r);
-            RELOAD();
-            BRANCH_NEXT;
-          }
-        }
-        if (__builtin_expect(extra != NIL && words[FUN_BOUND] == NIL, 1)) {
-          int32_t count = OTOI(extra);
-          int32_t at = static_cast<int32_t>(sp - STACK);
-          if (__builtin_expect(fastCalls && sp - limit >= static_cast<int64_t>(count) + FRAMESIZE, 1)) {
-            int32_t newFp = at + OTOI(words[FUN_ARGS]);
-            int32_t codeWord = words[FUN_CODE];
-            int32_t globalsWord = words[FUN_GLOBALS];
-            if (count > 0) {
-              TOP = NIL;
-              for (int32_t i = 1; i < count; i++) *--sp = NIL;
-            } else {
-              POP();
+        if (__builtin_expect(words[FUN_BOUND] == NIL, 1)) {
+          if (__builtin_expect(extra != NIL, 1)) {
+            // The extra locals take the function's place and the words above it; the frame record
+            // goes below them.
+            int32_t count = OTOI(extra);
+            int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+            if (__builtin_expect(frame - 1 >= limit, 1)) {
+              int32_t at = static_cast<int32_t>(sp - STACK);
+              for (int32_t i = 0; i < count; i++) sp[-i] = NIL;
+              frame[FRAME_FUNCTION] = f;
+              frame[FRAME_CODE] = words[FUN_CODE];
+              frame[FRAME_GLOBALS] = words[FUN_GLOBALS];
+              frame[FRAME_FP] = ITOO(fp);
+              frame[FRAME_BP] = ITOO(bp);
+              frame[FRAME_PC] = ITOO(static_cast<int32_t>(OFFSET()));
+              sp = frame;
+              bp = at + 1 - count - FAST_FRAME_WORDS;
+              fp = at + OTOI(words[FUN_ARGS]);
+              code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(words[FUN_CODE]) + HEADER_WORDS);
+              ip = code;
+              locals = STACK + fp;
+              globals = OTOP(words[FUN_GLOBALS]);
+              BRANCH_NEXT;
             }
-            sp[-1] = f;
-            sp[-2] = codeWord;
-            sp[-3] = globalsWord;
-            sp[-4] = ITOO(fp);
-            sp[-5] = ITOO(bp);
-            sp[-6] = ITOO(static_cast<int32_t>(OFFSET()));
-            sp -= 6;
-            bp = static_cast<int32_t>(sp - STACK);
-            fp = newFp;
-            code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(codeWord) + HEADER_WORDS);
-            ip = code;
-            locals = STACK + newFp;
-            globals = OTOP(globalsWord);
-            BRANCH_NEXT;
+          } else {
+            auto entry = reinterpret_cast<NativeFunction>(MMreadPointer(m, OTOP(words[FUN_CODE])));
+            if (entry && PKnativeAt(OTOI(words[FUN_GLOBALS])) == entry) {
+              POP();
+              pc = OFFSET();
+              SAVE();
+              int r = entry(m);
+              if (r) raise(r);
+              RELOAD();
+              BRANCH_NEXT;
+            }
           }
         }
       }
@@ -354,13 +453,13 @@ int Interpreter::_exec(int first) {
     CASE(RET) {
       if (__builtin_expect(!ZELM_DEVELOPER, 1)) {
         // As ret() does: the result takes local 0's place and the caller's registers come back.
-        int32_t frame = bp;
-        int32_t calleeFp = fp;
-        W(calleeFp) = TOP;
-        uint32_t callerPc = U(OTOI(W(frame + FRAME_PC)));
-        int32_t callerBp = OTOI(W(frame + FRAME_BP));
-        int32_t callerFp = OTOI(W(frame + FRAME_FP));
-        sp = STACK + calleeFp;
+        // Returns need no life test: every one follows a call, which had it.
+        const int32_t* frame = STACK + bp;
+        *locals = TOP;
+        uint32_t callerPc = U(OTOI(frame[FRAME_PC]));
+        int32_t callerBp = OTOI(frame[FRAME_BP]);
+        int32_t callerFp = OTOI(frame[FRAME_FP]);
+        sp = locals;
         bp = callerBp;
         fp = callerFp;
         if (callerFp == 0) {
@@ -368,11 +467,12 @@ int Interpreter::_exec(int first) {
           SAVE();
           return 1;
         }
-        code = codeOf(m, callerBp);
+        const int32_t* callerFrame = STACK + callerBp;
+        code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(callerFrame[FRAME_CODE]) + HEADER_WORDS);
         ip = code + callerPc;
         locals = STACK + callerFp;
-        globals = OTOP(W(callerBp + FRAME_GLOBALS));
-        BRANCH_NEXT;
+        globals = OTOP(callerFrame[FRAME_GLOBALS]);
+        NEXT;
       }
       if (CALLING(ret())) return 1;
       BRANCH_NEXT;
@@ -401,11 +501,7 @@ int Interpreter::_exec(int first) {
       PUSH(PTOO(b));
       NEXT;
     }
-    CASE(GETLOC) {
-      uint32_t k = BYTE_OPERAND();
-      PUSH(locals[-static_cast<int32_t>(k)]);
-      NEXT;
-    }
+    PRODUCER(GETLOC, locals[-static_cast<int32_t>(BYTE_OPERAND())])
     GETLOC(0) GETLOC(1) GETLOC(2) GETLOC(3) GETLOC(4) GETLOC(5) GETLOC(6) GETLOC(7)
     CASE(SETLOC) {
       uint32_t k = BYTE_OPERAND();
@@ -447,7 +543,7 @@ int Interpreter::_exec(int first) {
       TOP = PTOO(b);
       NEXT;
     }
-    CASE(SIZETAB) UNARY(ITOO(MMsize(m, OTOP(a))))
+    UNARY(SIZETAB, ITOO(MMsize(m, OTOP(a))))
     CASE(GETTAB) {
       int32_t i = TOP;
       POP();
@@ -497,76 +593,59 @@ int Interpreter::_exec(int first) {
     CASE(MKTUPLE) MAKE_TUPLE(BYTE_OPERAND())
     CASE(MKTUPLE1) MAKE_TUPLE(1)
     CASE(MKTUPLE2) MAKE_TUPLE(2)
-    CASE(GETFIELD) GET_FIELD(BYTE_OPERAND())
+    CASE(GETFIELD) {
+      int32_t t = TOP;
+      POP();
+      PRODUCE(fieldOf(t, BYTE_OPERAND()));
+    }
     GETFIELD(0) GETFIELD(1) GETFIELD(2) GETFIELD(3) GETFIELD(4) GETFIELD(5) GETFIELD(6) GETFIELD(7)
     CASE(SETFIELD) SET_FIELD(BYTE_OPERAND())
     SETFIELD(0) SETFIELD(1) SETFIELD(2) SETFIELD(3) SETFIELD(4) SETFIELD(5) SETFIELD(6) SETFIELD(7)
-    CASE(PUSHINT) {
-      int32_t v = S(INT32_OPERAND());
-      PUSH(ITOO(v));
-      NEXT;
-    }
-    CASE(PUSHINT0) { PUSH(ITOO(0)); NEXT; }
-    CASE(PUSHINT1) { PUSH(ITOO(1)); NEXT; }
-    CASE(PUSHINT2) { PUSH(ITOO(2)); NEXT; }
-    CASE(PUSHBYTE) {
-      int32_t v = BYTE_OPERAND();
-      PUSH(ITOO(v));
-      NEXT;
-    }
+    PRODUCER(PUSHINT, ITOO(S(INT32_OPERAND())))
+    PRODUCER(PUSHINT0, ITOO(0))
+    PRODUCER(PUSHINT1, ITOO(1))
+    PRODUCER(PUSHINT2, ITOO(2))
+    PRODUCER(PUSHBYTE, ITOO(BYTE_OPERAND()))
     // Integer instructions work on the stored words, in unsigned arithmetic so that they wrap.
-    CASE(ADD) BINARY(S(U(a) + U(b)))
-    CASE(INC) UNARY(S(U(a) + 2u))
-    CASE(SUB) BINARY(S(U(a) - U(b)))
-    CASE(DEC) UNARY(S(U(a) - 2u))
-    CASE(MUL) BINARY(S(U(a) * U(OTOI(b))))
-    CASE(DIV) {
-      if (TOP == 0 && AT(1) != NIL) FAIL(MERR_DIVISION);
-      BINARY(ITOO(OTOI(a) / OTOI(b)))
-    }
-    CASE(MOD) {
-      if (TOP == 0 && AT(1) != NIL) FAIL(MERR_DIVISION);
-      BINARY(ITOO(OTOI(a) % OTOI(b)))
-    }
-    CASE(NEG) UNARY(S(0u - U(a)))
-    CASE(AND) BINARY(a & b)
-    CASE(OR) BINARY(a | b)
-    CASE(EOR) BINARY(a ^ b)
-    CASE(NOT) UNARY(~a & ~1)
-    CASE(SHL) BINARY(S(U(a) << (OTOI(b) & 31)))
-    CASE(SHR) BINARY((a >> (OTOI(b) & 31)) & ~1)
-    CASE(EQ) COMPARE(truth(a == b), false)
-    CASE(NE) COMPARE(truth(a != b), false)
-    CASE(LT) COMPARE(truth(a < b), true)
-    CASE(GT) COMPARE(truth(a > b), true)
-    CASE(LE) COMPARE(truth(a <= b), true)
-    CASE(GE) COMPARE(truth(a >= b), true)
-    CASE(ANDB) BINARY(truth(a != 0 && b != 0))
-    CASE(ORB) BINARY(truth(a != 0 || b != 0))
-    CASE(NON) UNARY(truth(a == 0))
-    CASE(PUSHFLOAT) {
-      int32_t v = S(INT32_OPERAND());
-      PUSH(v & ~1);
-      NEXT;
-    }
-    CASE(PUSHFLOAT0) { PUSH(FTOO(0.0f)); NEXT; }
-    CASE(PUSHFLOAT1) { PUSH(FTOO(1.0f)); NEXT; }
-    CASE(ITOF) UNARY(FTOO(static_cast<float>(OTOI(a))))
-    CASE(FTOI) UNARY(floatToInt(OTOF(a)))
-    CASE(ADDF) FLOAT_BINARY(x + y)
-    CASE(SUBF) FLOAT_BINARY(x - y)
-    CASE(MULF) FLOAT_BINARY(x * y)
-    CASE(DIVF) {
-      if (TOP != NIL && AT(1) != NIL && OTOF(TOP) == 0.0f) FAIL(MERR_DIVISION);
-      FLOAT_BINARY(x / y)
-    }
-    CASE(NEGF) UNARY(S(U(a) ^ 0x80000000u))
-    CASE(EQF) FLOAT_COMPARE(x == y)
-    CASE(NEF) FLOAT_COMPARE(x != y)
-    CASE(LTF) FLOAT_COMPARE(x < y)
-    CASE(GTF) FLOAT_COMPARE(x > y)
-    CASE(LEF) FLOAT_COMPARE(x <= y)
-    CASE(GEF) FLOAT_COMPARE(x >= y)
+    BOTH(ADD, BINARY_ON, S(U(a) + U(b)))
+    UNARY(INC, S(U(a) + 2u))
+    BOTH(SUB, BINARY_ON, S(U(a) - U(b)))
+    UNARY(DEC, S(U(a) - 2u))
+    BOTH(MUL, BINARY_ON, S(U(a) * U(OTOI(b))))
+    BOTH(DIV, DIVISION_ON, ITOO(OTOI(a) / OTOI(b)))
+    BOTH(MOD, DIVISION_ON, ITOO(OTOI(a) % OTOI(b)))
+    UNARY(NEG, S(0u - U(a)))
+    BOTH(AND, BINARY_ON, a & b)
+    BOTH(OR, BINARY_ON, a | b)
+    BOTH(EOR, BINARY_ON, a ^ b)
+    UNARY(NOT, ~a & ~1)
+    BOTH(SHL, BINARY_ON, S(U(a) << (OTOI(b) & 31)))
+    BOTH(SHR, BINARY_ON, (a >> (OTOI(b) & 31)) & ~1)
+    BOTH(EQ, COMPARE_ON, a == b, false)
+    BOTH(NE, COMPARE_ON, a != b, false)
+    BOTH(LT, COMPARE_ON, a < b, true)
+    BOTH(GT, COMPARE_ON, a > b, true)
+    BOTH(LE, COMPARE_ON, a <= b, true)
+    BOTH(GE, COMPARE_ON, a >= b, true)
+    BOTH(ANDB, BINARY_ON, truth(a != 0 && b != 0))
+    BOTH(ORB, BINARY_ON, truth(a != 0 || b != 0))
+    UNARY(NON, truth(a == 0))
+    PRODUCER(PUSHFLOAT, S(INT32_OPERAND()) & ~1)
+    PRODUCER(PUSHFLOAT0, FTOO(0.0f))
+    PRODUCER(PUSHFLOAT1, FTOO(1.0f))
+    UNARY(ITOF, FTOO(static_cast<float>(OTOI(a))))
+    UNARY(FTOI, floatToInt(OTOF(a)))
+    BOTH(ADDF, FLOAT_ON, x + y)
+    BOTH(SUBF, FLOAT_ON, x - y)
+    BOTH(MULF, FLOAT_ON, x * y)
+    BOTH(DIVF, FLOAT_DIVISION_ON, x / y)
+    UNARY(NEGF, S(U(a) ^ 0x80000000u))
+    BOTH(EQF, FLOAT_COMPARE_ON, x == y)
+    BOTH(NEF, FLOAT_COMPARE_ON, x != y)
+    BOTH(LTF, FLOAT_COMPARE_ON, x < y)
+    BOTH(GTF, FLOAT_COMPARE_ON, x > y)
+    BOTH(LEF, FLOAT_COMPARE_ON, x <= y)
+    BOTH(GEF, FLOAT_COMPARE_ON, x >= y)
     CASE(COM) {
       SAVE();
       int r = MBcom(m);
@@ -600,15 +679,15 @@ int Interpreter::_exec(int first) {
       merrlog(121, "vm/debug", MERR_SYNTAX);
       throw Exception(MERR_SYNTAX, "Interpreter::exec(): internal error: 'remloc'\n");
     }
-    CASE(INCF) FLOAT_UNARY(x + 1.0f)
-    CASE(DECF) FLOAT_UNARY(x - 1.0f)
-    CASE(SQRF) FLOAT_UNARY(x * x)
+    FLOAT_UNARY(INCF, x + 1.0f)
+    FLOAT_UNARY(DECF, x - 1.0f)
+    FLOAT_UNARY(SQRF, x * x)
     CASE(ISZERO) { TOP = truth(TOP == ITOO(0)); NEXT; }
     CASE(ISONE) { TOP = truth(TOP == ITOO(1)); NEXT; }
     CASE(ISTWO) { TOP = truth(TOP == ITOO(2)); NEXT; }
     CASE(NOTONE) { TOP = truth(TOP != ITOO(1)); NEXT; }
     CASE(NOTTWO) { TOP = truth(TOP != ITOO(2)); NEXT; }
-    CASE(SQR) UNARY(S(U(a) * U(OTOI(a))))
+    UNARY(SQR, S(U(a) * U(OTOI(a))))
     CASE(SWAP) {
       int32_t t = TOP;
       TOP = AT(1);

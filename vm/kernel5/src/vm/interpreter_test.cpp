@@ -318,23 +318,38 @@ const ArithmeticCase arithmetic[] = {
 
 }  // namespace
 
+// Each instruction runs on its operands as pushed just before it, and again with a `nop` between,
+// and its result is used directly, or stored to a local and read back.
 TEST_F(InterpreterTest, ArithmeticOnStoredWords) {
   int32_t depth = m.pp;
   for (const auto& t : arithmetic) {
-    LogCapture log(0);
-    int r = runCode([&t](BytecodeStream& c) {
-      pushOperand(c, t.a);
-      pushOperand(c, t.b);
-      c.writeOp(t.op);
-      c.writeOp(OP_RET);
-    });
-    EXPECT_EQ(r, t.result) << t.name;
-    if (r == 1) {
-      EXPECT_EQ(top(), t.word) << t.name;
-    } else {
-      EXPECT_EQ(lines(log), std::vector<std::string>{"division by zero error\n"}) << t.name;
+    for (bool apart : {false, true}) {
+      for (bool stored : {false, true}) {
+        LogCapture log(0);
+        int r = run(function(0, 1, [&](BytecodeStream& c) {
+          pushOperand(c, t.a);
+          pushOperand(c, t.b);
+          if (apart) c.writeOp(OP_NOP);
+          c.writeOp(t.op);
+          if (stored) {
+            c.writeOp(OP_SETLOC0);
+            c.writeOp(OP_POP);
+            c.writeOp(OP_PUSHINT2);
+            c.writeOp(OP_POP);
+            c.writeOp(OP_GETLOC0);
+          }
+          c.writeOp(OP_RET);
+        }));
+        std::string name = std::string(t.name) + (apart ? ", apart" : "") + (stored ? ", stored" : "");
+        EXPECT_EQ(r, t.result) << name;
+        if (r == 1) {
+          EXPECT_EQ(top(), t.word) << name;
+        } else {
+          EXPECT_EQ(lines(log), std::vector<std::string>{"division by zero error\n"}) << name;
+        }
+        m.pp = depth;
+      }
     }
-    m.pp = depth;
   }
 }
 
@@ -347,6 +362,7 @@ TEST_F(InterpreterTest, TestsBranchAsTheirResultSays) {
     EXPECT_EQ(runCode([&](BytecodeStream& c) {
                 pushOperand(c, a);
                 pushOperand(c, b);
+                if (apart) c.writeOp(OP_NOP);
                 c.writeOp(test);
                 if (apart) c.writeOp(OP_NOP);
                 uint32_t toElse = c.writeJump(OP_JUMPIFNOT);
