@@ -55,6 +55,12 @@ static inline void outsideTable(int32_t index, int32_t size) {
   if (optionRuntimeChecks) indexOutOfBounds(index, size);
 }
 
+// The entry point of a native's function record, when native registration handed it out.
+static inline NativeFunction nativeEntry(const Mmachine* m, const int32_t* words) {
+  auto entry = reinterpret_cast<NativeFunction>(MMreadPointer(m, OTOP(words[FUN_CODE])));
+  return entry && PKnativeAt(OTOI(words[FUN_GLOBALS])) == entry ? entry : nullptr;
+}
+
 static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field) {
   if (t == NIL) return NIL;
   int32_t b = OTOP(t);
@@ -392,26 +398,66 @@ int Interpreter::_exec(int first) {
     CONDITIONAL_JUMP(JUMPIF, !=)
     CONDITIONAL_JUMP(JUMPIFNOT, ==)
     CASE(CALLTUPLE) {
+      // The tuple's fields take the function's place, as spread() puts them, when they fit; the
+      // call then goes on as `call`.
+      int32_t t = TOP;
+      int32_t f = AT(1);
+      if (__builtin_expect(t != NIL && f != NIL && fastCalls, 1)) {
+        int32_t k = MMsize(m, OTOP(t));
+        if (__builtin_expect(sp - k >= limit, 1)) {
+          const int32_t* fields = MMstart(m, OTOP(t));
+          int32_t* at = sp + 1;
+          for (int32_t i = 0; i < k; i++) at[-i] = fields[i];
+          sp = at - k;
+          *sp = f;
+          goto L_CALL;
+        }
+      }
       if (CALLING(spread())) return 1;
       BRANCH_NEXT;
     }
     CASE(CALL) {
-      // A function without bound arguments: a compiled one whose frame fits gets its frame record
-      // here, as enterCompiled pushes it, and a registered native runs here, as callNative runs it
-      // outside developer mode. Anything else takes the general path. NIL, seen as a block index,
-      // is beyond the heap.
+      // A compiled function whose frame fits gets its frame record here, as enterCompiled pushes
+      // it, and a registered native runs here, as callNative runs it outside developer mode; bound
+      // arguments go below the function first, as insertBoundArguments puts them. Anything else
+      // takes the general path. NIL, seen as a block index, is beyond the heap.
       int32_t f = TOP;
       uint32_t record = U(OTOP(f));
       if (__builtin_expect(record < U(m->heapTop) && fastCalls, 1)) {
         const int32_t* words = MMstart(m, static_cast<int32_t>(record));
         int32_t extra = words[FUN_LOCALS];
-        if (__builtin_expect(words[FUN_BOUND] == NIL, 1)) {
-          if (__builtin_expect(extra != NIL, 1)) {
-            // The extra locals take the function's place and the words above it; the frame record
-            // goes below them.
-            int32_t count = OTOI(extra);
-            int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
-            if (__builtin_expect(frame - 1 >= limit, 1)) {
+        int32_t bound = words[FUN_BOUND];
+        int32_t boundCount = 0;
+        if (__builtin_expect(bound != NIL, 0)) {
+          // Room for the bound arguments and the callee's frame is made sure of before they move,
+          // so that nothing below can send the call to the general path, which would move them again.
+          for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
+          int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
+          if (sp - need - 1 < limit) goto generalCall;
+          if (extra == NIL && !nativeEntry(m, words)) goto generalCall;
+          for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) {
+            sp[-1] = f;
+            *sp = MMfetch(m, OTOP(cell), 0);
+            sp--;
+          }
+        }
+        if (extra == NIL) {
+          NativeFunction entry = nativeEntry(m, words);
+          if (!entry) goto generalCall;
+          POP();
+          pc = OFFSET();
+          SAVE();
+          int r = entry(m);
+          if (r) raise(r);
+          RELOAD();
+          BRANCH_NEXT;
+        }
+        {
+          // The extra locals take the function's place and the words above it; the frame record
+          // goes below them.
+          int32_t count = OTOI(extra);
+          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+          if (__builtin_expect(frame - 1 >= limit, 1)) {
               int32_t at = static_cast<int32_t>(sp - STACK);
               for (int32_t i = 0; i < count; i++) sp[-i] = NIL;
               frame[FRAME_FUNCTION] = f;
@@ -422,27 +468,16 @@ int Interpreter::_exec(int first) {
               frame[FRAME_PC] = ITOO(static_cast<int32_t>(OFFSET()));
               sp = frame;
               bp = at + 1 - count - FAST_FRAME_WORDS;
-              fp = at + OTOI(words[FUN_ARGS]);
+              fp = at + OTOI(words[FUN_ARGS]) + boundCount;
               code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(words[FUN_CODE]) + HEADER_WORDS);
               ip = code;
               locals = STACK + fp;
               globals = OTOP(words[FUN_GLOBALS]);
               BRANCH_NEXT;
-            }
-          } else {
-            auto entry = reinterpret_cast<NativeFunction>(MMreadPointer(m, OTOP(words[FUN_CODE])));
-            if (entry && PKnativeAt(OTOI(words[FUN_GLOBALS])) == entry) {
-              POP();
-              pc = OFFSET();
-              SAVE();
-              int r = entry(m);
-              if (r) raise(r);
-              RELOAD();
-              BRANCH_NEXT;
-            }
           }
         }
       }
+    generalCall:
       if (CALLING(call(OP_CALL))) return 1;
       BRANCH_NEXT;
     }

@@ -77,45 +77,69 @@ TEST_F(InterpreterTest, NativeCalledDirectlyLeavesItsResultInPlaceOfArgumentsAnd
   EXPECT_EQ(top(), ITOO(42));
 }
 
+// Closures are called in tail position (through the general call) and not (inline), with their
+// arguments pushed or spread from a tuple.
 TEST_F(InterpreterTest, ClosuresBindTheLastParameter) {
-  int32_t pair = variable(slot(function(2, 0, [](BytecodeStream& c) {
+  int32_t pair = variable(slot(function(2, 1, [](BytecodeStream& c) {
     c.writeOp(OP_GETLOC0);
     c.writeOp(OP_GETLOC1);
     c.writeOp(OP_MKTUPLE2);
     c.writeOp(OP_RET);
   })));
   int32_t depth = m.pp;
-  // mkfun2 pair 5, called with 3
-  ASSERT_EQ(runCode(
-                [](BytecodeStream& c) {
-                  c.writePushint(3);
-                  c.writeOp(OP_GETGLOB0);
-                  c.writePushint(5);
-                  c.writeOp(OP_MKFUN);
-                  c.writeOp(OP_CALL);
-                  c.writeOp(OP_RET);
-                },
-                {pair}),
-            1);
-  EXPECT_EQ(field(top(), 0), ITOO(3));
-  EXPECT_EQ(field(top(), 1), ITOO(5));
-  m.pp = depth;
-  // mkfun1 (mkfun2 pair 5) 7, called with no argument
-  ASSERT_EQ(runCode(
-                [](BytecodeStream& c) {
-                  c.writeOp(OP_GETGLOB0);
-                  c.writePushint(5);
-                  c.writeOp(OP_MKFUN);
-                  c.writePushint(7);
-                  c.writeOp(OP_MKFUN);
-                  c.writeOp(OP_CALL);
-                  c.writeOp(OP_RET);
-                },
-                {pair}),
-            1);
-  EXPECT_EQ(field(top(), 0), ITOO(7));
-  EXPECT_EQ(field(top(), 1), ITOO(5));
-  m.pp = depth;
+  auto finish = [](BytecodeStream& c, bool tail) {
+    if (!tail) c.writeOp(OP_NOP);
+    c.writeOp(OP_RET);
+  };
+  for (bool tail : {true, false}) {
+    // mkfun2 pair 5, called with 3
+    ASSERT_EQ(runCode(
+                  [&](BytecodeStream& c) {
+                    c.writePushint(3);
+                    c.writeOp(OP_GETGLOB0);
+                    c.writePushint(5);
+                    c.writeOp(OP_MKFUN);
+                    c.writeOp(OP_CALL);
+                    finish(c, tail);
+                  },
+                  {pair}),
+              1);
+    EXPECT_EQ(field(top(), 0), ITOO(3)) << tail;
+    EXPECT_EQ(field(top(), 1), ITOO(5)) << tail;
+    m.pp = depth;
+    // mkfun1 (mkfun2 pair 5) 7, called with no argument
+    ASSERT_EQ(runCode(
+                  [&](BytecodeStream& c) {
+                    c.writeOp(OP_GETGLOB0);
+                    c.writePushint(5);
+                    c.writeOp(OP_MKFUN);
+                    c.writePushint(7);
+                    c.writeOp(OP_MKFUN);
+                    c.writeOp(OP_CALL);
+                    finish(c, tail);
+                  },
+                  {pair}),
+              1);
+    EXPECT_EQ(field(top(), 0), ITOO(7)) << tail;
+    EXPECT_EQ(field(top(), 1), ITOO(5)) << tail;
+    m.pp = depth;
+    // exec (mkfun2 pair 5) with [9]
+    ASSERT_EQ(runCode(
+                  [&](BytecodeStream& c) {
+                    c.writeOp(OP_GETGLOB0);
+                    c.writePushint(5);
+                    c.writeOp(OP_MKFUN);
+                    c.writePushint(9);
+                    c.writeOp(OP_MKTUPLE1);
+                    c.writeOp(OP_CALLTUPLE);
+                    finish(c, tail);
+                  },
+                  {pair}),
+              1);
+    EXPECT_EQ(field(top(), 0), ITOO(9)) << tail;
+    EXPECT_EQ(field(top(), 1), ITOO(5)) << tail;
+    m.pp = depth;
+  }
   // mkfun of NIL is NIL
   ASSERT_EQ(runCode([](BytecodeStream& c) {
               c.writeOp(OP_PUSHNIL);
