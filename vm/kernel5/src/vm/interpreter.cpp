@@ -67,6 +67,10 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
   return field < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(field)) : NIL;
 }
 
+// Instructions that check the room for what they push or allocate, so that a held operand can be
+// pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
+#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1) X(MKTUPLE2)
+
 // The instructions that take a held operand (see PRODUCE below): those of one or two operands, field
 // reads, local stores, pops and conditional jumps, and the producers, which push the held one first.
 #define ZELM_OPERAND_CONSUMERS(X)                                                                      \
@@ -76,7 +80,8 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
   X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7)                 \
   X(GETLOC) X(GETLOC0) X(GETLOC1) X(GETLOC2) X(GETLOC3) X(GETLOC4) X(GETLOC5) X(GETLOC6) X(GETLOC7)       \
   X(PUSHINT) X(PUSHINT0) X(PUSHINT1) X(PUSHINT2) X(PUSHBYTE) X(PUSHFLOAT) X(PUSHFLOAT0) X(PUSHFLOAT1)     \
-  X(PUSHNIL) X(DUP) X(POP) X(JUMPIF) X(JUMPIFNOT)                                                        \
+  X(GETGLOB) X(GETGLOB0) X(GETGLOB1) X(GETGLOB2) X(GETGLOB3) X(GETGLOB4) X(GETGLOB5) X(GETGLOB6) X(GETGLOB7) \
+  ZELM_RESERVE_PUSHERS(X) X(PUSHNIL) X(DUP) X(POP) X(JUMPIF) X(JUMPIFNOT)                                                        \
   X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
 
 int Interpreter::exec(int first) {
@@ -219,16 +224,15 @@ int Interpreter::_exec(int first) {
     int32_t b = (right);                                                 \
     int32_t a = TOP;                                                     \
     POP();                                                               \
-    bool nil = (nils) && (a == NIL || b == NIL);                         \
     if (*ip == OP_JUMPIFNOT) {                                           \
-      if (nil || (expr)) {                                               \
+      if (((nils) && (a == NIL || b == NIL)) || (expr)) {                \
         ip += 5;                                                         \
         NEXT;                                                            \
       }                                                                  \
       ip = code + OPread32(ip + 1);                                      \
       BRANCH_NEXT;                                                       \
     }                                                                    \
-    PRODUCE(nil ? NIL : truth(expr));                                    \
+    PRODUCE(((nils) && (a == NIL || b == NIL)) ? NIL : truth(expr));     \
   }
 #define FLOAT_ON(right, expr) BINARY_ON(right, FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
 #define FLOAT_DIVISION_ON(right, expr)                                     \
@@ -272,9 +276,10 @@ int Interpreter::_exec(int first) {
     PUSH(operand);          \
     NEXT;                   \
   }
-#define GLOBAL(k) MMstart(m, OTOP(MMfetch(m, globals, (k))))[1]
-#define GETGLOB(k) \
-  CASE(GETGLOB##k) { PUSH(GLOBAL(k)); NEXT; }
+// Word 1 of the variable record that global reference k names. The reference block comes from the
+// frame, which took it from a function record: it is a block of the heap, read without a check.
+#define GLOBAL(k) MMstart(m, OTOP(MMstart(m, globals)[k]))[1]
+#define GETGLOB(k) PRODUCER(GETGLOB##k, GLOBAL(k))
 #define SETGLOB(k) \
   CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
 #define GETFIELD(k)                     \
@@ -368,6 +373,14 @@ int Interpreter::_exec(int first) {
   goto L_##id;
     ZELM_OPCODES(PUSH_THEN)
 #undef PUSH_THEN
+    // Calls, returns and tuples make sure of their room themselves, after the push: the held word
+    // goes into the reserve above the heap without a test of its own.
+#define PUSH_INTO_RESERVE_THEN(id) \
+  O_##id : ip++;                   \
+  *--sp = operand;                 \
+  goto L_##id;
+    ZELM_RESERVE_PUSHERS(PUSH_INTO_RESERVE_THEN)
+#undef PUSH_INTO_RESERVE_THEN
 
     CASE(POP) { POP(); NEXT; }
     O_POP : {
@@ -544,11 +557,7 @@ int Interpreter::_exec(int first) {
       NEXT;
     }
     SETLOC(0) SETLOC(1) SETLOC(2) SETLOC(3) SETLOC(4) SETLOC(5) SETLOC(6) SETLOC(7)
-    CASE(GETGLOB) {
-      int32_t k = static_cast<int32_t>(INT16_OPERAND());
-      PUSH(GLOBAL(k));
-      NEXT;
-    }
+    PRODUCER(GETGLOB, GLOBAL(static_cast<int32_t>(INT16_OPERAND())))
     GETGLOB(0) GETGLOB(1) GETGLOB(2) GETGLOB(3) GETGLOB(4) GETGLOB(5) GETGLOB(6) GETGLOB(7)
     CASE(SETGLOB) {
       int32_t k = static_cast<int32_t>(INT16_OPERAND());
