@@ -71,18 +71,25 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 // pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
 #define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1) X(MKTUPLE2)
 
-// The instructions that take a held operand (see PRODUCE below): those of one or two operands, field
-// reads, local stores, pops and conditional jumps, and the producers, which push the held one first.
-#define ZELM_OPERAND_CONSUMERS(X)                                                                      \
+// The instructions that take held words (see PRODUCE below). With one word held: those of one or
+// two operands, field reads, local stores, pops, conditional jumps and the producers; with two held:
+// those of two operands, field reads, local stores, pops and the producers.
+#define ZELM_BINARIES(X)                                                                                 \
   X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(EOR) X(SHL) X(SHR) X(EQ) X(NE) X(LT) X(GT) X(LE) X(GE) \
-  X(ANDB) X(ORB) X(ADDF) X(SUBF) X(MULF) X(DIVF) X(EQF) X(NEF) X(LTF) X(GTF) X(LEF) X(GEF)                \
-  X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7) \
-  X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7)                 \
-  X(GETLOC) X(GETLOC0) X(GETLOC1) X(GETLOC2) X(GETLOC3) X(GETLOC4) X(GETLOC5) X(GETLOC6) X(GETLOC7)       \
-  X(PUSHINT) X(PUSHINT0) X(PUSHINT1) X(PUSHINT2) X(PUSHBYTE) X(PUSHFLOAT) X(PUSHFLOAT0) X(PUSHFLOAT1)     \
+  X(ANDB) X(ORB) X(ADDF) X(SUBF) X(MULF) X(DIVF) X(EQF) X(NEF) X(LTF) X(GTF) X(LEF) X(GEF)
+#define ZELM_PRODUCERS(X)                                                                                  \
+  X(GETLOC) X(GETLOC0) X(GETLOC1) X(GETLOC2) X(GETLOC3) X(GETLOC4) X(GETLOC5) X(GETLOC6) X(GETLOC7)         \
+  X(PUSHINT) X(PUSHINT0) X(PUSHINT1) X(PUSHINT2) X(PUSHBYTE) X(PUSHFLOAT) X(PUSHFLOAT0) X(PUSHFLOAT1)       \
   X(GETGLOB) X(GETGLOB0) X(GETGLOB1) X(GETGLOB2) X(GETGLOB3) X(GETGLOB4) X(GETGLOB5) X(GETGLOB6) X(GETGLOB7) \
-  ZELM_RESERVE_PUSHERS(X) X(PUSHNIL) X(DUP) X(POP) X(JUMPIF) X(JUMPIFNOT)                                                        \
-  X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
+  X(PUSHNIL) X(DUP)
+#define ZELM_FIELDS_AND_LOCALS(X)                                                                          \
+  X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7)   \
+  X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7) X(POP)
+#define ZELM_OPERAND_CONSUMERS(X)                                                          \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)       \
+  X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) \
+  X(SQR) X(INCF) X(DECF) X(SQRF)
+#define ZELM_PAIR_CONSUMERS(X) ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)
 
 int Interpreter::exec(int first) {
   struct Restore {
@@ -119,6 +126,7 @@ int Interpreter::_exec(int first) {
   // calls. The push limit is only compared with, which costs nothing more from memory.
   register int32_t* locals asm("r14") = nullptr;
   register int32_t operand asm("r13") = 0;
+  int32_t second = 0;
   int32_t globals = 0;
   int32_t* limit = m->tapeEnd + stackLimit(m);
   // Calls and tuples are made inline unless every allocation must collect first; calls also unless
@@ -178,53 +186,75 @@ int Interpreter::_exec(int first) {
     if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
     NEXT;                                                 \
   } while (0)
-  // The value an instruction would leave on top (a constant, a local, a field, a result) is held in
-  // `operand` instead, and the next instruction is dispatched through `operandTable`: those that
-  // consume it (arithmetic, tests, field reads, stores, pops: their O_ forms) take it from there,
-  // saving a push, a pop and a dispatch; every other instruction has it pushed first (its P_ form),
-  // so the stack is exact whenever anything else may look at it or allocate.
+  // The words an instruction would leave on top (constants, locals, fields, results) are held in
+  // registers instead, one in `operand`, or two, the upper in `second`, and the next instruction is
+  // dispatched through the table of that state: those that consume them (arithmetic, tests, field
+  // reads, stores, pops: their O_ forms with one held, T_ forms with two) take them from there,
+  // saving pushes, pops and dispatches; every other instruction has them pushed first (its P_ or Q_
+  // form), so the stack is exact whenever anything else may look at it or allocate.
 #define PRODUCE(w)                \
   do {                            \
     operand = (w);                \
     goto* operandTable[*ip];      \
   } while (0)
-  // A producer: its O_ form pushes the held operand, then produces as the plain instruction does.
-#define PRODUCER(id, value) \
-  O_##id : ip++;            \
-  PUSH(operand);            \
+#define PRODUCE_SECOND(w)         \
+  do {                            \
+    second = (w);                 \
+    goto* pairTable[*ip];         \
+  } while (0)
+  // Pushes the lower of two held words; the upper becomes the one held.
+#define PUSH_OPERAND_KEEP_SECOND()  \
+  do {                              \
+    int32_t upper = second;         \
+    PUSH(operand);                  \
+    operand = upper;                \
+  } while (0)
+  // A producer in its three forms: nothing held, one held, two held (the lower is pushed).
+#define PRODUCER(id, value)        \
+  T_##id : ip++;                   \
+  PUSH_OPERAND_KEEP_SECOND();      \
+  PRODUCE_SECOND(value);           \
+  O_##id : ip++;                   \
+  PRODUCE_SECOND(value);           \
   CASE(id) PRODUCE(value);
-  // An instruction of two operands, in both forms: the right one taken from the stack or held.
-#define BOTH(id, kind, ...)  \
-  CASE(id) {                 \
-    int32_t rhs = TOP;       \
-    POP();                   \
-    kind(rhs, __VA_ARGS__)   \
-  }                          \
-  O_##id : {                 \
-    ip++;                    \
-    kind(operand, __VA_ARGS__) \
+  // An instruction of two operands in its three forms: both on the stack, the right one held, both
+  // held.
+#define BOTH(id, kind, ...)                 \
+  CASE(id) {                                \
+    int32_t rhs = TOP;                      \
+    POP();                                  \
+    kind(FROM_STACK, rhs, __VA_ARGS__)      \
+  }                                         \
+  O_##id : {                                \
+    ip++;                                   \
+    kind(FROM_STACK, operand, __VA_ARGS__)  \
+  }                                         \
+  T_##id : {                                \
+    ip++;                                   \
+    kind(FROM_OPERAND, second, __VA_ARGS__) \
   }
-  // [a] with b -> [expr], NIL when either is NIL.
-#define BINARY_ON(right, expr)                       \
+#define FROM_STACK(a) \
+  int32_t a = TOP;    \
+  POP();
+#define FROM_OPERAND(a) int32_t a = operand;
+  // a (taken by `take`) with b -> [expr], NIL when either is NIL.
+#define BINARY_ON(take, right, expr)                 \
   {                                                  \
     int32_t b = (right);                             \
-    int32_t a = TOP;                                 \
-    POP();                                           \
-    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));  \
+    take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr));  \
   }
-#define DIVISION_ON(right, expr)                  \
-  {                                               \
-    if ((right) == 0 && TOP != NIL) FAIL(MERR_DIVISION); \
-    BINARY_ON(right, expr)                        \
+#define DIVISION_ON(take, right, expr)                           \
+  {                                                              \
+    int32_t b = (right);                                         \
+    take(a) if (b == 0 && a != NIL) FAIL(MERR_DIVISION);         \
+    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));              \
   }
-  // [a] with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
+  // a with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
-#define COMPARE_ON(right, expr, nils)                                    \
+#define COMPARE_ON(take, right, expr, nils)                              \
   {                                                                      \
     int32_t b = (right);                                                 \
-    int32_t a = TOP;                                                     \
-    POP();                                                               \
-    if (*ip == OP_JUMPIFNOT) {                                           \
+    take(a) if (*ip == OP_JUMPIFNOT) {                                           \
       if (((nils) && (a == NIL || b == NIL)) || (expr)) {                \
         ip += 5;                                                         \
         NEXT;                                                            \
@@ -234,14 +264,16 @@ int Interpreter::_exec(int first) {
     }                                                                    \
     PRODUCE(((nils) && (a == NIL || b == NIL)) ? NIL : truth(expr));     \
   }
-#define FLOAT_ON(right, expr) BINARY_ON(right, FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
-#define FLOAT_DIVISION_ON(right, expr)                                     \
-  {                                                                        \
-    if ((right) != NIL && TOP != NIL && OTOF(right) == 0.0f) FAIL(MERR_DIVISION); \
-    FLOAT_ON(right, expr)                                                  \
+#define FLOAT_OF(expr) FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b)))
+#define FLOAT_ON(take, right, expr) BINARY_ON(take, right, FLOAT_OF(expr))
+#define FLOAT_DIVISION_ON(take, right, expr)                                  \
+  {                                                                           \
+    int32_t b = (right);                                                      \
+    take(a) if (b != NIL && a != NIL && OTOF(b) == 0.0f) FAIL(MERR_DIVISION); \
+    PRODUCE((a == NIL || b == NIL) ? NIL : FLOAT_OF(expr));                   \
   }
-#define FLOAT_COMPARE_ON(right, expr) \
-  BINARY_ON(right, truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
+#define FLOAT_COMPARE_ON(take, right, expr) \
+  BINARY_ON(take, right, truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
   // [a] -> [expr], NIL for NIL, in place or on the held operand.
 #define UNARY(id, expr)                 \
   CASE(id) {                            \
@@ -275,7 +307,10 @@ int Interpreter::_exec(int first) {
     }                       \
     PUSH(operand);          \
     NEXT;                   \
-  }
+  }                         \
+  T_SETLOC##k : ip++;       \
+  locals[-k] = second;      \
+  goto* pairTable[*ip];
 // Word 1 of the variable record that global reference k names. The reference block comes from the
 // frame, which took it from a function record: it is a block of the heap, read without a check.
 #define GLOBAL(k) MMstart(m, OTOP(MMstart(m, globals)[k]))[1]
@@ -289,7 +324,9 @@ int Interpreter::_exec(int first) {
     PRODUCE(fieldOf(t, k));             \
   }                                     \
   O_GETFIELD##k : ip++;                 \
-  PRODUCE(fieldOf(operand, k));
+  PRODUCE(fieldOf(operand, k));         \
+  T_GETFIELD##k : ip++;                 \
+  PRODUCE_SECOND(fieldOf(second, k));
 #define SETFIELD(k) CASE(SETFIELD##k) SET_FIELD(k)
 
   // Field k of the tuple t; NIL for NIL or a field beyond the tuple.
@@ -338,9 +375,10 @@ int Interpreter::_exec(int first) {
   static void* const opcodeLabels[OP_COUNT] = {ZELM_OPCODES(JUMP_LABEL)};
 #undef JUMP_LABEL
   // One array for both tables, so that one register addresses them.
-  static void* dispatchTables[512];
-  register void** const jumpTable asm("r15") = dispatchTables;
+  static void* dispatchTables[768];
+  register void** jumpTable asm("r15") = dispatchTables;
 #define operandTable (jumpTable + 256)
+#define pairTable (jumpTable + 512)
   if (!jumpTable[0]) {
 #define PUSH_THEN_LABEL(id, name, kind) &&P_##id,
     static void* const pushThenLabels[OP_COUNT] = {ZELM_OPCODES(PUSH_THEN_LABEL)};
@@ -349,6 +387,13 @@ int Interpreter::_exec(int first) {
 #define OPERAND_LABEL(id) operandTable[OP_##id] = &&O_##id;
     ZELM_OPERAND_CONSUMERS(OPERAND_LABEL)
 #undef OPERAND_LABEL
+#define PUSH_TWO_THEN_LABEL(id, name, kind) &&Q_##id,
+    static void* const pushTwoThenLabels[OP_COUNT] = {ZELM_OPCODES(PUSH_TWO_THEN_LABEL)};
+#undef PUSH_TWO_THEN_LABEL
+    for (int i = 0; i < 256; i++) pairTable[i] = i < OP_COUNT ? pushTwoThenLabels[i] : pushTwoThenLabels[OP_NOP];
+#define PAIR_LABEL(id) pairTable[OP_##id] = &&T_##id;
+    ZELM_PAIR_CONSUMERS(PAIR_LABEL)
+#undef PAIR_LABEL
     for (int i = 0; i < 256; i++) jumpTable[i] = i < OP_COUNT ? opcodeLabels[i] : opcodeLabels[OP_NOP];
   }
 
@@ -373,11 +418,23 @@ int Interpreter::_exec(int first) {
   goto L_##id;
     ZELM_OPCODES(PUSH_THEN)
 #undef PUSH_THEN
-    // Calls, returns and tuples make sure of their room themselves, after the push: the held word
-    // goes into the reserve above the heap without a test of its own.
+#define PUSH_TWO_THEN(id, name, kind) \
+  Q_##id : ip++;                      \
+  PUSH_OPERAND_KEEP_SECOND();         \
+  PUSH(operand);                      \
+  goto L_##id;
+    ZELM_OPCODES(PUSH_TWO_THEN)
+#undef PUSH_TWO_THEN
+    // Calls, returns and tuples make sure of their room themselves, after the push: the held words
+    // go into the reserve above the heap without a test of their own.
 #define PUSH_INTO_RESERVE_THEN(id) \
   O_##id : ip++;                   \
   *--sp = operand;                 \
+  goto L_##id;                     \
+  T_##id : ip++;                   \
+  sp[-1] = operand;                \
+  sp[-2] = second;                 \
+  sp -= 2;                         \
   goto L_##id;
     ZELM_RESERVE_PUSHERS(PUSH_INTO_RESERVE_THEN)
 #undef PUSH_INTO_RESERVE_THEN
@@ -387,7 +444,19 @@ int Interpreter::_exec(int first) {
       ip++;
       NEXT;
     }
-    PRODUCER(DUP, TOP)
+    T_POP : {
+      ip++;
+      goto* operandTable[*ip];
+    }
+    CASE(DUP) PRODUCE(TOP);
+    O_DUP : ip++;
+    PRODUCE_SECOND(operand);
+    T_DUP : {
+      ip++;
+      int32_t upper = second;
+      PUSH_OPERAND_KEEP_SECOND();
+      PRODUCE_SECOND(upper);
+    }
     PRODUCER(PUSHNIL, NIL)
     CASE(BREAK) { PUSH(NIL); NEXT; }
     CASE(JUMP) {

@@ -342,18 +342,19 @@ const ArithmeticCase arithmetic[] = {
 
 }  // namespace
 
-// Each instruction runs on its operands as pushed just before it, and again with a `nop` between,
-// and its result is used directly, or stored to a local and read back.
+// Each instruction runs on its operands as pushed just before it, with a `nop` between the two, and
+// with a `nop` before it, and its result is used directly, or stored to a local and read back.
 TEST_F(InterpreterTest, ArithmeticOnStoredWords) {
   int32_t depth = m.pp;
   for (const auto& t : arithmetic) {
-    for (bool apart : {false, true}) {
+    for (int apart : {0, 1, 2}) {
       for (bool stored : {false, true}) {
         LogCapture log(0);
         int r = run(function(0, 1, [&](BytecodeStream& c) {
           pushOperand(c, t.a);
+          if (apart == 1) c.writeOp(OP_NOP);
           pushOperand(c, t.b);
-          if (apart) c.writeOp(OP_NOP);
+          if (apart == 2) c.writeOp(OP_NOP);
           c.writeOp(t.op);
           if (stored) {
             c.writeOp(OP_SETLOC0);
@@ -364,7 +365,7 @@ TEST_F(InterpreterTest, ArithmeticOnStoredWords) {
           }
           c.writeOp(OP_RET);
         }));
-        std::string name = std::string(t.name) + (apart ? ", apart" : "") + (stored ? ", stored" : "");
+        std::string name = std::string(t.name) + ", nop at " + std::to_string(apart) + (stored ? ", stored" : "");
         EXPECT_EQ(r, t.result) << name;
         if (r == 1) {
           EXPECT_EQ(top(), t.word) << name;
@@ -382,13 +383,15 @@ TEST_F(InterpreterTest, TestsBranchAsTheirResultSays) {
   const Opcode tests[] = {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE};
   const Operand operands[] = {I(-3), I(0), I(2), NIL_OPERAND};
   int32_t depth = m.pp;
-  auto branch = [&](Opcode test, const Operand& a, const Operand& b, bool apart) {
+  // apart: 0 nothing between, 1 a `nop` between the operands, 2 `nop`s between everything.
+  auto branch = [&](Opcode test, const Operand& a, const Operand& b, int apart) {
     EXPECT_EQ(runCode([&](BytecodeStream& c) {
                 pushOperand(c, a);
+                if (apart >= 1) c.writeOp(OP_NOP);
                 pushOperand(c, b);
-                if (apart) c.writeOp(OP_NOP);
+                if (apart == 2) c.writeOp(OP_NOP);
                 c.writeOp(test);
-                if (apart) c.writeOp(OP_NOP);
+                if (apart == 2) c.writeOp(OP_NOP);
                 uint32_t toElse = c.writeJump(OP_JUMPIFNOT);
                 c.writePushint(1);
                 c.writeOp(OP_RET);
@@ -404,13 +407,15 @@ TEST_F(InterpreterTest, TestsBranchAsTheirResultSays) {
   for (Opcode test : tests) {
     for (const Operand& a : operands) {
       for (const Operand& b : operands) {
-        EXPECT_EQ(branch(test, a, b, false), branch(test, a, b, true)) << test << " " << a.i << " " << b.i;
+        int32_t expected = branch(test, a, b, 2);
+        EXPECT_EQ(branch(test, a, b, 0), expected) << test << " " << a.i << " " << b.i;
+        EXPECT_EQ(branch(test, a, b, 1), expected) << test << " " << a.i << " " << b.i;
       }
     }
   }
-  EXPECT_EQ(branch(OP_LT, I(1), I(2), false), ITOO(1));
-  EXPECT_EQ(branch(OP_LT, I(2), I(1), false), ITOO(0));
-  EXPECT_EQ(branch(OP_LT, NIL_OPERAND, I(1), false), ITOO(1));
+  EXPECT_EQ(branch(OP_LT, I(1), I(2), 0), ITOO(1));
+  EXPECT_EQ(branch(OP_LT, I(2), I(1), 0), ITOO(0));
+  EXPECT_EQ(branch(OP_LT, NIL_OPERAND, I(1), 0), ITOO(1));
 }
 
 TEST_F(InterpreterTest, DivfByNaNGivesNaN) {
@@ -645,6 +650,40 @@ TEST_F(InterpreterTest, GlobalsAreSharedThroughTheirVariables) {
             1);
   EXPECT_EQ(top(), ITOO(9));
   EXPECT_EQ(field(slot(shared), 1), ITOO(9));
+}
+
+// A tuple taken apart as `let t -> [x y]` compiles: fields read and stored from a copy of the tuple,
+// with a field beyond the tuple read as NIL, all while earlier words are still held.
+TEST_F(InterpreterTest, FieldsReadAndStoredFromACopy) {
+  int32_t f = function(1, 3, [](BytecodeStream& c) {
+    c.writePushint(40);
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_DUP);
+    c.writeOp(OP_GETFIELD0);
+    c.writeOp(OP_SETLOC1);
+    c.writeOp(OP_POP);
+    c.writeOp(OP_DUP);
+    c.writeOp(OP_GETFIELD1);
+    c.writeOp(OP_SETLOC2);
+    c.writeOp(OP_POP);
+    c.writeOp(OP_GETFIELD5);
+    c.writeOp(OP_SETLOC3);
+    c.writeOp(OP_POP);
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_GETLOC2);
+    c.writeOp(OP_SUB);
+    c.writeOp(OP_ADD);
+    c.writeOp(OP_GETLOC3);
+    c.writeOp(OP_MKTUPLE2);
+    c.writeOp(OP_RET);
+  });
+  ASSERT_EQ(MMpush(&m, ITOO(9)), 0);
+  ASSERT_EQ(MMpush(&m, ITOO(4)), 0);
+  pushTuple(2);
+  ASSERT_EQ(MMpush(&m, slot(f)), 0);
+  ASSERT_EQ(Minterpreter(&m), 1);
+  EXPECT_EQ(field(top(), 0), ITOO(45));
+  EXPECT_EQ(field(top(), 1), NIL);
 }
 
 TEST_F(InterpreterTest, StringsLocalsAndStackInstructions) {
