@@ -56,7 +56,18 @@ inline int32_t MBblock(const Mmachine* m, int32_t w) {
 }
 
 // The string block of a value word, or -1 for NIL and for anything that cannot be a string block.
-int32_t MBstring(const Mmachine* m, int32_t w);
+// Inline: every string native starts with it.
+inline int32_t MBstring(const Mmachine* m, int32_t w) {
+  int32_t b = MBblock(m, w);
+  if (b < 0) return -1;
+  int32_t header = m->tape[b];
+  // A raw block (kind bit clear) of at least one word.
+  if ((header & 1) != TYPEBUF || header < 2) return -1;
+  int32_t n = MMsizestr(m, b);
+  // The length word must describe bytes that lie inside the block, NUL included.
+  if (n < 0 || static_cast<int64_t>(n) >= static_cast<int64_t>((header >> 1) - 1) * 4) return -1;
+  return b;
+}
 
 // The bytes of a string value into `out`; false for NIL and for anything that is not a string.
 bool MBreadString(const Mmachine* m, int32_t w, std::string* out);
@@ -72,6 +83,12 @@ int32_t MBcell(const Mmachine* m, int32_t w);
 
 // Number of cells of a list, or -1 when one of them is not a cell.
 int64_t MBlistLength(const Mmachine* m, int32_t list);
+
+// A new string of n bytes (content unset, NUL written behind them), not pushed: its block, or -1
+// when memory runs out. It may collect, so callers read their arguments after it, and it stays
+// where it is only until the next allocation or push: for natives that fill it and put it in
+// place of their arguments at once (MBresult).
+int32_t MBallocString(Mmachine* m, int64_t n);
 
 // Pushes a new string of n bytes (content unset, NUL written behind them); returns its block or
 // -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.

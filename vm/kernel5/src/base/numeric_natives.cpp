@@ -73,7 +73,12 @@ int integerText(Mmachine* m, int (*write)(int32_t, char*), const char* fn) {
   if (a == NIL) return MB_DONE(m, fn);
   char text[NUMBER_TEXT_SIZE];
   write(OTOI(a), text);
-  return MBreplaceByText(m, text, fn);
+  size_t n = strlen(text);
+  int32_t r = MBallocString(m, static_cast<int64_t>(n));
+  if (r < 0) return MB_NOMEM(m, fn);
+  memcpy(MMstartstr(m, r), text, n);
+  MBresult(m, 1, PTOO(r));
+  return MB_DONE(m, fn);
 }
 
 boost::random::mt19937& generator() {
