@@ -21,27 +21,39 @@ namespace {
 
 constexpr int32_t GLOBAL_OBJECT_TYPES = 3;
 constexpr int32_t STACK_END = -1;  // link word that ends the mark stack
+// GC word of the first block of an unmarked run once forwarding indexes are set: even, so not a
+// visit mark, and negative, so not a forwarding index. Its link word holds the block after the run.
+constexpr int32_t DEAD_RUN = -2;
 
+// The words of block q, header included, or 0 when its header reaches past the heap top.
+inline int32_t spanWithin(const int32_t* tape, int32_t top, int32_t q) {
+  int32_t size = tape[q] >> 1;
+  if (size < 0 || static_cast<int64_t>(q) + size + HEADER_WORDS > top) return 0;
+  return size + HEADER_WORDS;
+}
+
+// The passes copy the tape and the heap top, which stay put until the last pass ends, into locals:
+// every store into the tape could otherwise change them as far as the compiler knows.
 struct Collector {
   Mmachine* m;
   int32_t head = STACK_END;
   bool corrupt = false;
 
-  int32_t* word(int32_t i) const { return m->tape + i; }
   int32_t& gcWord(int32_t q) const { return m->tape[q + 1]; }
   int32_t& link(int32_t q) const { return m->tape[q + 2]; }
 
   // A target must be a whole block inside the heap before the collector touches it.
   bool validTarget(int32_t q) const { return q >= 0 && q <= m->heapTop - HEADER_WORDS; }
 
+  __attribute__((noinline)) void reportBadSpan(int32_t q) {
+    MMechostr(16, "realsize=%x\n", (m->tape[q] >> 1) + HEADER_WORDS);
+    corrupt = true;
+  }
+
   bool validSpan(int32_t q) {
-    int32_t size = m->tape[q] >> 1;
-    if (size < 0 || static_cast<int64_t>(q) + size + HEADER_WORDS > m->heapTop) {
-      MMechostr(16, "realsize=%x\n", size + HEADER_WORDS);
-      corrupt = true;
-      return false;
-    }
-    return true;
+    if (spanWithin(m->tape, m->heapTop, q)) return true;
+    reportBadSpan(q);
+    return false;
   }
 
   int32_t globalObjectTypesIndex() const {
@@ -57,46 +69,69 @@ struct Collector {
     head = q;
   }
 
-  void drainMarks(const char* badFieldMessage, bool withSizes) {
-    while (head != STACK_END && !corrupt) {
-      int32_t q = head;
-      head = link(q);
-      if (!(m->tape[q] & 1) || !validSpan(q)) continue;
-      int32_t size = m->tape[q] >> 1;
-      for (int32_t i = 0; i < size; i++) {
-        int32_t w = m->tape[q + HEADER_WORDS + i];
-        if (!ISREF(w)) continue;
-        int32_t target = OTOP(w);
-        if (!validTarget(target)) {
-          if (withSizes) MMechostr(2, badFieldMessage, target, m->tapeSize);
-          else MMechostr(2, "%s", badFieldMessage);
-          continue;
-        }
-        mark(target);
-      }
-    }
+  __attribute__((noinline)) void reportBadField(const char* badFieldMessage, bool withSizes, int32_t target) {
+    if (withSizes) MMechostr(2, badFieldMessage, target, m->tapeSize);
+    else MMechostr(2, "%s", badFieldMessage);
   }
 
-  // Rewrites one reference to its block's forwarding index, queueing the block on its first visit.
-  void forward(int32_t* slot) {
-    int32_t target = OTOP(*slot);
-    if (!validTarget(target)) return;
-    int32_t g = gcWord(target);
-    *slot = (g & ~1) | 1;
-    if (g & 1) return;
-    gcWord(target) = g | 1;
-    link(target) = head;
-    head = target;
+  void drainMarks(const char* badFieldMessage, bool withSizes) {
+    if (corrupt) return;
+    int32_t* tape = m->tape;
+    const int32_t top = m->heapTop;
+    const int32_t lastBlock = top - HEADER_WORDS;
+    int32_t next = head;
+    while (next != STACK_END) {
+      int32_t q = next;
+      next = tape[q + 2];
+      if (!(tape[q] & 1)) continue;
+      int32_t span = spanWithin(tape, top, q);
+      if (!span) {
+        reportBadSpan(q);
+        break;
+      }
+      for (int32_t i = q + HEADER_WORDS, end = q + span; i < end; i++) {
+        int32_t w = tape[i];
+        if (!ISREF(w)) continue;
+        int32_t target = OTOP(w);
+        if (target < 0 || target > lastBlock) {
+          reportBadField(badFieldMessage, withSizes, target);
+          continue;
+        }
+        if (tape[target + 1] & 1) continue;
+        tape[target + 1] |= 1;
+        tape[target + 2] = next;
+        next = target;
+      }
+    }
+    head = next;
+  }
+
+  void endDeadRun(int32_t first, int32_t next) {
+    gcWord(first) = DEAD_RUN;
+    link(first) = next;
   }
 };
+
+// Rewrites one reference to its block's forwarding index, queueing the block on its first visit
+// through its link word.
+inline void forward(int32_t* tape, int32_t lastBlock, int32_t* slot, int32_t* head) {
+  int32_t target = OTOP(*slot);
+  if (target < 0 || target > lastBlock) return;
+  int32_t g = tape[target + 1];
+  *slot = (g & ~1) | 1;
+  if (g & 1) return;
+  tape[target + 1] = g | 1;
+  tape[target + 2] = *head;
+  *head = target;
+}
 
 }  // namespace
 
 static thread_local Collector* current = nullptr;
 
-// Moves a live block down to its forwarding index. Most blocks are a few words, for which a word
-// loop costs less than the library call (kept from becoming one); the destination lies below the
-// source, so copying upwards moves every word before it is overwritten.
+// Moves a run of live blocks down to the first one's forwarding index. Most runs are a few words,
+// for which a word loop costs less than the library call (kept from becoming one); the destination
+// lies below the source, so copying upwards moves every word before it is overwritten.
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) static inline void slide(int32_t* to,
                                                                                        const int32_t* from,
                                                                                        int32_t words) {
@@ -153,52 +188,87 @@ int MMgcfirst(Mmachine* m) {
   return 0;
 }
 
+// Gives every marked block its forwarding index. The first block of each run of unmarked blocks
+// records where the run ends, so that the last pass jumps over it instead of walking it; no one
+// reads an unmarked block's words again.
 int MMgcsecond(Mmachine* m) {
   Collector& c = *current;
+  int32_t* tape = m->tape;
+  const int32_t top = m->heapTop;
   int32_t d = 0;
-  for (int32_t q = 0; q < m->heapTop;) {
-    if (!c.validSpan(q)) return 0;
-    int32_t span = (m->tape[q] >> 1) + HEADER_WORDS;
-    if (c.gcWord(q) & 1) {
-      c.gcWord(q) = d << 1;
+  int32_t deadRun = -1;
+  for (int32_t q = 0; q < top;) {
+    int32_t span = spanWithin(tape, top, q);
+    if (!span) {
+      c.reportBadSpan(q);
+      return 0;
+    }
+    if (tape[q + 1] & 1) {
+      if (deadRun >= 0) c.endDeadRun(deadRun, q);
+      deadRun = -1;
+      tape[q + 1] = d << 1;
       d += span;
+    } else if (deadRun < 0) {
+      deadRun = q;
     }
     q += span;
   }
+  if (deadRun >= 0) c.endDeadRun(deadRun, top);
   return 0;
 }
 
 int MMgcthird(Mmachine* m) {
-  Collector& c = *current;
-  c.head = STACK_END;
+  int32_t* tape = m->tape;
+  const int32_t lastBlock = m->heapTop - HEADER_WORDS;
+  int32_t head = STACK_END;
   for (int32_t k = m->pp; k <= STACK_END; k++) {
-    if (ISREF(m->tapeEnd[k])) c.forward(&m->tapeEnd[k]);
+    if (ISREF(m->tapeEnd[k])) forward(tape, lastBlock, &m->tapeEnd[k], &head);
   }
-  while (c.head != STACK_END) {
-    int32_t q = c.head;
-    c.head = c.link(q);
-    if (!(m->tape[q] & 1)) continue;
-    int32_t size = m->tape[q] >> 1;
-    int32_t* fields = c.word(q + HEADER_WORDS);
-    for (int32_t i = 0; i < size; i++) {
-      if (ISREF(fields[i])) c.forward(&fields[i]);
+  while (head != STACK_END) {
+    int32_t q = head;
+    head = tape[q + 2];
+    int32_t header = tape[q];
+    if (!(header & 1)) continue;
+    int32_t* fields = tape + q + HEADER_WORDS;
+    for (int32_t i = 0, size = header >> 1; i < size; i++) {
+      if (ISREF(fields[i])) forward(tape, lastBlock, &fields[i], &head);
     }
   }
   return 0;
 }
 
+// Slides the visited blocks down, each run of neighbours in one move, and clears their GC words.
 int MMgcfourth(Mmachine* m) {
   Collector& c = *current;
+  int32_t* tape = m->tape;
+  const int32_t top = m->heapTop;
   int32_t d = 0;
-  for (int32_t q = 0; q < m->heapTop;) {
-    if (!c.validSpan(q)) return 0;
-    int32_t span = (m->tape[q] >> 1) + HEADER_WORDS;
-    if (c.gcWord(q) & 1) {
-      c.gcWord(q) = 0;
-      if (d != q) slide(c.word(d), c.word(q), span);
-      d += span;
+  for (int32_t q = 0; q < top;) {
+    int32_t span = spanWithin(tape, top, q);
+    if (!span) {
+      c.reportBadSpan(q);
+      return 0;
     }
-    q += span;
+    int32_t g = tape[q + 1];
+    if (!(g & 1)) {
+      int32_t next = tape[q + 2];
+      // A reference into the middle of a block may have written over a run's end: walk on then.
+      q = g == DEAD_RUN && next > q && next <= top ? next : q + span;
+      continue;
+    }
+    int32_t run = q;
+    do {
+      tape[q + 1] = 0;
+      q += span;
+      if (q >= top) break;
+      span = spanWithin(tape, top, q);
+      if (!span) {
+        c.reportBadSpan(q);
+        return 0;
+      }
+    } while (tape[q + 1] & 1);
+    if (d != run) slide(tape + d, tape + run, q - run);
+    d += q - run;
   }
   m->heapTop = d;
   return 0;
