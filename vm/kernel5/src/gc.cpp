@@ -4,9 +4,11 @@
 // Invariants:
 // - Roots are the stack words from pp to the tape end; nothing else keeps a block alive.
 // - Only scanned blocks are traced; a reference inside a raw block keeps nothing alive.
-// - Outside a collection every GC word is 0. During one, bit 0 is the mark (phases 1-2) or the
-//   visited bit (phases 3-4), and after phase 2 the rest is the forwarding index * 2.
+// - Outside a collection every GC word is 0. During one, bit 0 is the mark, and from phase 2 on a
+//   marked block's GC word is the reference to its new place (forwarding index * 2 + 1).
 // - The mark stack is threaded through the link words, so a collection allocates nothing.
+// - Phase 2 checks every header; later phases write only reference fields, GC words and the
+//   words of unmarked blocks, so they trust the headers.
 // - Blocks keep their address order, so the free space stays one area above the heap top.
 // - Nothing is read or written outside the heap, whatever a corrupted word says: a bad reference
 //   is logged and skipped, a bad header ends the collection and the machine.
@@ -112,17 +114,18 @@ struct Collector {
   }
 };
 
-// Rewrites one reference to its block's forwarding index, queueing the block on its first visit
-// through its link word.
-inline void forward(int32_t* tape, int32_t lastBlock, int32_t* slot, int32_t* head) {
-  int32_t target = OTOP(*slot);
+// Rewrites one reference to its block's new place.
+inline void forward(const int32_t* tape, int32_t lastBlock, int32_t* slot) {
+  int32_t w = *slot;
+  if (!ISREF(w)) return;
+  int32_t target = OTOP(w);
   if (target < 0 || target > lastBlock) return;
-  int32_t g = tape[target + 1];
-  *slot = (g & ~1) | 1;
-  if (g & 1) return;
-  tape[target + 1] = g | 1;
-  tape[target + 2] = *head;
-  *head = target;
+  *slot = tape[target + 1] | 1;
+}
+
+// The block after q, jumping over the whole run when q starts a run of unmarked blocks.
+inline int32_t nextBlock(const int32_t* tape, int32_t q) {
+  return tape[q + 1] == DEAD_RUN ? tape[q + 2] : q + (tape[q] >> 1) + HEADER_WORDS;
 }
 
 }  // namespace
@@ -188,85 +191,78 @@ int MMgcfirst(Mmachine* m) {
   return 0;
 }
 
-// Gives every marked block its forwarding index. The first block of each run of unmarked blocks
-// records where the run ends, so that the last pass jumps over it instead of walking it; no one
-// reads an unmarked block's words again.
+// Gives every marked block its new place. The first block of each run of unmarked blocks records
+// where the run ends, so that the later passes jump over it instead of walking it.
 int MMgcsecond(Mmachine* m) {
   Collector& c = *current;
   int32_t* tape = m->tape;
   const int32_t top = m->heapTop;
   int32_t d = 0;
-  int32_t deadRun = -1;
-  for (int32_t q = 0; q < top;) {
+  int32_t q = 0;
+  while (q < top) {
     int32_t span = spanWithin(tape, top, q);
     if (!span) {
       c.reportBadSpan(q);
       return 0;
     }
     if (tape[q + 1] & 1) {
-      if (deadRun >= 0) c.endDeadRun(deadRun, q);
-      deadRun = -1;
-      tape[q + 1] = d << 1;
+      tape[q + 1] = PTOO(d);
       d += span;
-    } else if (deadRun < 0) {
-      deadRun = q;
-    }
-    q += span;
-  }
-  if (deadRun >= 0) c.endDeadRun(deadRun, top);
-  return 0;
-}
-
-int MMgcthird(Mmachine* m) {
-  int32_t* tape = m->tape;
-  const int32_t lastBlock = m->heapTop - HEADER_WORDS;
-  int32_t head = STACK_END;
-  for (int32_t k = m->pp; k <= STACK_END; k++) {
-    if (ISREF(m->tapeEnd[k])) forward(tape, lastBlock, &m->tapeEnd[k], &head);
-  }
-  while (head != STACK_END) {
-    int32_t q = head;
-    head = tape[q + 2];
-    int32_t header = tape[q];
-    if (!(header & 1)) continue;
-    int32_t* fields = tape + q + HEADER_WORDS;
-    for (int32_t i = 0, size = header >> 1; i < size; i++) {
-      if (ISREF(fields[i])) forward(tape, lastBlock, &fields[i], &head);
-    }
-  }
-  return 0;
-}
-
-// Slides the visited blocks down, each run of neighbours in one move, and clears their GC words.
-int MMgcfourth(Mmachine* m) {
-  Collector& c = *current;
-  int32_t* tape = m->tape;
-  const int32_t top = m->heapTop;
-  int32_t d = 0;
-  for (int32_t q = 0; q < top;) {
-    int32_t span = spanWithin(tape, top, q);
-    if (!span) {
-      c.reportBadSpan(q);
-      return 0;
-    }
-    int32_t g = tape[q + 1];
-    if (!(g & 1)) {
-      int32_t next = tape[q + 2];
-      // A reference into the middle of a block may have written over a run's end: walk on then.
-      q = g == DEAD_RUN && next > q && next <= top ? next : q + span;
+      q += span;
       continue;
     }
     int32_t run = q;
-    do {
-      tape[q + 1] = 0;
-      q += span;
-      if (q >= top) break;
+    q += span;
+    while (q < top) {
       span = spanWithin(tape, top, q);
       if (!span) {
         c.reportBadSpan(q);
         return 0;
       }
-    } while (tape[q + 1] & 1);
+      if (tape[q + 1] & 1) break;
+      q += span;
+    }
+    c.endDeadRun(run, q);
+  }
+  return 0;
+}
+
+// Rewrites the references of the stack and of the marked scanned blocks, in address order.
+int MMgcthird(Mmachine* m) {
+  int32_t* tape = m->tape;
+  const int32_t top = m->heapTop;
+  const int32_t lastBlock = top - HEADER_WORDS;
+  for (int32_t k = m->pp; k <= STACK_END; k++) forward(tape, lastBlock, &m->tapeEnd[k]);
+  for (int32_t q = 0; q < top;) {
+    int32_t header = tape[q];
+    if (!(tape[q + 1] & 1)) {
+      q = nextBlock(tape, q);
+      continue;
+    }
+    int32_t end = q + (header >> 1) + HEADER_WORDS;
+    if (header & 1) {
+      for (int32_t i = q + HEADER_WORDS; i < end; i++) forward(tape, lastBlock, &tape[i]);
+    }
+    q = end;
+  }
+  return 0;
+}
+
+// Slides the marked blocks down, each run of neighbours in one move, and clears their GC words.
+int MMgcfourth(Mmachine* m) {
+  int32_t* tape = m->tape;
+  const int32_t top = m->heapTop;
+  int32_t d = 0;
+  for (int32_t q = 0; q < top;) {
+    if (!(tape[q + 1] & 1)) {
+      q = nextBlock(tape, q);
+      continue;
+    }
+    int32_t run = q;
+    do {
+      tape[q + 1] = 0;
+      q += (tape[q] >> 1) + HEADER_WORDS;
+    } while (q < top && (tape[q + 1] & 1));
     if (d != run) slide(tape + d, tape + run, q - run);
     d += q - run;
   }
