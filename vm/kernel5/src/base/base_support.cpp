@@ -41,18 +41,6 @@ int64_t MBlistLength(const Mmachine* m, int32_t list) {
   return n;
 }
 
-int32_t MBallocString(Mmachine* m, int64_t n) {
-  // Lengths and positions must fit a 31-bit integer word.
-  if (n < 0 || n > MB_STRING_MAX) return -1;
-  int32_t words = static_cast<int32_t>((n + 4) / 4 + 1);
-  int32_t b = MMmalloc(m, words, TYPEBUF);
-  if (b < 0) return -1;
-  MMstore(m, b, words - 1, 0);
-  MMsetsizestr(m, b, static_cast<int32_t>(n));
-  MMstartstr(m, b)[n] = 0;
-  return b;
-}
-
 int32_t MBnewString(Mmachine* m, int64_t n) {
   int32_t b = MBallocString(m, n);
   if (b < 0) return -1;

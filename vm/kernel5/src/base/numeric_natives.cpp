@@ -76,7 +76,7 @@ int integerText(Mmachine* m, int (*write)(int32_t, char*), const char* fn) {
   size_t n = strlen(text);
   int32_t r = MBallocString(m, static_cast<int64_t>(n));
   if (r < 0) return MB_NOMEM(m, fn);
-  memcpy(MMstartstr(m, r), text, n);
+  MBcopyBytes(MMstartstr(m, r), text, n);
   MBresult(m, 1, PTOO(r));
   return MB_DONE(m, fn);
 }

@@ -92,8 +92,8 @@ int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb, int32_t nargs,
   int32_t r = MBallocString(m, static_cast<int64_t>(na) + nb);
   if (r < 0) return MB_NOMEM(m, fn);
   char* out = MMstartstr(m, r);
-  if (na) memcpy(out, MMstartstr(m, OTOP(MMget(m, depth))), static_cast<size_t>(na));
-  if (nb) memcpy(out + na, MMstartstr(m, OTOP(MMget(m, depth - 1))), static_cast<size_t>(nb));
+  if (na) MBcopyBytes(out, MMstartstr(m, OTOP(MMget(m, depth))), static_cast<size_t>(na));
+  if (nb) MBcopyBytes(out + na, MMstartstr(m, OTOP(MMget(m, depth - 1))), static_cast<size_t>(nb));
   MBresult(m, nargs, PTOO(r));
   return MB_DONE(m, fn);
 }
@@ -168,7 +168,7 @@ int MBstrcatn(Mmachine* m) {
     int32_t cell = OTOP(w);
     int32_t s = MBstring(m, MMfetch(m, cell, 0));
     if (s >= 0) {
-      memcpy(out, MMstartstr(m, s), static_cast<size_t>(MMsizestr(m, s)));
+      MBcopyBytes(out, MMstartstr(m, s), static_cast<size_t>(MMsizestr(m, s)));
       out += MMsizestr(m, s);
     }
     w = MMfetch(m, cell, 1);

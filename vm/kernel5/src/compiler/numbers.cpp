@@ -104,17 +104,16 @@ bool a2f(const char* text, float* value) {
 // The same text as "%d", written by hand: itoa runs in the loops of string-building scripts, where
 // a formatted print costs many times the digits themselves.
 int i2a(int32_t n, char* buffer) {
-  char digits[12];
-  char* p = digits + sizeof digits;
   uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  int digits = 1;
+  for (uint32_t v = u; v >= 10; v /= 10) digits++;
+  char* p = buffer;
+  if (n < 0) *p++ = '-';
+  p[digits] = 0;
   do {
-    *--p = static_cast<char>('0' + u % 10);
+    p[--digits] = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u);
-  if (n < 0) *--p = '-';
-  size_t length = static_cast<size_t>(digits + sizeof digits - p);
-  std::memcpy(buffer, p, length);
-  buffer[length] = 0;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -71,6 +72,16 @@ TEST(Numbers, BackToText) {
   EXPECT_STREQ(buffer, "1.500000");
   EXPECT_EQ(f2a(-3.4e38f, buffer), 1);
   EXPECT_LT(std::strlen(buffer), sizeof buffer);
+}
+
+TEST(Numbers, IntegerTextIsThatOfPrintf) {
+  const int32_t values[] = {0, 1, -1, 9, 10, -10, 99, 100, 12345, -99999, 1000000000, 2147483647, -2147483647 - 1};
+  for (int32_t v : values) {
+    char buffer[NUMBER_TEXT_SIZE], expected[NUMBER_TEXT_SIZE];
+    std::snprintf(expected, sizeof expected, "%d", v);
+    EXPECT_EQ(i2a(v, buffer), 1);
+    EXPECT_STREQ(buffer, expected);
+  }
 }
 
 TEST(Numbers, CharacterClasses) {
