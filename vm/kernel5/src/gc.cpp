@@ -27,6 +27,10 @@ constexpr int32_t STACK_END = -1;  // link word that ends the mark stack
 // visit mark, and negative, so not a forwarding index. Its link word holds the block after the run.
 constexpr int32_t DEAD_RUN = -2;
 
+// The number of indexes a block can start at in a heap of `top` words: a reference is followed only
+// when its index, read unsigned, is below it (NIL and negative indexes are not).
+inline uint32_t blockStarts(int32_t top) { return top > HEADER_WORDS - 1 ? static_cast<uint32_t>(top - (HEADER_WORDS - 1)) : 0; }
+
 // The words of block q, header included, or 0 when its header reaches past the heap top.
 inline int32_t spanWithin(const int32_t* tape, int32_t top, int32_t q) {
   int32_t size = tape[q] >> 1;
@@ -80,7 +84,7 @@ struct Collector {
     if (corrupt) return;
     int32_t* tape = m->tape;
     const int32_t top = m->heapTop;
-    const int32_t lastBlock = top - HEADER_WORDS;
+    const uint32_t starts = blockStarts(top);
     int32_t next = head;
     while (next != STACK_END) {
       int32_t q = next;
@@ -93,10 +97,10 @@ struct Collector {
       }
       for (int32_t i = q + HEADER_WORDS, end = q + span; i < end; i++) {
         int32_t w = tape[i];
-        if (!ISREF(w)) continue;
+        if (!(w & 1)) continue;
         int32_t target = OTOP(w);
-        if (target < 0 || target > lastBlock) {
-          reportBadField(badFieldMessage, withSizes, target);
+        if (static_cast<uint32_t>(target) >= starts) {
+          if (w != NIL) reportBadField(badFieldMessage, withSizes, target);
           continue;
         }
         if (tape[target + 1] & 1) continue;
@@ -115,11 +119,11 @@ struct Collector {
 };
 
 // Rewrites one reference to its block's new place.
-inline void forward(const int32_t* tape, int32_t lastBlock, int32_t* slot) {
+inline void forward(const int32_t* tape, uint32_t starts, int32_t* slot) {
   int32_t w = *slot;
-  if (!ISREF(w)) return;
+  if (!(w & 1)) return;
   int32_t target = OTOP(w);
-  if (target < 0 || target > lastBlock) return;
+  if (static_cast<uint32_t>(target) >= starts) return;
   *slot = tape[target + 1] | 1;
 }
 
@@ -231,8 +235,8 @@ int MMgcsecond(Mmachine* m) {
 int MMgcthird(Mmachine* m) {
   int32_t* tape = m->tape;
   const int32_t top = m->heapTop;
-  const int32_t lastBlock = top - HEADER_WORDS;
-  for (int32_t k = m->pp; k <= STACK_END; k++) forward(tape, lastBlock, &m->tapeEnd[k]);
+  const uint32_t starts = blockStarts(top);
+  for (int32_t k = m->pp; k <= STACK_END; k++) forward(tape, starts, &m->tapeEnd[k]);
   for (int32_t q = 0; q < top;) {
     int32_t header = tape[q];
     if (!(tape[q + 1] & 1)) {
@@ -241,7 +245,7 @@ int MMgcthird(Mmachine* m) {
     }
     int32_t end = q + (header >> 1) + HEADER_WORDS;
     if (header & 1) {
-      for (int32_t i = q + HEADER_WORDS; i < end; i++) forward(tape, lastBlock, &tape[i]);
+      for (int32_t i = q + HEADER_WORDS; i < end; i++) forward(tape, starts, &tape[i]);
     }
     q = end;
   }
