@@ -50,9 +50,10 @@ inline void MBresult(Mmachine* m, int32_t nargs, int32_t word) {
 
 // The heap block of a reference, or -1 for NIL, integers and references outside the heap.
 inline int32_t MBblock(const Mmachine* m, int32_t w) {
-  if (!ISREF(w)) return -1;
+  if (!(w & 1)) return -1;
   int32_t b = OTOP(w);
-  if (b < 0 || b >= m->heapTop) return -1;
+  // Read unsigned, NIL and every negative index lie past the heap top.
+  if (static_cast<uint32_t>(b) >= static_cast<uint32_t>(m->heapTop)) return -1;
   return b;
 }
 
@@ -65,8 +66,9 @@ inline int32_t MBstring(const Mmachine* m, int32_t w) {
   // A raw block (kind bit clear) of at least one word.
   if ((header & 1) != TYPEBUF || header < 2) return -1;
   int32_t n = MMsizestr(m, b);
-  // The length word must describe bytes that lie inside the block, NUL included.
-  if (n < 0 || static_cast<int64_t>(n) >= static_cast<int64_t>((header >> 1) - 1) * 4) return -1;
+  // The length word must describe bytes that lie inside the block, NUL included; the room in
+  // bytes fits 32 unsigned bits.
+  if (n < 0 || static_cast<uint32_t>(n) >= static_cast<uint32_t>((header >> 1) - 1) * 4u) return -1;
   return b;
 }
 
