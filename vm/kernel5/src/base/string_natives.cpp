@@ -87,8 +87,10 @@ int copyRange(Mmachine* m, int32_t depth, int32_t from, int32_t n, int32_t nargs
 
 // Puts the first na bytes of the string at stack depth `depth` followed by the first nb bytes of
 // the one at depth - 1 in place of the `nargs` arguments. A string whose count is 0 is not read,
-// so it may be NIL.
-int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb, int32_t nargs, const char* fn) {
+// so it may be NIL. Inlined into its callers: strcat runs in script loops, and its constant depth
+// and counts then fold away.
+inline __attribute__((always_inline)) int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb,
+                                                    int32_t nargs, const char* fn) {
   int32_t r = MBallocString(m, static_cast<int64_t>(na) + nb);
   if (r < 0) return MB_NOMEM(m, fn);
   char* out = MMstartstr(m, r);
