@@ -200,33 +200,37 @@ int MMgcfirst(Mmachine* m) {
 int MMgcsecond(Mmachine* m) {
   Collector& c = *current;
   int32_t* tape = m->tape;
-  const int32_t top = m->heapTop;
+  // 64-bit indexes: a block's end is compared with the top, and an index addresses the tape,
+  // without widening on every block.
+  const int64_t top = m->heapTop;
   int32_t d = 0;
-  int32_t q = 0;
+  int64_t q = 0;
   while (q < top) {
-    int32_t span = spanWithin(tape, top, q);
-    if (!span) {
-      c.reportBadSpan(q);
+    int32_t size = tape[q] >> 1;
+    int64_t next = q + size + HEADER_WORDS;
+    if (size < 0 || next > top) {
+      c.reportBadSpan(static_cast<int32_t>(q));
       return 0;
     }
     if (tape[q + 1] & 1) {
       tape[q + 1] = PTOO(d);
-      d += span;
-      q += span;
+      d += size + HEADER_WORDS;
+      q = next;
       continue;
     }
-    int32_t run = q;
-    q += span;
+    int64_t run = q;
+    q = next;
     while (q < top) {
-      span = spanWithin(tape, top, q);
-      if (!span) {
-        c.reportBadSpan(q);
+      size = tape[q] >> 1;
+      next = q + size + HEADER_WORDS;
+      if (size < 0 || next > top) {
+        c.reportBadSpan(static_cast<int32_t>(q));
         return 0;
       }
       if (tape[q + 1] & 1) break;
-      q += span;
+      q = next;
     }
-    c.endDeadRun(run, q);
+    c.endDeadRun(static_cast<int32_t>(run), static_cast<int32_t>(q));
   }
   return 0;
 }
