@@ -128,7 +128,7 @@ inline void forward(const int32_t* tape, uint32_t starts, int32_t* slot) {
 }
 
 // The block after q, jumping over the whole run when q starts a run of unmarked blocks.
-inline int32_t nextBlock(const int32_t* tape, int32_t q) {
+inline int64_t nextBlock(const int32_t* tape, int64_t q) {
   return tape[q + 1] == DEAD_RUN ? tape[q + 2] : q + (tape[q] >> 1) + HEADER_WORDS;
 }
 
@@ -241,15 +241,15 @@ int MMgcthird(Mmachine* m) {
   const int32_t top = m->heapTop;
   const uint32_t starts = blockStarts(top);
   for (int32_t k = m->pp; k <= STACK_END; k++) forward(tape, starts, &m->tapeEnd[k]);
-  for (int32_t q = 0; q < top;) {
+  for (int64_t q = 0; q < top;) {
     int32_t header = tape[q];
     if (!(tape[q + 1] & 1)) {
       q = nextBlock(tape, q);
       continue;
     }
-    int32_t end = q + (header >> 1) + HEADER_WORDS;
+    int64_t end = q + (header >> 1) + HEADER_WORDS;
     if (header & 1) {
-      for (int32_t i = q + HEADER_WORDS; i < end; i++) forward(tape, starts, &tape[i]);
+      for (int64_t i = q + HEADER_WORDS; i < end; i++) forward(tape, starts, &tape[i]);
     }
     q = end;
   }
@@ -260,21 +260,21 @@ int MMgcthird(Mmachine* m) {
 int MMgcfourth(Mmachine* m) {
   int32_t* tape = m->tape;
   const int32_t top = m->heapTop;
-  int32_t d = 0;
-  for (int32_t q = 0; q < top;) {
+  int64_t d = 0;
+  for (int64_t q = 0; q < top;) {
     if (!(tape[q + 1] & 1)) {
       q = nextBlock(tape, q);
       continue;
     }
-    int32_t run = q;
+    int64_t run = q;
     do {
       tape[q + 1] = 0;
       q += (tape[q] >> 1) + HEADER_WORDS;
     } while (q < top && (tape[q + 1] & 1));
-    if (d != run) slide(tape + d, tape + run, q - run);
+    if (d != run) slide(tape + d, tape + run, static_cast<int32_t>(q - run));
     d += q - run;
   }
-  m->heapTop = d;
+  m->heapTop = static_cast<int32_t>(d);
   return 0;
 }
 
