@@ -7,8 +7,8 @@
 // - Outside a collection every GC word is 0. During one, bit 0 is the mark, and from phase 2 on a
 //   marked block's GC word is the reference to its new place (forwarding index * 2 + 1).
 // - The mark stack is threaded through the link words, so a collection allocates nothing.
-// - Phase 2 checks every header; later phases write only reference fields, GC words and the
-//   words of unmarked blocks, so they trust the headers.
+// - Phase 2 checks every header. After it nothing writes a header or an unmarked block (phase 3
+//   rewrites reference fields, phase 4 GC words and moves), so phases 3 and 4 trust them.
 // - Blocks keep their address order, so the free space stays one area above the heap top.
 // - Nothing is read or written outside the heap, whatever a corrupted word says: a bad reference
 //   is logged and skipped, a bad header ends the collection and the machine.
@@ -23,13 +23,15 @@ namespace {
 
 constexpr int32_t GLOBAL_OBJECT_TYPES = 3;
 constexpr int32_t STACK_END = -1;  // link word that ends the mark stack
-// GC word of the first block of an unmarked run once forwarding indexes are set: even, so not a
-// visit mark, and negative, so not a forwarding index. Its link word holds the block after the run.
+// GC word of the first block of a run of unmarked blocks once new places are set: even, so never
+// taken for a marked block's. Its link word holds the block after the run.
 constexpr int32_t DEAD_RUN = -2;
 
 // The number of indexes a block can start at in a heap of `top` words: a reference is followed only
 // when its index, read unsigned, is below it (NIL and negative indexes are not).
-inline uint32_t blockStarts(int32_t top) { return top > HEADER_WORDS - 1 ? static_cast<uint32_t>(top - (HEADER_WORDS - 1)) : 0; }
+inline uint32_t blockStarts(int32_t top) {
+  return top > HEADER_WORDS - 1 ? static_cast<uint32_t>(top - (HEADER_WORDS - 1)) : 0;
+}
 
 // The words of block q, header included, or 0 when its header reaches past the heap top.
 inline int32_t spanWithin(const int32_t* tape, int32_t top, int32_t q) {
