@@ -4,9 +4,11 @@
 // Invariants:
 // - Roots are the stack words from pp to the tape end; nothing else keeps a block alive.
 // - Only scanned blocks are traced; a reference inside a raw block keeps nothing alive.
-// - Outside a collection every GC word is 0. During one, bit 0 is the mark (phases 1-2) or the
-//   visited bit (phases 3-4), and after phase 2 the rest is the forwarding index * 2.
+// - Outside a collection every GC word is 0. During one, bit 0 is the mark, and from phase 2 on a
+//   marked block's GC word is the reference to its new place (forwarding index * 2 + 1).
 // - The mark stack is threaded through the link words, so a collection allocates nothing.
+// - Phase 2 checks every header. After it nothing writes a header or an unmarked block (phase 3
+//   rewrites reference fields, phase 4 GC words and moves), so phases 3 and 4 trust them.
 // - Blocks keep their address order, so the free space stays one area above the heap top.
 // - Nothing is read or written outside the heap, whatever a corrupted word says: a bad reference
 //   is logged and skipped, a bad header ends the collection and the machine.
@@ -21,27 +23,45 @@ namespace {
 
 constexpr int32_t GLOBAL_OBJECT_TYPES = 3;
 constexpr int32_t STACK_END = -1;  // link word that ends the mark stack
+// GC word of the first block of a run of unmarked blocks once new places are set: even, so never
+// taken for a marked block's. Its link word holds the block after the run.
+constexpr int32_t DEAD_RUN = -2;
 
+// The number of indexes a block can start at in a heap of `top` words: a reference is followed only
+// when its index, read unsigned, is below it (NIL and negative indexes are not).
+inline uint32_t blockStarts(int32_t top) {
+  return top > HEADER_WORDS - 1 ? static_cast<uint32_t>(top - (HEADER_WORDS - 1)) : 0;
+}
+
+// The words of block q, header included, or 0 when its header reaches past the heap top.
+inline int32_t spanWithin(const int32_t* tape, int32_t top, int32_t q) {
+  int32_t size = tape[q] >> 1;
+  if (size < 0 || static_cast<int64_t>(q) + size + HEADER_WORDS > top) return 0;
+  return size + HEADER_WORDS;
+}
+
+// The passes copy the tape and the heap top, which stay put until the last pass ends, into locals:
+// every store into the tape could otherwise change them as far as the compiler knows.
 struct Collector {
   Mmachine* m;
   int32_t head = STACK_END;
   bool corrupt = false;
 
-  int32_t* word(int32_t i) const { return m->tape + i; }
   int32_t& gcWord(int32_t q) const { return m->tape[q + 1]; }
   int32_t& link(int32_t q) const { return m->tape[q + 2]; }
 
   // A target must be a whole block inside the heap before the collector touches it.
   bool validTarget(int32_t q) const { return q >= 0 && q <= m->heapTop - HEADER_WORDS; }
 
+  __attribute__((noinline)) void reportBadSpan(int32_t q) {
+    MMechostr(16, "realsize=%x\n", (m->tape[q] >> 1) + HEADER_WORDS);
+    corrupt = true;
+  }
+
   bool validSpan(int32_t q) {
-    int32_t size = m->tape[q] >> 1;
-    if (size < 0 || static_cast<int64_t>(q) + size + HEADER_WORDS > m->heapTop) {
-      MMechostr(16, "realsize=%x\n", size + HEADER_WORDS);
-      corrupt = true;
-      return false;
-    }
-    return true;
+    if (spanWithin(m->tape, m->heapTop, q)) return true;
+    reportBadSpan(q);
+    return false;
   }
 
   int32_t globalObjectTypesIndex() const {
@@ -57,46 +77,70 @@ struct Collector {
     head = q;
   }
 
-  void drainMarks(const char* badFieldMessage, bool withSizes) {
-    while (head != STACK_END && !corrupt) {
-      int32_t q = head;
-      head = link(q);
-      if (!(m->tape[q] & 1) || !validSpan(q)) continue;
-      int32_t size = m->tape[q] >> 1;
-      for (int32_t i = 0; i < size; i++) {
-        int32_t w = m->tape[q + HEADER_WORDS + i];
-        if (!ISREF(w)) continue;
-        int32_t target = OTOP(w);
-        if (!validTarget(target)) {
-          if (withSizes) MMechostr(2, badFieldMessage, target, m->tapeSize);
-          else MMechostr(2, "%s", badFieldMessage);
-          continue;
-        }
-        mark(target);
-      }
-    }
+  __attribute__((noinline)) void reportBadField(const char* badFieldMessage, bool withSizes, int32_t target) {
+    if (withSizes) MMechostr(2, badFieldMessage, target, m->tapeSize);
+    else MMechostr(2, "%s", badFieldMessage);
   }
 
-  // Rewrites one reference to its block's forwarding index, queueing the block on its first visit.
-  void forward(int32_t* slot) {
-    int32_t target = OTOP(*slot);
-    if (!validTarget(target)) return;
-    int32_t g = gcWord(target);
-    *slot = (g & ~1) | 1;
-    if (g & 1) return;
-    gcWord(target) = g | 1;
-    link(target) = head;
-    head = target;
+  void drainMarks(const char* badFieldMessage, bool withSizes) {
+    if (corrupt) return;
+    int32_t* tape = m->tape;
+    const int32_t top = m->heapTop;
+    const uint32_t starts = blockStarts(top);
+    int32_t next = head;
+    while (next != STACK_END) {
+      int32_t q = next;
+      next = tape[q + 2];
+      if (!(tape[q] & 1)) continue;
+      int32_t span = spanWithin(tape, top, q);
+      if (!span) {
+        reportBadSpan(q);
+        break;
+      }
+      for (int32_t i = q + HEADER_WORDS, end = q + span; i < end; i++) {
+        int32_t w = tape[i];
+        if (!(w & 1)) continue;
+        int32_t target = OTOP(w);
+        if (static_cast<uint32_t>(target) >= starts) {
+          if (w != NIL) reportBadField(badFieldMessage, withSizes, target);
+          continue;
+        }
+        if (tape[target + 1] & 1) continue;
+        tape[target + 1] |= 1;
+        tape[target + 2] = next;
+        next = target;
+      }
+    }
+    head = next;
+  }
+
+  void endDeadRun(int32_t first, int32_t next) {
+    gcWord(first) = DEAD_RUN;
+    link(first) = next;
   }
 };
+
+// Rewrites one reference to its block's new place.
+inline void forward(const int32_t* tape, uint32_t starts, int32_t* slot) {
+  int32_t w = *slot;
+  if (!(w & 1)) return;
+  int32_t target = OTOP(w);
+  if (static_cast<uint32_t>(target) >= starts) return;
+  *slot = tape[target + 1] | 1;
+}
+
+// The block after q, jumping over the whole run when q starts a run of unmarked blocks.
+inline int64_t nextBlock(const int32_t* tape, int64_t q) {
+  return tape[q + 1] == DEAD_RUN ? tape[q + 2] : q + (tape[q] >> 1) + HEADER_WORDS;
+}
 
 }  // namespace
 
 static thread_local Collector* current = nullptr;
 
-// Moves a live block down to its forwarding index. Most blocks are a few words, for which a word
-// loop costs less than the library call (kept from becoming one); the destination lies below the
-// source, so copying upwards moves every word before it is overwritten.
+// Moves a run of live blocks down to the first one's forwarding index. Most runs are a few words,
+// for which a word loop costs less than the library call (kept from becoming one); the destination
+// lies below the source, so copying upwards moves every word before it is overwritten.
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) static inline void slide(int32_t* to,
                                                                                        const int32_t* from,
                                                                                        int32_t words) {
@@ -153,54 +197,86 @@ int MMgcfirst(Mmachine* m) {
   return 0;
 }
 
+// Gives every marked block its new place. The first block of each run of unmarked blocks records
+// where the run ends, so that the later passes jump over it instead of walking it.
 int MMgcsecond(Mmachine* m) {
   Collector& c = *current;
+  int32_t* tape = m->tape;
+  // 64-bit indexes: a block's end is compared with the top, and an index addresses the tape,
+  // without widening on every block.
+  const int64_t top = m->heapTop;
   int32_t d = 0;
-  for (int32_t q = 0; q < m->heapTop;) {
-    if (!c.validSpan(q)) return 0;
-    int32_t span = (m->tape[q] >> 1) + HEADER_WORDS;
-    if (c.gcWord(q) & 1) {
-      c.gcWord(q) = d << 1;
-      d += span;
+  int64_t q = 0;
+  while (q < top) {
+    int32_t size = tape[q] >> 1;
+    int64_t next = q + size + HEADER_WORDS;
+    if (size < 0 || next > top) {
+      c.reportBadSpan(static_cast<int32_t>(q));
+      return 0;
     }
-    q += span;
+    if (tape[q + 1] & 1) {
+      tape[q + 1] = PTOO(d);
+      d += size + HEADER_WORDS;
+      q = next;
+      continue;
+    }
+    int64_t run = q;
+    q = next;
+    while (q < top) {
+      size = tape[q] >> 1;
+      next = q + size + HEADER_WORDS;
+      if (size < 0 || next > top) {
+        c.reportBadSpan(static_cast<int32_t>(q));
+        return 0;
+      }
+      if (tape[q + 1] & 1) break;
+      q = next;
+    }
+    c.endDeadRun(static_cast<int32_t>(run), static_cast<int32_t>(q));
   }
   return 0;
 }
 
+// Rewrites the references of the stack and of the marked scanned blocks, in address order.
 int MMgcthird(Mmachine* m) {
-  Collector& c = *current;
-  c.head = STACK_END;
-  for (int32_t k = m->pp; k <= STACK_END; k++) {
-    if (ISREF(m->tapeEnd[k])) c.forward(&m->tapeEnd[k]);
-  }
-  while (c.head != STACK_END) {
-    int32_t q = c.head;
-    c.head = c.link(q);
-    if (!(m->tape[q] & 1)) continue;
-    int32_t size = m->tape[q] >> 1;
-    int32_t* fields = c.word(q + HEADER_WORDS);
-    for (int32_t i = 0; i < size; i++) {
-      if (ISREF(fields[i])) c.forward(&fields[i]);
+  int32_t* tape = m->tape;
+  const int32_t top = m->heapTop;
+  const uint32_t starts = blockStarts(top);
+  for (int32_t k = m->pp; k <= STACK_END; k++) forward(tape, starts, &m->tapeEnd[k]);
+  for (int64_t q = 0; q < top;) {
+    int32_t header = tape[q];
+    if (!(tape[q + 1] & 1)) {
+      q = nextBlock(tape, q);
+      continue;
     }
+    int64_t end = q + (header >> 1) + HEADER_WORDS;
+    if (header & 1) {
+      for (int64_t i = q + HEADER_WORDS; i < end; i++) forward(tape, starts, &tape[i]);
+    }
+    q = end;
   }
   return 0;
 }
 
+// Slides the marked blocks down, each run of neighbours in one move, and clears their GC words.
 int MMgcfourth(Mmachine* m) {
-  Collector& c = *current;
-  int32_t d = 0;
-  for (int32_t q = 0; q < m->heapTop;) {
-    if (!c.validSpan(q)) return 0;
-    int32_t span = (m->tape[q] >> 1) + HEADER_WORDS;
-    if (c.gcWord(q) & 1) {
-      c.gcWord(q) = 0;
-      if (d != q) slide(c.word(d), c.word(q), span);
-      d += span;
+  int32_t* tape = m->tape;
+  const int32_t top = m->heapTop;
+  int64_t d = 0;
+  for (int64_t q = 0; q < top;) {
+    if (!(tape[q + 1] & 1)) {
+      q = nextBlock(tape, q);
+      continue;
     }
-    q += span;
+    int64_t run = q;
+    do {
+      tape[q + 1] = 0;
+      q += (tape[q] >> 1) + HEADER_WORDS;
+    } while (q < top && (tape[q + 1] & 1));
+    if (d != run) slide(tape + d, tape + run, static_cast<int32_t>(q - run));
+    d += q - run;
   }
-  m->heapTop = d;
+  m->heapTop = static_cast<int32_t>(d);
   return 0;
 }
 

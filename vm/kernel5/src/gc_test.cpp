@@ -161,6 +161,49 @@ TEST_F(Collector, HeaderReachingPastTheHeapTopIsCorrupt) {
   EXPECT_EQ(m.error, -1);
 }
 
+TEST_F(Collector, RunsOfLiveAndDeadBlocksCompactInOrder) {
+  // Dead runs at both ends and between live runs, empty blocks, and blocks above the word-loop
+  // size of the slide; each live scanned block holds the previous live block.
+  struct Row {
+    int32_t words;
+    int32_t kind;
+    bool live;
+  };
+  const std::vector<Row> rows = {
+      {4, TYPETAB, false}, {0, TYPEBUF, false}, {2, TYPETAB, true},  {3, TYPEBUF, true},  {0, TYPETAB, true},
+      {5, TYPEBUF, false}, {1, TYPETAB, true},  {40, TYPEBUF, false}, {40, TYPETAB, true}, {0, TYPEBUF, false},
+      {2, TYPETAB, true},  {35, TYPEBUF, true}, {6, TYPETAB, false}, {3, TYPEBUF, false}, {7, TYPETAB, true},
+      {2, TYPETAB, false}, {9, TYPEBUF, false},
+  };
+  std::vector<size_t> liveRows;
+  for (size_t r = 0; r < rows.size(); r++) {
+    int32_t b = MMmalloc(&m, rows[r].words, rows[r].kind);
+    ASSERT_GE(b, 0);
+    for (int32_t i = 0; i < rows[r].words; i++) MMstore(&m, b, i, ITOO(static_cast<int32_t>(r * 100 + i)));
+    if (rows[r].kind == TYPETAB && rows[r].words > 0 && !liveRows.empty()) MMstore(&m, b, 0, MMget(&m, 0));
+    if (!rows[r].live) continue;
+    ASSERT_EQ(MMpush(&m, PTOO(b)), 0);
+    liveRows.push_back(r);
+  }
+  ASSERT_EQ(MMgc(&m), 0);
+  int32_t at = 0;
+  for (size_t k = 0; k < liveRows.size(); k++) {
+    const Row& row = rows[liveRows[k]];
+    int32_t b = OTOP(MMget(&m, static_cast<int32_t>(liveRows.size() - 1 - k)));
+    ASSERT_EQ(b, at) << "row " << liveRows[k];
+    EXPECT_EQ(MMsize(&m, b), row.words);
+    EXPECT_EQ(MMtype(&m, b), row.kind);
+    EXPECT_EQ(m.tape[b + 1], 0);
+    for (int32_t i = 0; i < row.words; i++) {
+      int32_t expected = ITOO(static_cast<int32_t>(liveRows[k] * 100 + i));
+      if (i == 0 && row.kind == TYPETAB && k > 0) expected = MMget(&m, static_cast<int32_t>(liveRows.size() - k));
+      EXPECT_EQ(MMfetch(&m, b, i), expected) << "row " << liveRows[k] << " word " << i;
+    }
+    at += row.words + HEADER_WORDS;
+  }
+  EXPECT_EQ(m.heapTop, at);
+}
+
 TEST_F(Collector, ManyCollectionsUnderChurnKeepALiveList) {
   // A list built while garbage accumulates: every allocation may move what came before.
   ASSERT_EQ(MMpush(&m, NIL), 0);

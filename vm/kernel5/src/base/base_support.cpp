@@ -6,15 +6,6 @@
 #include "objects.h"
 #include "vm/interpreter_records.h"
 
-int32_t MBstring(const Mmachine* m, int32_t w) {
-  int32_t b = MBblock(m, w);
-  if (b < 0 || MMtype(m, b) != TYPEBUF || MMsize(m, b) < 1) return -1;
-  int32_t n = MMsizestr(m, b);
-  // The length word must describe bytes that lie inside the block, NUL included.
-  if (n < 0 || static_cast<int64_t>(n) >= static_cast<int64_t>(MMsize(m, b) - 1) * 4) return -1;
-  return b;
-}
-
 bool MBreadString(const Mmachine* m, int32_t w, std::string* out) {
   int32_t b = MBstring(m, w);
   if (b < 0) return false;
@@ -51,14 +42,8 @@ int64_t MBlistLength(const Mmachine* m, int32_t list) {
 }
 
 int32_t MBnewString(Mmachine* m, int64_t n) {
-  // Lengths and positions must fit a 31-bit integer word.
-  if (n < 0 || n > MB_STRING_MAX) return -1;
-  int32_t words = static_cast<int32_t>((n + 4) / 4 + 1);
-  int32_t b = MMmalloc(m, words, TYPEBUF);
+  int32_t b = MBallocString(m, n);
   if (b < 0) return -1;
-  MMstore(m, b, words - 1, 0);
-  MMsetsizestr(m, b, static_cast<int32_t>(n));
-  MMstartstr(m, b)[n] = 0;
   if (MMpush(m, PTOO(b)) != 0) return -1;
   return OTOP(MMget(m, 0));  // the push may have collected and moved the block
 }

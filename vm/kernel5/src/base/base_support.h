@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "log.h"
@@ -49,14 +50,27 @@ inline void MBresult(Mmachine* m, int32_t nargs, int32_t word) {
 
 // The heap block of a reference, or -1 for NIL, integers and references outside the heap.
 inline int32_t MBblock(const Mmachine* m, int32_t w) {
-  if (!ISREF(w)) return -1;
+  if (!(w & 1)) return -1;
   int32_t b = OTOP(w);
-  if (b < 0 || b >= m->heapTop) return -1;
+  // Read unsigned, NIL and every negative index lie past the heap top.
+  if (static_cast<uint32_t>(b) >= static_cast<uint32_t>(m->heapTop)) return -1;
   return b;
 }
 
 // The string block of a value word, or -1 for NIL and for anything that cannot be a string block.
-int32_t MBstring(const Mmachine* m, int32_t w);
+// Inline: every string native starts with it.
+inline int32_t MBstring(const Mmachine* m, int32_t w) {
+  int32_t b = MBblock(m, w);
+  if (b < 0) return -1;
+  int32_t header = m->tape[b];
+  // A raw block (kind bit clear) of at least one word.
+  if ((header & 1) != TYPEBUF || header < 2) return -1;
+  int32_t n = MMsizestr(m, b);
+  // The length word must describe bytes that lie inside the block, NUL included; the room in
+  // bytes fits 32 unsigned bits.
+  if (n < 0 || static_cast<uint32_t>(n) >= static_cast<uint32_t>((header >> 1) - 1) * 4u) return -1;
+  return b;
+}
 
 // The bytes of a string value into `out`; false for NIL and for anything that is not a string.
 bool MBreadString(const Mmachine* m, int32_t w, std::string* out);
@@ -72,6 +86,50 @@ int32_t MBcell(const Mmachine* m, int32_t w);
 
 // Number of cells of a list, or -1 when one of them is not a cell.
 int64_t MBlistLength(const Mmachine* m, int32_t list);
+
+// A new string of n bytes (content unset, NUL written behind them), not pushed: its block, or -1
+// when memory runs out. It may collect, so callers read their arguments after it, and it stays
+// where it is only until the next allocation or push: for natives that fill it and put it in
+// place of their arguments at once (MBresult).
+inline int32_t MBallocString(Mmachine* m, int64_t n) {
+  // Lengths and positions must fit a 31-bit integer word.
+  if (n < 0 || n > MB_STRING_MAX) return -1;
+  int32_t words = static_cast<int32_t>((n + 4) / 4 + 1);
+  int32_t b = MMmalloc(m, words, TYPEBUF);
+  if (b < 0) return -1;
+  MMstore(m, b, words - 1, 0);
+  MMsetsizestr(m, b, static_cast<int32_t>(n));
+  MMstartstr(m, b)[n] = 0;
+  return b;
+}
+
+// Copies n bytes between buffers that don't overlap. The texts that natives join are mostly a few
+// bytes, for which two loads and two stores cost less than the library call.
+inline void MBcopyBytes(char* to, const char* from, size_t n) {
+  if (n > 16) {
+    memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    memcpy(&head, from, 8);
+    memcpy(&tail, from + n - 8, 8);
+    memcpy(to, &head, 8);
+    memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, from, 4);
+    memcpy(&tail, from + n - 4, 4);
+    memcpy(to, &head, 4);
+    memcpy(to + n - 4, &tail, 4);
+  } else if (n >= 2) {
+    uint16_t head, tail;
+    memcpy(&head, from, 2);
+    memcpy(&tail, from + n - 2, 2);
+    memcpy(to, &head, 2);
+    memcpy(to + n - 2, &tail, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
 
 // Pushes a new string of n bytes (content unset, NUL written behind them); returns its block or
 // -1 when memory runs out (nothing pushed). Callers re-read their arguments after it.

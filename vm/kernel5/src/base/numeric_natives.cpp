@@ -67,13 +67,18 @@ int ftoaDecimals(Mmachine* m, int decimals, const char* fn) {
   return MBreplaceByText(m, text, fn);
 }
 
-// The text `write` makes of the integer on top, in its place; NIL stays NIL.
+// The text `write` makes of the integer on top (it returns the text's length), in its place; NIL
+// stays NIL.
 int integerText(Mmachine* m, int (*write)(int32_t, char*), const char* fn) {
   int32_t a = MMget(m, 0);
   if (a == NIL) return MB_DONE(m, fn);
   char text[NUMBER_TEXT_SIZE];
-  write(OTOI(a), text);
-  return MBreplaceByText(m, text, fn);
+  size_t n = static_cast<size_t>(write(OTOI(a), text));
+  int32_t r = MBallocString(m, static_cast<int64_t>(n));
+  if (r < 0) return MB_NOMEM(m, fn);
+  MBcopyBytes(MMstartstr(m, r), text, n);
+  MBresult(m, 1, PTOO(r));
+  return MB_DONE(m, fn);
 }
 
 boost::random::mt19937& generator() {

@@ -74,26 +74,29 @@ int strfindWith(Mmachine* m, bool fold, const char* fn) {
   return MB_DONE(m, fn);
 }
 
-// Pushes a copy of bytes [from, from + n) of the string at stack depth `depth`, then puts it in
-// place of the `nargs` arguments.
+// Puts a copy of bytes [from, from + n) of the string at stack depth `depth` in place of the
+// `nargs` arguments.
 int copyRange(Mmachine* m, int32_t depth, int32_t from, int32_t n, int32_t nargs, const char* fn) {
-  int32_t r = MBnewString(m, n);
+  int32_t r = MBallocString(m, n);
   if (r < 0) return MB_NOMEM(m, fn);
-  int32_t s = OTOP(MMget(m, depth + 1));
+  int32_t s = OTOP(MMget(m, depth));
   memcpy(MMstartstr(m, r), MMstartstr(m, s) + from, static_cast<size_t>(n));
-  MBreplaceArgs(m, nargs);
+  MBresult(m, nargs, PTOO(r));
   return MB_DONE(m, fn);
 }
 
-// Pushes the first na bytes of the string at stack depth `depth` followed by the first nb bytes of
-// the one at depth - 1, then puts the result in place of the `nargs` arguments. A string whose
-// count is 0 is not read, so it may be NIL.
-int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb, int32_t nargs, const char* fn) {
-  int32_t r = MBnewString(m, static_cast<int64_t>(na) + nb);
+// Puts the first na bytes of the string at stack depth `depth` followed by the first nb bytes of
+// the one at depth - 1 in place of the `nargs` arguments. A string whose count is 0 is not read,
+// so it may be NIL. Inlined into its callers: strcat runs in script loops, and its constant depth
+// and counts then fold away.
+inline __attribute__((always_inline)) int joinHeads(Mmachine* m, int32_t depth, int32_t na, int32_t nb,
+                                                    int32_t nargs, const char* fn) {
+  int32_t r = MBallocString(m, static_cast<int64_t>(na) + nb);
   if (r < 0) return MB_NOMEM(m, fn);
-  if (na) memcpy(MMstartstr(m, r), MMstartstr(m, OTOP(MMget(m, depth + 1))), static_cast<size_t>(na));
-  if (nb) memcpy(MMstartstr(m, r) + na, MMstartstr(m, OTOP(MMget(m, depth))), static_cast<size_t>(nb));
-  MBreplaceArgs(m, nargs);
+  char* out = MMstartstr(m, r);
+  if (na) MBcopyBytes(out, MMstartstr(m, OTOP(MMget(m, depth))), static_cast<size_t>(na));
+  if (nb) MBcopyBytes(out + na, MMstartstr(m, OTOP(MMget(m, depth - 1))), static_cast<size_t>(nb));
+  MBresult(m, nargs, PTOO(r));
   return MB_DONE(m, fn);
 }
 
@@ -160,19 +163,19 @@ int MBstrcatn(Mmachine* m) {
     MBdrop(m, 1);
     return MB_NIL(m, MB_ERR_INVALID, "MBstrcatn");
   }
-  int32_t r = MBnewString(m, total);
+  int32_t r = MBallocString(m, total);
   if (r < 0) return MB_NOMEM(m, "MBstrcatn");
   char* out = MMstartstr(m, r);
-  for (int32_t w = MMget(m, 1); w != NIL;) {
+  for (int32_t w = MMget(m, 0); w != NIL;) {
     int32_t cell = OTOP(w);
     int32_t s = MBstring(m, MMfetch(m, cell, 0));
     if (s >= 0) {
-      memcpy(out, MMstartstr(m, s), static_cast<size_t>(MMsizestr(m, s)));
+      MBcopyBytes(out, MMstartstr(m, s), static_cast<size_t>(MMsizestr(m, s)));
       out += MMsizestr(m, s);
     }
     w = MMfetch(m, cell, 1);
   }
-  MBreplaceArgs(m, 1);
+  MBresult(m, 1, PTOO(r));
   return MB_DONE(m, "MBstrcatn");
 }
 

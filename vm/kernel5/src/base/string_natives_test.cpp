@@ -48,6 +48,30 @@ TEST_F(StringNatives, StrcatCopiesAndNilOperands) {
   EXPECT_EQ(str(call(MBstrcatn, 1)), "");
 }
 
+TEST_F(StringNatives, JoinsOfEveryShortLengthKeepTheirBytesAndZeroPadding) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<std::string> pieces;
+  for (size_t a = 0; a <= 20; a++) {
+    for (size_t b = 0; b <= 20; b++) {
+      std::string x = letters.substr(0, a), y = letters.substr(10, b);
+      int32_t pp = m.pp;
+      pushStr(x);
+      pushStr(y);
+      int32_t r = OTOP(call(MBstrcat, 2));
+      ASSERT_EQ(stringAt(r), x + y) << a << " " << b;
+      // The words behind the text hold only its NUL and zeros.
+      const char* bytes = MMstartstr(&m, r);
+      for (int32_t i = MMsizestr(&m, r); i < (MMsize(&m, r) - 1) * 4; i++) ASSERT_EQ(bytes[i], 0) << a << " " << b;
+      m.pp = pp;
+    }
+    pieces.push_back(letters.substr(a, a));
+  }
+  std::string joined;
+  for (const auto& p : pieces) joined += p;
+  pushStrList(pieces);
+  EXPECT_EQ(str(call(MBstrcatn, 1)), joined);
+}
+
 TEST_F(StringNatives, Finds) {
   struct {
     NativeFunction f;

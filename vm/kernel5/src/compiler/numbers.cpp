@@ -101,14 +101,37 @@ bool a2f(const char* text, float* value) {
   return *p == 0;
 }
 
+// The same text as "%d", written by hand, two digits at a time: itoa runs in the loops of
+// string-building scripts, where a formatted print costs many times the digits themselves.
 int i2a(int32_t n, char* buffer) {
-  std::snprintf(buffer, NUMBER_TEXT_SIZE, "%d", n);
-  return 1;
+  static const char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static const uint32_t powers[] = {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  int digits = 1;
+  while (digits < 10 && u >= powers[digits - 1]) digits++;
+  char* p = buffer;
+  if (n < 0) *p++ = '-';
+  char* end = p + digits;
+  *end = 0;
+  while (u >= 100) {
+    uint32_t pair = u % 100;
+    u /= 100;
+    end -= 2;
+    std::memcpy(end, pairs + 2 * pair, 2);
+  }
+  if (u >= 10) {
+    std::memcpy(end - 2, pairs + 2 * u, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + u);
+  }
+  return static_cast<int>(p + digits - buffer);
 }
 
 int i2h(int32_t n, char* buffer) {
-  std::snprintf(buffer, NUMBER_TEXT_SIZE, "%x", static_cast<unsigned>(n));
-  return 1;
+  return std::snprintf(buffer, NUMBER_TEXT_SIZE, "%x", static_cast<unsigned>(n));
 }
 
 int f2a(float x, char* buffer) {

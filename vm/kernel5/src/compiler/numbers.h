@@ -19,7 +19,8 @@ bool a2i10(const char* text, int32_t* value);
 bool h2i(const char* text, int32_t* value);
 bool a2f(const char* text, float* value);
 
-// Write into a buffer of at least NUMBER_TEXT_SIZE bytes; always 1.
+// Write into a buffer of at least NUMBER_TEXT_SIZE bytes. i2a and i2h return the length of the
+// text, f2a always 1.
 int i2a(int32_t n, char* buffer);
 int i2h(int32_t n, char* buffer);
 int f2a(float x, char* buffer);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -65,12 +67,29 @@ TEST(Numbers, BackToText) {
   char buffer[NUMBER_TEXT_SIZE];
   i2a(-17, buffer);
   EXPECT_STREQ(buffer, "-17");
-  i2h(-1, buffer);
+  EXPECT_EQ(i2h(-1, buffer), 8);
   EXPECT_STREQ(buffer, "ffffffff");
   f2a(1.5f, buffer);
   EXPECT_STREQ(buffer, "1.500000");
   EXPECT_EQ(f2a(-3.4e38f, buffer), 1);
   EXPECT_LT(std::strlen(buffer), sizeof buffer);
+}
+
+TEST(Numbers, IntegerTextIsThatOfPrintf) {
+  // Every digit count, on both sides of each power of ten, and the ends of the range.
+  std::vector<int32_t> values = {0, 12345, -987654, 2147483647, -2147483647 - 1};
+  for (int64_t p = 10; p <= 1000000000; p *= 10) {
+    for (int64_t v : {p - 1, p, p + 1}) {
+      values.push_back(static_cast<int32_t>(v));
+      values.push_back(static_cast<int32_t>(-v));
+    }
+  }
+  for (int32_t v : values) {
+    char buffer[NUMBER_TEXT_SIZE], expected[NUMBER_TEXT_SIZE];
+    std::snprintf(expected, sizeof expected, "%d", v);
+    EXPECT_EQ(i2a(v, buffer), static_cast<int>(std::strlen(expected)));
+    EXPECT_STREQ(buffer, expected);
+  }
 }
 
 TEST(Numbers, CharacterClasses) {
