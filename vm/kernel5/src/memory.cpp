@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "native_index.h"
 #include "partitions.h"
+#include "tape_memory.h"
 
 Mmachine mzelm = {};
 
@@ -16,7 +17,7 @@ int MMinimachine(Mmachine* m, int32_t words) {
   const char* stress = getenv("ZELM_GC_EVERY_ALLOC");
   MMgcEveryAlloc = stress && *stress && *stress != '0';
   if (words <= MM_RESERVE) return -1;
-  auto* tape = static_cast<int32_t*>(malloc(static_cast<size_t>(words) * sizeof(int32_t)));
+  int32_t* tape = MMtapeAlloc(static_cast<size_t>(words));
   if (!tape) return -1;
   *m = {};
   m->tape = tape;
@@ -28,7 +29,7 @@ int MMinimachine(Mmachine* m, int32_t words) {
 }
 
 void MMfreemachine(Mmachine* m) {
-  free(m->tape);
+  MMtapeRelease(m->tape, static_cast<size_t>(m->tapeSize));
   *m = {};
 }
 
@@ -39,16 +40,16 @@ int MMnewSizeTape(Mmachine* m, int32_t extra) {
   size += MM_GROWTH_STEP;
 
   int32_t* grown = nullptr;
-  if (size <= MAX_TAPE_SIZE) grown = static_cast<int32_t*>(malloc(static_cast<size_t>(size) * sizeof(int32_t)));
+  if (size <= MAX_TAPE_SIZE) grown = MMtapeResize(m->tape, static_cast<size_t>(m->tapeSize), static_cast<size_t>(size));
   if (!grown) {
     MMechostr(8, "\nTry malloc a tape with %d blocks (maximum number of blocks: %d): %dMo\n",
               static_cast<int>(size), MAX_TAPE_SIZE, static_cast<int>(size / 0x40000));
     return -1;
   }
-  // The stack is addressed from the tape end, so pp, the globals base and the heap top stay valid.
-  memcpy(grown, m->tape, static_cast<size_t>(m->heapTop) * sizeof(int32_t));
-  memcpy(grown + size + m->pp, m->tapeEnd + m->pp, static_cast<size_t>(-m->pp) * sizeof(int32_t));
-  free(m->tape);
+  // The heap stays at the start; the stack moves to the new end, where it is addressed from, so pp,
+  // the globals base and the heap top stay valid. A stack deeper than the added words overlaps its
+  // old place.
+  memmove(grown + size + m->pp, grown + m->tapeSize + m->pp, static_cast<size_t>(-m->pp) * sizeof(int32_t));
   m->tape = grown;
   m->tapeSize = static_cast<int32_t>(size);
   m->tapeEnd = grown + size;

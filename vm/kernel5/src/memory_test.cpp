@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "log.h"
@@ -40,6 +41,37 @@ int32_t grownSize(const Mmachine& m, int32_t extra) {
   while (size < required) size += MM_GROWTH_STEP;
   return static_cast<int32_t>(size + MM_GROWTH_STEP);
 }
+
+// Every heap word and every stack word, to compare a tape before and after growth.
+struct TapeWords {
+  std::vector<int32_t> heap, stack;
+  explicit TapeWords(const Mmachine& m)
+      : heap(m.tape, m.tape + m.heapTop), stack(m.tapeEnd + m.pp, m.tapeEnd) {}
+  bool operator==(const TapeWords& o) const { return heap == o.heap && stack == o.stack; }
+};
+
+void pushPattern(Mmachine& m, int32_t words) {
+  for (int32_t i = 0; i < words; i++) MMpushNoGC(&m, ITOO(7 - m.pp));  // never 0, which fresh memory holds
+}
+
+// The address space allowed to the process, lowered to what it uses now plus `headroom` bytes.
+struct AddressSpaceLimit {
+  rlimit saved{};
+  explicit AddressSpaceLimit(size_t headroom) {
+    getrlimit(RLIMIT_AS, &saved);
+    FILE* f = fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = 0;
+    while (f && fgets(line, sizeof line, f)) {
+      if (sscanf(line, "VmSize: %ld", &kib) == 1) break;
+    }
+    if (f) fclose(f);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(kib) * 1024 + headroom;
+    setrlimit(RLIMIT_AS, &low);
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
+};
 
 struct TapeLimit {
   int32_t saved = MAX_TAPE_SIZE;
@@ -136,6 +168,54 @@ TEST_F(Tape, GrowthKeepsHeapAndStack) {
   EXPECT_EQ(stringAt(OTOP(MMget(&m, 1))), "kept");
   EXPECT_EQ(OTOP(MMget(&m, 1)), s);
   EXPECT_EQ(MMgetglobal(&m, 8), ITOO(88));
+}
+
+TEST_F(Tape, GrowthKeepsEveryHeapWordAndMovesEveryStackWord) {
+  int32_t b = MMmalloc(&m, 5000, TYPEBUF);
+  ASSERT_GE(b, 0);
+  for (int32_t i = 0; i < 5000; i++) MMstore(&m, b, i, i * 7 + 1);
+  pushPattern(m, 100);
+  // A short stack, then one deeper than the words a growth adds, which overlaps its old place.
+  for (int32_t more : {0, MM_GROWTH_STEP + 1000}) {
+    pushPattern(m, more);
+    TapeWords before(m);
+    int32_t size = grownSize(m, 0);
+    ASSERT_EQ(MMnewSizeTape(&m, 0), 0);
+    EXPECT_EQ(m.tapeSize, size);
+    EXPECT_EQ(m.tapeEnd, m.tape + m.tapeSize);
+    EXPECT_TRUE(TapeWords(m) == before) << "stack of " << -m.pp << " words";
+  }
+}
+
+TEST_F(Tape, FailedGrowthLeavesTheTapeAsItWas) {
+  ASSERT_GE(MMmalloc(&m, 300, TYPEBUF), 0);
+  pushPattern(m, 300);
+  const Mmachine saved = m;
+  TapeWords before(m);
+  auto expectUntouched = [&](const char* why) {
+    EXPECT_EQ(m.tape, saved.tape) << why;
+    EXPECT_EQ(m.tapeSize, saved.tapeSize) << why;
+    EXPECT_EQ(m.tapeEnd, saved.tapeEnd) << why;
+    EXPECT_TRUE(TapeWords(m) == before) << why;
+  };
+  {
+    TapeLimit limit(TEST_TAPE_WORDS);
+    EXPECT_EQ(MMnewSizeTape(&m, 0), -1);
+    expectUntouched("past the limit");
+  }
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator aborts where memory runs out
+  LogCapture log(8);
+  {
+    AddressSpaceLimit limit(MM_GROWTH_STEP);  // a quarter of the bytes a growth step adds
+    EXPECT_EQ(MMnewSizeTape(&m, 0), -1);
+  }
+  expectUntouched("memory refused");
+  int32_t wanted = grownSize(m, 0);
+  char growth[200];
+  snprintf(growth, sizeof growth, "\nTry malloc a tape with %d blocks (maximum number of blocks: %d): %dMo\n", wanted,
+           MAX_TAPE_SIZE, wanted / 0x40000);
+  EXPECT_EQ(log.messages(), std::vector<std::string>{growth});
+#endif
 }
 
 TEST_F(Tape, CollectionLeavingLittleSlackStillGrows) {
