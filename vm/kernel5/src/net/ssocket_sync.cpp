@@ -20,14 +20,16 @@ bool openAndBind(Socket& socket, const Endpoint& endpoint, boost::system::error_
   return !error;
 }
 
-template <class Socket, class Endpoint>
-void connectBlocking(Socket& socket, const Endpoint& endpoint, boost::system::error_code& error) {
+// A datagram connect only sets the peer: it never waits.
+void connectDatagram(udp::socket& socket, const udp::endpoint& endpoint, boost::system::error_code& error) {
   if (!socket.is_open()) socket.open(endpoint.protocol(), error);
   if (!error) socket.connect(endpoint, error);
 }
 
-// A connect that gives up after the time-out: the descriptor is switched to non-blocking for the
-// call only, so that the library's own view of the socket's mode stays true.
+// A connect that gives up after the time-out, or waits as long as it takes when there is none. The
+// descriptor is switched to non-blocking for the call only, so that the library's own view of the
+// socket's mode stays true; waiting in poll, a signal only restarts the wait, where a blocking
+// connect would fail while the connection goes on being made.
 void connectWithin(tcp::socket& socket, const tcp::endpoint& endpoint, std::chrono::milliseconds timeout,
                    boost::system::error_code& error) {
   if (!socket.is_open()) socket.open(endpoint.protocol(), error);
@@ -41,7 +43,7 @@ void connectWithin(tcp::socket& socket, const tcp::endpoint& endpoint, std::chro
     pollfd p{fd, POLLOUT, 0};
     int ready;
     do {
-      ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+      ready = ::poll(&p, 1, timeout.count() > 0 ? static_cast<int>(timeout.count()) : -1);
     } while (ready < 0 && errno == EINTR);
     if (ready == 0) {
       code = ETIMEDOUT;
@@ -110,13 +112,10 @@ bool SSocket::connect(const boost::asio::ip::address& address, int port, std::ch
   uint16_t p = static_cast<uint16_t>(port);
   if (tcpSocket) {
     error = {};
-    if (timeout.count() > 0)
-      connectWithin(tcpSocket->getSocket(), tcp::endpoint(address, p), timeout, error);
-    else
-      connectBlocking(tcpSocket->getSocket(), tcp::endpoint(address, p), error);
+    connectWithin(tcpSocket->getSocket(), tcp::endpoint(address, p), timeout, error);
   } else if (udpSocket) {
     error = {};
-    connectBlocking(udpSocket->getSocket(), udp::endpoint(address, p), error);
+    connectDatagram(udpSocket->getSocket(), udp::endpoint(address, p), error);
   }
   if (error) {
     MMechostr(16, "Socket connect error : %s\n", error.message().c_str());

@@ -1,6 +1,8 @@
 // Socket objects against plain peers on loopback: the readiness cycle, accepts, connects, receives
 // and sends, and deleting sockets while completions are pending.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -263,6 +265,42 @@ TEST_F(SocketTest, AFailedAcceptIsReportedAndTheServerGoesOnAccepting) {
   EXPECT_EQ(second.argument, 0);
   ASSERT_NE(second.socket, nullptr);
   delete second.socket;
+}
+
+// A blocking connect that a signal interrupts goes on waiting for the peer: the peer's accept queue
+// is full, so the connect waits for the queue to empty while a signal without restart arrives.
+TEST_F(SocketTest, ABlockingConnectOutlastsASignal) {
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &saved), 0);
+  int port = 0;
+  int listener = keep(listenPeer(port));
+  ASSERT_EQ(listen(listener, 0), 0);
+  std::vector<int> queued;
+  for (int i = 0; i < 4; i++) {
+    int fd = keep(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  SSocket client(SSocket::TCP_MANUAL, io, nullptr, nullptr);
+  std::atomic<int> connected{-1};
+  std::thread connecting([&] { connected = client.connect(loopback, port) ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pthread_kill(connecting.native_handle(), SIGUSR1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Emptying the queue lets the waiting connect through at the peer's next retry.
+  for (int i = 0; i < 50 && connected == -1; i++) {
+    int fd = acceptPeer(listener, 100);
+    if (fd >= 0) keep(fd);
+  }
+  connecting.join();
+  sigaction(SIGUSR1, &saved, nullptr);
+  EXPECT_EQ(connected, 1);
+  EXPECT_TRUE(client.isAlive());
 }
 
 TEST_F(SocketTest, UdpServerReceivesDatagramsThroughItsCycle) {
