@@ -105,27 +105,26 @@ inline int32_t MBallocString(Mmachine* m, int64_t n) {
 
 // Copies n bytes between buffers that don't overlap. The texts that natives join are mostly a few
 // bytes, for which two loads and two stores cost less than the library call.
+// The first and the last sizeof(Word) of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), which
+// overlap to cover them all.
+template <class Word>
+inline void MBcopyHeadAndTail(char* to, const char* from, size_t n) {
+  Word head, tail;
+  memcpy(&head, from, sizeof head);
+  memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  memcpy(to, &head, sizeof head);
+  memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 inline void MBcopyBytes(char* to, const char* from, size_t n) {
   if (n > 16) {
     memcpy(to, from, n);
   } else if (n >= 8) {
-    uint64_t head, tail;
-    memcpy(&head, from, 8);
-    memcpy(&tail, from + n - 8, 8);
-    memcpy(to, &head, 8);
-    memcpy(to + n - 8, &tail, 8);
+    MBcopyHeadAndTail<uint64_t>(to, from, n);
   } else if (n >= 4) {
-    uint32_t head, tail;
-    memcpy(&head, from, 4);
-    memcpy(&tail, from + n - 4, 4);
-    memcpy(to, &head, 4);
-    memcpy(to + n - 4, &tail, 4);
+    MBcopyHeadAndTail<uint32_t>(to, from, n);
   } else if (n >= 2) {
-    uint16_t head, tail;
-    memcpy(&head, from, 2);
-    memcpy(&tail, from + n - 2, 2);
-    memcpy(to, &head, 2);
-    memcpy(to + n - 2, &tail, 2);
+    MBcopyHeadAndTail<uint16_t>(to, from, n);
   } else if (n == 1) {
     *to = *from;
   }

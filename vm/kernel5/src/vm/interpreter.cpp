@@ -380,21 +380,25 @@ int Interpreter::_exec(int first) {
 #define operandTable (jumpTable + 256)
 #define pairTable (jumpTable + 512)
   if (!jumpTable[0]) {
+    auto fill = [](void** table, void* const* labels) {
+      for (int i = 0; i < 256; i++) table[i] = labels[i < OP_COUNT ? i : OP_NOP];
+    };
 #define PUSH_THEN_LABEL(id, name, kind) &&P_##id,
-    static void* const pushThenLabels[OP_COUNT] = {ZELM_OPCODES(PUSH_THEN_LABEL)};
-#undef PUSH_THEN_LABEL
-    for (int i = 0; i < 256; i++) operandTable[i] = i < OP_COUNT ? pushThenLabels[i] : pushThenLabels[OP_NOP];
-#define OPERAND_LABEL(id) operandTable[OP_##id] = &&O_##id;
-    ZELM_OPERAND_CONSUMERS(OPERAND_LABEL)
-#undef OPERAND_LABEL
 #define PUSH_TWO_THEN_LABEL(id, name, kind) &&Q_##id,
+    static void* const pushThenLabels[OP_COUNT] = {ZELM_OPCODES(PUSH_THEN_LABEL)};
     static void* const pushTwoThenLabels[OP_COUNT] = {ZELM_OPCODES(PUSH_TWO_THEN_LABEL)};
+#undef PUSH_THEN_LABEL
 #undef PUSH_TWO_THEN_LABEL
-    for (int i = 0; i < 256; i++) pairTable[i] = i < OP_COUNT ? pushTwoThenLabels[i] : pushTwoThenLabels[OP_NOP];
+    fill(operandTable, pushThenLabels);
+    fill(pairTable, pushTwoThenLabels);
+#define OPERAND_LABEL(id) operandTable[OP_##id] = &&O_##id;
 #define PAIR_LABEL(id) pairTable[OP_##id] = &&T_##id;
+    ZELM_OPERAND_CONSUMERS(OPERAND_LABEL)
     ZELM_PAIR_CONSUMERS(PAIR_LABEL)
+#undef OPERAND_LABEL
 #undef PAIR_LABEL
-    for (int i = 0; i < 256; i++) jumpTable[i] = i < OP_COUNT ? opcodeLabels[i] : opcodeLabels[OP_NOP];
+    // The plain table last: a run that finds it filled finds the others filled too.
+    fill(jumpTable, opcodeLabels);
   }
 
   try {

@@ -87,58 +87,58 @@ TEST_F(InterpreterTest, ClosuresBindTheLastParameter) {
     c.writeOp(OP_RET);
   })));
   int32_t depth = m.pp;
-  auto finish = [](BytecodeStream& c, bool tail) {
-    if (!tail) c.writeOp(OP_NOP);
-    c.writeOp(OP_RET);
+  // Each case writes the call; the pair it returns is {first, second}.
+  struct ClosureCall {
+    const char* name;
+    void (*write)(BytecodeStream& c);
+    int32_t first, second;
   };
-  for (bool tail : {true, false}) {
-    // mkfun2 pair 5, called with 3
-    ASSERT_EQ(runCode(
-                  [&](BytecodeStream& c) {
-                    c.writePushint(3);
-                    c.writeOp(OP_GETGLOB0);
-                    c.writePushint(5);
-                    c.writeOp(OP_MKFUN);
-                    c.writeOp(OP_CALL);
-                    finish(c, tail);
-                  },
-                  {pair}),
-              1);
-    EXPECT_EQ(field(top(), 0), ITOO(3)) << tail;
-    EXPECT_EQ(field(top(), 1), ITOO(5)) << tail;
-    m.pp = depth;
-    // mkfun1 (mkfun2 pair 5) 7, called with no argument
-    ASSERT_EQ(runCode(
-                  [&](BytecodeStream& c) {
-                    c.writeOp(OP_GETGLOB0);
-                    c.writePushint(5);
-                    c.writeOp(OP_MKFUN);
-                    c.writePushint(7);
-                    c.writeOp(OP_MKFUN);
-                    c.writeOp(OP_CALL);
-                    finish(c, tail);
-                  },
-                  {pair}),
-              1);
-    EXPECT_EQ(field(top(), 0), ITOO(7)) << tail;
-    EXPECT_EQ(field(top(), 1), ITOO(5)) << tail;
-    m.pp = depth;
-    // exec (mkfun2 pair 5) with [9]
-    ASSERT_EQ(runCode(
-                  [&](BytecodeStream& c) {
-                    c.writeOp(OP_GETGLOB0);
-                    c.writePushint(5);
-                    c.writeOp(OP_MKFUN);
-                    c.writePushint(9);
-                    c.writeOp(OP_MKTUPLE1);
-                    c.writeOp(OP_CALLTUPLE);
-                    finish(c, tail);
-                  },
-                  {pair}),
-              1);
-    EXPECT_EQ(field(top(), 0), ITOO(9)) << tail;
-    EXPECT_EQ(field(top(), 1), ITOO(5)) << tail;
-    m.pp = depth;
+  const ClosureCall cases[] = {
+      {"mkfun2 pair 5, called with 3",
+       [](BytecodeStream& c) {
+         c.writePushint(3);
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(5);
+         c.writeOp(OP_MKFUN);
+         c.writeOp(OP_CALL);
+       },
+       3, 5},
+      {"mkfun1 (mkfun2 pair 5) 7, called with no argument",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(5);
+         c.writeOp(OP_MKFUN);
+         c.writePushint(7);
+         c.writeOp(OP_MKFUN);
+         c.writeOp(OP_CALL);
+       },
+       7, 5},
+      {"exec (mkfun2 pair 5) with [9]",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(5);
+         c.writeOp(OP_MKFUN);
+         c.writePushint(9);
+         c.writeOp(OP_MKTUPLE1);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       9, 5},
+  };
+  for (const ClosureCall& t : cases) {
+    for (bool tail : {true, false}) {
+      ASSERT_EQ(runCode(
+                    [&](BytecodeStream& c) {
+                      t.write(c);
+                      if (!tail) c.writeOp(OP_NOP);
+                      c.writeOp(OP_RET);
+                    },
+                    {pair}),
+                1)
+          << t.name;
+      EXPECT_EQ(field(top(), 0), ITOO(t.first)) << t.name << ", tail " << tail;
+      EXPECT_EQ(field(top(), 1), ITOO(t.second)) << t.name << ", tail " << tail;
+      m.pp = depth;
+    }
   }
   // mkfun of NIL is NIL
   ASSERT_EQ(runCode([](BytecodeStream& c) {
