@@ -27,10 +27,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAMP = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ")
 # With the collect-on-every-allocation option the machine is far slower: the runs are shorter, the
-# tape stays at its boot size and the time allowed is longer.
+# tape stays at its boot size and the time allowed is longer. The limits only stop a run that hangs:
+# they are several times what a run takes on a machine busy with the other tests.
 COLLECT_ALWAYS = os.environ.get("ZELM_GC_EVERY_ALLOC", "0") not in ("", "0")
-DEADLINE_S = 60.0 if COLLECT_ALWAYS else 25.0
-IO_TIMEOUT_S = 10.0 if COLLECT_ALWAYS else 5.0
+DEADLINE_S = 180.0 if COLLECT_ALWAYS else 90.0
+IO_TIMEOUT_S = 20.0 if COLLECT_ALWAYS else 15.0
 
 
 class Failure(Exception):
