@@ -126,7 +126,14 @@ int32_t MMmallocPointer(Mmachine* m, void* p);
 // The same for natives that make an object of p: a failure is logged as they all report it.
 int32_t MMstorePointer(Mmachine* m, void* p);
 int MMpushPointer(Mmachine* m, void* p);
-void* MMreadPointer(const Mmachine* m, int32_t block);
+// The pointer held by a raw block, or null for a block outside the heap or too small to hold one.
+// Inline: the interpreter reads a native's entry point through it on every native call.
+inline void* MMreadPointer(const Mmachine* m, int32_t block) {
+  if (block < 0 || block >= m->heapTop || MMsize(m, block) < MM_POINTER_WORDS) return nullptr;
+  void* p;
+  memcpy(&p, MMstart(m, block), sizeof p);
+  return p;
+}
 void MMwritePointer(Mmachine* m, int32_t block, void* p);
 // The pointer held by the block of a reference value (null for NIL, integers and empty blocks),
 // cleared in the block so that the destructor that takes it is the only one to release it.

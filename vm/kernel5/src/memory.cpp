@@ -130,13 +130,6 @@ int MMpushPointer(Mmachine* m, void* p) {
   return MMpush(m, PTOO(b));
 }
 
-void* MMreadPointer(const Mmachine* m, int32_t block) {
-  if (block < 0 || block >= m->heapTop || MMsize(m, block) < MM_POINTER_WORDS) return nullptr;
-  void* p;
-  memcpy(&p, MMstart(m, block), sizeof p);
-  return p;
-}
-
 void MMwritePointer(Mmachine* m, int32_t block, void* p) {
   if (block < 0 || block >= m->heapTop || MMsize(m, block) < MM_POINTER_WORDS) return;
   memcpy(MMstart(m, block), &p, sizeof p);

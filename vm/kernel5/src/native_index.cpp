@@ -10,18 +10,25 @@ static std::vector<NativeFunction>& registeredNatives() {
   return natives;
 }
 
+NativeFunction* PKnativeTable = nullptr;
+uint32_t PKnativeTableSize = 0;
+
+// The table the interpreter reads follows the vector after every change.
+static void publish(std::vector<NativeFunction>& natives) {
+  PKnativeTable = natives.data();
+  PKnativeTableSize = static_cast<uint32_t>(natives.size());
+}
+
 int32_t PKregisterNative(NativeFunction f) {
   auto& natives = registeredNatives();
   natives.push_back(f);
+  publish(natives);
   return static_cast<int32_t>(natives.size() - 1);
-}
-
-NativeFunction PKnativeAt(int32_t index) {
-  const auto& natives = registeredNatives();
-  if (index < 0 || static_cast<size_t>(index) >= natives.size()) return nullptr;
-  return natives[static_cast<size_t>(index)];
 }
 
 int32_t PKnativeCount() { return static_cast<int32_t>(registeredNatives().size()); }
 
-void PKresetNatives() { registeredNatives().clear(); }
+void PKresetNatives() {
+  registeredNatives().clear();
+  publish(registeredNatives());
+}

@@ -24,8 +24,9 @@ constexpr int MB_WARN_ONE_NIL = 99;
 // The longest string a native makes: its length still fits an integer word.
 constexpr int64_t MB_STRING_MAX = 0x3FFFFFFF;
 
-// Success: the result is already in place.
-#define MB_DONE(m, fn) _scErrSet((m), MB_OK, __LINE__, __FILE__, (fn), 16, 0, 0)
+// Success: the result is already in place. A success records nothing (the error record only takes
+// failures), so it costs no call on the natives' hottest path.
+#define MB_DONE(m, fn) ((void)(m), (void)(fn), MB_OK)
 // Failure after the arguments were popped: pushes NIL as the one result.
 #define MB_NIL(m, code, fn) _scErrSet((m), (code), __LINE__, __FILE__, (fn), 16, 1, 0)
 // Failure with the last argument still on top: it becomes the NIL result.
