@@ -19,8 +19,8 @@
 
 Interpreter* Interpreter::current = nullptr;
 
-// Jumps, calls and returns between two life tests: every loop and every recursion passes through
-// them, so counting them alone bounds the time between tests without a count on every instruction.
+// Jumps and calls between two life tests: every loop and every recursion passes through them, so
+// counting them alone bounds the time between tests without a count on every instruction.
 static constexpr int32_t SLICE = 1 << 17;
 // Words of a frame record outside developer mode, which adds two.
 static constexpr int32_t FAST_FRAME_WORDS = 6;
@@ -121,9 +121,10 @@ int Interpreter::_exec(int first) {
   int32_t* sp = m->tapeEnd + m->pp;
   const uint8_t* code = nullptr;
   const uint8_t* ip = nullptr;  // the next instruction's byte
-  // Locals and the held operand (see PRODUCE) are used by most instructions: they are pinned to
-  // callee-saved registers, which the allocator would otherwise give up to values used only around
-  // calls. The push limit is only compared with, which costs nothing more from memory.
+  // Locals, the held word (see PRODUCE) and the dispatch tables are used by most instructions: they
+  // are pinned to callee-saved registers, which the allocator would otherwise give up to values used
+  // only around calls. The push limit is only compared with, and the second held word is used less:
+  // they stay where the allocator puts them.
   register int32_t* locals asm("r14") = nullptr;
   register int32_t operand asm("r13") = 0;
   int32_t second = 0;
@@ -138,7 +139,7 @@ int Interpreter::_exec(int first) {
 #define STACK (m->tapeEnd)
 #define SAVE() (m->pp = static_cast<int32_t>(sp - STACK))
 #define RELOAD_FRAME()                                                                     \
-  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp, \
+  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,                          \
    globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m),                \
    fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
 #define OFFSET() static_cast<uint32_t>(ip - code)
@@ -173,8 +174,8 @@ int Interpreter::_exec(int first) {
 #define INT16_OPERAND() (ip += 2, OPread16(ip - 2))
 #define INT32_OPERAND() (ip += 4, OPread32(ip - 4))
 #define CASE(id) L_##id:
-// Each instruction dispatches the next one itself; jumps, calls and returns count the slice, and
-// the life test interrupts once per slice.
+// Each instruction dispatches the next one itself; jumps and calls count the slice, and the life
+// test interrupts once per slice.
 #define NEXT                    \
   do {                          \
     unsigned op = *ip;          \
@@ -186,8 +187,8 @@ int Interpreter::_exec(int first) {
     if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
     NEXT;                                                 \
   } while (0)
-  // The words an instruction would leave on top (constants, locals, fields, results) are held in
-  // registers instead, one in `operand`, or two, the upper in `second`, and the next instruction is
+  // The words an instruction would leave on top (constants, locals, fields, results) are held
+  // instead, one in `operand`, or two, the upper in `second`, and the next instruction is
   // dispatched through the table of that state: those that consume them (arithmetic, tests, field
   // reads, stores, pops: their O_ forms with one held, T_ forms with two) take them from there,
   // saving pushes, pops and dispatches; every other instruction has them pushed first (its P_ or Q_
