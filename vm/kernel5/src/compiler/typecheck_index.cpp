@@ -12,9 +12,10 @@
 //   missing (whoever added them, weak types included). When the walk misses the stored head, the
 //   list was replaced and the index is rebuilt.
 // - Lookups never allocate, since their callers keep block indexes across them: when the missing
-//   records do not fit, or the list was replaced, the lookup walks the list as before. Growth and
-//   rebuilds happen only at the points that allocate anyway (before each declaration, after each
-//   record this pass adds).
+//   records do not fit, or the list was replaced, the lookup walks the list as before. Building,
+//   growth and rebuilds happen only at the points that allocate anyway (before each declaration,
+//   after each record this pass adds); the index is built once the list is long enough for a walk
+//   to cost more than it.
 // Per name, a slot keeps the newest record of that name and the newest type declaration of it:
 // exactly what the walks from the head find first.
 #include <cstring>
@@ -33,6 +34,7 @@ enum IndexWord : int32_t { HEAD, COUNT, USED, SLOTS };
 enum SlotWord : int32_t { NEWEST, NEWEST_TYPE, SLOT_WORDS };
 
 constexpr int32_t FIRST_CAPACITY = 64;
+constexpr int32_t FIRST_RECORDS = 24;  // below this many records a walk costs less than the index
 constexpr int32_t SLACK = 32;  // names a declaration may add before the next growth point
 
 std::vector<std::pair<const Mmachine*, int32_t>> openContexts;
@@ -70,9 +72,21 @@ void insert(Mmachine* m, int32_t index, int32_t ref) {
   if (Mfield(m, ref, VAR_KIND) == ITOO(KIND_TYPE)) MMstore(m, index, at + NEWEST_TYPE, ref);
 }
 
+bool isOpen(const Mmachine* m, int32_t context) {
+  return !openContexts.empty() && openContexts.back() == std::make_pair(m, context);
+}
+
+// The block of the context's index, or -1 while it is closed or not built yet.
 int32_t openIndex(const Mmachine* m, int32_t context) {
-  if (openContexts.empty() || openContexts.back() != std::make_pair(m, context)) return -1;
-  return OTOP(m->tapeEnd[context + CTX_SECOND_PASS]);
+  if (!isOpen(m, context)) return -1;
+  int32_t slot = m->tapeEnd[context + CTX_SECOND_PASS];
+  return ISREF(slot) ? OTOP(slot) : -1;
+}
+
+bool shortList(const Mmachine* m, int32_t list) {
+  for (int32_t n = 0; n < FIRST_RECORDS; n++, list = Mfield(m, list, VAR_NEXT))
+    if (!ISREF(list)) return true;
+  return false;
 }
 
 // Records prepended since the index last saw the list, the newest first; false when the walk
@@ -91,12 +105,21 @@ bool fits(const Mmachine* m, int32_t index, int32_t names) { return names * 2 <=
 // Enters the missing records, oldest first so that the newest of a name is the one kept. Never
 // allocates; false when they do not fit with `slack` names to spare or the list was replaced.
 bool catchUp(Mmachine* m, int32_t index, int32_t list, int32_t slack) {
-  if (list == MMfetch(m, index, HEAD)) return true;
-  std::vector<int32_t> added;
-  if (!missing(m, index, list, &added)) return false;
-  int32_t n = static_cast<int32_t>(added.size());
-  if (!fits(m, index, OTOI(MMfetch(m, index, USED)) + n + slack)) return false;
-  for (auto r = added.rbegin(); r != added.rend(); ++r) insert(m, index, *r);
+  int32_t seen = MMfetch(m, index, HEAD);
+  if (list == seen) return true;
+  int32_t used = OTOI(MMfetch(m, index, USED));
+  int32_t n = 1;
+  if (ISREF(list) && Mfield(m, list, VAR_NEXT) == seen) {
+    // The usual case: one record added since the last look.
+    if (!fits(m, index, used + 1 + slack)) return false;
+    insert(m, index, list);
+  } else {
+    std::vector<int32_t> added;
+    if (!missing(m, index, list, &added)) return false;
+    n = static_cast<int32_t>(added.size());
+    if (!fits(m, index, used + n + slack)) return false;
+    for (auto r = added.rbegin(); r != added.rend(); ++r) insert(m, index, *r);
+  }
   MMstore(m, index, COUNT, ITOO(OTOI(MMfetch(m, index, COUNT)) + n));
   MMstore(m, index, HEAD, list);
   return true;
@@ -125,7 +148,7 @@ int allocateIndex(Mmachine* m, int32_t context, int32_t names) {
 }  // namespace
 
 bool TCindexOpen(Mmachine* m, int32_t context) {
-  if (TCslot(m, context, CTX_SECOND_PASS) != NIL || allocateIndex(m, context, 0)) return false;
+  if (TCslot(m, context, CTX_SECOND_PASS) != NIL) return false;
   openContexts.emplace_back(m, context);
   return true;
 }
@@ -136,8 +159,10 @@ void TCindexClose(Mmachine* m, int32_t context) {
 }
 
 void TCindexPrepare(Mmachine* m, int32_t context) {
+  if (!isOpen(m, context)) return;
   int32_t index = openIndex(m, context);
-  if (index < 0 || catchUp(m, index, TCslot(m, context, CTX_PACKAGE_VARS), SLACK)) return;
+  if (index < 0 && shortList(m, TCslot(m, context, CTX_PACKAGE_VARS))) return;
+  if (index >= 0 && catchUp(m, index, TCslot(m, context, CTX_PACKAGE_VARS), SLACK)) return;
   // Rebuilt whole with room for twice the records, so that growth costs a constant per record.
   if (allocateIndex(m, context, 2 * Mnbvar(m, TCslot(m, context, CTX_PACKAGE_VARS)))) return;
   catchUp(m, openIndex(m, context), TCslot(m, context, CTX_PACKAGE_VARS), SLACK);
@@ -166,5 +191,10 @@ int32_t TCpackageCount(Mmachine* m, int32_t context) {
 int TCprependRecord(Mmachine* m, int32_t context, const char* name, int32_t kind) {
   if (!name || syncedIndex(m, context) < 0 || TCpackageVar(m, context, name) >= 0)
     return Maddvar(m, context + CTX_PACKAGE_VARS, name, kind);
-  return Mprependvar(m, context + CTX_PACKAGE_VARS, name, kind);
+  // The index has made the search of Maddvar, which an unnamed record skips: it is named after.
+  int32_t entry = MMgetPP(m);
+  int k = Mpushstring(m, name) ? -1 : Maddvar(m, context + CTX_PACKAGE_VARS, nullptr, kind);
+  if (!k) MMstore(m, OTOP(TCslot(m, context, CTX_PACKAGE_VARS)), VAR_NAME, MMget(m, 0));
+  MMsetPP(m, entry);
+  return k;
 }

@@ -7,7 +7,7 @@
 struct Mmachine;
 
 // Opens the index of a check in the context's second-pass slot, which must be NIL; false when it
-// stays closed (the lookups then walk the list). May allocate.
+// stays closed (the lookups then walk the list).
 bool TCindexOpen(Mmachine* m, int32_t context);
 // Closes the index opened last, clearing the slot.
 void TCindexClose(Mmachine* m, int32_t context);
