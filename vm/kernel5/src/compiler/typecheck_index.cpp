@@ -37,7 +37,8 @@ constexpr int32_t FIRST_CAPACITY = 64;
 constexpr int32_t FIRST_RECORDS = 24;  // below this many records a walk costs less than the index
 constexpr int32_t SLACK = 32;  // names a declaration may add before the next growth point
 
-std::vector<std::pair<const Mmachine*, int32_t>> openContexts;
+// Contexts of the checks running on this thread, the innermost last: an include nests one in another.
+thread_local std::vector<std::pair<const Mmachine*, int32_t>> openContexts;
 
 int32_t capacityOf(const Mmachine* m, int32_t index) { return (MMsize(m, index) - SLOTS) / SLOT_WORDS; }
 
