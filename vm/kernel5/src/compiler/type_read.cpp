@@ -9,6 +9,7 @@
 #include "compiler/compile_context.h"
 #include "compiler/numbers.h"
 #include "compiler/source_reader.h"
+#include "compiler/typecheck_index.h"
 #include "compiler/type_nodes.h"
 #include "compiler/types.h"
 #include "environments.h"
@@ -177,7 +178,7 @@ int TPcreateweaktype(Mmachine* m, int32_t context) {
   std::vector<std::string> names;
   collectNamedTypes(m, MMget(m, 0), names);
   for (const std::string& name : names) {
-    if (Msearchvartyp(m, m->tapeEnd[context + CTX_PACKAGE_VARS], name.c_str()) >= 0) continue;
+    if (TCpackageType(m, context, name.c_str()) >= 0) continue;
     if (Msearchtypinpak(m, m->tapeEnd[context + CTX_ENVIRONMENT], name.c_str()) >= 0) continue;
     MMechostr(8, "weak type : %s\n", name.c_str());
     if (Maddvar(m, context + CTX_PACKAGE_VARS, name.c_str(), -3)) return -1;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compiler/typecheck_index.h"
 #include "compiler/typecheck_internal.h"
 #include "environments.h"
 #include "record_sizes.h"
@@ -57,12 +58,30 @@ static bool nameFits(const Manlyz* a, NameRule rule) {
   }
 }
 
+// Keeps the package's name index open while its declarations are checked, however the check ends.
+class OpenIndex {
+ public:
+  OpenIndex(Mmachine* m, int32_t context) : m_(m), context_(context), open_(TCindexOpen(m, context)) {}
+  ~OpenIndex() {
+    if (open_) TCindexClose(m_, context_);
+  }
+  OpenIndex(const OpenIndex&) = delete;
+  OpenIndex& operator=(const OpenIndex&) = delete;
+
+ private:
+  Mmachine* m_;
+  int32_t context_;
+  bool open_;
+};
+
 int TCtypecheck(Mmachine* m, Manlyz* a, int32_t context) {
   TCstackMark mark;
+  OpenIndex index(m, context);
   // Each declaration starts with its name at context + PKGNAM, just above the context's slots.
   const int32_t base = context + PKGNAM + 1;
   for (;;) {
     MMsetPP(m, base);
+    TCindexPrepare(m, context);
     // The end of the text ends the package; a lexical error there must not pass for that end,
     // which would drop the declarations after it unnoticed.
     int read = Mreadtok(a);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compiler/typecheck.h"
+#include "compiler/typecheck_index.h"
 #include "compiler/typecheck_internal.h"
 #include "compiler/types.h"
 #include "environments.h"
@@ -49,7 +50,7 @@ static int completeRecord(Mmachine* m, Manlyz* a, const std::string& name, int32
 static int TCendget(Mmachine* m, Manlyz* a, int32_t context, int32_t kind, EntryMode mode, int32_t value) {
   const std::string name = TCdeclarationName(m, context);
   const bool function = kind >= 0 && mode == DEFINE;
-  int32_t record = Msearchvar(m, TCslot(m, context, CTX_PACKAGE_VARS), name.c_str());
+  int32_t record = TCpackageVar(m, context, name.c_str());
   if (record >= 0 && MMfetch(m, record, VAR_VALUE) != NIL)
     return TCfail(a, 46, UNIT, ">>> ERROR - check(00): '%s' redefinition error <<<", name.c_str());
   if (record < 0) {
@@ -58,7 +59,7 @@ static int TCendget(Mmachine* m, Manlyz* a, int32_t context, int32_t kind, Entry
       record = -1;
   }
   if (record >= 0) {
-    if (function) value = ITOO(Mnbvar(m, TCslot(m, context, CTX_PACKAGE_VARS)));
+    if (function) value = ITOO(TCpackageCount(m, context));
     if (MMpush(m, PTOO(record))) return MERR_MEMORY;
     return completeRecord(m, a, name, kind, mode, value);
   }
@@ -70,7 +71,7 @@ static int TCendget(Mmachine* m, Manlyz* a, int32_t context, int32_t kind, Entry
   if ((k = TCaddRecord(m, context, name.c_str(), kind, type.c_str(), value))) return k;
   if (function) {
     int32_t head = OTOP(TCslot(m, context, CTX_PACKAGE_VARS));
-    MMstore(m, head, VAR_VALUE, ITOO(Mnbvar(m, TCslot(m, context, CTX_PACKAGE_VARS))));
+    MMstore(m, head, VAR_VALUE, ITOO(TCpackageCount(m, context)));
   }
   return 0;
 }

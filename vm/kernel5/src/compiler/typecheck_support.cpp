@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "compiler/typecheck_index.h"
 #include "compiler/typecheck_internal.h"
 #include "compiler/types.h"
 #include "environments.h"
@@ -114,7 +115,7 @@ int TCapplyText(Mmachine* m, Manlyz* a, const char* signature, int32_t n) {
 }
 
 int32_t TCsearchGlobal(Mmachine* m, int32_t context, const char* name) {
-  int32_t found = Msearchvar(m, TCslot(m, context, CTX_PACKAGE_VARS), name);
+  int32_t found = TCpackageVar(m, context, name);
   if (found < 0) found = Msearchinpak(m, TCslot(m, context, CTX_ENVIRONMENT), name);
   return found;
 }
@@ -126,13 +127,14 @@ int TCaddRecord(Mmachine* m, int32_t context, const char* name, int32_t kind, co
     MMsetPP(m, entry);
     return MERR_MEMORY;
   }
-  int k = Maddvar(m, context + CTX_PACKAGE_VARS, name, kind);
+  int k = TCprependRecord(m, context, name, kind);
   if (!k) {
     int32_t record = OTOP(TCslot(m, context, CTX_PACKAGE_VARS));
     MMstore(m, record, VAR_TYPE, MMget(m, 1));
     MMstore(m, record, VAR_VALUE, valueText ? MMget(m, 0) : value);
   }
   MMsetPP(m, entry);
+  if (!k) TCindexPrepare(m, context);
   return k;
 }
 

@@ -2,6 +2,7 @@
 // its fields and constructor, and the channel commands "defcom" and "defcomvar".
 #include <string>
 
+#include "compiler/typecheck_index.h"
 #include "compiler/typecheck_internal.h"
 #include "compiler/types.h"
 #include "environments.h"
@@ -14,12 +15,12 @@
 static const char* const UNIT = TC_UNIT_DECLARATIONS;
 
 static bool inPackage(Mmachine* m, int32_t context, const char* name) {
-  return Msearchvar(m, TCslot(m, context, CTX_PACKAGE_VARS), name) >= 0;
+  return TCpackageVar(m, context, name) >= 0;
 }
 
 // The type declaration of a name: this package first, then the earlier packages; -1 when none.
 static int32_t findType(Mmachine* m, int32_t context, const char* name) {
-  int32_t record = Msearchvartyp(m, TCslot(m, context, CTX_PACKAGE_VARS), name);
+  int32_t record = TCpackageType(m, context, name);
   if (record < 0) record = Msearchtypinpak(m, TCslot(m, context, CTX_ENVIRONMENT), name);
   return record;
 }
