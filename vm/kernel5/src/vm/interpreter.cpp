@@ -74,19 +74,19 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 // The instructions that take held words (see PRODUCE below). With one word held: those of one or
 // two operands, field reads, local stores, pops, conditional jumps and the producers; with two held:
 // those of two operands, field reads, local stores, pops and the producers.
-#define ZELM_BINARIES(X)                                                                                 \
+#define ZELM_BINARIES(X)                                                                                   \
   X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(EOR) X(SHL) X(SHR) X(EQ) X(NE) X(LT) X(GT) X(LE) X(GE) \
   X(ANDB) X(ORB) X(ADDF) X(SUBF) X(MULF) X(DIVF) X(EQF) X(NEF) X(LTF) X(GTF) X(LEF) X(GEF)
-#define ZELM_PRODUCERS(X)                                                                                  \
-  X(GETLOC) X(GETLOC0) X(GETLOC1) X(GETLOC2) X(GETLOC3) X(GETLOC4) X(GETLOC5) X(GETLOC6) X(GETLOC7)         \
-  X(PUSHINT) X(PUSHINT0) X(PUSHINT1) X(PUSHINT2) X(PUSHBYTE) X(PUSHFLOAT) X(PUSHFLOAT0) X(PUSHFLOAT1)       \
+#define ZELM_PRODUCERS(X)                                                                                    \
+  X(GETLOC) X(GETLOC0) X(GETLOC1) X(GETLOC2) X(GETLOC3) X(GETLOC4) X(GETLOC5) X(GETLOC6) X(GETLOC7)          \
+  X(PUSHINT) X(PUSHINT0) X(PUSHINT1) X(PUSHINT2) X(PUSHBYTE) X(PUSHFLOAT) X(PUSHFLOAT0) X(PUSHFLOAT1)        \
   X(GETGLOB) X(GETGLOB0) X(GETGLOB1) X(GETGLOB2) X(GETGLOB3) X(GETGLOB4) X(GETGLOB5) X(GETGLOB6) X(GETGLOB7) \
   X(PUSHNIL) X(DUP)
-#define ZELM_FIELDS_AND_LOCALS(X)                                                                          \
-  X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7)   \
+#define ZELM_FIELDS_AND_LOCALS(X)                                                                         \
+  X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7) \
   X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7) X(POP)
-#define ZELM_OPERAND_CONSUMERS(X)                                                          \
-  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)       \
+#define ZELM_OPERAND_CONSUMERS(X)                                                              \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)         \
   X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) \
   X(SQR) X(INCF) X(DECF) X(SQRF)
 #define ZELM_PAIR_CONSUMERS(X) ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)
@@ -138,9 +138,9 @@ int Interpreter::_exec(int first) {
 // The stack is addressed from the tape end, which moves only when the tape grows.
 #define STACK (m->tapeEnd)
 #define SAVE() (m->pp = static_cast<int32_t>(sp - STACK))
-#define RELOAD_FRAME()                                                                     \
-  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,                          \
-   globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m),                \
+#define RELOAD_FRAME()                                                       \
+  (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,            \
+   globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m), \
    fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
 #define OFFSET() static_cast<uint32_t>(ip - code)
 // The code block may have moved too: the instruction pointer keeps its offset in it.
@@ -160,15 +160,15 @@ int Interpreter::_exec(int first) {
 #define TOP (*sp)
 #define AT(k) (sp[k])
 #define POP() (sp++)
-#define PUSH(w)                                                   \
-  do {                                                            \
-    int32_t pushed = (w);                                         \
-    *--sp = pushed;                                               \
-    if (__builtin_expect(sp < limit, 0)) {                        \
-      SAVE();                                                     \
-      room(0);                                                    \
-      RELOAD();                                                   \
-    }                                                             \
+#define PUSH(w)                            \
+  do {                                     \
+    int32_t pushed = (w);                  \
+    *--sp = pushed;                        \
+    if (__builtin_expect(sp < limit, 0)) { \
+      SAVE();                              \
+      room(0);                             \
+      RELOAD();                            \
+    }                                      \
   } while (0)
 #define BYTE_OPERAND() (*ip++)
 #define INT16_OPERAND() (ip += 2, OPread16(ip - 2))
@@ -176,11 +176,11 @@ int Interpreter::_exec(int first) {
 #define CASE(id) L_##id:
 // Each instruction dispatches the next one itself; jumps and calls count the slice, and the life
 // test interrupts once per slice.
-#define NEXT                    \
-  do {                          \
-    unsigned op = *ip;          \
-    ip++;                       \
-    goto* jumpTable[op];        \
+#define NEXT             \
+  do {                   \
+    unsigned op = *ip;   \
+    ip++;                \
+    goto* jumpTable[op]; \
   } while (0)
 #define BRANCH_NEXT                                       \
   do {                                                    \
@@ -193,30 +193,30 @@ int Interpreter::_exec(int first) {
   // reads, stores, pops: their O_ forms with one held, T_ forms with two) take them from there,
   // saving pushes, pops and dispatches; every other instruction has them pushed first (its P_ or Q_
   // form), so the stack is exact whenever anything else may look at it or allocate.
-#define PRODUCE(w)                \
-  do {                            \
-    operand = (w);                \
-    goto* operandTable[*ip];      \
+#define PRODUCE(w)           \
+  do {                       \
+    operand = (w);           \
+    goto* operandTable[*ip]; \
   } while (0)
-#define PRODUCE_SECOND(w)         \
-  do {                            \
-    second = (w);                 \
-    goto* pairTable[*ip];         \
+#define PRODUCE_SECOND(w) \
+  do {                    \
+    second = (w);         \
+    goto* pairTable[*ip]; \
   } while (0)
   // Pushes the lower of two held words; the upper becomes the one held.
-#define PUSH_OPERAND_KEEP_SECOND()  \
-  do {                              \
-    int32_t upper = second;         \
-    PUSH(operand);                  \
-    operand = upper;                \
+#define PUSH_OPERAND_KEEP_SECOND() \
+  do {                             \
+    int32_t upper = second;        \
+    PUSH(operand);                 \
+    operand = upper;               \
   } while (0)
   // A producer in its three forms: nothing held, one held, two held (the lower is pushed).
-#define PRODUCER(id, value)        \
-  T_##id : ip++;                   \
-  PUSH_OPERAND_KEEP_SECOND();      \
-  PRODUCE_SECOND(value);           \
-  O_##id : ip++;                   \
-  PRODUCE_SECOND(value);           \
+#define PRODUCER(id, value)   \
+  T_##id : ip++;              \
+  PUSH_OPERAND_KEEP_SECOND(); \
+  PRODUCE_SECOND(value);      \
+  O_##id : ip++;              \
+  PRODUCE_SECOND(value);      \
   CASE(id) PRODUCE(value);
   // An instruction of two operands in its three forms: both on the stack, the right one held, both
   // held.
@@ -239,31 +239,31 @@ int Interpreter::_exec(int first) {
   POP();
 #define FROM_OPERAND(a) int32_t a = operand;
   // a (taken by `take`) with b -> [expr], NIL when either is NIL.
-#define BINARY_ON(take, right, expr)                 \
-  {                                                  \
-    int32_t b = (right);                             \
-    take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr));  \
+#define BINARY_ON(take, right, expr)                        \
+  {                                                         \
+    int32_t b = (right);                                    \
+    take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr)); \
   }
-#define DIVISION_ON(take, right, expr)                           \
-  {                                                              \
-    int32_t b = (right);                                         \
-    take(a) if (b == 0 && a != NIL) FAIL(MERR_DIVISION);         \
-    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));              \
+#define DIVISION_ON(take, right, expr)                   \
+  {                                                      \
+    int32_t b = (right);                                 \
+    take(a) if (b == 0 && a != NIL) FAIL(MERR_DIVISION); \
+    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));      \
   }
   // a with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
-#define COMPARE_ON(take, right, expr, nils)                              \
-  {                                                                      \
-    int32_t b = (right);                                                 \
-    take(a) if (*ip == OP_JUMPIFNOT) {                                           \
-      if (((nils) && (a == NIL || b == NIL)) || (expr)) {                \
-        ip += 5;                                                         \
-        NEXT;                                                            \
-      }                                                                  \
-      ip = code + OPread32(ip + 1);                                      \
-      BRANCH_NEXT;                                                       \
-    }                                                                    \
-    PRODUCE(((nils) && (a == NIL || b == NIL)) ? NIL : truth(expr));     \
+#define COMPARE_ON(take, right, expr, nils)                          \
+  {                                                                  \
+    int32_t b = (right);                                             \
+    take(a) if (*ip == OP_JUMPIFNOT) {                               \
+      if (((nils) && (a == NIL || b == NIL)) || (expr)) {            \
+        ip += 5;                                                     \
+        NEXT;                                                        \
+      }                                                              \
+      ip = code + OPread32(ip + 1);                                  \
+      BRANCH_NEXT;                                                   \
+    }                                                                \
+    PRODUCE(((nils) && (a == NIL || b == NIL)) ? NIL : truth(expr)); \
   }
 #define FLOAT_OF(expr) FTOO(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b)))
 #define FLOAT_ON(take, right, expr) BINARY_ON(take, right, FLOAT_OF(expr))
@@ -276,41 +276,41 @@ int Interpreter::_exec(int first) {
 #define FLOAT_COMPARE_ON(take, right, expr) \
   BINARY_ON(take, right, truth(([](float x, float y) { return (expr); })(OTOF(a), OTOF(b))))
   // [a] -> [expr], NIL for NIL, in place or on the held operand.
-#define UNARY(id, expr)                 \
-  CASE(id) {                            \
-    int32_t a = TOP;                    \
-    if (a != NIL) TOP = (expr);         \
-    NEXT;                               \
-  }                                     \
-  O_##id : {                            \
-    ip++;                               \
-    int32_t a = operand;                \
-    PRODUCE(a == NIL ? NIL : (expr));   \
+#define UNARY(id, expr)               \
+  CASE(id) {                          \
+    int32_t a = TOP;                  \
+    if (a != NIL) TOP = (expr);       \
+    NEXT;                             \
+  }                                   \
+  O_##id : {                          \
+    ip++;                             \
+    int32_t a = operand;              \
+    PRODUCE(a == NIL ? NIL : (expr)); \
   }
 #define FLOAT_UNARY(id, expr) UNARY(id, FTOO(([](float x) { return (expr); })(OTOF(a))))
 #define GETLOC(k) PRODUCER(GETLOC##k, locals[-k])
 // A store is mostly followed by the pop of the stored value, which is done here without a dispatch.
-#define SETLOC(k)           \
-  CASE(SETLOC##k) {         \
-    locals[-k] = TOP;       \
-    if (*ip == OP_POP) {    \
-      ip++;                 \
-      POP();                \
-    }                       \
-    NEXT;                   \
-  }                         \
-  O_SETLOC##k : {           \
-    ip++;                   \
-    locals[-k] = operand;   \
-    if (*ip == OP_POP) {    \
-      ip++;                 \
-      NEXT;                 \
-    }                       \
-    PUSH(operand);          \
-    NEXT;                   \
-  }                         \
-  T_SETLOC##k : ip++;       \
-  locals[-k] = second;      \
+#define SETLOC(k)         \
+  CASE(SETLOC##k) {       \
+    locals[-k] = TOP;     \
+    if (*ip == OP_POP) {  \
+      ip++;               \
+      POP();              \
+    }                     \
+    NEXT;                 \
+  }                       \
+  O_SETLOC##k : {         \
+    ip++;                 \
+    locals[-k] = operand; \
+    if (*ip == OP_POP) {  \
+      ip++;               \
+      NEXT;               \
+    }                     \
+    PUSH(operand);        \
+    NEXT;                 \
+  }                       \
+  T_SETLOC##k : ip++;     \
+  locals[-k] = second;    \
   goto* pairTable[*ip];
 // Word 1 of the variable record that global reference k names. The reference block comes from the
 // frame, which took it from a function record: it is a block of the heap, read without a check.
@@ -318,57 +318,57 @@ int Interpreter::_exec(int first) {
 #define GETGLOB(k) PRODUCER(GETGLOB##k, GLOBAL(k))
 #define SETGLOB(k) \
   CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
-#define GETFIELD(k)                     \
-  CASE(GETFIELD##k) {                   \
-    int32_t t = TOP;                    \
-    POP();                              \
-    PRODUCE(fieldOf(t, k));             \
-  }                                     \
-  O_GETFIELD##k : ip++;                 \
-  PRODUCE(fieldOf(operand, k));         \
-  T_GETFIELD##k : ip++;                 \
+#define GETFIELD(k)             \
+  CASE(GETFIELD##k) {           \
+    int32_t t = TOP;            \
+    POP();                      \
+    PRODUCE(fieldOf(t, k));     \
+  }                             \
+  O_GETFIELD##k : ip++;         \
+  PRODUCE(fieldOf(operand, k)); \
+  T_GETFIELD##k : ip++;         \
   PRODUCE_SECOND(fieldOf(second, k));
 #define SETFIELD(k) CASE(SETFIELD##k) SET_FIELD(k)
 
   // Field k of the tuple t; NIL for NIL or a field beyond the tuple.
 #define fieldOf(t, k) fieldOfTuple(m, (t), (k))
   // [t v] -> [v], field k of t := v when t is a tuple that has it.
-#define SET_FIELD(k)                                                                     \
-  {                                                                                      \
-    uint32_t field = (k);                                                                \
-    int32_t v = TOP;                                                                     \
-    POP();                                                                               \
-    int32_t t = TOP;                                                                     \
-    if (t != NIL) {                                                                      \
-      int32_t b = OTOP(t);                                                               \
-      if (field < U(MMsize(m, b))) MMstore(m, b, static_cast<int32_t>(field), v);       \
-      TOP = v;                                                                           \
-    }                                                                                    \
-    NEXT;                                                                                \
+#define SET_FIELD(k)                                                              \
+  {                                                                               \
+    uint32_t field = (k);                                                         \
+    int32_t v = TOP;                                                              \
+    POP();                                                                        \
+    int32_t t = TOP;                                                              \
+    if (t != NIL) {                                                               \
+      int32_t b = OTOP(t);                                                        \
+      if (field < U(MMsize(m, b))) MMstore(m, b, static_cast<int32_t>(field), v); \
+      TOP = v;                                                                    \
+    }                                                                             \
+    NEXT;                                                                         \
   }
   // Pops k words into a new tuple, the deepest as field 0, and pushes it. When the block fits, it is
   // made here as MMmalloc makes it, and the push limit rises by its size.
-#define MAKE_TUPLE(k)                                                    \
-  {                                                                      \
-    int32_t fields = (k);                                                \
-    int32_t need = fields + HEADER_WORDS;                                \
-    int32_t b;                                                           \
-    if (__builtin_expect(fastAlloc && sp - limit >= need, 1)) {          \
-      b = m->heapTop;                                                    \
-      m->tape[b] = (fields << 1) | TYPETAB;                              \
-      m->tape[b + 1] = 0;                                                \
-      m->heapTop = b + need;                                             \
-      limit += need;                                                     \
-    } else {                                                             \
-      SAVE();                                                            \
-      b = MMmalloc(m, fields, TYPETAB);                                  \
-      if (b < 0) raise(MERR_MEMORY);                                     \
-      RELOAD();                                                          \
-    }                                                                    \
+#define MAKE_TUPLE(k)                                                          \
+  {                                                                            \
+    int32_t fields = (k);                                                      \
+    int32_t need = fields + HEADER_WORDS;                                      \
+    int32_t b;                                                                 \
+    if (__builtin_expect(fastAlloc && sp - limit >= need, 1)) {                \
+      b = m->heapTop;                                                          \
+      m->tape[b] = (fields << 1) | TYPETAB;                                    \
+      m->tape[b + 1] = 0;                                                      \
+      m->heapTop = b + need;                                                   \
+      limit += need;                                                           \
+    } else {                                                                   \
+      SAVE();                                                                  \
+      b = MMmalloc(m, fields, TYPETAB);                                        \
+      if (b < 0) raise(MERR_MEMORY);                                           \
+      RELOAD();                                                                \
+    }                                                                          \
     for (int32_t i = 0; i < fields; i++) MMstore(m, b, i, AT(fields - 1 - i)); \
-    sp += fields;                                                        \
-    PUSH(PTOO(b));                                                       \
-    NEXT;                                                                \
+    sp += fields;                                                              \
+    PUSH(PTOO(b));                                                             \
+    NEXT;                                                                      \
   }
 
   // Byte values above the last opcode run as `nop`.
@@ -468,19 +468,19 @@ int Interpreter::_exec(int first) {
       ip = code + OPread32(ip);
       BRANCH_NEXT;
     }
-#define CONDITIONAL_JUMP(id, test)         \
-  CASE(id) {                               \
-    uint32_t target = INT32_OPERAND();     \
-    int32_t x = TOP;                       \
-    POP();                                 \
-    if (x test 0) ip = code + target;      \
-    BRANCH_NEXT;                           \
-  }                                        \
-  O_##id : {                               \
-    ip++;                                  \
-    uint32_t target = INT32_OPERAND();     \
+#define CONDITIONAL_JUMP(id, test)          \
+  CASE(id) {                                \
+    uint32_t target = INT32_OPERAND();      \
+    int32_t x = TOP;                        \
+    POP();                                  \
+    if (x test 0) ip = code + target;       \
+    BRANCH_NEXT;                            \
+  }                                         \
+  O_##id : {                                \
+    ip++;                                   \
+    uint32_t target = INT32_OPERAND();      \
     if (operand test 0) ip = code + target; \
-    BRANCH_NEXT;                           \
+    BRANCH_NEXT;                            \
   }
     CONDITIONAL_JUMP(JUMPIF, !=)
     CONDITIONAL_JUMP(JUMPIFNOT, ==)
