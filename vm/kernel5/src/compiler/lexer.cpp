@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "compiler/numbers.h"
 #include "log.h"
@@ -320,10 +321,36 @@ void Lexer::readCharacter(Token& token) {
   fail(-2, "(!) Non-control character expected after \"'\" in character literal\n");
 }
 
+// An operator text of at most three characters as one number, its length in the top byte, so that
+// a match is one comparison.
+static uint32_t operatorKey(const char* text, int n) {
+  uint32_t key = static_cast<uint32_t>(n) << 24;
+  for (int i = 0; i < n; i++) key |= static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  return key;
+}
+
+struct OperatorKey {
+  uint32_t key;
+  int kind;
+};
+
+// The operator table by key, made once: every operator token is looked up in it.
+static const std::vector<OperatorKey>& operatorKeys() {
+  static const std::vector<OperatorKey> keys = [] {
+    std::vector<OperatorKey> made;
+    for (int i = 0; i < LEX_OPERATOR_COUNT; i++) {
+      int n = static_cast<int>(std::strlen(LEX_OPERATORS[i].text));
+      if (n <= 3) made.push_back({operatorKey(LEX_OPERATORS[i].text, n), LEX_OPERATORS[i].kind});
+    }
+    return made;
+  }();
+  return keys;
+}
+
 static int operatorKind(const char* text, int n) {
-  for (int i = 0; i < LEX_OPERATOR_COUNT; i++)
-    if (static_cast<int>(std::strlen(LEX_OPERATORS[i].text)) == n && std::strncmp(LEX_OPERATORS[i].text, text, n) == 0)
-      return LEX_OPERATORS[i].kind;
+  uint32_t key = operatorKey(text, n);
+  for (const OperatorKey& row : operatorKeys())
+    if (row.key == key) return row.kind;
   return 0;
 }
 
