@@ -103,6 +103,21 @@ TEST_P(LexerTable, ReadsTokens) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LexerTable, ::testing::Range<size_t>(0, cases().size()));
 
+// Every operator of the table reads as its own kind between spaces, and at the end of the text.
+TEST(Lexer, EveryOperatorReadsAsItsKind) {
+  for (int i = 0; i < LEX_OPERATOR_COUNT; i++) {
+    const OperatorRow& row = LEX_OPERATORS[i];
+    std::string token = std::to_string(row.kind) + ":" + row.text;
+    for (const std::string& input : {std::string("x ") + row.text + " y", std::string("x ") + row.text}) {
+      LogCapture log;
+      Lexer lex(input.c_str());
+      std::vector<std::string> expected = {"4:x", token};
+      if (input.back() == 'y') expected.push_back("4:y");
+      EXPECT_EQ(readAll(lex), expected) << input;
+    }
+  }
+}
+
 TEST(Lexer, TokensCarryTheirPositions) {
   Lexer lex("ab\n  cd e");
   Token& a = lex.next();
