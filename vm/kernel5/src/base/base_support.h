@@ -104,10 +104,8 @@ inline int32_t MBallocString(Mmachine* m, int64_t n) {
   return b;
 }
 
-// Copies n bytes between buffers that don't overlap. The texts that natives join are mostly a few
-// bytes, for which two loads and two stores cost less than the library call.
-// The first and the last sizeof(Word) of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), which
-// overlap to cover them all.
+// Copies the first and the last sizeof(Word) of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word),
+// which overlap to cover them all.
 template <class Word>
 inline void MBcopyHeadAndTail(char* to, const char* from, size_t n) {
   Word head, tail;
@@ -117,6 +115,8 @@ inline void MBcopyHeadAndTail(char* to, const char* from, size_t n) {
   memcpy(to + n - sizeof tail, &tail, sizeof tail);
 }
 
+// Copies n bytes between buffers that don't overlap. The texts that natives join are mostly a few
+// bytes, for which two loads and two stores cost less than the library call.
 inline void MBcopyBytes(char* to, const char* from, size_t n) {
   if (n > 16) {
     memcpy(to, from, n);
