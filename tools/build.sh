@@ -7,7 +7,7 @@ cd "$here"
 jobs="$(nproc)"
 # The subsystems that work on the machine's memory: their tests also run collecting on every
 # allocation and under the sanitizers.
-machine_labels='^zelm_(kernel|compiler|base|net|scripts)$'
+machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
 
 install_packages() {
   local missing=()

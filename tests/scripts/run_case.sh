@@ -3,13 +3,16 @@
 # SIGTERM once the case has finished (or after a time-out), and compares the raw lines the case
 # wrote to the log (between "[begin]" and "[end]") with its expected.log; the exit status must be 0.
 # A case with a peer.pkg also boots a second machine first, on the port PORT + 500, whose lines are
-# compared with peer.log.
+# compared with peer.log. Optional files of a case folder (see the README): env, setup.sh, peer.sh,
+# check.sh with check.expected, messages.txt. PEER_PORT (PORT + 1000) is given to the scripts and
+# replaces "@PEER_PORT@" in the case's package.
 # Usage: run_case.sh ZELMVM TREE_SOURCE CASE_DIR WORK_DIR PORT
 set -euo pipefail
 zelmvm="$1" tree_source="$2" case_dir="$3" work="$4" port="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 timeout_s="${ZELM_SCRIPT_TIMEOUT:-60}"
 stamp='^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : '
+export PEER_PORT=$((port + 1000))
 
 # make_tree DIR PORT PACKAGE: an install tree whose supervisor is the package between the harness.
 make_tree() {
@@ -17,7 +20,7 @@ make_tree() {
   mkdir -p "$dir/locked"
   ln "$zelmvm" "$dir/zelmvm" 2>/dev/null || cp "$zelmvm" "$dir/zelmvm"
   cp -R "$tree_source/locked/lib" "$dir/locked/lib"
-  cat "$here/prelude.pkg" "$package" "$here/epilogue.pkg" >"$dir/locked/master.pkg"
+  cat "$here/prelude.pkg" "$package" "$here/epilogue.pkg" | sed "s/@PEER_PORT@/$PEER_PORT/g" >"$dir/locked/master.pkg"
   {
     # Every level but the verbose one (8), whose collector lines would fall among the case's.
     printf 'port %s\nlog yes\nlogsp ./log\ndiska ./\necho fffffff7\n' "$tree_port"
@@ -51,6 +54,21 @@ stop() {
   wait "$1" || stopped_status=$?
 }
 
+# The stamped messages of a tree's log, stamps removed.
+messages() { cat "$1"/log/*.log 2>/dev/null | grep -E "$stamp" | sed -E "s/$stamp//"; }
+
+# The case's own peers (peer.sh) run in a process group of their own, stopped with the case.
+peer_group=""
+stop_peers() {
+  if [ -n "$peer_group" ]; then
+    kill -TERM -- "-$peer_group" 2>/dev/null || true
+    sleep 0.2
+    kill -KILL -- "-$peer_group" 2>/dev/null || true
+    peer_group=""
+  fi
+}
+trap stop_peers EXIT
+
 fail() {
   echo "FAIL: $1"
   for dir in "$work/peer" "$work/case"; do
@@ -72,6 +90,13 @@ compare() {
 }
 
 rm -rf "$work"
+mkdir -p "$work"
+if [ -f "$case_dir/peer.sh" ]; then
+  # peer.sh returns once its peers are ready; they stay in its process group.
+  setsid bash "$case_dir/peer.sh" "$case_dir" "$PEER_PORT" >"$work/peer-sh.txt" 2>&1 </dev/null &
+  peer_group=$!
+  wait "$peer_group" || { cat "$work/peer-sh.txt"; fail "peer.sh failed"; }
+fi
 peer_pid=""
 if [ -f "$case_dir/peer.pkg" ]; then
   make_tree "$work/peer" "$((port + 500))" "$case_dir/peer.pkg"
@@ -80,7 +105,19 @@ if [ -f "$case_dir/peer.pkg" ]; then
   wait_raw "$work/peer" '[begin]' "$peer_pid" || true
 fi
 make_tree "$work/case" "$port" "$case_dir/case.pkg"
-"$work/case/zelmvm" >"$work/stdout.txt" 2>&1 &
+if [ -f "$case_dir/setup.sh" ]; then
+  (cd "$work/case" && bash "$case_dir/setup.sh") >"$work/setup.txt" 2>&1 || { cat "$work/setup.txt"; fail "setup.sh failed"; }
+fi
+# env: one argument of env(1) a line (NAME=value, or -u NAME).
+env_args=()
+if [ -f "$case_dir/env" ]; then
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    read -r -a words <<<"$line"
+    env_args+=("${words[@]}")
+  done <"$case_dir/env"
+fi
+env "${env_args[@]}" "$work/case/zelmvm" >"$work/stdout.txt" 2>&1 &
 pid=$!
 wait_raw "$work/case" '[end]' "$pid" || true
 if [ -n "$peer_pid" ]; then wait_raw "$work/peer" '[end]' "$peer_pid" || true; fi
@@ -94,6 +131,17 @@ fi
 
 compare "$work/case" "$case_dir/expected.log"
 if [ -n "$peer_pid" ]; then compare "$work/peer" "$case_dir/peer.log"; fi
+if [ -f "$case_dir/messages.txt" ]; then
+  # Each line must occur among the messages, in this order.
+  messages "$work/case" >"$work/messages.actual"
+  awk 'NR == FNR { want[n++] = $0; next } i < n && $0 == want[i] { i++ } END { if (i < n) { print "missing message: " want[i]; exit 1 } }' \
+    "$case_dir/messages.txt" "$work/messages.actual" || fail "messages of the log differ"
+fi
+if [ -f "$case_dir/check.sh" ]; then
+  (cd "$work/case" && bash "$case_dir/check.sh") >"$work/check.actual" 2>&1 || true
+  diff -u "$case_dir/check.expected" "$work/check.actual" || fail "check.sh output differs"
+fi
+stop_peers
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ "$peer_status" -eq 0 ] || fail "the peer's exit status $peer_status"
 echo "ok"

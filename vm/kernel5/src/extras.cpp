@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display_modes.h"
+#include "host_paths.h"
 #include "machine.h"
 #include "machine_setup.h"
 #include "partitions.h"
@@ -71,6 +72,13 @@ const FixedExtra fixed[] = {
     {"userFilesDir", [] { return static_cast<void*>(mydcmtspath); }},
     {"HTTPproxy", [] { return static_cast<void*>(HTTPproxy); }},
     {"callMainThread", [] { return asPointer(&ZELMcallMainThread); }},
+    // What plugins need beyond the table's slots: pointer blocks of full width, the path test of
+    // files they open, and which thread they are on.
+    {"MMstorePointer", [] { return asPointer(&MMstorePointer); }},
+    {"MMreadPointer", [] { return asPointer(&MMreadPointer); }},
+    {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
+    {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
+    {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
 };
 
 }  // namespace
@@ -94,6 +102,8 @@ int isBackgroundTask() { return ZelmBackgroundTask; }
 void SCsendWinEvent(int code) {
   ZELMcallHooks(windowConfigurationDll, [code](PluginConfigurationHook hook) { hook(mm, code); });
 }
+
+int ZELMisMainThread() { return std::this_thread::get_id() == ZelmService::GetInstance()->GetMainThreadId(); }
 
 int ZELMcallMainThread(int (*function)(Mmachine*), Mmachine* m) {
   return ZelmService::GetInstance()->CallMainThread(function, m);

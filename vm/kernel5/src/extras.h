@@ -14,5 +14,7 @@ void SCsetExtra(const char* name, void* value);
 int isBackgroundTask();
 // Calls every plugin's window-configuration hook with the code, in hook order (VM thread).
 void SCsendWinEvent(int code);
+// 1 on the program's main thread (where SDL's video calls belong), else 0.
+int ZELMisMainThread();
 // ZelmService::CallMainThread on the process's service, as a plain function for plugins.
 int ZELMcallMainThread(int (*function)(Mmachine*), Mmachine* m);
