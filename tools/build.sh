@@ -53,14 +53,14 @@ case "${1:-}" in
   run)
     install_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
-    exec build/tree/zelmvm
+    exec bash tools/run_app.sh build/tree "${2:-}"
     ;;
   test)
     install_packages
     run_tests
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run [APP_FOLDER] | test" >&2
     exit 2
     ;;
 esac

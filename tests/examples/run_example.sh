@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs an example application the way a user does (tools/run_app.sh on a copy of the install tree)
+# and compares what the terminal showed from the supervisor's ready line on, without the stamped
+# log lines and the package loading lines, with NAME.expected. The example's own port (a line
+# "var ...Port = N;;" or "var port = N;;") and the machine's are moved to the test's ports; a
+# NAME.client.sh beside the expected file is run once the application is up, with the port.
+# Usage: run_example.sh TREE EXAMPLE_DIR EXPECTED WORK PORT
+set -euo pipefail
+tree="$1" example="$2" expected="$3" work="$4" port="$5"
+here="$(cd "$(dirname "$0")" && pwd)"
+top="$(cd "$here/../.." && pwd)"
+stamp='^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : '
+app_port=$((port + 1))
+
+rm -rf "$work"
+mkdir -p "$work/tree" "$work/app"
+cp -R "$tree/locked" "$work/tree/"
+ln "$tree/zelmvm" "$work/tree/zelmvm" 2>/dev/null || cp "$tree/zelmvm" "$work/tree/zelmvm"
+sed "s/^port .*/port $port/" "$tree/vbq.ini" >"$work/tree/vbq.ini"
+cp -R "$example/." "$work/app/"
+name="$(basename "$example")"
+mv "$work/app" "$work/$name"
+sed -i -E "s/^var ([A-Za-z]*[Pp]ort) = [0-9]+;;/var \1 = $app_port;;/" "$work/$name/main.pkg"
+
+status=0
+timeout 60 bash "$top/tools/run_app.sh" "$work/tree" "$work/$name" >"$work/terminal.txt" 2>&1 &
+runner=$!
+client="${expected%.expected}.client.sh"
+if [ -f "$client" ]; then
+  for ((i = 0; i < 100; i++)); do
+    grep -qs "serving on port" "$work/terminal.txt" && break
+    sleep 0.1
+  done
+  bash "$client" "$app_port" >"$work/client.txt" 2>&1 || true
+  kill -TERM "$(cat "$work/run/$name/zelmvm.pid" 2>/dev/null || pgrep -f "$work/run/$name/zelmvm" | head -n 1)" 2>/dev/null || true
+fi
+wait "$runner" || status=$?
+
+# The compiler's stamped lines stay (without their stamps): they name the file and the line.
+sed -E -n -e "/$stamp(File : |\(!\) |>>> ERROR)/{s/$stamp//;p;d}" -e "/$stamp/d" -e p "$work/terminal.txt" |
+  sed '/^[[:space:]]*$/d' | sed -n '/^Zelm supervisor ready$/,$p' | grep -v '^Loading .* \.\.\.$' |
+  sed -e "s|$work|WORK|g" -e "s/port $app_port/port PORT/g" >"$work/actual.txt" || true
+[ -f "$work/client.txt" ] && { echo "client:"; cat "$work/client.txt"; } >>"$work/actual.txt"
+echo "status $status" >>"$work/actual.txt"
+diff -u "$expected" "$work/actual.txt" || { echo "FAIL: what the terminal showed differs"; tail -n 40 "$work/terminal.txt"; exit 1; }
+echo ok
