@@ -66,3 +66,13 @@ function(zelm_link_plugins)
     target_link_libraries(${program} PRIVATE ${plugin})
   endforeach()
 endfunction()
+
+# Links the plugins of zelmvm into another program that must see the same natives.
+function(zelm_link_zelmvm_plugins target)
+  foreach(plugin IN LISTS ZELM_PLUGINS)
+    get_property(program GLOBAL PROPERTY ZELM_PLUGIN_PROGRAM_${plugin})
+    if(program STREQUAL "zelmvm")
+      target_link_libraries(${target} PRIVATE ${plugin})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Rewrites docs/natives.md from the built program's native tables (build/ must be built).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ninja -C build zelm_natives_doc >/dev/null
+build/zelm_natives_doc >docs/natives.md
+echo "docs/natives.md: $(grep -c '^| `' docs/natives.md) natives"
