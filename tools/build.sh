@@ -46,6 +46,9 @@ run_tests() {
 
   echo "== fuzz targets, a bounded run each on their corpus"
   tools/fuzz.sh || failed=1
+
+  echo "== zelmvm32: the i386 build and its tests, in the i386 root"
+  bash tools/i386.sh test || failed=1
   return "$failed"
 }
 
@@ -59,8 +62,14 @@ case "${1:-}" in
     install_packages
     run_tests
     ;;
+  run32)
+    exec bash tools/i386.sh run
+    ;;
+  test32)
+    exec bash tools/i386.sh test
+    ;;
   *)
-    echo "usage: $0 run [APP_FOLDER] | test" >&2
+    echo "usage: $0 run [APP_FOLDER] | test | run32 | test32" >&2
     exit 2
     ;;
 esac

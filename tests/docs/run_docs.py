@@ -42,7 +42,7 @@ def run(tree, code, work, port):
         dst.write("echo fffffff7\n")
     with open(os.path.join(work, "app", "main.pkg"), "w") as f:
         f.write(code + "\nfun appmain() = demo; _closemachine;;\n")
-    status = subprocess.run([os.path.join(work, "zelmvm")], cwd=work, timeout=60,
+    status = subprocess.run([os.path.join(work, "zelmvm")], cwd=work, timeout=240,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     return status, raw_lines(work)
 

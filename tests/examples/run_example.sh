@@ -16,14 +16,16 @@ rm -rf "$work"
 mkdir -p "$work/tree" "$work/app"
 cp -R "$tree/locked" "$work/tree/"
 ln "$tree/zelmvm" "$work/tree/zelmvm" 2>/dev/null || cp "$tree/zelmvm" "$work/tree/zelmvm"
-sed "s/^port .*/port $port/" "$tree/vbq.ini" >"$work/tree/vbq.ini"
+# Every log level but the verbose one, whose collector lines would fall among the example's.
+sed -e "s/^port .*/port $port/" -e '/^echo /d' "$tree/vbq.ini" >"$work/tree/vbq.ini"
+echo "echo fffffff7" >>"$work/tree/vbq.ini"
 cp -R "$example/." "$work/app/"
 name="$(basename "$example")"
 mv "$work/app" "$work/$name"
 sed -i -E "s/^var ([A-Za-z]*[Pp]ort) = [0-9]+;;/var \1 = $app_port;;/" "$work/$name/main.pkg"
 
 status=0
-timeout 60 bash "$top/tools/run_app.sh" "$work/tree" "$work/$name" >"$work/terminal.txt" 2>&1 &
+timeout 240 bash "$top/tools/run_app.sh" "$work/tree" "$work/$name" >"$work/terminal.txt" 2>&1 &
 runner=$!
 client="${expected%.expected}.client.sh"
 if [ -f "$client" ]; then

@@ -114,28 +114,31 @@ TEST_F(ObjectsTest, CreateRefusesBadTypesAndLogsNilChannels) {
                                   "Object Channel is nil ab OBJTESTPLAIN\n"}));
 }
 
+// Handles that use every byte of the pointer width, so that a cut to 32 bits would show.
+constexpr intptr_t WIDE = (intptr_t(1) << (sizeof(intptr_t) * 4)) + 1;
+
 TEST_F(ObjectsTest, MapsFollowEveryObjectThroughCollections) {
-  for (intptr_t h = 1; h <= 20; h++) ASSERT_EQ(create(h % 2 ? plain : flagged, h * 0x100000001LL), 0);
+  for (intptr_t h = 1; h <= 20; h++) ASSERT_EQ(create(h % 2 ? plain : flagged, h * WIDE), 0);
   // Garbage between and around the records, so that the collection moves them.
   for (int i = 0; i < 50; i++) ASSERT_GE(MMmalloc(&m, 5, TYPETAB), 0);
   ASSERT_EQ(MMgc(&m), 0);
   for (intptr_t h = 1; h <= 20; h++) {
     int type = h % 2 ? plain : flagged;
-    int32_t r = record(type, h * 0x100000001LL);
+    int32_t r = record(type, h * WIDE);
     ASSERT_GE(r, 0) << h;
-    EXPECT_EQ(OBJrecordHandle(&m, r), h * 0x100000001LL);
+    EXPECT_EQ(OBJrecordHandle(&m, r), h * WIDE);
     EXPECT_EQ(OBJfindTM(&m, type, MMfetch(&m, r, OBJ_VALUE)), r);
   }
   // Unlinking through the rebuilt previous cells keeps the lists whole.
-  OBJdelTH(&m, plain, 5 * 0x100000001LL);
-  OBJdelTH(&m, plain, 19 * 0x100000001LL);
-  OBJdelTH(&m, plain, 1 * 0x100000001LL);
+  OBJdelTH(&m, plain, 5 * WIDE);
+  OBJdelTH(&m, plain, 19 * WIDE);
+  OBJdelTH(&m, plain, 1 * WIDE);
   EXPECT_EQ(OBJcountT(&m, plain), 7);
   ASSERT_EQ(MMgc(&m), 0);
   EXPECT_EQ(OBJcountT(&m, plain), 7);
   EXPECT_EQ(OBJcountT(&m, flagged), 10);
-  EXPECT_LT(record(plain, 5 * 0x100000001LL), 0);
-  EXPECT_GE(record(plain, 3 * 0x100000001LL), 0);
+  EXPECT_LT(record(plain, 5 * WIDE), 0);
+  EXPECT_GE(record(plain, 3 * WIDE), 0);
 }
 
 TEST_F(ObjectsTest, TheNewestObjectOfAKeyAnswersBeforeAndAfterCollections) {

@@ -49,7 +49,7 @@ TEST_F(HostNativesTest, FixedAnswers) {
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.native), c.expected);
   EXPECT_EQ(OTOI(call(SCversiondate)), -616361438);
-  EXPECT_EQ(text(call(SCversionname)), "7.0.0 (64Bits)");
+  EXPECT_EQ(text(call(SCversionname)), sizeof(void*) == 8 ? "7.0.0 (64Bits)" : "7.0.0 (32Bits)");
   EXPECT_EQ(SCplatformNatives[1].value, ITOO(2));
   int saved = ZelmSuper;
   ZelmSuper = 1;

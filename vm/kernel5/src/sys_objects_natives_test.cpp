@@ -109,7 +109,7 @@ TEST_F(ObjectNativesTest, SetFromOldCallback) {
 }
 
 TEST_F(ObjectNativesTest, FatherInfosAndLookupFromHandle) {
-  intptr_t parentHandle = reinterpret_cast<intptr_t>(&base) | (static_cast<intptr_t>(1) << 40);
+  intptr_t parentHandle = reinterpret_cast<intptr_t>(&base) | (intptr_t(1) << (sizeof(intptr_t) * 8 - 24));
   int32_t parent = create(twoSlots, parentHandle);
   int32_t first = create(noSlots, 0x501, twoSlots, parentHandle);
   int32_t second = create(noSlots, 0x502, twoSlots, parentHandle);

@@ -2,14 +2,14 @@
 // 16-byte buffers, called by the BigNum package's natives.
 #include "base/bignum.h"
 
+#include "base/uint128.h"
+
 #include <sys/time.h>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-using u128 = unsigned __int128;
 
 constexpr u128 SIGN_BIT = static_cast<u128>(1) << 127;
 constexpr int MR_ROUNDS = 16;
@@ -257,7 +257,7 @@ char* CRtoAsc(char* text, const short* a) {
   int shift = 124;
   while (shift > 0 && ((v >> shift) & 0xf) == 0) shift -= 4;
   char* p = text;
-  for (; shift >= 0; shift -= 4) *p++ = HEX[(v >> shift) & 0xf];
+  for (; shift >= 0; shift -= 4) *p++ = HEX[static_cast<int>((v >> shift) & 0xf)];
   *p = 0;
   return p;
 }

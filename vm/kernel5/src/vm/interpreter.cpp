@@ -67,6 +67,13 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
   return field < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(field)) : NIL;
 }
 
+// A local kept in a named callee-saved register on x86-64; an ordinary local elsewhere.
+#if defined(__x86_64__)
+#define PINNED(type, name, reg) register type name asm(reg)
+#else
+#define PINNED(type, name, reg) type name
+#endif
+
 // Instructions that check the room for what they push or allocate, so that a held operand can be
 // pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
 #define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1) X(MKTUPLE2)
@@ -124,9 +131,9 @@ int Interpreter::_exec(int first) {
   // Locals, the held word (see PRODUCE) and the dispatch tables are used by most instructions: they
   // are pinned to callee-saved registers, which the allocator would otherwise give up to values used
   // only around calls. The push limit is only compared with, and the second held word is used less:
-  // they stay where the allocator puts them.
-  register int32_t* locals asm("r14") = nullptr;
-  register int32_t operand asm("r13") = 0;
+  // they stay where the allocator puts them. (i386 has no such registers to spare.)
+  PINNED(int32_t*, locals, "r14") = nullptr;
+  PINNED(int32_t, operand, "r13") = 0;
   int32_t second = 0;
   int32_t globals = 0;
   int32_t* limit = m->tapeEnd + stackLimit(m);
@@ -377,7 +384,7 @@ int Interpreter::_exec(int first) {
 #undef JUMP_LABEL
   // One array for both tables, so that one register addresses them.
   static void* dispatchTables[768];
-  register void** jumpTable asm("r15") = dispatchTables;
+  PINNED(void**, jumpTable, "r15") = dispatchTables;
 #define operandTable (jumpTable + 256)
 #define pairTable (jumpTable + 512)
   if (!jumpTable[0]) {
