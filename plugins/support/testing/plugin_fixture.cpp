@@ -30,6 +30,8 @@ void PluginTest::boot(const char* key) {
 void PluginTest::TearDown() {
   if (!booted_) return;
   runEventsFor(0);
+  // The test's objects belong to no channel: deleting them is what closing a channel does.
+  OBJdelChn(m, NIL);
   SCfreeDLLs(m);
   mm = nullptr;
   requestedPlugins.clear();
