@@ -29,7 +29,8 @@ start_xvfb() {
   chmod 600 "$dir/Xauthority"
   printf 'ffff 0000 0000 0012 %s 0010 %s\n' "$name" "$cookie" | xauth -q -f "$dir/Xauthority" nmerge -
   : >"$dir/display-number"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$dir/Xauthority" \
+  # -noreset: what a client left on the server (root properties) stays when the last one leaves.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$dir/Xauthority" \
     3>"$dir/display-number" >"$dir/xvfb.txt" 2>&1 </dev/null &
   local pid=$!
   display_pids+=("$pid")

@@ -72,6 +72,7 @@ stop_peers() {
 }
 # Peers may be clients of the case's display services, so they go first.
 trap 'stop_peers; display_stop' EXIT
+trap 'exit 1' TERM INT HUP
 
 fail() {
   echo "FAIL: $1"
