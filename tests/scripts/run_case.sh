@@ -35,11 +35,12 @@ make_tree() {
 # The raw lines of a tree's log: what scripts wrote, without the kernel's stamped messages.
 raw_lines() { cat "$1"/log/*.log 2>/dev/null | sed -E "/$stamp/d" | sed '/^[[:space:]]*$/d'; }
 has_raw() { raw_lines "$1" | grep -qxF "$2"; }
-# wait_raw DIR LINE PID: true once the line is in the log, false when the program ended first or
-# the time is up.
+# wait_raw DIR LINE PID [OTHER]: true once the line is in the log, false when the program ended
+# first, the line OTHER came first, or the time is up.
 wait_raw() {
   for ((i = 0; i < timeout_s * 10; i++)); do
     has_raw "$1" "$2" && return 0
+    [ -n "${4:-}" ] && has_raw "$1" "$4" && return 1
     kill -0 "$3" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -146,7 +147,7 @@ env "${env_args[@]}" "$work/case/zelmvm" >"$work/stdout.txt" 2>&1 &
 pid=$!
 drive_reached=1
 if [ -f "$case_dir/drive.sh" ]; then
-  if wait_raw "$work/case" '[drive]' "$pid"; then
+  if wait_raw "$work/case" '[drive]' "$pid" '[end]'; then
     drive_status=0
     (cd "$work/case" && timeout "$timeout_s" bash "$case_dir/drive.sh" "$work/case" "$pid") \
       >"$work/drive.actual" 2>&1 </dev/null || drive_status=$?
