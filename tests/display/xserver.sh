@@ -4,6 +4,8 @@
 # Each start_* function takes a folder of the run for its files and exports what clients need.
 
 display_pids=()
+# Programs run on these services under LeakSanitizer ignore what libdbus keeps (see lsan.supp).
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Waits until FILE holds a whole line (what the service prints once it is ready) or PID is gone.
 display_wait_line() {

@@ -40,7 +40,11 @@ has_raw() { raw_lines "$1" | grep -qxF "$2"; }
 wait_raw() {
   for ((i = 0; i < timeout_s * 10; i++)); do
     has_raw "$1" "$2" && return 0
-    [ -n "${4:-}" ] && has_raw "$1" "$4" && return 1
+    # LINE may have come just before OTHER, between the two reads.
+    if [ -n "${4:-}" ] && has_raw "$1" "$4"; then
+      has_raw "$1" "$2"
+      return
+    fi
     kill -0 "$3" 2>/dev/null || return 1
     sleep 0.1
   done
