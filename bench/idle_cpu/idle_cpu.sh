@@ -1,28 +1,47 @@
 #!/usr/bin/env bash
 # Idle CPU use of the running program: boots a copy of the default install tree, lets the
-# supervisor settle, then reads the process's user and system time from /proc over a few seconds.
+# supervisor settle, then reads the process's user and system time from /proc over a few seconds;
+# once without a display and once on an X server of its own with a window manager, as on a desktop.
+# Each run must stay under 5 % of one core; the status is 1 when one does not.
 # Usage: idle_cpu.sh [TREE_DIR] [SECONDS]   (default build/tree, 5 s)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 tree="${1:-$here/build/tree}" seconds="${2:-5}"
+limit=5
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$here/tests/display/xserver.sh"
+trap 'display_stop; rm -rf "$work"' EXIT
 cp -R "$tree/locked" "$tree/vbq.ini" "$work/"
 cp "$tree/zelmvm" "$work/zelmvm"
-
-"$work/zelmvm" &
-pid=$!
-for ((i = 0; i < 100; i++)); do
-  grep -qsF "Zelm supervisor ready" "$work"/log/*.log && break
-  sleep 0.1
-done
-sleep 1
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-before="$(ticks)"
-sleep "$seconds"
-after="$(ticks)"
-kill -TERM "$pid"
-wait "$pid" || true
 hz="$(getconf CLK_TCK)"
-awk -v t="$((after - before))" -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "idle zelmvm: %.2f %% of one core over %d s (%d ticks at %d Hz)\n", 100 * t / (hz * s), s, t, hz }'
+over=0
+
+# measure LABEL: one idle run of the tree's program in the current environment.
+measure() {
+  rm -rf "$work/log"
+  "$work/zelmvm" >/dev/null 2>&1 &
+  local pid=$! i
+  for ((i = 0; i < 100; i++)); do
+    grep -qsF "Zelm supervisor ready" "$work"/log/*.log && break
+    sleep 0.1
+  done
+  sleep 1
+  local before after
+  before="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  sleep "$seconds"
+  after="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  kill -TERM "$pid"
+  wait "$pid" || true
+  awk -v label="$1" -v t="$((after - before))" -v hz="$hz" -v s="$seconds" -v limit="$limit" 'BEGIN {
+    pct = 100 * t / (hz * s)
+    printf "idle zelmvm %s: %.2f %% of one core over %d s (%d ticks at %d Hz)%s\n", label, pct, s, t, hz,
+      pct < limit ? "" : sprintf(", above the %d %% limit", limit)
+    exit pct < limit ? 0 : 1
+  }'
+}
+
+(unset DISPLAY WAYLAND_DISPLAY && measure "without a display") || over=1
+start_xvfb "$work/display"
+start_wm "$work/display"
+measure "on $DISPLAY with a window manager" || over=1
+exit "$over"

@@ -3,13 +3,16 @@
 # SIGTERM once the case has finished (or after a time-out), and compares the raw lines the case
 # wrote to the log (between "[begin]" and "[end]") with its expected.log; the exit status must be 0.
 # A case with a peer.pkg also boots a second machine first, on the port PORT + 500, whose lines are
-# compared with peer.log. Optional files of a case folder (see the README): env, setup.sh, peer.sh,
-# check.sh with check.expected, messages.txt. PEER_PORT (PORT + 1000) is given to the scripts and
-# replaces "@PEER_PORT@" in the case's package.
+# compared with peer.log. Optional files of a case folder (see the README): display, env, setup.sh,
+# peer.sh, drive.sh with drive.expected, check.sh with check.expected, messages.txt, frames/.
+# PEER_PORT (PORT + 1000) is given to the scripts and replaces "@PEER_PORT@" in the case's package;
+# ZELM_DISPLAY_TOOLS names tests/display, ZELM_SHOTS the folder where drive.sh puts its pictures.
 # Usage: run_case.sh ZELMVM TREE_SOURCE CASE_DIR WORK_DIR PORT
 set -euo pipefail
 zelmvm="$1" tree_source="$2" case_dir="$3" work="$4" port="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
+export ZELM_DISPLAY_TOOLS="$(cd "$here/../display" && pwd)"
+source "$ZELM_DISPLAY_TOOLS/xserver.sh"
 timeout_s="${ZELM_SCRIPT_TIMEOUT:-60}"
 stamp='^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : '
 export PEER_PORT=$((port + 1000))
@@ -32,11 +35,16 @@ make_tree() {
 # The raw lines of a tree's log: what scripts wrote, without the kernel's stamped messages.
 raw_lines() { cat "$1"/log/*.log 2>/dev/null | sed -E "/$stamp/d" | sed '/^[[:space:]]*$/d'; }
 has_raw() { raw_lines "$1" | grep -qxF "$2"; }
-# wait_raw DIR LINE PID: true once the line is in the log, false when the program ended first or
-# the time is up.
+# wait_raw DIR LINE PID [OTHER]: true once the line is in the log, false when the program ended
+# first, the line OTHER came first, or the time is up.
 wait_raw() {
   for ((i = 0; i < timeout_s * 10; i++)); do
     has_raw "$1" "$2" && return 0
+    # LINE may have come just before OTHER, between the two reads.
+    if [ -n "${4:-}" ] && has_raw "$1" "$4"; then
+      has_raw "$1" "$2"
+      return
+    fi
     kill -0 "$3" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -67,7 +75,9 @@ stop_peers() {
     peer_group=""
   fi
 }
-trap stop_peers EXIT
+# Peers may be clients of the case's display services, so they go first.
+trap 'stop_peers; display_stop' EXIT
+trap 'exit 1' TERM INT HUP
 
 fail() {
   echo "FAIL: $1"
@@ -91,6 +101,26 @@ compare() {
 
 rm -rf "$work"
 mkdir -p "$work"
+export ZELM_SHOTS="$work/shots"
+if [ -f "$case_dir/display" ]; then
+  # display: the words xvfb (an X server of the case's own), wm (openbox on it), bus (a session bus).
+  read -r -d '' -a services <"$case_dir/display" || true
+  for word in "${services[@]}"; do
+    case "$word" in
+      xvfb | bus) ;;
+      wm) [[ " ${services[*]} " == *" xvfb "* ]] || fail "display: wm needs xvfb" ;;
+      *) fail "display: unknown word $word" ;;
+    esac
+  done
+  for word in xvfb wm bus; do
+    [[ " ${services[*]} " == *" $word "* ]] || continue
+    case "$word" in
+      xvfb) start_xvfb "$work/display" || fail "the X server did not start" ;;
+      wm) start_wm "$work/display" || fail "the window manager did not start" ;;
+      bus) start_bus "$work/display" || fail "the session bus did not start" ;;
+    esac
+  done
+fi
 if [ -f "$case_dir/peer.sh" ]; then
   # peer.sh returns once its peers are ready; they stay in its process group.
   setsid bash "$case_dir/peer.sh" "$case_dir" "$PEER_PORT" >"$work/peer-sh.txt" 2>&1 </dev/null &
@@ -119,6 +149,17 @@ if [ -f "$case_dir/env" ]; then
 fi
 env "${env_args[@]}" "$work/case/zelmvm" >"$work/stdout.txt" 2>&1 &
 pid=$!
+drive_reached=1
+if [ -f "$case_dir/drive.sh" ]; then
+  if wait_raw "$work/case" '[drive]' "$pid" '[end]'; then
+    drive_status=0
+    (cd "$work/case" && timeout "$timeout_s" bash "$case_dir/drive.sh" "$work/case" "$pid") \
+      >"$work/drive.actual" 2>&1 </dev/null || drive_status=$?
+    [ "$drive_status" -eq 0 ] || echo "drive.sh ended with status $drive_status" >>"$work/drive.actual"
+  else
+    drive_reached=0
+  fi
+fi
 wait_raw "$work/case" '[end]' "$pid" || true
 if [ -n "$peer_pid" ]; then wait_raw "$work/peer" '[end]' "$peer_pid" || true; fi
 stop "$pid"
@@ -141,7 +182,26 @@ if [ -f "$case_dir/check.sh" ]; then
   (cd "$work/case" && bash "$case_dir/check.sh") >"$work/check.actual" 2>&1 || true
   diff -u "$case_dir/check.expected" "$work/check.actual" || fail "check.sh output differs"
 fi
+if [ -f "$case_dir/drive.sh" ]; then
+  [ "$drive_reached" -eq 1 ] || fail "the case never wrote [drive]"
+  diff -u "$case_dir/drive.expected" "$work/drive.actual" || fail "drive.sh output differs"
+fi
+# frames/: each reference against the picture of the same name that drive.sh took; a picture without
+# a reference fails too, unless ZELM_UPDATE_FRAMES=1 makes it one. frames/tolerance may state the
+# fuzz and the share of pixels allowed to differ (both in %) for the case's frames.
+if [ -d "$case_dir/frames" ] || { [ "${ZELM_UPDATE_FRAMES:-}" = 1 ] && [ -d "$ZELM_SHOTS" ]; }; then
+  tolerance=()
+  if [ -f "$case_dir/frames/tolerance" ]; then read -r -a tolerance <"$case_dir/frames/tolerance"; fi
+  frames_ok=1
+  mkdir -p "$work/frames-diff"
+  for name in $( (ls "$case_dir/frames" "$ZELM_SHOTS" 2>/dev/null || true) | grep '\.png$' | sort -u); do
+    bash "$ZELM_DISPLAY_TOOLS/shot.sh" compare "$ZELM_SHOTS/$name" "$case_dir/frames/$name" \
+      "$work/frames-diff/$name" "${tolerance[@]}" || frames_ok=0
+  done
+  [ "$frames_ok" -eq 1 ] || fail "frames differ"
+fi
 stop_peers
+display_stop
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ "$peer_status" -eq 0 ] || fail "the peer's exit status $peer_status"
 echo "ok"

@@ -1,0 +1,1 @@
+../display_pair_a/setup.sh
