@@ -170,7 +170,11 @@ if [ -n "$peer_pid" ]; then
   peer_status=$stopped_status
 fi
 
-compare "$work/case" "$case_dir/expected.log"
+# A case whose lines differ with the pointer width (the version name) keeps those of the i386
+# build in expected-32.log.
+expected="$case_dir/expected.log"
+if [ -f "$case_dir/expected-32.log" ] && file -L "$zelmvm" | grep -q "ELF 32-bit"; then expected="$case_dir/expected-32.log"; fi
+compare "$work/case" "$expected"
 if [ -n "$peer_pid" ]; then compare "$work/peer" "$case_dir/peer.log"; fi
 if [ -f "$case_dir/messages.txt" ]; then
   # Each line must occur among the messages, in this order.
