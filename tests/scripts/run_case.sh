@@ -179,7 +179,7 @@ if [ -n "$peer_pid" ]; then compare "$work/peer" "$case_dir/peer.log"; fi
 if [ -f "$case_dir/messages.txt" ]; then
   # Each line must occur among the messages, in this order.
   messages "$work/case" >"$work/messages.actual"
-  awk 'NR == FNR { want[n++] = $0; next } i < n && $0 == want[i] { i++ } END { if (i < n) { print "missing message: " want[i]; exit 1 } }' \
+  awk 'BEGIN { i = 0; n = 0 } NR == FNR { want[n++] = $0; next } i < n && $0 == want[i] { i++ } END { if (i < n) { print "missing message: " want[i]; exit 1 } }' \
     "$case_dir/messages.txt" "$work/messages.actual" || fail "messages of the log differ"
 fi
 if [ -f "$case_dir/check.sh" ]; then
