@@ -1,6 +1,8 @@
 // The natives that run SQL text: _sqliteExec hands every column of every row to the object's EXEC
 // callback, _sqliteExecResult collects the rows into one list. The text is the script's own: it
 // must quote the values it puts in, since the package binds no parameters.
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,20 +15,65 @@ namespace {
 
 constexpr int EXEC_SLOT = 0;
 
-// What the row callback of _sqliteExec carries: the machine, and a code of the kernel that stopped
-// the statement (it is then passed on).
+// A column's name and text value as SQLite gives them (a NULL value as the empty text).
+struct Column {
+  const char* name;
+  const char* value;
+  int size;
+};
+
+Column columnOf(sqlite3_stmt* statement, int j) {
+  const char* name = sqlite3_column_name(statement, j);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, j));
+  return Column{name ? name : "", text ? text : "", text ? sqlite3_column_bytes(statement, j) : 0};
+}
+
+// Runs the statements of the text one after the other, handing every result row to `onRow`, which
+// answers false to stop them (SQLITE_ABORT). A callback may close the connection meanwhile: SQLite
+// keeps it until its last statement is finalized, and frees it then, so once a row stopped the
+// statement the connection is not touched again. SQLite's code, with its message in `error`.
+int runStatements(sqlite3* db, const char* sql, const std::function<bool(sqlite3_stmt*)>& onRow, std::string& error) {
+  // Finalized on every path, an exception of a row included.
+  using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+  const char* rest = sql;
+  while (*rest) {
+    sqlite3_stmt* prepared = nullptr;
+    int rc = sqlite3_prepare_v2(db, rest, -1, &prepared, &rest);
+    Statement statement(prepared, sqlite3_finalize);
+    if (rc != SQLITE_OK) {
+      error = sqlite3_errmsg(db);
+      return rc;
+    }
+    if (!statement) continue;  // only blanks or a comment
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+      if (!onRow(statement.get())) {
+        statement.reset();
+        error = "query aborted";
+        return SQLITE_ABORT;
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      error = sqlite3_errmsg(db);
+      return rc;
+    }
+  }
+  return SQLITE_OK;
+}
+
+// What the rows of _sqliteExec need: the machine, and a code of the kernel that stopped the
+// statement (it is then passed on).
 struct ColumnCalls {
   Mmachine* m;
   int code = 0;
 };
 
 // One column through the EXEC callback. False when the statement must stop.
-bool callColumn(ColumnCalls& calls, sqlite3* db, const char* name, const char* value) {
+bool callColumn(ColumnCalls& calls, sqlite3* db, const Column& column) {
   Mmachine* m = calls.m;
   int32_t pp = ww->MMgetPP(m);
   int k = ww->OBJbeginreflex(m, sqliteObjectType, reinterpret_cast<intptr_t>(db), EXEC_SLOT);
   if (k == 0) {
-    bool pushed = ww->Mpushstrbloc(m, name ? name : "") == 0 && ww->Mpushstrbloc(m, value ? value : "") == 0;
+    bool pushed = ww->Mpushstrbloc(m, column.name) == 0 && ww->Mpushstrblocn(m, column.value, column.size) == 0;
     k = pushed ? ww->OBJcallreflex(m, 2) : -1;
     if (ww->MMgetPP(m) < pp) ww->MMsetPP(m, pp);
     if (k < 0) calls.code = k;
@@ -37,30 +84,29 @@ bool callColumn(ColumnCalls& calls, sqlite3* db, const char* name, const char* v
   return false;
 }
 
-// The object stays on top of the stack while its statement runs; a callback may close it, and then
-// the statement stops. Every column re-reads it, since a callback may also collect and move it.
-int callPerColumn(void* context, int columns, char** values, char** names) {
-  return zelm::guardCallback("SQLite", 1, [&] {
-    auto& calls = *static_cast<ColumnCalls*>(context);
-    for (int j = 0; j < columns; j++) {
-      sqlite3* db = connectionOf(calls.m, ww->MMget(calls.m, 0));
-      if (!db) return 1;
-      if (!callColumn(calls, db, names[j], values[j])) return calls.code ? 1 : 0;
-    }
-    return 0;
-  });
+// The object stays on top of the stack while its statement runs. Every column re-reads it, since
+// a callback may collect and move it, or close it, which stops the statement.
+bool callPerColumn(ColumnCalls& calls, sqlite3_stmt* statement) {
+  int columns = sqlite3_column_count(statement);
+  for (int j = 0; j < columns; j++) {
+    sqlite3* db = connectionOf(calls.m, ww->MMget(calls.m, 0));
+    if (!db) return false;
+    // Without a callback the rest of the row is skipped, and the statement goes on.
+    if (!callColumn(calls, db, columnOf(statement, j))) return calls.code == 0;
+  }
+  return connectionOf(calls.m, ww->MMget(calls.m, 0)) != nullptr;
 }
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
-int collectRow(void* context, int columns, char** values, char** names) {
-  return zelm::guardCallback("SQLite", 1, [&] {
-    Row row;
-    row.reserve(static_cast<size_t>(columns));
-    for (int j = 0; j < columns; j++) row.emplace_back(names[j] ? names[j] : "", values[j] ? values[j] : "");
-    static_cast<std::vector<Row>*>(context)->push_back(std::move(row));
-    return 0;
-  });
+void collectRow(std::vector<Row>& rows, sqlite3_stmt* statement) {
+  Row row;
+  int columns = sqlite3_column_count(statement);
+  for (int j = 0; j < columns; j++) {
+    Column c = columnOf(statement, j);
+    row.emplace_back(c.name, std::string(c.value, static_cast<size_t>(c.size)));
+  }
+  rows.push_back(std::move(row));
 }
 
 // With the statement popped and the object on top: the connection, or null with the native's line
@@ -100,17 +146,15 @@ int sqliteExec(Mmachine* m) {
     sqlite3* db = connectionOnTop(m, "_sqliteExec", statement, sql);
     if (!db) return 0;
     ColumnCalls calls{m};
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), callPerColumn, &calls, &error);
+    std::string error;
+    int rc = runStatements(db, sql.c_str(), [&](sqlite3_stmt* s) { return callPerColumn(calls, s); }, error);
     if (calls.code) {
-      sqlite3_free(error);
       ww->MMset(m, 0, NIL);
       return calls.code;
     }
     if (rc != SQLITE_OK) {
       ww->MMechostr(2, "_sqliteExec : error sql execution \"%s\" : %d\n", sql.c_str(), rc);
-      ww->MMechostr(2, "_sqliteExec : error sql execution \"%s\" : %s\n", sql.c_str(), error ? error : "");
-      sqlite3_free(error);
+      ww->MMechostr(2, "_sqliteExec : error sql execution \"%s\" : %s\n", sql.c_str(), error.c_str());
     }
     ww->MMset(m, 0, ITOO(rc));
     return 0;
@@ -124,12 +168,10 @@ int sqliteExecResult(Mmachine* m) {
     sqlite3* db = connectionOnTop(m, "_sqliteExecResult", statement, sql);
     if (!db) return 0;
     std::vector<Row> rows;
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), collectRow, &rows, &error);
+    std::string error;
+    int rc = runStatements(db, sql.c_str(), [&](sqlite3_stmt* s) { return collectRow(rows, s), true; }, error);
     if (rc != SQLITE_OK) {
-      ww->MMechostr(2, "_sqliteExecResult : error sql execution \"%s\" : %s (%d)\n", sql.c_str(), error ? error : "",
-                    rc);
-      sqlite3_free(error);
+      ww->MMechostr(2, "_sqliteExecResult : error sql execution \"%s\" : %s (%d)\n", sql.c_str(), error.c_str(), rc);
       ww->MMset(m, 0, NIL);
       return 0;
     }

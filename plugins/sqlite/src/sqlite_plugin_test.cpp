@@ -43,6 +43,8 @@ class SqlitePluginTest : public PluginTest {
   }
   void TearDown() override {
     MMgcEveryAlloc = 0;
+    // Killing the channel deletes its objects, which frees what they hold.
+    evaluate("_killchannel chn");
     PluginTest::TearDown();
     SPdesallocpackdir();
   }

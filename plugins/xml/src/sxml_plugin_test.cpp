@@ -24,6 +24,8 @@ class SxmlPluginTest : public PluginTest {
   }
   void TearDown() override {
     MMgcEveryAlloc = 0;
+    // Killing the channel deletes its objects, which frees what they hold.
+    evaluate("_killchannel chn");
     PluginTest::TearDown();
   }
   // The serial that field `field` of an element value holds.
