@@ -1,8 +1,6 @@
 // The natives around the statements: closing, the EXEC callback, versions, the library's thread and
 // shared-cache settings, and the connection's limits.
-#include "guards.h"
 #include "sqlite_plugin.h"
-#include "value_builders.h"
 
 namespace {
 
