@@ -1,0 +1,109 @@
+// The XML plugin in the machine: element values that outlive their element (reused memory
+// included), values that survive collections, the XML name and text rules, and removal of deep
+// subtrees.
+#include "machine.h"
+#include "plugin_fixture.h"
+#include "sxml_values.h"
+
+namespace {
+
+class SxmlPluginTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    boot("sxml");
+    // The documents' channel: an unplugged one, since the machine here runs no channel of its own.
+    ASSERT_EQ(compile("typeof chn = Chn;;\nfun unplugged() = set chn = _openchannel nil nil nil; 0;;\n"
+                      "typeof doc = ObjSXML;;\ntypeof root = ObjSXMLNode;;\n"
+                      "fun make() = set doc = _CreateXml chn; set root = _AddXmlRootNode doc \"r\"; 0;;\n"
+                      "fun chain(e, n) = if n <= 0 then e else chain _AddXmlNode e \"d\" n - 1;;\n"
+                      "fun count(l) = if l == nil then 0 else 1 + count tl l;;\n"),
+              0)
+        << log->text();
+    ASSERT_EQ(evaluate("unplugged"), 1);
+    ASSERT_EQ(evaluate("make"), 1) << log->text();
+  }
+  void TearDown() override {
+    MMgcEveryAlloc = 0;
+    // Killing the channel deletes its objects, which frees what they hold.
+    evaluate("_killchannel chn");
+    PluginTest::TearDown();
+  }
+  // The serial that field `field` of an element value holds.
+  uint64_t serialOf(int32_t value, int field) {
+    return reinterpret_cast<uintptr_t>(zelm::pointerOf(m, MMfetch(m, OTOP(value), field)));
+  }
+  std::string text(const std::string& expression) {
+    EXPECT_EQ(evaluate(expression), 1) << log->text();
+    return resultString();
+  }
+};
+
+TEST_F(SxmlPluginTest, AValueOfARemovedElementNeverNamesTheElementMadeInItsPlace) {
+  ASSERT_EQ(compile("typeof old = ObjSXMLNode;;\ntypeof copy = ObjSXMLNode;;\n"
+                    "fun start() = set old = _AddXmlNode root \"a\"; 0;;\n"
+                    "fun cut() = set copy = hd _GetXmlNodeChilds root; _RemoveXmlNode old; _AddXmlNode root \"b\"; 0;;\n"),
+            0);
+  ASSERT_EQ(evaluate("start"), 1);
+  ASSERT_EQ(evaluate("old"), 1);
+  SXml* document = SXml::find(serialOf(result(), 1));
+  ASSERT_TRUE(document);
+  tinyxml2::XMLElement* before = document->element(serialOf(result(), 0));
+  ASSERT_EQ(evaluate("cut"), 1);
+  ASSERT_EQ(evaluate("hd _GetXmlNodeChilds root"), 1);
+  // TinyXML-2 hands the freed element's memory to the next one; the old values still fail.
+  EXPECT_EQ(document->element(serialOf(result(), 0)), before);
+  EXPECT_EQ(text("_GetXmlNodeValue copy"), "nil");
+  EXPECT_EQ(text("_GetXmlNodeValue hd _GetXmlNodeChilds root"), "b");
+  EXPECT_EQ(text("_GetXmlContent doc"), "<r>\n    <b/>\n</r>\n");
+}
+
+TEST_F(SxmlPluginTest, ElementValuesHoldTheirSerialsAtPointerWidth) {
+  ASSERT_EQ(evaluate("root"), 1);
+  int32_t block = OTOP(result());
+  for (int field = 0; field < 2; field++) {
+    int32_t serial = OTOP(MMfetch(m, block, field));
+    EXPECT_GE(MMsize(m, serial) * 4, static_cast<int32_t>(sizeof(void*))) << field;
+  }
+}
+
+TEST_F(SxmlPluginTest, DocumentsBuiltWhileEveryAllocationCollectsStayWhole) {
+  MMgcEveryAlloc = 1;
+  ASSERT_EQ(evaluate("let chain root 20 -> deep in (_SetXmlNodeContent deep \"end\";"
+                     " _SetXmlNodeAttributes deep [\"k\" \"v\"] :: [\"l\" \"w\"] :: nil;"
+                     " _GetXmlNodeAttributes deep)"),
+            1);
+  MMgcEveryAlloc = 0;
+  ASSERT_EQ(evaluate("let _OpenXmlS chn _GetXmlContent doc -> copy in count _GetXmlNodeChilds hd _GetXmlRootNodes copy"),
+            1);
+  EXPECT_EQ(resultInt(), 1);
+  EXPECT_EQ(text("let chain root 0 -> e in _GetXmlNodeValue e"), "r");
+}
+
+TEST_F(SxmlPluginTest, RemovingADeepSubtreeRefusesEveryValueBelowIt) {
+  ASSERT_EQ(compile("typeof top = ObjSXMLNode;;\ntypeof bottom = ObjSXMLNode;;\n"
+                    "fun build() = set top = _AddXmlNode root \"t\"; set bottom = chain top 90; 0;;\n"),
+            0);
+  ASSERT_EQ(evaluate("build"), 1);
+  EXPECT_EQ(text("_GetXmlNodeValue bottom"), "d");
+  ASSERT_EQ(evaluate("_RemoveXmlNode top"), 1);
+  EXPECT_EQ(resultInt(), 1);
+  EXPECT_EQ(text("_GetXmlNodeValue bottom"), "nil");
+  EXPECT_EQ(text("_GetXmlNodeValue top"), "nil");
+  EXPECT_EQ(text("_GetXmlContent doc"), "<r/>\n");
+}
+
+TEST(SxmlRules, NamesAndTexts) {
+  const struct {
+    const char* name;
+    bool ok;
+  } names[] = {{"a", true},      {"_x-1.y", true}, {"ns:tag", true}, {"\xc3\xa9t\xc3\xa9", true},
+               {"", false},      {"1a", false},    {"-a", false},    {"a b", false},
+               {"<x", false},    {"a>", false},    {"a\"b", false},  {"a&b", false}};
+  for (const auto& n : names) EXPECT_EQ(isXmlName(n.name), n.ok) << n.name;
+  EXPECT_TRUE(isXmlText("tab\tline\ncr\r <&> ]]> \x7f \xe2\x82\xac"));
+  for (char c : {'\x01', '\x08', '\x0b', '\x0c', '\x1b', '\x1f'}) {
+    EXPECT_FALSE(isXmlText(std::string("a") + c)) << int(c);
+  }
+}
+
+}  // namespace

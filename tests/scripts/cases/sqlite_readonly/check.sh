@@ -1,0 +1,1 @@
+sqlite3 shelf/shelf.db "SELECT count(*) FROM books;"
