@@ -4,8 +4,10 @@
 #include "pdf_document.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
+#include "font_file.h"
 #include "guards.h"
 #include "plugin_files.h"
 
@@ -100,6 +102,12 @@ bool SPdfDoc::SetPageLayout(int layout) {
 }
 
 bool SPdfDoc::LoadFontTTF(const std::string& path, std::string& name) {
+  // A missing file is left to libharu, which reports it as such.
+  if (std::ifstream(path).good() && !trueTypeDirectoryValid(path)) {
+    ErrorHandler(HPDF_TTF_INVALID_FOMAT, 0, this);
+    failed();
+    return false;
+  }
   const char* loaded = HPDF_LoadTTFontFromFile(document_, path.c_str(), HPDF_TRUE);
   if (failed() || !loaded) {
     // The first font of a collection.
