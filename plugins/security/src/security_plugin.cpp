@@ -6,6 +6,7 @@
 
 #include "crypto_core.h"
 #include "guards.h"
+#include "security_natives.h"
 #include "plugin_kernel.h"
 #include "value_builders.h"
 
@@ -66,6 +67,8 @@ int digest(Mmachine* m, const char* name, Digest&& hexDigest) {
   });
 }
 
+}  // namespace
+
 int RSAgetKeyPair(Mmachine* m) {
   return zelm::runGuarded(m, "_RSAgetKeyPair", 1, [&]() -> int {
     int32_t size = ww->MMget(m, 0);
@@ -123,6 +126,8 @@ int AESdecryptMessage(Mmachine* m) { return dataAndKey(m, "_AESdecryptMessage", 
 int MD5value(Mmachine* m) { return digest(m, "_MD5value", security::md5Hex); }
 int SHA256value(Mmachine* m) { return digest(m, "_SHA256value", security::sha256Hex); }
 int SHA512value(Mmachine* m) { return digest(m, "_SHA512value", security::sha512Hex); }
+
+namespace {
 
 const NativeDefinition sSecurityDef[] = {
     {"_RSAgetKeyPair", 1, "fun [I] [S S]", NATIVE_FUNCTION(RSAgetKeyPair)},
