@@ -8,9 +8,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 root="$top/build32/root"
 jobs="$(nproc)"
-# The suites that run in the root: the machine's, and its script cases. The display, plugin and
-# peer suites that need servers absent from the root stay with the x86-64 build.
-labels='^zelm_(kernel|compiler|base|net|scripts)$'
+# The suites that run in the root: the machine's, the plugins' and the script cases. The display,
+# rendering and stress suites stay with the x86-64 build: the root has no X server.
+labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
 
 # The first Debian archive of this machine's apt sources (deb822 or one-line form).
 mirror() {
@@ -77,7 +77,10 @@ copy_sources() {
 build() {
   make_root
   copy_sources
-  in_root "cd /src && cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64 -DCMAKE_CXX_FLAGS=-D_FILE_OFFSET_BITS=64 >/dev/null && ninja -C /build -j $jobs"
+  # 64-bit file offsets; floats computed in SSE registers as on x86-64, so that both builds round
+  # alike (the x87 unit's wider registers give other last digits).
+  local flags="-D_FILE_OFFSET_BITS=64 -msse2 -mfpmath=sse"
+  in_root "cd /src && cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release '-DCMAKE_C_FLAGS=$flags' '-DCMAKE_CXX_FLAGS=$flags' >/dev/null && ninja -C /build -j $jobs"
   cp "$root/build/zelmvm" "$top/build32/zelmvm32"
   file "$top/build32/zelmvm32"
 }
@@ -86,9 +89,9 @@ case "${1:-}" in
   build) build ;;
   test)
     build
-    in_root "cd /build && ctest -j $jobs -L '$labels' --output-on-failure --timeout 300"
+    in_root "cd /build && ctest -j $jobs -L '$labels' -LE zelm_display --output-on-failure --timeout 300"
     echo "== i386: machine tests, collecting on every allocation"
-    in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' --output-on-failure --timeout 300"
+    in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' -LE zelm_display --output-on-failure --timeout 300"
     ;;
   run)
     build
