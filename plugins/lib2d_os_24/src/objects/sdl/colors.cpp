@@ -3,7 +3,8 @@
 #include "packages.h"
 #include "value_builders.h"
 
-int GRDebug(Mmachine* m) { return ww->MMpush(m, ITOO(ww->MMgetPP(m) - m->heapTop)); }
+// The stack pointer counts back from the end of the tape; the words between it and the heap top are free.
+int GRDebug(Mmachine* m) { return ww->MMpush(m, ITOO(m->tapeSize + ww->MMgetPP(m) - m->heapTop)); }
 
 int CSTmakeRGB(Mmachine* m) {
   // NIL is not tested: it counts as -1, as the untagged word reads.

@@ -3,6 +3,7 @@
 // fixed order. The plugin-wide state of lib2d.h lives here.
 #include <SDL.h>
 
+#include "entry_points.h"
 #include "events.h"
 #include "lib2d.h"
 #include "packages.h"
