@@ -31,6 +31,17 @@ window_named() {
   done
   return 1
 }
+# The program's one window, whatever its title (titles outside ASCII do not match xdotool's pattern
+# in every locale).
+only_window() {
+  for ((i = 0; i < 100; i++)); do
+    local ids
+    ids=$(xdotool search --pid "$zelm_pid" 2>/dev/null)
+    [ "$(printf '%s' "$ids" | grep -c .)" = 1 ] && { echo "$ids"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 # gone TEXT: true when the program has no window of that title.
 gone() { ! xdotool search --all --pid "$zelm_pid" --name "$(title_pattern "$1")" >/dev/null 2>&1; }
 # geometry ID: "WIDTHxHEIGHT+X+Y" of the window's client area on the screen.
