@@ -11,6 +11,8 @@
 class Lib2DTest : public PluginTest {
  protected:
   void SetUp() override;
+  // The window goes with its object; the machine is freed without deleting its objects.
+  void TearDown() override;
   // The window of `win`, with the geometry the SDL window would have given it.
   ZelmSDLWindow* window() const;
   void giveGeometry(int32_t width, int32_t height, bool fullScreen = false, int32_t modeWidth = 0,

@@ -56,6 +56,12 @@ void Lib2DTest::SetUp() {
   giveGeometry(640, 480);
 }
 
+void Lib2DTest::TearDown() {
+  if (hLastWindow) EXPECT_EQ(evaluate("_DSwindow win"), 1);
+  EXPECT_EQ(hLastWindow, nullptr);
+  PluginTest::TearDown();
+}
+
 ZelmSDLWindow* Lib2DTest::window() const { return hLastWindow; }
 
 void Lib2DTest::giveGeometry(int32_t width, int32_t height, bool fullScreen, int32_t modeWidth, int32_t modeHeight) {
