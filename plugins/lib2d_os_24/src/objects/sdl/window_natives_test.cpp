@@ -21,6 +21,9 @@ TEST_F(WindowNativesTest, TheRecordHoldsTheStyleTheWindowAndItsReservedWords) {
   const int32_t* r = record();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r[lib2d::WINREC_STYLE], 0);
+  // The position comes with the first move event.
+  EXPECT_EQ(r[lib2d::WINREC_X], 0);
+  EXPECT_EQ(r[lib2d::WINREC_Y], 0);
   EXPECT_EQ(lib2d::readRecordPointer(r, lib2d::WINREC_WINDOW), hLastWindow);
   EXPECT_EQ(r[lib2d::WINREC_RESERVED], 16);
   EXPECT_EQ(r[lib2d::WINREC_RESERVED + 3], 1080);
