@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Idle CPU use of the running program: boots a copy of the default install tree, lets the
 # supervisor settle, then reads the process's user and system time from /proc over a few seconds;
-# once without a display and once on an X server of its own with a window manager, as on a desktop.
-# Each run must stay under 5 % of one core; the status is 1 when one does not.
+# once without a display, once on an X server of its own with a window manager, as on a desktop,
+# and once more there with a window open (window_app.pkg as the tree's application). Each run must
+# stay under 5 % of one core; the status is 1 when one does not.
 # Usage: idle_cpu.sh [TREE_DIR] [SECONDS]   (default build/tree, 5 s)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -16,13 +17,14 @@ cp "$tree/zelmvm" "$work/zelmvm"
 hz="$(getconf CLK_TCK)"
 over=0
 
-# measure LABEL: one idle run of the tree's program in the current environment.
+# measure LABEL [READY]: one idle run of the tree's program in the current environment, measured once
+# its log holds READY (by default the supervisor's ready line).
 measure() {
   rm -rf "$work/log"
   "$work/zelmvm" >/dev/null 2>&1 &
   local pid=$! i
   for ((i = 0; i < 100; i++)); do
-    grep -qsF "Zelm supervisor ready" "$work"/log/*.log && break
+    grep -qsF "${2:-Zelm supervisor ready}" "$work"/log/*.log && break
     sleep 0.1
   done
   sleep 1
@@ -44,4 +46,8 @@ measure() {
 start_xvfb "$work/display"
 start_wm "$work/display"
 measure "on $DISPLAY with a window manager" || over=1
+mkdir -p "$work/app"
+cp "$here/bench/idle_cpu/window_app.pkg" "$work/app/main.pkg"
+grep -qx "plugin vuviz2a24" "$work/vbq.ini" || echo "plugin vuviz2a24" >>"$work/vbq.ini"
+measure "on $DISPLAY with a window open" "window open" || over=1
 exit "$over"

@@ -99,8 +99,8 @@ void SCsetExtra(const char* name, void* value) {
 
 int isBackgroundTask() { return ZelmBackgroundTask; }
 
-void SCsendWinEvent(int code) {
-  ZELMcallHooks(windowConfigurationDll, [code](PluginConfigurationHook hook) { hook(mm, code); });
+void SCsendWinEvent(intptr_t window) {
+  ZELMcallHooks(windowConfigurationDll, [window](PluginConfigurationHook hook) { hook(mm, window); });
 }
 
 int ZELMisMainThread() { return std::this_thread::get_id() == ZelmService::GetInstance()->GetMainThreadId(); }

@@ -2,6 +2,8 @@
 // that plugins hand back (SCsetExtra). Each name is one fixed answer or one fixed variable.
 #pragma once
 
+#include <cstdint>
+
 struct Mmachine;
 
 // The registry's answer for `name` (compared exactly, case-sensitive); null for any other name.
@@ -12,8 +14,8 @@ void SCsetExtra(const char* name, void* value);
 
 // The background-task flag of the configuration.
 int isBackgroundTask();
-// Calls every plugin's window-configuration hook with the code, in hook order (VM thread).
-void SCsendWinEvent(int code);
+// Calls every plugin's window-configuration hook with the window, in hook order (VM thread).
+void SCsendWinEvent(intptr_t window);
 // 1 on the program's main thread (where SDL's video calls belong), else 0.
 int ZELMisMainThread();
 // ZelmService::CallMainThread on the process's service, as a plain function for plugins.

@@ -216,20 +216,38 @@ TEST(ExtrasTest, OnlyTheFiveSettableNamesKeepAValueAndNamesAreCaseSensitive) {
   SCsetExtra("glContext", nullptr);
 }
 
-int configurationCodes[2];
-int configurationHook0(Mmachine*, int code) { return configurationCodes[0] = code; }
-int configurationHook1(Mmachine*, int code) { return configurationCodes[1] = code; }
+intptr_t configurationCodes[2];
+int configurationHook0(Mmachine*, intptr_t window) {
+  configurationCodes[0] = window;
+  return 0;
+}
+int configurationHook1(Mmachine*, intptr_t window) {
+  configurationCodes[1] = window;
+  return 0;
+}
 
 TEST(ExtrasTest, SendWinEventCallsEveryConfigurationHook) {
   windowConfigurationDll[0] = configurationHook0;
   windowConfigurationDll[1] = configurationHook1;
   idll = 2;
-  auto send = reinterpret_cast<void (*)(int)>(SCgetExtra("sendWinEvent"));
+  auto send = reinterpret_cast<void (*)(intptr_t)>(SCgetExtra("sendWinEvent"));
   send(7);
   EXPECT_EQ(configurationCodes[0], 7);
   EXPECT_EQ(configurationCodes[1], 7);
   idll = 0;
   windowConfigurationDll[0] = windowConfigurationDll[1] = nullptr;
+}
+
+// The 2D plugin sends the address of its window: no bit of it may be lost on the way.
+TEST(ExtrasTest, SendWinEventHandsTheHooksTheWholePointerWideValue) {
+  windowConfigurationDll[0] = configurationHook0;
+  idll = 1;
+  const intptr_t window = static_cast<intptr_t>(0x7f5a12345678LL);
+  auto send = reinterpret_cast<void (*)(intptr_t)>(SCgetExtra("sendWinEvent"));
+  send(window);
+  EXPECT_EQ(configurationCodes[0], window);
+  idll = 0;
+  windowConfigurationDll[0] = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // main thread's queue and the locked window operations.
 #include "service.h"
 
+#include <SDL.h>
+
 #include <boost/asio/post.hpp>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +39,31 @@ void sleepUntil(int64_t deadline) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
   }
 }
+
+// The main thread's copy of an SDL event; drop events also carry a text that SDL allocated.
+void releaseWindowEvent(void* event) {
+  SDL_Event* e = static_cast<SDL_Event*>(event);
+  if (!e) return;
+  if (e->type == SDL_DROPFILE || e->type == SDL_DROPTEXT) SDL_free(e->drop.file);
+  delete e;
+}
+
+// A queued event copy: released with the queue when its handler never ran.
+class QueuedWindowEvent {
+ public:
+  explicit QueuedWindowEvent(void* event) : event_(event) {}
+  ~QueuedWindowEvent() { releaseWindowEvent(event_); }
+  QueuedWindowEvent(const QueuedWindowEvent&) = delete;
+  QueuedWindowEvent& operator=(const QueuedWindowEvent&) = delete;
+  void* take() {
+    void* e = event_;
+    event_ = nullptr;
+    return e;
+  }
+
+ private:
+  void* event_;
+};
 
 }  // namespace
 
@@ -153,13 +180,16 @@ void ZelmService::Update() {
 }
 
 void ZelmService::HandleWindowEvents(void* event) {
-  if (!updated) return;
-  std::lock_guard<std::recursive_mutex> hold(vmLock);
-  ZELMcallHooks(windowEventDll, [event](PluginWindowEventHook hook) { hook(&mzelm, event, 0, 0); });
+  if (updated) {
+    std::lock_guard<std::recursive_mutex> hold(vmLock);
+    ZELMcallHooks(windowEventDll, [event](PluginWindowEventHook hook) { hook(&mzelm, event, 0, 0); });
+  }
+  releaseWindowEvent(event);
 }
 
 void ZelmService::PostWindowEvent(void* event) {
-  boost::asio::post(windowEventQueue, [this, event] { HandleWindowEvents(event); });
+  auto queued = std::make_shared<QueuedWindowEvent>(event);
+  boost::asio::post(windowEventQueue, [this, queued] { HandleWindowEvents(queued->take()); });
 }
 
 void ZelmService::PollMainThreadService() { mainThreadQueue.poll(); }
@@ -203,7 +233,7 @@ void ZelmService::termWindows() {
   updated = false;
 }
 
-void ZelmService::HandleConfigurationChange(int code) {
+void ZelmService::HandleConfigurationChange(intptr_t window) {
   std::lock_guard<std::recursive_mutex> hold(vmLock);
-  ZELMcallHooks(windowConfigurationDll, [code](PluginConfigurationHook hook) { hook(&mzelm, code); });
+  ZELMcallHooks(windowConfigurationDll, [window](PluginConfigurationHook hook) { hook(&mzelm, window); });
 }

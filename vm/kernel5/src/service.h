@@ -35,9 +35,11 @@ class ZelmService {
   void Load();
   void Unload();
 
-  // VM thread, from the window-event queue: hands the event copy to every plugin's window-event hook.
+  // VM thread, from the window-event queue: hands the event copy (an SDL_Event made with new) to
+  // every plugin's window-event hook, then deletes it; the hooks only read it.
   void HandleWindowEvents(void* event);
-  // Main thread: queues HandleWindowEvents(event) for the VM thread.
+  // Main thread: queues HandleWindowEvents(event) for the VM thread; an event still queued when the
+  // service goes is deleted with the queue.
   void PostWindowEvent(void* event);
   void PollMainThreadService();
   // Runs the function on the main thread and answers its result; 0 without calling once stopped.
@@ -56,7 +58,7 @@ class ZelmService {
   void SyncUpdate();
   void initWindows();
   void termWindows();
-  void HandleConfigurationChange(int code);
+  void HandleConfigurationChange(intptr_t window);
 
   Queue& GetUnlockedQueue() { return unlockedQueue; }
   Queue& GetEventQueue() { return eventQueue; }

@@ -21,7 +21,8 @@ extern ZelmVmSteps zelmVmSteps;
 constexpr int ZELM_MAX_PLUGINS = 64;
 using PluginMachineHook = int (*)(Mmachine* m);
 using PluginWindowEventHook = int (*)(Mmachine* m, void* event, int, int);
-using PluginConfigurationHook = int (*)(Mmachine* m, int code);
+// The window-configuration hook receives what the window's owner sends: a pointer-sized value.
+using PluginConfigurationHook = int (*)(Mmachine* m, intptr_t window);
 
 // Slot k of every table belongs to the k-th plugin loaded; idll counts the loaded plugins.
 extern int idll;

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include <SDL.h>
+
 #include "objects.h"
 #include "record_sizes.h"
 #include "service.h"
@@ -250,11 +252,12 @@ int recordWindowEvent(Mmachine*, void* event, int, int) {
   windowEvents++;
   return 0;
 }
-std::atomic<int> inits{0}, terms{0}, configurationCode{0};
+std::atomic<int> inits{0}, terms{0};
+std::atomic<intptr_t> configurationCode{0};
 int countInit(Mmachine*) { return ++inits; }
 int countTerm(Mmachine*) { return ++terms; }
-int recordConfiguration(Mmachine*, int code) {
-  configurationCode = code;
+int recordConfiguration(Mmachine*, intptr_t window) {
+  configurationCode = window;
   return 0;
 }
 
@@ -262,15 +265,47 @@ TEST_F(ServiceTest, WindowEventsReachTheHooksOnlyOnceTheMachineHasCycled) {
   windowEvents = 0;
   windowEventDll[0] = recordWindowEvent;
   ZelmService* s = ZelmService::GetInstance();
-  char event[56] = {};
-  s->HandleWindowEvents(event);
+  s->HandleWindowEvents(new SDL_Event{});
   EXPECT_EQ(windowEvents.load(), 0);
 
   startService();
+  auto* event = new SDL_Event{};
   s->PostWindowEvent(event);
   ASSERT_TRUE(waitFor([] { return windowEvents == 1; }));
   EXPECT_EQ(eventSeen.load(), static_cast<void*>(event));
   EXPECT_EQ(windowEventThread.load(), vmThread.load());
+}
+
+// A drop event as the main thread copies it: SDL allocated its text.
+SDL_Event* newDropEvent() {
+  auto* e = new SDL_Event{};
+  e->type = SDL_DROPFILE;
+  e->drop.file = SDL_strdup("/tmp/dropped.txt");
+  return e;
+}
+std::atomic<int> droppedPathsRead{0};
+int readDroppedPath(Mmachine*, void* event, int, int) {
+  if (strcmp(static_cast<SDL_Event*>(event)->drop.file, "/tmp/dropped.txt") == 0) droppedPathsRead++;
+  return 0;
+}
+
+// The copies belong to the service: each is released once, handled or not (the leak check of the
+// sanitizer pass sees any that is not, and a second release).
+TEST_F(ServiceTest, EveryEventCopyIsReleasedOnceWhetherItWasHandledOrNot) {
+  droppedPathsRead = 0;
+  ZelmService* s = ZelmService::GetInstance();
+  s->HandleWindowEvents(newDropEvent());
+  s->PostWindowEvent(newDropEvent());
+  ZelmService::Kill();
+  EXPECT_EQ(droppedPathsRead.load(), 0);
+
+  windowEventDll[0] = readDroppedPath;
+  s = startService();
+  s->PostWindowEvent(newDropEvent());
+  ASSERT_TRUE(waitFor([] { return droppedPathsRead == 1; }));
+  windowEventDll[0] = nullptr;
+  s->PostWindowEvent(newDropEvent());
+  s->HandleWindowEvents(newDropEvent());
 }
 
 TEST_F(ServiceTest, WindowOperationsRunTheirHooksUnderTheLock) {
@@ -286,8 +321,7 @@ TEST_F(ServiceTest, WindowOperationsRunTheirHooksUnderTheLock) {
   s->PauseNow();
   EXPECT_TRUE(s->IsPaused());
   // Paused, the cycle leaves the window-event queue to SyncUpdate, which runs it on its caller.
-  char event[56] = {};
-  s->PostWindowEvent(event);
+  s->PostWindowEvent(new SDL_Event{});
   s->SyncUpdate();
   EXPECT_EQ(windowEvents.load(), 1);
   EXPECT_EQ(windowEventThread.load(), std::this_thread::get_id());
@@ -296,8 +330,9 @@ TEST_F(ServiceTest, WindowOperationsRunTheirHooksUnderTheLock) {
   EXPECT_FALSE(s->IsUpdated());
   s->initWindows();
   EXPECT_EQ(inits.load(), 1);
-  s->HandleConfigurationChange(5);
-  EXPECT_EQ(configurationCode.load(), 5);
+  const intptr_t window = static_cast<intptr_t>(0x7f0012345678LL);
+  s->HandleConfigurationChange(window);
+  EXPECT_EQ(configurationCode.load(), window);
   s->Resume();
   EXPECT_TRUE(waitFor([s] { return s->IsUpdated(); }));
 }
