@@ -1,9 +1,9 @@
 # Helpers that the 2D plugin's display cases source in their drive.sh (run in the case's tree with
-# DISPLAY set and the program's pid as $1): wait for a line of the script, find its window, read
-# the window system's view of it, and ask the window manager's way to close it.
+# DISPLAY set, the tree as $1 and the program's pid as $2): wait for a line of the script, find its
+# window, read the window system's view of it, and ask the window manager's way to close it.
 # shellcheck shell=bash
 here_lib="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-zelm_pid="$1"
+zelm_pid="$2"
 
 # The raw lines the script wrote (time-stamped kernel messages left out).
 script_lines() { cat log/*.log 2>/dev/null | sed -E '/^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4} : /d'; }

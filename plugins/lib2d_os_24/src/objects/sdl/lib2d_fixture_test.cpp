@@ -57,7 +57,9 @@ void Lib2DTest::SetUp() {
 }
 
 void Lib2DTest::TearDown() {
-  if (hLastWindow) EXPECT_EQ(evaluate("_DSwindow win"), 1);
+  if (hLastWindow) {
+    EXPECT_EQ(evaluate("_DSwindow win"), 1);
+  }
   EXPECT_EQ(hLastWindow, nullptr);
   PluginTest::TearDown();
 }
