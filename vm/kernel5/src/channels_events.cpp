@@ -9,6 +9,7 @@
 #include "channels_script.h"
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/sck.h"
 #include "objects.h"
 #include "string_values.h"
@@ -132,8 +133,11 @@ int SCaccept(Mmachine* m, SSocket* socket) {
   MMechostr(8, "Connection from %s:%d\n", address, port);
   int count = SCgetnbsocket(m);
   bool full = ZelmSuper ? count >= MAXSOCKSE : count >= maxsock;
-  if (full) {
+  // One address may not take every place of the server.
+  bool crowded = SCguardPeerCount(address) >= netLimits.channelsPerPeer;
+  if (full || crowded) {
     MMechostr(2, "Zelm Full\n");
+    if (crowded) MMechostr(4, "Too many connections from %s\n", address);
     int id = SKAddSocket(socket);
     mt_start(SC_FULL_NOTICE_DELAY_MS, id, cbsendfull);
     if (ZelmSuper) return 0;
@@ -184,6 +188,7 @@ int SCaccept(Mmachine* m, SSocket* socket) {
   MMsetPP(m, slot);
   SCsetcurrent(m, MMget(m, 0));
   r = SCaddcanal(m);
+  if (r == 0) SCguardAccepted(m, id, address);
   MMsetPP(m, pp);
   return r;
 }
@@ -201,6 +206,9 @@ int SCdestroychannel(Mmachine* m, int32_t channel, int runClosed) {
     SKRemoveSocket(id);
     SCsetFieldInt(m, record, CNX_SOCKET, -1);
     if (socket) SCKclose(socket);
+    // A message partly received will never complete: its block goes with the connection.
+    MMstore(m, record, CNX_BLOCK, NIL);
+    SCsetFieldInt(m, record, CNX_READER, 0);
   }
   if (runClosed) {
     int r = SCexeccomm(m, "_closed");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "channels_test_fixture.h"
+#include "net/net_limits.h"
 #include "net/net_test_support.h"
 #include "service.h"
 
@@ -525,4 +526,85 @@ TEST_F(ChannelNetTest, MessagesHeldByTheFifoLimitFollowAPartlyPendingWriteWithou
   ASSERT_TRUE(pump([&] { return reader.done(); }));
   EXPECT_TRUE(reader.releasedInTime()) << "the machine waited for the peer";
   EXPECT_EQ(firstDifference(reader.got(), expected), "");
+}
+
+// Keeps the network limits across a test.
+struct SavedLimits {
+  NetLimits saved = netLimits;
+  ~SavedLimits() { netLimits = saved; }
+};
+
+TEST_F(ChannelNetTest, ASilentOrStalledConnectionIsClosedAndItsPartialMessageFreed) {
+  SavedLimits limits;
+  netLimits.channelFirstFrameSeconds = 1;
+  netLimits.channelPartialFrameSeconds = 1;
+  int port = startServer("__f 1");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"nothing", ""},
+      {"the start of a first message", std::string("\xfd\x7f", 2) + "__f"},
+      {"a message, then part of another", frame("f 2") + std::string("\xfd\x7f", 2) + "x"},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    LogCapture log;
+    Peer peer;
+    peer.fd = nettest::connectPeer(port);
+    ASSERT_GE(peer.fd, 0);
+    if (!c.bytes.empty()) nettest::writePeer(peer.fd, c.bytes);
+    ASSERT_TRUE(pump([] { return called("_connected"); })) << c.what;
+    ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+    int32_t channelSlot = m.pp;
+    ASSERT_TRUE(pump([&] { return peer.closed; }, &peer)) << c.what;
+    EXPECT_TRUE(log.contains("Channel 127.0.0.1: no complete message within 1 s, closed\n")) << log.text();
+    EXPECT_TRUE(called("_closed")) << c.what;
+    EXPECT_EQ(MMfetch(&m, recordOf(channelSlot), CNX_BLOCK), NIL) << c.what;
+    m.pp++;
+  }
+}
+
+TEST_F(ChannelNetTest, AConnectionThatCompletesItsMessagesStaysOpen) {
+  SavedLimits limits;
+  netLimits.channelFirstFrameSeconds = 1;
+  netLimits.channelPartialFrameSeconds = 1;
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_GE(peer.fd, 0);
+  nettest::writePeer(peer.fd, frame("f 2"));
+  ASSERT_TRUE(pump([] { return called("f 2"); }));
+  // Idle between messages for more than both limits, then one message in two pieces.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  pump([&] { return peer.closed || std::chrono::steady_clock::now() > until; }, &peer);
+  EXPECT_FALSE(peer.closed);
+  nettest::writePeer(peer.fd, std::string("\x04\x00", 2) + "f");
+  nettest::writePeer(peer.fd, std::string(" 3\0", 3));
+  ASSERT_TRUE(pump([] { return called("f 3"); }));
+  EXPECT_FALSE(peer.closed);
+}
+
+TEST_F(ChannelNetTest, OneAddressHoldsAtMostItsShareOfTheServer) {
+  SavedLimits limits;
+  netLimits.channelsPerPeer = 2;
+  int port = startServer("__f 1");
+  Peer first, second, third, other;
+  for (Peer* p : {&first, &second}) {
+    size_t before = calls.size();
+    p->fd = nettest::connectPeer(port);
+    ASSERT_TRUE(pump([&] { return calls.size() > before && calls.back() == "_connected"; }));
+  }
+  LogCapture log;
+  third.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([&] { return third.closed; }, &third));
+  EXPECT_EQ(third.got, std::string("\x0a\x00", 2) + "FullServer");
+  EXPECT_TRUE(log.contains("Too many connections from 127.0.0.1\n")) << log.text();
+  // Another loopback address still gets in.
+  other.fd = connectFrom("127.0.0.2", "127.0.0.1", port);
+  ASSERT_GE(other.fd, 0);
+  nettest::writePeer(other.fd, frame("f 9"));
+  ASSERT_TRUE(pump([] { return called("f 9"); }));
+  first.pump();
+  EXPECT_FALSE(first.closed);
 }
