@@ -15,6 +15,7 @@
 #include "net/net_limits.h"
 #include "net/net_test_support.h"
 #include "service.h"
+#include "timers.h"
 
 using chantest::calls;
 
@@ -194,7 +195,8 @@ class ChannelNetTest : public ChannelTest {
     ChannelTest::TearDown();
   }
 
-  // Runs the socket and timer queues until the condition holds; false after five seconds.
+  // Runs the socket and timer queues as the VM cycle does, until the condition holds; false after
+  // five seconds.
   bool pump(const std::function<bool()>& done, Peer* peer = nullptr) {
     auto& timers = ZelmService::GetInstance()->GetTimerQueue();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -204,6 +206,7 @@ class ChannelNetTest : public ChannelTest {
       if (std::chrono::steady_clock::now() > deadline) return false;
       io_.restart();
       io_.run_one_for(std::chrono::milliseconds(5));
+      for (ZelmTimer* timer : TimerList) timer->SetThrowEvent(true);
       timers.poll();
     }
   }
