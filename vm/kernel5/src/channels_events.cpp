@@ -46,11 +46,22 @@ int dropOrphan(int id, SSocket* socket) {
   return -1;
 }
 
+// Bytes a read event takes. While the peer has not taken all that was sent to it, commands that
+// would answer it come in small turns, and none once its send queue is full: a peer that sends
+// without reading then fills its own buffers and waits, instead of the machine's memory.
+int readBudget(SSocket* socket) {
+  auto tcp = socket->getTCPSocket();
+  if (!tcp || tcp->queuedBytes() == 0) return SC_RECV_MAX;
+  return tcp->sendRefused() ? 0 : SC_RECV_PENDING_MAX;
+}
+
 int readEvent(Mmachine* m, SSocket* socket, int id) {
+  int budget = readBudget(socket);
+  if (budget == 0) return 0;
   std::string data;
   boost::asio::ip::address from;
   int port = 0;
-  int count = SCKrecv(socket, data, SC_RECV_MAX, from, port);
+  int count = SCKrecv(socket, data, budget, from, port);
   if (count < 0) {
     if (id != 0 && id == socklife) {
       // A broken stream stays readable: the non-zero answer stops the socket's cycle, so the loss

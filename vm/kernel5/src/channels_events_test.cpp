@@ -611,3 +611,38 @@ TEST_F(ChannelNetTest, OneAddressHoldsAtMostItsShareOfTheServer) {
   first.pump();
   EXPECT_FALSE(first.closed);
 }
+
+TEST_F(ChannelNetTest, APeerThatDoesNotReadFillsTheFifoAndIsNotReadUntilItDoes) {
+  SavedLimits limits;
+  netLimits.sendQueueBytes = 65536;
+  int port = startServer("__f 1");
+  int fd = connectSmall(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+  int32_t channelSlot = m.pp;
+  shrinkSendBuffer(SKGetById(SCgetsocket(&m, slot(channelSlot))));
+  constexpr int kMessages = 12;
+  std::string expected;
+  {
+    LogCapture log;
+    for (int i = 0; i < kMessages; i++) {
+      send(slot(channelSlot), bulkBody(i));
+      expected += frame(bulkBody(i));
+    }
+    EXPECT_TRUE(log.contains("UNCOMPLETED WRITE\n"));
+  }
+  // The socket holds what its bound allows; the FIFO keeps the rest and counts it.
+  int held = waiting(slot(channelSlot));
+  EXPECT_GE(held, kMessages - 3);
+  EXPECT_EQ(fieldOf(channelSlot, CNX_STATE), CNX_STALLED);
+  nettest::writePeer(fd, frame("f 5"));
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  pump([&] { return called("f 5") || std::chrono::steady_clock::now() > until; });
+  EXPECT_FALSE(called("f 5")) << "a command was read while its answers could not be sent";
+  SlowReader reader(fd, expected.size());
+  reader.release();
+  ASSERT_TRUE(pump([&] { return reader.done() && called("f 5"); }));
+  EXPECT_EQ(waiting(slot(channelSlot)), 0);
+  EXPECT_EQ(firstDifference(reader.got(), expected), "");
+}
