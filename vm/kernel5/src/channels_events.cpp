@@ -51,7 +51,8 @@ int dropOrphan(int id, SSocket* socket) {
 // without reading then fills its own buffers and waits, instead of the machine's memory.
 int readBudget(SSocket* socket) {
   auto tcp = socket->getTCPSocket();
-  if (!tcp || tcp->queuedBytes() == 0) return SC_RECV_MAX;
+  if (!tcp) return SC_DATAGRAM_MAX;
+  if (tcp->queuedBytes() == 0) return SC_RECV_MAX;
   return tcp->sendRefused() ? 0 : SC_RECV_PENDING_MAX;
 }
 

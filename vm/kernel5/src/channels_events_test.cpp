@@ -399,12 +399,17 @@ TEST_F(ChannelNetTest, AUdpChannelRunsEveryWellFramedDatagram) {
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (const std::string& d : {frame("f 5") + "x", frame("f 6")}) {
+  // The largest legal datagram (L = 32765) runs too; one byte more is no frame.
+  std::string longest = "g \"" + std::string(32758, 'w') + "\" 7";
+  std::string tooLong = std::string("\xfe\x7f", 2) + "__g \"" + std::string(32761, 'w');
+  for (const std::string& d : {frame("f 5") + "x", frame("f 6"), tooLong, frame(longest)}) {
     sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
-  EXPECT_TRUE(pump([] { return called("f 6"); }));
+  EXPECT_TRUE(pump([] { return calls.size() >= 3; }));
   close(fd);
-  EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "f 6"}));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "f 6");
+  EXPECT_EQ(calls[2], "g \"" + std::string(32758, 'w') + "\" 7");
   ASSERT_EQ(SCgetsockname(&m, slot(channelSlot)), 0);
   EXPECT_EQ(stringAt(OTOP(MMpull(&m))).rfind("127.0.0.1:", 0), 0u);
 }
