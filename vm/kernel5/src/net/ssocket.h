@@ -19,9 +19,10 @@ constexpr int FD_ACCEPT = 8;
 constexpr int FD_CONNECT = 16;
 constexpr int FD_CLOSE = 32;
 
-// Receives never copy more than this in one call: the largest legal channel datagram (a body of
-// 32765 bytes and its two length bytes) fits whole.
-constexpr int SSOCKET_RECV_MAX = 32767;
+// Receives never copy more than this in one call from a stream; a datagram is read whole up to the
+// largest legal channel datagram (a body of 32765 bytes and its two length bytes).
+constexpr int SSOCKET_RECV_MAX = 16384;
+constexpr int SSOCKET_DATAGRAM_MAX = 32767;
 
 // Called on the VM thread: argument 0 for a normal event, 1 when it reports an error. A non-zero
 // result stops the socket's cycle.
