@@ -95,13 +95,8 @@ int closeValue(Mmachine* m, int32_t value) {
   return fclose(f);
 }
 
-// The text of a string argument up to its first NUL, or false for NIL.
-bool textArg(const Mmachine* m, int32_t w, std::string& out) {
-  int32_t b = MBstring(m, w);
-  if (b < 0) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
-  return true;
-}
+// A file name argument, or false for NIL or a name that holds a NUL byte.
+bool textArg(const Mmachine* m, int32_t w, std::string& out) { return MBreadName(m, w, &out); }
 
 // A destination of _copyFile: relative to the supervisor's directory, and staying inside it.
 bool relativeDestination(const std::string& path) {
