@@ -441,9 +441,15 @@ def ping_within(port, n, seconds):
         raise Failure("ping %d took more than %g s" % (n, seconds))
 
 
+def sanitized(machine):
+    """True for a build with AddressSanitizer, whose quarantine keeps freed memory resident."""
+    with open("/proc/%d/maps" % machine.process.pid) as f:
+        return any("libasan" in line for line in f)
+
+
 def memory_bound(machine, what):
     rss = resident_mb(machine)
-    if rss > HOSTILE_MEMORY_MB + 64:
+    if rss > HOSTILE_MEMORY_MB + 64 and not sanitized(machine):
         raise Failure("%s: %.0f MB resident" % (what, rss))
     return rss
 

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Watched {
   std::string peer;
-  Clock::time_point since;  // the accept, then the last moment no message was partly received
+  Clock::time_point since;  // the accept, then the last whole message or moment with none partly received
   bool framed = false;      // a whole message has come
 };
 
@@ -27,7 +27,7 @@ std::unordered_map<int, Watched> watched;
 ZelmTimer* sweeper = nullptr;
 Mmachine* machine = nullptr;  // the machine of the servers, as the accept event gave it
 
-// The deadline a connection has passed, in seconds, or 0 while it is in time.
+// The limit in seconds that a connection has passed, or 0 while it is in time.
 int lateBy(Mmachine* m, int id, Watched& w, Clock::time_point now) {
   int32_t channel = SCfindQuiet(m, id);
   int32_t record = channel == NIL ? -1 : SCrecord(m, channel);
@@ -80,7 +80,9 @@ void SCguardAccepted(Mmachine* m, int id, const std::string& peer) {
 
 void SCguardFramed(int id) {
   auto found = watched.find(id);
-  if (found != watched.end()) found->second.framed = true;
+  if (found == watched.end()) return;
+  found->second.framed = true;
+  found->second.since = Clock::now();
 }
 
 void SCguardForget(int id) { watched.erase(id); }

@@ -4,14 +4,16 @@
 // The matcher is Boost.Regex's non-recursive one: it keeps its backtracking state on the heap, in a
 // bounded number of blocks, and gives up once it has visited more states than the text and the
 // pattern warrant. A hostile pattern or text therefore ends in an error line, never in a stack
-// overflow or a VM thread stuck for minutes. Both bounds are read by the matcher's templates, which
-// this file alone instantiates.
+// overflow or a VM thread stuck for minutes. Both bounds are read by the matcher's templates: texts
+// are matched through an iterator type of their own (Text), so that this file alone instantiates
+// the matcher for it, with these bounds, rather than the library's copy made with its defaults.
 #define BOOST_REGEX_MAX_BLOCKS 16384             // 4 KiB blocks: at most 64 MiB of backtracking state
 #define BOOST_REGEX_MAX_STATE_COUNT 20000000     // the cap of the quadratic part of the state budget
 #include <boost/regex.hpp>
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,8 @@ namespace {
 constexpr size_t CACHE_SIZE = 16;
 
 using Regex = std::shared_ptr<const boost::regex>;
+using Text = std::vector<char>;
+using Match = boost::match_results<Text::const_iterator>;
 
 // The ECMAScript grammar as std::regex reads it: "^" and "$" only at the ends of the text, "." not
 // across a line end.
@@ -160,7 +164,7 @@ int pushList(Mmachine* m, int32_t n, const std::vector<std::string>& pieces, con
 // The replacement of one match under the ECMAScript format rules: $& the match, $1 to $99 a
 // sub-match (two digits when two follow), $` and $' the text before and after, $$ a dollar sign;
 // any other character, a backslash included, stands for itself.
-std::string expandFormat(const boost::smatch& match, const std::string& format) {
+std::string expandFormat(const Match& match, const std::string& format) {
   std::string out;
   for (size_t i = 0; i < format.size(); i++) {
     char c = format[i];
@@ -200,7 +204,10 @@ int MBregexMatch(Mmachine* m) {
   std::vector<std::string> a;
   if (!readArgs(m, 2, &a)) return failArgs(m, 2, MB_ERR_NIL, fn);
   bool matched = false;
-  if (!guarded(fn, a[1], [&](const boost::regex& re) { matched = boost::regex_match(a[0], re, MATCH_FLAGS); }))
+  Text text(a[0].begin(), a[0].end());
+  if (!guarded(fn, a[1], [&](const boost::regex& re) {
+        matched = boost::regex_match(text.cbegin(), text.cend(), re, MATCH_FLAGS);
+      }))
     return failArgs(m, 2, MB_ERR_INVALID, fn);
   MBresult(m, 2, ITOO(matched ? 1 : 0));
   return MB_DONE(m, fn);
@@ -211,8 +218,10 @@ int MBregexSearch(Mmachine* m) {
   std::vector<std::string> a;
   if (!readArgs(m, 2, &a)) return failArgs(m, 2, MB_ERR_NIL, fn);
   std::vector<std::string> found;
+  Text text(a[0].begin(), a[0].end());
   if (!guarded(fn, a[1], [&](const boost::regex& re) {
-        for (boost::sregex_iterator it(a[0].begin(), a[0].end(), re, MATCH_FLAGS), end; it != end; ++it)
+        using Matches = boost::regex_iterator<Text::const_iterator>;
+        for (Matches it(text.cbegin(), text.cend(), re, MATCH_FLAGS), end; it != end; ++it)
           found.push_back(it->str());
       }))
     return failArgs(m, 2, MB_ERR_INVALID, fn);
@@ -226,8 +235,10 @@ int MBregexReplace(Mmachine* m) {
   std::string result;
   if (!guarded(fn, a[1], [&](const boost::regex& re) {
         const std::string& format = a[2];
-        result = boost::regex_replace(
-            a[0], re, [&format](const boost::smatch& match) { return expandFormat(match, format); }, MATCH_FLAGS);
+        Text text(a[0].begin(), a[0].end());
+        boost::regex_replace(
+            std::back_inserter(result), text.cbegin(), text.cend(), re,
+            [&format](const Match& match) { return expandFormat(match, format); }, MATCH_FLAGS);
       }))
     return failArgs(m, 3, MB_ERR_INVALID, fn);
   if (Mpushstrblocn(m, result.data(), static_cast<int>(result.size())) != 0) return MB_NOMEM(m, fn);
@@ -242,7 +253,9 @@ int MBregexSplit(Mmachine* m) {
   std::vector<std::string> pieces;
   if (!guarded(fn, a[1], [&](const boost::regex& re) {
         if (a[0].empty()) return;
-        for (boost::sregex_token_iterator it(a[0].begin(), a[0].end(), re, -1, MATCH_FLAGS), end; it != end; ++it)
+        Text text(a[0].begin(), a[0].end());
+        using Pieces = boost::regex_token_iterator<Text::const_iterator>;
+        for (Pieces it(text.cbegin(), text.cend(), re, -1, MATCH_FLAGS), end; it != end; ++it)
           pieces.push_back(it->str());
       }))
     return failArgs(m, 2, MB_ERR_INVALID, fn);
