@@ -610,16 +610,23 @@ def run_input(machine):
     if "MBregexMatch: regex error: match too complex" not in machine.messages():
         raise Failure("no error line for the expression that runs too long")
 
+    data = os.path.join(machine.dir, "data")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "big.bin"), "wb") as f:
+        f.write(b"c" * (2 << 20))
+    before = set(os.listdir(machine.dir))
     sock.sendall(frame("files"))
     machine.wait_raw("[files done]")
-    wanted = ["[storepack] NIL", "[small] 0", "[appendpack] NIL", "[kept] small"]
-    got = [l for l in machine.raw_lines() if l.split(" ")[0] in ("[storepack]", "[small]", "[appendpack]", "[kept]")]
+    wanted = ["[storepack] NIL", "[small] 0", "[appendpack] NIL", "[kept] small", "[createpack] NIL",
+              "[CopyFile] NIL", "[copyFile] NIL"]
+    got = [l for l in machine.raw_lines() if l.split(" ")[0] in [w.split(" ")[0] for w in wanted]]
     if got != wanted:
         raise Failure("the writes past the size limit gave %s" % got)
-    data = os.path.join(machine.dir, "data")
-    left = sorted(os.listdir(data)) if os.path.isdir(data) else []
-    if left != ["appended.txt"]:
+    left = sorted(os.listdir(data))
+    if left != ["appended.txt", "big.bin"]:
         raise Failure("the data folder holds %s" % left)
+    if set(os.listdir(machine.dir)) - before - {"data"}:
+        raise Failure("the copy left %s" % (set(os.listdir(machine.dir)) - before))
 
     udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     udp.sendto(frame("long \"%s\"" % ("u" * 32000)), ("127.0.0.1", port + 2))

@@ -2,12 +2,15 @@
 // holding the FILE pointer at full width; closing clears it, so a closed value stays harmless.
 #include "sys_temp_natives.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/types.h>
 
 #include "base/base_support.h"
 #include "channels.h"
@@ -242,9 +245,14 @@ int SCFILEWriteTemp(Mmachine* m) {
   size_t n = static_cast<size_t>(MMsizestr(m, s));
   // A positioning call lets a write follow a read; the flush reports a full disk to the write
   // that hit it.
+  struct stat before;
+  bool measured = fstat(fileno(f), &before) == 0;
+  off_t at = ftello(f);
   if (fseeko(f, 0, SEEK_CUR) != 0 || fwrite(MMstartstr(m, s), 1, n, f) != n || fflush(f) != 0) {
     int error = errno;
     clearerr(f);
+    // A write cut short (a full disk, the file size limit) leaves the file as long as it was.
+    if (measured && ftruncate(fileno(f), before.st_size) == 0 && at >= 0) fseeko(f, at, SEEK_SET);
     MMechostr(16, "ZELM_FILEWriteTmp error : file cannot write : %d : %s\n", error, strerror(error));
     return refuse(m, 2, "SCFILEWriteTemp");
   }
