@@ -423,6 +423,8 @@ def resident_mb(machine):
 def connect_from(source, port):
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.settimeout(IO_TIMEOUT_S)
+    # The port it is given lingers after the close; another run's listener may still take it.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     sock.bind((source, 0))
     sock.connect(("127.0.0.1", port))
     return sock
