@@ -421,10 +421,12 @@ def resident_mb(machine):
 
 
 def connect_from(source, port):
+    """A connection from another loopback address. Its close resets it: the port it was given, in
+    the range other runs' servers listen on, is free again at once instead of lingering."""
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.settimeout(IO_TIMEOUT_S)
-    # The port it is given lingers after the close; another run's listener may still take it.
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     sock.bind((source, 0))
     sock.connect(("127.0.0.1", port))
     return sock
