@@ -9,11 +9,23 @@ Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
   memory    a received command allocates without end under a small "memorymax": the machine logs
             the refused growth, the failed allocation and its code (out of memory, -1), dies with
             the death line of a running machine and ends by itself with status 0.
+  peers     hostile channel peers: a thousand connections that send nothing and a hundred that send
+            part of a message leave a good peer its place; a channel nobody reads and a peer that
+            sends commands without reading their answers keep the machine's memory bounded, and the
+            FIFO natives count what waits.
+  http      hostile HTTP clients: bodies announced and held past their common budget are refused
+            with 503 while memory stays bounded and good requests are answered; trickled headers
+            are closed at their deadline.
+  input     hostile input: regular expressions that would overflow the stack or run for minutes end
+            at once and the next timer tick runs; writes past the file size limit answer NIL and
+            leave no temporary; a 32,000-byte UDP command runs; a request to a silent HTTP server
+            ends with code 2; SIGTERM during a loop ends the program with status 0.
 The seed of the random runs is ZELM_STRESS_SEED (default 21); ZELM_GC_EVERY_ALLOC=1 (the machine
 collects before every allocation) makes the long runs shorter.
 """
 import os
 import random
+import resource
 import re
 import shutil
 import signal
@@ -62,7 +74,7 @@ def read_frame(sock, pending):
 class Machine:
     """One install tree with its own vbq.ini and package, and the running program."""
 
-    def __init__(self, zelmvm, tree_source, work, port, package, extra_ini=""):
+    def __init__(self, zelmvm, tree_source, work, port, package, extra_ini="", file_limit=None):
         self.dir = work
         self.port = port
         shutil.rmtree(work, ignore_errors=True)
@@ -78,7 +90,12 @@ class Machine:
             # Every level but the verbose one (8).
             ini.write("port %d\nlog yes\nlogsp ./log\ndiska ./\necho fffffff7\n%s" % (port, extra_ini))
         self.stdout = open(os.path.join(work, "stdout.txt"), "w")
-        self.process = subprocess.Popen([binary], cwd=work, stdout=self.stdout, stderr=subprocess.STDOUT)
+        def limit_files():
+            if file_limit:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
+
+        self.process = subprocess.Popen([binary], cwd=work, stdout=self.stdout, stderr=subprocess.STDOUT,
+                                        preexec_fn=limit_files)
 
     def log_lines(self):
         lines = []
@@ -105,6 +122,19 @@ class Machine:
                 raise Failure("the program ended (status %d) before writing %r" % (self.process.returncode, line))
             time.sleep(0.05)
         raise Failure("no line %r in the log" % line)
+
+    def raw_prefixed(self, prefix):
+        return [line for line in self.raw_lines() if line.startswith(prefix)]
+
+    def wait_raw_prefix(self, prefix, timeout=IO_TIMEOUT_S * 2):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.raw_prefixed(prefix):
+                return
+            if self.process.poll() is not None:
+                raise Failure("the program ended (status %d) before writing %r" % (self.process.returncode, prefix))
+            time.sleep(0.05)
+        raise Failure("no line beginning %r in the log" % prefix)
 
     def alive(self):
         return self.process.poll() is None
@@ -377,6 +407,261 @@ def run_memory(machine):
     print("ok: the machine ran out of memory and ended")
 
 
+# --- hostile peers ----------------------------------------------------------------------------------
+
+HOSTILE_MEMORY_MB = 64
+
+
+def resident_mb(machine):
+    with open("/proc/%d/status" % machine.process.pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def connect_from(source, port):
+    """A connection from another loopback address. Its close resets it: the port it was given, in
+    the range other runs' servers listen on, is free again at once instead of lingering."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.settimeout(IO_TIMEOUT_S)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sock.bind((source, 0))
+    sock.connect(("127.0.0.1", port))
+    return sock
+
+
+def ping_within(port, n, seconds):
+    """A good peer's command is answered within the time given."""
+    started = time.monotonic()
+    sock = socket.create_connection(("127.0.0.1", port), timeout=seconds)
+    sock.sendall(frame("ping %x" % n))
+    text = read_frame(sock, bytearray())
+    sock.close()
+    if text != "pong %x" % n:
+        raise Failure("ping %d answered %r" % (n, text))
+    if time.monotonic() - started > seconds:
+        raise Failure("ping %d took more than %g s" % (n, seconds))
+
+
+def sanitized(machine):
+    """True for a build with AddressSanitizer, whose quarantine keeps freed memory resident."""
+    with open("/proc/%d/maps" % machine.process.pid) as f:
+        return any("libasan" in line for line in f)
+
+
+def memory_bound(machine, what):
+    rss = resident_mb(machine)
+    if rss > HOSTILE_MEMORY_MB + 64 and not sanitized(machine):
+        raise Failure("%s: %.0f MB resident" % (what, rss))
+    return rss
+
+
+def wait_message(machine, test, what, timeout=IO_TIMEOUT_S):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if any(test(m) for m in machine.messages()):
+            return
+        time.sleep(0.05)
+    raise Failure("no %s in the log" % what)
+
+
+def run_peers(machine):
+    machine.wait_raw("[ready]")
+    port = machine.port
+    # A thousand connections from one address that never send; a hundred from another that send
+    # only the start of the largest message.
+    idle = []
+    for _ in range(1000):
+        try:
+            idle.append(connect_from("127.0.0.2", port))
+        except OSError:
+            break
+    partial = []
+    for _ in range(100):
+        sock = connect_from("127.0.0.3", port)
+        sock.sendall(struct.pack("<H", 32765) + b"__pi")
+        partial.append(sock)
+    ping_within(port, 1, 2.0)
+    # The connections that complete no message are closed by the machine (channelfirstframe 2).
+    wait_message(machine, lambda m: m.startswith("Channel 127.0.0.3: no complete message within 2 s"),
+                 "closing of a connection that completed no message")
+    for sock in idle + partial:
+        sock.close()
+
+    # A channel nobody reads: the command keeps sending while less than 8 MB wait in its FIFO.
+    flooded = connect(port)
+    flooded.sendall(frame("flood"))
+    machine.wait_raw_prefix("[flooded] ")
+    sent = int(machine.raw_prefixed("[flooded] ")[-1].split()[1])
+    if sent >= 20000:
+        raise Failure("the FIFO never filled: every message went to the socket")
+    other = connect(port)
+    other.sendall(frame("report"))
+    machine.wait_raw_prefix("[fifo] ")
+    waiting, size = (int(x) for x in machine.raw_prefixed("[fifo] ")[-1].split()[1:])
+    # Each message carries 16 KiB: the kernel's buffers took some since, the rest still waits.
+    if waiting <= 0 or size < waiting * 16384:
+        raise Failure("the FIFO natives report %d messages of %d bytes" % (waiting, size))
+    rss = memory_bound(machine, "a channel nobody reads")
+    flooded.close()
+    other.close()
+
+    # A peer that sends commands as fast as it can and never reads their answers.
+    greedy = connect(port)
+    greedy.setblocking(False)
+    commands = b"".join(frame("echo %x" % n) for n in range(2000))
+    end = time.monotonic() + 4.0
+    pushed = 0
+    while time.monotonic() < end:
+        try:
+            pushed += greedy.send(commands)
+        except BlockingIOError:
+            time.sleep(0.01)
+    rss = max(rss, memory_bound(machine, "a peer that does not read"))
+    ping_within(port, 2, 2.0)
+    greedy.close()
+    status = machine.stop()
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: hostile peers held off (%.0f MB resident at most, %d bytes of commands pushed)" % (rss, pushed))
+
+
+def http_get(port):
+    sock = connect(port + 1)
+    sock.sendall(b"GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+    answer = b""
+    while True:
+        chunk = sock.recv(4096)
+        if not chunk:
+            break
+        answer += chunk
+    sock.close()
+    if not answer.endswith(b"\r\n\r\nok"):
+        raise Failure("the page came back as %r" % answer[:200])
+
+
+def run_http(machine):
+    machine.wait_raw("[ready]")
+    port = machine.port
+    holders = []
+    refused = 0
+    block = b"x" * 65536
+    for n in range(60):
+        sock = connect_from("127.0.0.%d" % (2 + n % 4), port + 1)
+        sock.sendall(b"POST / HTTP/1.0\r\nContent-Length: 16000000\r\n\r\n")
+        sock.setblocking(False)
+        holders.append(sock)
+    # Each sends up to a megabyte of its body and never finishes it.
+    for _ in range(16):
+        for sock in holders:
+            try:
+                sock.send(block)
+            except OSError:
+                pass
+    # The machine logs each refusal; the 503 itself may be lost to the reset of a connection
+    # closed while its client still sends.
+    end = time.monotonic() + IO_TIMEOUT_S
+    while time.monotonic() < end:
+        refused = sum(m.startswith("HTTPserver: body of 16000000 bytes refused") for m in machine.messages())
+        if refused >= len(holders) - 1:
+            break
+        time.sleep(0.05)
+    if refused < len(holders) - 1:
+        raise Failure("%d of %d bodies past the budget were refused" % (refused, len(holders) - 1))
+    rss = memory_bound(machine, "held bodies")
+    http_get(port)
+    # Headers trickled a byte at a time are closed at their deadline (httpheadertimeout 2).
+    trickled = [connect_from("127.0.0.9", port + 1) for _ in range(20)]
+    end = time.monotonic() + 4.0
+    while time.monotonic() < end:
+        for sock in trickled:
+            try:
+                sock.send(b"G")
+            except OSError:
+                pass
+        time.sleep(0.5)
+    wait_message(machine, lambda m: m == "HTTPserver: request header not complete in time, connection closed",
+                 "closing of a trickled header")
+    http_get(port)
+    for sock in holders + trickled:
+        sock.close()
+    status = machine.stop()
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: %d held bodies refused, %.0f MB resident at most" % (refused, rss))
+
+
+def silent_server():
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+    return listener
+
+
+def run_input(machine):
+    machine.wait_raw("[ready]")
+    port = machine.port
+    sock = connect(port)
+    started = time.monotonic()
+    sock.sendall(frame("regex"))
+    machine.wait_raw("[tick]")
+    if time.monotonic() - started > 2.0:
+        raise Failure("the hostile expressions held the machine up")
+    if "[nested] 1" not in machine.raw_lines() or "[starstar] NIL" not in machine.raw_lines():
+        raise Failure("the expressions gave %s" % [l for l in machine.raw_lines() if l.startswith("[")])
+    if "MBregexMatch: regex error: match too complex" not in machine.messages():
+        raise Failure("no error line for the expression that runs too long")
+
+    data = os.path.join(machine.dir, "data")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "big.bin"), "wb") as f:
+        f.write(b"c" * (2 << 20))
+    before = set(os.listdir(machine.dir))
+    sock.sendall(frame("files"))
+    machine.wait_raw("[files done]")
+    wanted = ["[storepack] NIL", "[small] 0", "[appendpack] NIL", "[kept] small", "[createpack] NIL",
+              "[CopyFile] NIL", "[copyFile] NIL"]
+    got = [l for l in machine.raw_lines() if l.split(" ")[0] in [w.split(" ")[0] for w in wanted]]
+    if got != wanted:
+        raise Failure("the writes past the size limit gave %s" % got)
+    left = sorted(os.listdir(data))
+    if left != ["appended.txt", "big.bin"]:
+        raise Failure("the data folder holds %s" % left)
+    if set(os.listdir(machine.dir)) - before - {"data"}:
+        raise Failure("the copy left %s" % (set(os.listdir(machine.dir)) - before))
+
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    udp.sendto(frame("long \"%s\"" % ("u" * 32000)), ("127.0.0.1", port + 2))
+    machine.wait_raw("[long] 32000")
+    udp.close()
+
+    listener = silent_server()
+    sock.sendall(frame("fetch \"http://127.0.0.1:%d/\"" % listener.getsockname()[1]))
+    accepted, _ = listener.accept()
+    machine.wait_raw("[fetched] 2", timeout=10)
+    accepted.close()
+    listener.close()
+
+    sock.sendall(frame("loop"))
+    machine.wait_raw("[looping]")
+    time.sleep(0.2)
+    started = time.monotonic()
+    machine.process.send_signal(signal.SIGTERM)
+    try:
+        machine.process.wait(2.0)
+    except subprocess.TimeoutExpired:
+        raise Failure("SIGTERM did not end a looping machine within 2 s") from None
+    sock.close()
+    status = machine.stop()
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    if "Zelm VM closed" not in machine.messages():
+        raise Failure("the machine did not close in order")
+    print("ok: hostile input refused, SIGTERM ended a loop in %.2f s" % (time.monotonic() - started))
+
+
 def check_health(machine):
     """Whatever the run: no block read outside the heap, no sanitizer report."""
     bad = [s for s in machine.messages() if s.startswith("bad pointer MMfetch")]
@@ -393,14 +678,18 @@ MODES = {
     "channels": ("channels.pkg", "", run_channels),
     "garbage": ("garbage.pkg", "", run_garbage),
     "memory": ("memory.pkg", "memorymax %d\necho ffffffff\n" % MEMORY_MAX_MB, run_memory),
+    "peers": ("hostile.pkg", "memorymax %d\nchannelfirstframe 2\n" % HOSTILE_MEMORY_MB, run_peers),
+    "http": ("hostile.pkg", "memorymax %d\nhttpheadertimeout 2\n" % HOSTILE_MEMORY_MB, run_http),
+    # Files may not pass a megabyte: the log stays far below it.
+    "input": ("hostile.pkg", "httpclienttimeout 1\ndiska ./ 0\n", run_input, 1 << 20),
 }
 SEED = int(os.environ.get("ZELM_STRESS_SEED", "21"))
 
 
 def main():
     mode, zelmvm, tree_source, work, port = sys.argv[1:6]
-    package, ini, run = MODES[mode]
-    machine = Machine(zelmvm, tree_source, work, int(port), package, ini)
+    package, ini, run, *file_limit = MODES[mode]
+    machine = Machine(zelmvm, tree_source, work, int(port), package, ini, *file_limit)
     try:
         run(machine)
         check_health(machine)

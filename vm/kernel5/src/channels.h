@@ -49,6 +49,8 @@ constexpr int32_t GLOBAL_CHANNEL_INDEX = 9;
 constexpr int32_t CHANNEL_INDEX_BUCKETS = 307;
 constexpr int32_t COMM_BODY_MAX = 32765;   // the largest L of a frame
 constexpr int32_t SC_RECV_MAX = 16384;     // bytes taken from a socket per read event
+constexpr int32_t SC_RECV_PENDING_MAX = 4096;  // the same while the peer has not taken all it was sent
+constexpr int32_t SC_DATAGRAM_MAX = COMM_BODY_MAX + 2;  // the largest datagram of a UDP channel
 constexpr int32_t SC_UNPLUGGED_MAX = 500;  // unplugged channels a machine may hold
 constexpr int32_t SC_FULL_NOTICE_DELAY_MS = 1000;
 // What the reader answers when the stream must be closed: a bad frame length or no memory for a

@@ -9,6 +9,7 @@
 #include "channels_script.h"
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/sck.h"
 #include "objects.h"
 #include "string_values.h"
@@ -45,11 +46,23 @@ int dropOrphan(int id, SSocket* socket) {
   return -1;
 }
 
+// Bytes a read event takes. While the peer has not taken all that was sent to it, commands that
+// would answer it come in small turns, and none once its send queue is full: a peer that sends
+// without reading then fills its own buffers and waits, instead of the machine's memory.
+int readBudget(SSocket* socket) {
+  auto tcp = socket->getTCPSocket();
+  if (!tcp) return SC_DATAGRAM_MAX;
+  if (tcp->queuedBytes() == 0) return SC_RECV_MAX;
+  return tcp->sendRefused() ? 0 : SC_RECV_PENDING_MAX;
+}
+
 int readEvent(Mmachine* m, SSocket* socket, int id) {
+  int budget = readBudget(socket);
+  if (budget == 0) return 0;
   std::string data;
   boost::asio::ip::address from;
   int port = 0;
-  int count = SCKrecv(socket, data, SC_RECV_MAX, from, port);
+  int count = SCKrecv(socket, data, budget, from, port);
   if (count < 0) {
     if (id != 0 && id == socklife) {
       // A broken stream stays readable: the non-zero answer stops the socket's cycle, so the loss
@@ -132,8 +145,11 @@ int SCaccept(Mmachine* m, SSocket* socket) {
   MMechostr(8, "Connection from %s:%d\n", address, port);
   int count = SCgetnbsocket(m);
   bool full = ZelmSuper ? count >= MAXSOCKSE : count >= maxsock;
-  if (full) {
+  // One address may not take every place of the server.
+  bool crowded = SCguardPeerCount(address) >= netLimits.channelsPerPeer;
+  if (full || crowded) {
     MMechostr(2, "Zelm Full\n");
+    if (crowded) MMechostr(4, "Too many connections from %s\n", address);
     int id = SKAddSocket(socket);
     mt_start(SC_FULL_NOTICE_DELAY_MS, id, cbsendfull);
     if (ZelmSuper) return 0;
@@ -184,6 +200,7 @@ int SCaccept(Mmachine* m, SSocket* socket) {
   MMsetPP(m, slot);
   SCsetcurrent(m, MMget(m, 0));
   r = SCaddcanal(m);
+  if (r == 0) SCguardAccepted(m, id, address);
   MMsetPP(m, pp);
   return r;
 }
@@ -201,6 +218,9 @@ int SCdestroychannel(Mmachine* m, int32_t channel, int runClosed) {
     SKRemoveSocket(id);
     SCsetFieldInt(m, record, CNX_SOCKET, -1);
     if (socket) SCKclose(socket);
+    // A message partly received will never complete: its block goes with the connection.
+    MMstore(m, record, CNX_BLOCK, NIL);
+    SCsetFieldInt(m, record, CNX_READER, 0);
   }
   if (runClosed) {
     int r = SCexeccomm(m, "_closed");

@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "channels_test_fixture.h"
+#include "net/net_limits.h"
 #include "net/net_test_support.h"
 #include "service.h"
+#include "timers.h"
 
 using chantest::calls;
 
@@ -193,7 +195,8 @@ class ChannelNetTest : public ChannelTest {
     ChannelTest::TearDown();
   }
 
-  // Runs the socket and timer queues until the condition holds; false after five seconds.
+  // Runs the socket and timer queues as the VM cycle does, until the condition holds; false after
+  // five seconds.
   bool pump(const std::function<bool()>& done, Peer* peer = nullptr) {
     auto& timers = ZelmService::GetInstance()->GetTimerQueue();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -203,6 +206,7 @@ class ChannelNetTest : public ChannelTest {
       if (std::chrono::steady_clock::now() > deadline) return false;
       io_.restart();
       io_.run_one_for(std::chrono::milliseconds(5));
+      for (ZelmTimer* timer : TimerList) timer->SetThrowEvent(true);
       timers.poll();
     }
   }
@@ -395,12 +399,17 @@ TEST_F(ChannelNetTest, AUdpChannelRunsEveryWellFramedDatagram) {
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (const std::string& d : {frame("f 5") + "x", frame("f 6")}) {
+  // The largest legal datagram (L = 32765) runs too; one byte more is no frame.
+  std::string longest = "g \"" + std::string(32758, 'w') + "\" 7";
+  std::string tooLong = std::string("\xfe\x7f", 2) + "__g \"" + std::string(32761, 'w');
+  for (const std::string& d : {frame("f 5") + "x", frame("f 6"), tooLong, frame(longest)}) {
     sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
-  EXPECT_TRUE(pump([] { return called("f 6"); }));
+  EXPECT_TRUE(pump([] { return calls.size() >= 3; }));
   close(fd);
-  EXPECT_EQ(calls, (std::vector<std::string>{"f 1", "f 6"}));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "f 6");
+  EXPECT_EQ(calls[2], "g \"" + std::string(32758, 'w') + "\" 7");
   ASSERT_EQ(SCgetsockname(&m, slot(channelSlot)), 0);
   EXPECT_EQ(stringAt(OTOP(MMpull(&m))).rfind("127.0.0.1:", 0), 0u);
 }
@@ -524,5 +533,121 @@ TEST_F(ChannelNetTest, MessagesHeldByTheFifoLimitFollowAPartlyPendingWriteWithou
   reader.release();
   ASSERT_TRUE(pump([&] { return reader.done(); }));
   EXPECT_TRUE(reader.releasedInTime()) << "the machine waited for the peer";
+  EXPECT_EQ(firstDifference(reader.got(), expected), "");
+}
+
+// Keeps the network limits across a test.
+struct SavedLimits {
+  NetLimits saved = netLimits;
+  ~SavedLimits() { netLimits = saved; }
+};
+
+TEST_F(ChannelNetTest, ASilentOrStalledConnectionIsClosedAndItsPartialMessageFreed) {
+  SavedLimits limits;
+  netLimits.channelFirstFrameSeconds = 1;
+  netLimits.channelPartialFrameSeconds = 1;
+  int port = startServer("__f 1");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"nothing", ""},
+      {"the start of a first message", std::string("\xfd\x7f", 2) + "__f"},
+      {"a message, then part of another", frame("f 2") + std::string("\xfd\x7f", 2) + "x"},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    LogCapture log;
+    Peer peer;
+    peer.fd = nettest::connectPeer(port);
+    ASSERT_GE(peer.fd, 0);
+    if (!c.bytes.empty()) nettest::writePeer(peer.fd, c.bytes);
+    ASSERT_TRUE(pump([] { return called("_connected"); })) << c.what;
+    ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+    int32_t channelSlot = m.pp;
+    ASSERT_TRUE(pump([&] { return peer.closed; }, &peer)) << c.what;
+    EXPECT_TRUE(log.contains("Channel 127.0.0.1: no complete message within 1 s, closed\n")) << log.text();
+    EXPECT_TRUE(called("_closed")) << c.what;
+    EXPECT_EQ(MMfetch(&m, recordOf(channelSlot), CNX_BLOCK), NIL) << c.what;
+    m.pp++;
+  }
+}
+
+TEST_F(ChannelNetTest, AConnectionThatCompletesItsMessagesStaysOpen) {
+  SavedLimits limits;
+  netLimits.channelFirstFrameSeconds = 1;
+  netLimits.channelPartialFrameSeconds = 1;
+  int port = startServer("__f 1");
+  Peer peer;
+  peer.fd = nettest::connectPeer(port);
+  ASSERT_GE(peer.fd, 0);
+  nettest::writePeer(peer.fd, frame("f 2"));
+  ASSERT_TRUE(pump([] { return called("f 2"); }));
+  // Idle between messages for more than both limits, then one message in two pieces.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  pump([&] { return peer.closed || std::chrono::steady_clock::now() > until; }, &peer);
+  EXPECT_FALSE(peer.closed);
+  nettest::writePeer(peer.fd, std::string("\x04\x00", 2) + "f");
+  nettest::writePeer(peer.fd, std::string(" 3\0", 3));
+  ASSERT_TRUE(pump([] { return called("f 3"); }));
+  EXPECT_FALSE(peer.closed);
+}
+
+TEST_F(ChannelNetTest, OneAddressHoldsAtMostItsShareOfTheServer) {
+  SavedLimits limits;
+  netLimits.channelsPerPeer = 2;
+  int port = startServer("__f 1");
+  Peer first, second, third, other;
+  for (Peer* p : {&first, &second}) {
+    size_t before = calls.size();
+    p->fd = nettest::connectPeer(port);
+    ASSERT_TRUE(pump([&] { return calls.size() > before && calls.back() == "_connected"; }));
+  }
+  LogCapture log;
+  third.fd = nettest::connectPeer(port);
+  ASSERT_TRUE(pump([&] { return third.closed; }, &third));
+  EXPECT_EQ(third.got, std::string("\x0a\x00", 2) + "FullServer");
+  EXPECT_TRUE(log.contains("Too many connections from 127.0.0.1\n")) << log.text();
+  // Another loopback address still gets in.
+  other.fd = connectFrom("127.0.0.2", "127.0.0.1", port);
+  ASSERT_GE(other.fd, 0);
+  nettest::writePeer(other.fd, frame("f 9"));
+  ASSERT_TRUE(pump([] { return called("f 9"); }));
+  first.pump();
+  EXPECT_FALSE(first.closed);
+}
+
+TEST_F(ChannelNetTest, APeerThatDoesNotReadFillsTheFifoAndIsNotReadUntilItDoes) {
+  SavedLimits limits;
+  netLimits.sendQueueBytes = 65536;
+  int port = startServer("__f 1");
+  int fd = connectSmall(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+  int32_t channelSlot = m.pp;
+  shrinkSendBuffer(SKGetById(SCgetsocket(&m, slot(channelSlot))));
+  constexpr int kMessages = 12;
+  std::string expected;
+  {
+    LogCapture log;
+    for (int i = 0; i < kMessages; i++) {
+      send(slot(channelSlot), bulkBody(i));
+      expected += frame(bulkBody(i));
+    }
+    EXPECT_TRUE(log.contains("UNCOMPLETED WRITE\n"));
+  }
+  // The socket holds what its bound allows; the FIFO keeps the rest and counts it.
+  int held = waiting(slot(channelSlot));
+  EXPECT_GE(held, kMessages - 3);
+  EXPECT_EQ(fieldOf(channelSlot, CNX_STATE), CNX_STALLED);
+  nettest::writePeer(fd, frame("f 5"));
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  pump([&] { return called("f 5") || std::chrono::steady_clock::now() > until; });
+  EXPECT_FALSE(called("f 5")) << "a command was read while its answers could not be sent";
+  SlowReader reader(fd, expected.size());
+  reader.release();
+  ASSERT_TRUE(pump([&] { return reader.done() && called("f 5"); }));
+  EXPECT_EQ(waiting(slot(channelSlot)), 0);
   EXPECT_EQ(firstDifference(reader.got(), expected), "");
 }

@@ -36,3 +36,9 @@ void SCkeepResult(Mmachine* m, int before, int result);
 
 // Runs a callback ("_connected", "_closed", "_fullserver") in the current channel, keeping the stack.
 int SCcallback(Mmachine* m, const char* name);
+
+// The deadlines and per-address cap of accepted channel connections (channels_guard.cpp).
+int SCguardPeerCount(const std::string& peer);           // accepted connections held by the address
+void SCguardAccepted(Mmachine* m, int id, const std::string& peer);  // accepted on a server
+void SCguardFramed(int id);                              // a whole message came on the connection
+void SCguardForget(int id);                              // the socket left the registry

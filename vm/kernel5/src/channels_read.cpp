@@ -185,6 +185,7 @@ int SCreadchar(Mmachine* m, int id, unsigned char byte) {
       }
       std::string text = messageText(m, block, size);
       resetReader(m, record);
+      SCguardFramed(id);
       if (text.compare(0, 3, "__@") == 0) return controlMessage(m, text);
       return SCexecreceived(m, text.c_str());
     }

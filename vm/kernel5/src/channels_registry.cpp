@@ -84,6 +84,7 @@ int SKGetByHandle(SSocket* socket) {
 
 int SKRemoveSocket(int id) {
   registry.erase(id);
+  SCguardForget(id);
   return 0;
 }
 

@@ -12,10 +12,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/text_split.h"
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/socks.h"
 #include "partitions.h"
 #include "paths.h"
@@ -149,12 +151,41 @@ static bool applyPlugin(char** words, int) {
   return false;
 }
 
+// The network limits: each key sets one whole number; a value that is not one, or is negative, leaves
+// the default.
+struct LimitRow {
+  const char* key;
+  void (*set)(long long value);
+};
+static const LimitRow kLimitRows[] = {
+    {"channelfirstframe", [](long long v) { netLimits.channelFirstFrameSeconds = static_cast<int>(v); }},
+    {"channelpartialframe", [](long long v) { netLimits.channelPartialFrameSeconds = static_cast<int>(v); }},
+    {"channelsperpeer", [](long long v) { netLimits.channelsPerPeer = static_cast<int>(v); }},
+    {"sendqueuemax", [](long long v) { netLimits.sendQueueBytes = static_cast<size_t>(v); }},
+    {"httpbodybudget", [](long long v) { netLimits.httpBodyBudgetBytes = v; }},
+    {"httpheadertimeout", [](long long v) { netLimits.httpHeaderSeconds = static_cast<int>(v); }},
+    {"httpperpeer", [](long long v) { netLimits.httpConnectionsPerPeer = static_cast<int>(v); }},
+    {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
+};
+
+static bool applyLimit(char** words, int) {
+  char* end = nullptr;
+  long long value = strtoll(words[1], &end, 10);
+  if (end == words[1] || *end || value < 0 || value > INT32_MAX) return false;
+  for (const LimitRow& row : kLimitRows)
+    if (strcasecmp(words[0], row.key) == 0) row.set(value);
+  return false;
+}
+
 int LoadVbqIni() {
   static const KeyRow rows[] = {
       {"port", applyPort},   {"memorymax", applyMemoryMax}, {"cache", applyCache}, {"disku", applyDiskU},
       {"diska", applyDiskA}, {"logsp", applyLogDir},        {"plugin", applyPlugin},
   };
   runPass(rows, sizeof rows / sizeof rows[0], Tokens::Escaped);
+  std::vector<KeyRow> limits;
+  for (const LimitRow& row : kLimitRows) limits.push_back({row.key, applyLimit});
+  runPass(limits.data(), limits.size(), Tokens::Escaped);
   return 0;
 }
 

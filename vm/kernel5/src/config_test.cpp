@@ -11,6 +11,7 @@
 
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/socks.h"
 #include "partitions.h"
 #include "paths.h"
@@ -162,6 +163,24 @@ TEST_F(VbqIni, LogDirectory) {
   ini("logsp ./" + std::string(1500, 'l') + "\n");
   LoadVbqIni();
   EXPECT_STREQ(logfilespath, "/var/log/zelm") << "a directory that can't hold a file name is ignored";
+}
+
+TEST_F(VbqIni, NetworkLimits) {
+  netLimits = NetLimits();
+  ini("channelfirstframe 5\nchannelsperpeer 2\nsendqueuemax 65536\nhttpbodybudget 0\nhttpclienttimeout x\n"
+      "httpperpeer -3\nhttpheadertimeout 99999999999\n");
+  LoadVbqIni();
+  EXPECT_EQ(netLimits.channelFirstFrameSeconds, 5);
+  EXPECT_EQ(netLimits.channelPartialFrameSeconds, 300);
+  EXPECT_EQ(netLimits.channelsPerPeer, 2);
+  EXPECT_EQ(netLimits.sendQueueBytes, 65536u);
+  EXPECT_EQ(NLhttpBodyBudget(), 0);
+  EXPECT_EQ(netLimits.httpClientIdleSeconds, 60) << "not a number";
+  EXPECT_EQ(netLimits.httpConnectionsPerPeer, 64) << "negative";
+  EXPECT_EQ(netLimits.httpHeaderSeconds, 30) << "too large";
+  netLimits = NetLimits();
+  MAX_TAPE_SIZE = 262144 * 64;
+  EXPECT_EQ(NLhttpBodyBudget(), 16 << 20) << "a quarter of 64 MiB";
 }
 
 TEST_F(VbqIni, PluginsAreASet) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/base_support.h"
 #include "compiler/compile_context.h"
 #include "environments.h"
 #include "log.h"
@@ -40,6 +41,9 @@ bool topText(Mmachine* m, std::string& out) {
   out.assign(MMstartstr(m, OTOP(w)), static_cast<size_t>(MMsizestr(m, OTOP(w))));
   return true;
 }
+
+// The same for a package name, which may not hold a NUL byte.
+bool topName(Mmachine* m, std::string& out) { return ISREF(MMget(m, 0)) && MBreadName(m, MMget(m, 0), &out); }
 
 // The environment on top becomes the current channel's; the top is dropped.
 void keepEnvironment(Mmachine* m) {
@@ -79,7 +83,7 @@ int answerText(Mmachine* m, const char* text) {
 
 int SCload(Mmachine* m) {
   std::string name;
-  if (!topText(m, name)) return answer(m, NIL, 0);
+  if (!topName(m, name)) return answer(m, NIL, 0);
   int32_t channel = currentChannel(m);
   if (channel < 0) return answer(m, NIL, merrlog(__LINE__, UNIT, ERR_NO_CHANNEL));
   if (pushChannelEnvironment(m, channel)) return -1;
@@ -116,7 +120,7 @@ int SCloadS(Mmachine* m) {
 int SCtestpak(Mmachine* m) {
   _scErrReset();
   std::string name;
-  if (!topText(m, name)) return answer(m, NIL, 0);
+  if (!topName(m, name)) return answer(m, NIL, 0);
   int32_t channel = currentChannel(m);
   if (channel < 0) return answer(m, NIL, 0);
   if (pushChannelEnvironment(m, channel)) return -1;
@@ -146,7 +150,7 @@ int SCloadhard(Mmachine* m) {
   std::string name;
   int32_t channel = currentChannel(m);
   int k = 0;
-  if (channel >= 0 && topText(m, name)) {
+  if (channel >= 0 && topName(m, name)) {
     int32_t package = Msearchpak(m, MMgetglobal(m, GLOBAL_NATIVE_PACKAGES), name.c_str());
     if (package < 0) {
       k = ERR_NO_PACKAGE;
@@ -163,7 +167,7 @@ int SCloadhard(Mmachine* m) {
 
 int SCtest_exist(Mmachine* m) {
   std::string name;
-  if (!topText(m, name)) return answer(m, NIL, 0);
+  if (!topName(m, name)) return answer(m, NIL, 0);
   int32_t channel = currentChannel(m);
   if (channel < 0) return answer(m, ITOO(0), 0);
   int32_t env = MMfetch(m, channel, CHANNEL_ENV);

@@ -67,9 +67,8 @@ void collect(const std::string& dir, const std::string& prefix, const Listing& h
 }
 
 int list(Mmachine* m, const Listing& how) {
-  int32_t b = MBstring(m, MMget(m, 0));
-  std::string name = b < 0 ? "" : std::string(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
-  if (b < 0 || refused(name)) {
+  std::string name;
+  if (!MBreadName(m, MMget(m, 0), &name) || refused(name)) {
     MMset(m, 0, NIL);
     return MB_DONE(m, how.function);
   }

@@ -52,10 +52,7 @@ bool cacheMode() { return Firstpack == Cachepack; }
 // The text of a name or path argument; false for NIL, non-strings and texts that no name buffer
 // holds.
 bool nameArg(const Mmachine* m, int32_t w, std::string& out) {
-  int32_t b = MBstring(m, w);
-  if (b < 0) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
-  return out.size() < SP_PATH_SIZE;
+  return MBreadName(m, w, &out) && out.size() < SP_PATH_SIZE;
 }
 
 // The bytes of a string argument in place; valid until the next allocation.

@@ -31,10 +31,10 @@ bool cacheMode() { return Firstpack == Cachepack; }
 
 bool diskKind(int32_t kind) { return kind == ITOO(USER_DISK) || kind == ITOO(APPLICATION_DISK); }
 
-// The text of a string argument, or null for NIL.
+// The text of a name argument, or null for NIL or a name that holds a NUL byte.
 const char* textArg(const Mmachine* m, int32_t w) {
-  int32_t b = MBstring(m, w);
-  return b < 0 ? nullptr : MMstartstr(m, b);
+  std::string name;
+  return MBreadName(m, w, &name) ? MMstartstr(m, MBstring(m, w)) : nullptr;
 }
 
 int answer(Mmachine* m, int32_t nargs, int32_t word, const char* function) {

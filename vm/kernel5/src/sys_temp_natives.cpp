@@ -2,12 +2,15 @@
 // holding the FILE pointer at full width; closing clears it, so a closed value stays harmless.
 #include "sys_temp_natives.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/types.h>
 
 #include "base/base_support.h"
 #include "channels.h"
@@ -95,13 +98,8 @@ int closeValue(Mmachine* m, int32_t value) {
   return fclose(f);
 }
 
-// The text of a string argument up to its first NUL, or false for NIL.
-bool textArg(const Mmachine* m, int32_t w, std::string& out) {
-  int32_t b = MBstring(m, w);
-  if (b < 0) return false;
-  out.assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
-  return true;
-}
+// A file name argument, or false for NIL or a name that holds a NUL byte.
+bool textArg(const Mmachine* m, int32_t w, std::string& out) { return MBreadName(m, w, &out); }
 
 // A destination of _copyFile: relative to the supervisor's directory, and staying inside it.
 bool relativeDestination(const std::string& path) {
@@ -247,9 +245,14 @@ int SCFILEWriteTemp(Mmachine* m) {
   size_t n = static_cast<size_t>(MMsizestr(m, s));
   // A positioning call lets a write follow a read; the flush reports a full disk to the write
   // that hit it.
+  struct stat before;
+  bool measured = fstat(fileno(f), &before) == 0;
+  off_t at = ftello(f);
   if (fseeko(f, 0, SEEK_CUR) != 0 || fwrite(MMstartstr(m, s), 1, n, f) != n || fflush(f) != 0) {
     int error = errno;
     clearerr(f);
+    // A write cut short (a full disk, the file size limit) leaves the file as long as it was.
+    if (measured && ftruncate(fileno(f), before.st_size) == 0 && at >= 0) fseeko(f, at, SEEK_SET);
     MMechostr(16, "ZELM_FILEWriteTmp error : file cannot write : %d : %s\n", error, strerror(error));
     return refuse(m, 2, "SCFILEWriteTemp");
   }

@@ -156,8 +156,9 @@ TEST_F(TempNatives, TheFilesOfADeletedChannelAreClosed) {
   EXPECT_TRUE(log.contains("ZELM_FILESizeTemp error : file is NULL\n"));
 }
 
-TEST_F(TempNatives, AWriteBeyondTheFileSizeLimitAnswersNil) {
+TEST_F(TempNatives, AWriteBeyondTheFileSizeLimitAnswersNilAndIsCutBack) {
   open();
+  ASSERT_EQ(write("start"), ITOO(0));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -165,7 +166,9 @@ TEST_F(TempNatives, AWriteBeyondTheFileSizeLimitAnswersNil) {
     struct rlimit limit = {4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     bool refused = write(std::string(8192, 'z')) == NIL;
-    _exit(refused ? 0 : 1);
+    // The file is as it was, and the next write goes on from its end.
+    bool kept = unary(SCFILESizeTemp) == ITOO(5) && write("!") == ITOO(0) && unary(SCFILESizeTemp) == ITOO(6);
+    _exit(refused && kept ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

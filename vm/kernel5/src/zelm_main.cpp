@@ -3,6 +3,7 @@
 #include "zelm_main.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include "channels.h"
 #include "config.h"
@@ -70,6 +71,22 @@ void mainThreadLoop() {
   }
 }
 
+// SIGTERM and SIGINT close the machine in order: the main-thread loop sees the flag within its
+// wait, and a running script stops at its next life test. A write past the file size limit fails
+// with EFBIG, which the writer reports and cleans up, instead of killing the process.
+static_assert(std::atomic<unsigned char>::is_always_lock_free, "the flag is set from a signal handler");
+void requestClose(int) { ZelmQuit.store(1); }
+
+void installSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction close {};
+  close.sa_handler = requestClose;
+  sigemptyset(&close.sa_mask);
+  sigaction(SIGTERM, &close, nullptr);
+  sigaction(SIGINT, &close, nullptr);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 void killService() {
   ZelmService::GetInstance();
   ZelmService::Kill();
@@ -95,6 +112,7 @@ void startzelm() {
 
 int ZELMMain() {
   MMechostr(2, "Zelm Start!\n");
+  installSignals();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     SDL_Log("Unable to initialize SDL: %s", SDL_GetError());
     return -1;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "log.h"
 #include "objects.h"
 #include "vm/interpreter_records.h"
 
@@ -18,6 +19,14 @@ bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out) {
   if (b < 0) return false;
   out->assign(MMstartstr(m, b), static_cast<size_t>(MBstrlenNul(m, b)));
   return true;
+}
+
+bool MBreadName(const Mmachine* m, int32_t w, std::string* out) {
+  if (!MBreadString(m, w, out)) return false;
+  if (out->find('\0') == std::string::npos) return true;
+  MMechostr(2, "A name holding a NUL byte is refused: %s\n", out->c_str());
+  out->clear();
+  return false;
 }
 
 int32_t MBtuple(const Mmachine* m, int32_t w) {

@@ -78,6 +78,9 @@ bool MBreadString(const Mmachine* m, int32_t w, std::string* out);
 
 // The same up to the first NUL, as names and paths are read.
 bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out);
+// The whole text of a file or package name; false for NIL, and, with a log line, for a name that
+// holds a NUL byte: cut there it would name another file than the one a script checked.
+bool MBreadName(const Mmachine* m, int32_t w, std::string* out);
 
 // A scanned block (tuple, array, list cell) of a value word, or -1.
 int32_t MBtuple(const Mmachine* m, int32_t w);

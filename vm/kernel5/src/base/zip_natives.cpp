@@ -132,7 +132,7 @@ int getUnZipArchiveCb(Mmachine* m, intptr_t handle, intptr_t record) {
 int ZELMCRzipArchive(Mmachine* m) {
   static const char FN[] = "ZELMCRzipArchive";
   std::string path;
-  if (!MBreadStringToNul(m, MMget(m, 0), &path))
+  if (!MBreadName(m, MMget(m, 0), &path))
     return refuse(m, 2, 0, "\n_CRzipArchive error : file is nil...\n", MB_ERR_NIL, FN);
   if (MMget(m, 1) == NIL) return refuse(m, 2, 0, "\n_CRzipArchive error : channel is nil...\n", MB_ERR_NIL, FN);
   struct stat st;
@@ -165,9 +165,9 @@ int ZELMADDzipArchiveFile(Mmachine* m) {
   std::string file;
   std::string entry;
   if (value == NIL) return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : object is nil...\n", MB_ERR_NIL, FN);
-  if (!MBreadStringToNul(m, MMget(m, 1), &file))
+  if (!MBreadName(m, MMget(m, 1), &file))
     return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : file is nil...\n", MB_ERR_NIL, FN);
-  if (!MBreadStringToNul(m, MMget(m, 0), &entry))
+  if (!MBreadName(m, MMget(m, 0), &entry))
     return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : destination is nil...\n", MB_ERR_NIL, FN);
   SArchive* archive = archiveOf(m, value);
   if (!archive) return refuse(m, 3, 16, "\n_ADDzipArchiveFile error : obj is null...\n", MB_ERR_NIL, FN);
@@ -199,7 +199,7 @@ int ZELMEXTRACTzipArchive(Mmachine* m) {
   int32_t value = MMget(m, 3);
   std::string destination;
   if (value == NIL) return refuse(m, 4, 16, "\nZELMEXTRACTzipArchive error : object is nil...\n", MB_ERR_NIL, FN);
-  if (!MBreadStringToNul(m, MMget(m, 2), &destination))
+  if (!MBreadName(m, MMget(m, 2), &destination))
     return refuse(m, 4, 16, "\nZELMEXTRACTzipArchive error : destination is nil...\n", MB_ERR_NIL, FN);
   if (MMget(m, 1) == NIL)
     return refuse(m, 4, 0, "\nZELMEXTRACTzipArchive error : callback is nil...\n", MB_ERR_NIL, FN);

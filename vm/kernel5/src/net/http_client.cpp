@@ -3,6 +3,7 @@
 #include "net/http_client.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "log.h"
 #include "machine.h"
 #include "net/host_address.h"
+#include "net/http_answer_end.h"
+#include "net/net_limits.h"
 #include "net/proxy_auth.h"
 #include "net/sck.h"
 #include "net/tcp_server_common.h"
@@ -50,13 +53,16 @@ const char DEFAULT_HEADERS[] = "User-Agent: ZELM\r\nPragma: no-cache\r\n";
 
 // The native side of a request.
 struct InetRequest {
-  uint64_t serial;
+  InetRequest(boost::asio::io_context& context, bool bodiless) : end(bodiless), idle(context) {}
+  uint64_t serial = 0;
   std::string request;
   size_t sent = 0;
   int flags = 0;
   std::string header;
   bool headerPassed = false;
   int auth = 0;
+  HttpAnswerEnd end;  // whether a close ends the answer or cuts it short
+  boost::asio::steady_timer idle;
 };
 
 std::unordered_map<SSocket*, std::unique_ptr<InetRequest>> requests;
@@ -218,6 +224,8 @@ SSocket* DINETGetURLengine(const std::string& url, const std::string& method, co
   return socket.release();
 }
 
+void armIdle(SSocket* socket, InetRequest& r);
+
 // Stack: channel, the `count - 3` request arguments, callback, user value. The texts are taken at
 // the depths given (-1: none).
 int startRequest(Mmachine* m, int count, int methodAt, int urlAt, int headersAt, int dataAt, int flagsAt) {
@@ -255,11 +263,12 @@ int startRequest(Mmachine* m, int count, int methodAt, int urlAt, int headersAt,
     return -1;
   }
   m->pp++;
-  auto entry = std::make_unique<InetRequest>();
+  auto entry = std::make_unique<InetRequest>(socket->getContext(), method == "HEAD");
   entry->serial = nextSerial++;
   entry->request = request;
   entry->flags = flags;
   uint64_t serial = entry->serial;
+  armIdle(socket, *entry);
   requests[socket] = std::move(entry);
   if (unreachable) reportFailedConnection(socket, serial);
   MMset(m, count, MMget(m, 0));
@@ -310,16 +319,35 @@ int authorise(Mmachine* m, SSocket* socket, InetRequest& r) {
   return PROXYHTTP_AskAuthInfos(m, 15, id, 0);
 }
 
+// Ends a request whose server has been silent for the idle time-out.
+void armIdle(SSocket* socket, InetRequest& r) {
+  uint64_t serial = r.serial;
+  r.idle.expires_after(std::chrono::seconds(netLimits.httpClientIdleSeconds));
+  r.idle.async_wait([socket, serial](const boost::system::error_code& error) {
+    InetRequest* r = error ? nullptr : requestOf(socket);
+    if (!r || r->serial != serial) return;
+    MMechostr(16, "INET: no answer within %d s, request ended\n", netLimits.httpClientIdleSeconds);
+    endRequest(&mzelm, socket, 2);
+  });
+}
+
 // One read of the answer; 1 once the request has ended.
 int readAnswer(Mmachine* m, SSocket* socket) {
   MMechostr(16, "FD_READ\n");
   std::string bytes;
   int n = socket->recv(INET_READ_MAX, bytes);
-  // The end of the stream is the normal end; a failed receive is told apart.
-  if (n == 0) return endRequest(m, socket, 1);
-  if (n < 0) return endRequest(m, socket, 2);
   InetRequest* r = requestOf(socket);
   if (!r) return 1;
+  // The end of the stream is the normal end, unless the answer announced more; a failed receive
+  // is told apart.
+  if (n == 0 && !r->end.whole()) {
+    MMechostr(16, "INET: the connection closed before the end of the answer\n");
+    return endRequest(m, socket, 2);
+  }
+  if (n == 0) return endRequest(m, socket, 1);
+  if (n < 0) return endRequest(m, socket, 2);
+  r->end.feed(bytes.data(), bytes.size());
+  armIdle(socket, *r);
   if ((r->flags & INET_HEADER) || r->headerPassed) return answer(m, socket, &bytes, 0) ? 1 : 0;
   r->header += bytes;
   size_t end = r->header.find("\r\n\r\n");
@@ -447,6 +475,7 @@ int ZELMInetEvent(Mmachine* m, SSocket* socket, int event, int error) {
       if (n < 0) return endRequest(m, socket, 2);
       r->sent += static_cast<size_t>(n);
       storeField(m, socket, INET_SENT, ITOO(static_cast<int32_t>(r->sent)));
+      armIdle(socket, *r);
       return 0;
     }
     case FD_READ:

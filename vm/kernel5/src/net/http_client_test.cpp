@@ -9,6 +9,7 @@
 
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/proxy_auth.h"
 #include "net/upnp.h"
 #include "net/tcp_server_test_support.h"
@@ -164,6 +165,45 @@ TEST_F(HttpClientTest, HeaderModeStreamsTheWholeAnswerAndPostsCarryTheirLength) 
   EXPECT_EQ(body(), "HTTP/1.0 201 Created\r\n\r\n");
   EXPECT_EQ(log.text().find("c2VjcmV0"), std::string::npos);
   EXPECT_EQ(log.text().find("a=1"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, AnAnswerCutShortEndsWithCodeTwo) {
+  struct Case {
+    const char* reply;
+    int code;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nabcde", 1},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 16000000\r\n\r\nabc", 2},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 1},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    LogCapture log;
+    OneShotServer server(c.reply);
+    std::string url = "http://127.0.0.1:" + std::to_string(server.port);
+    ASSERT_NE(getEx(url.c_str()), NIL);
+    ASSERT_TRUE(runUntil([&] { return ended(); })) << c.reply;
+    EXPECT_EQ(endCode(), c.code) << c.reply;
+    EXPECT_EQ(log.contains("INET: the connection closed before the end of the answer\n"), c.code == 2) << c.reply;
+  }
+}
+
+TEST_F(HttpClientTest, ARequestToASilentServerEndsAfterTheIdleTimeOut) {
+  NetLimits saved = netLimits;
+  netLimits.httpClientIdleSeconds = 1;
+  int port = 0;
+  int listener = listenPeer(port);
+  LogCapture log;
+  std::string url = "http://127.0.0.1:" + std::to_string(port);
+  ASSERT_NE(getEx(url.c_str()), NIL);
+  int fd = acceptPeer(listener, 5000);
+  ASSERT_TRUE(runUntil([&] { return ended(); }));
+  EXPECT_EQ(endCode(), 2);
+  EXPECT_TRUE(log.contains("INET: no answer within 1 s, request ended\n")) << log.text();
+  close(fd);
+  close(listener);
+  netLimits = saved;
 }
 
 TEST_F(HttpClientTest, AProxysDemandForCredentialsReachesTheScriptLikeAnyAnswer) {

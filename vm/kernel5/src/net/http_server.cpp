@@ -13,6 +13,7 @@
 #include "log.h"
 #include "machine.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/tcp_server_common.h"
 #include "objects.h"
 #include "packages.h"
@@ -42,11 +43,15 @@ int HTTPcon_destroy(Mmachine* m, intptr_t handle, int32_t value) {
 const ServerKind httpKind = {
     &HTTPserver_type, &HTTPcon_type, ZELMHttpEvent, CON_READING, false,
     "HTTPserver: accept failed (%d)\n", "HTTPserver: accept: server object not found !?\n",
+    &netLimits.httpConnectionsPerPeer, "HTTPserver: too many connections from %s, refused\n",
 };
 
-// The announced body length of the header that ends at `end`, or -1 without a readable one. The
-// header name is matched whatever its letter case.
-long long contentLength(const std::string& request, size_t end) {
+constexpr char kBusyAnswer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+using Clock = std::chrono::steady_clock;
+
+// The announced body length of the header that ends at `end`, or -1 without a readable one; its
+// digits as sent go to `digits`. The header name is matched whatever its letter case.
+long long contentLength(const std::string& request, size_t end, std::string& digits) {
   static const char name[] = "content-length";
   size_t line = request.find("\r\n");
   while (line != std::string::npos && line < end) {
@@ -59,9 +64,12 @@ long long contentLength(const std::string& request, size_t end) {
       size_t i = colon + 1;
       while (i < next && (request[i] == ' ' || request[i] == '\t')) i++;
       if (i == next || !isdigit(static_cast<unsigned char>(request[i]))) return -1;
+      size_t first = i;
+      while (i < next && isdigit(static_cast<unsigned char>(request[i]))) i++;
+      digits = request.substr(first, i - first);
       long long length = 0;
-      for (; i < next && isdigit(static_cast<unsigned char>(request[i])); i++) {
-        length = length * 10 + (request[i] - '0');
+      for (char d : digits) {
+        length = length * 10 + (d - '0');
         if (length > (1LL << 40)) break;  // far past any limit: stays "too long"
       }
       return length;
@@ -71,16 +79,20 @@ long long contentLength(const std::string& request, size_t end) {
   return -1;
 }
 
-// Closes a request that has not completed within the idle time-out.
+// Closes a request that has not completed within the idle time-out, or whose header is not complete
+// by its deadline: a client that trickles a byte now and then cannot hold its connection for ever.
 void armIdle(ServerConnection& c) {
   SSocket* socket = c.socket;
   uint64_t serial = c.serial;
-  c.idle.expires_after(HTTPidleTimeout);
-  c.idle.async_wait([socket, serial](const boost::system::error_code& error) {
+  auto expiry = Clock::now() + HTTPidleTimeout;
+  bool headerFirst = c.headerDeadline != Clock::time_point{} && c.headerDeadline < expiry;
+  c.idle.expires_at(headerFirst ? c.headerDeadline : expiry);
+  c.idle.async_wait([socket, serial, headerFirst](const boost::system::error_code& error) {
     if (error) return;
     ServerConnection* c = SRVconnectionIf(socket, serial);
     if (!c || !(c->state & CON_READING)) return;
-    MMechostr(16, "HTTPserver: idle connection closed\n");
+    MMechostr(16, headerFirst ? "HTTPserver: request header not complete in time, connection closed\n"
+                              : "HTTPserver: idle connection closed\n");
     SRVclose(&mzelm, socket);
   });
 }
@@ -127,9 +139,18 @@ void writeAnswer(Mmachine* m, SSocket* socket) {
   if (c->state & CON_END) SRVclose(m, socket);
 }
 
-void overflow(Mmachine* m, SSocket* socket, long long size) {
-  MMechostr(16, "POST overflow: %d/%d\n", static_cast<int>(size), maxpostsize);
+void overflow(Mmachine* m, SSocket* socket, const std::string& size) {
+  MMechostr(16, "POST overflow: %s/%d\n", size.c_str(), maxpostsize);
   SRVclose(m, socket);
+}
+
+// Answers 503 and closes: the bodies held by every connection would pass their budget.
+void refuseBody(Mmachine* m, ServerConnection* c, long long length) {
+  MMechostr(16, "HTTPserver: body of %lld bytes refused, %lld held of %lld\n", length,
+            static_cast<long long>(SRVbodiesHeld()), static_cast<long long>(NLhttpBodyBudget()));
+  c->out = kBusyAnswer;
+  SRVsetState(m, *c, CON_DISPATCHED);
+  writeAnswer(m, c->socket);
 }
 
 // Hands the complete request to the script and takes its answer.
@@ -140,6 +161,7 @@ int dispatch(Mmachine* m, ServerConnection* c) {
   std::string request;
   request.swap(c->in);
   c->scanFrom = 0;
+  SRVreleaseBody(*c);
   SRVsetState(m, *c, CON_DISPATCHED | CON_PENDING);
   int32_t pp = m->pp;
   int k = OBJbeginreflex(m, HTTPcon_type, reinterpret_cast<intptr_t>(socket), CON_SLOT_DATA);
@@ -194,9 +216,11 @@ void readRequest(Mmachine* m, ServerConnection* c) {
     return;
   }
   SRVcount(m, *c, TSRV_RECEIVED, n);
+  if (c->in.empty() && c->headerDeadline == Clock::time_point{})
+    c->headerDeadline = Clock::now() + std::chrono::seconds(netLimits.httpHeaderSeconds);
   c->in += bytes;
   if (maxpostsize != 0 && c->in.size() > static_cast<size_t>(maxpostsize)) {
-    overflow(m, socket, static_cast<long long>(c->in.size()));
+    overflow(m, socket, std::to_string(c->in.size()));
     return;
   }
   size_t end = c->in.find("\r\n\r\n", c->scanFrom);
@@ -211,10 +235,17 @@ void readRequest(Mmachine* m, ServerConnection* c) {
     SRVarmRead(*c);
     return;
   }
-  long long length = contentLength(c->in, end);
+  // The header is complete: only the idle time-out applies to the body.
+  c->headerDeadline = Clock::time_point::max();
+  std::string digits;
+  long long length = contentLength(c->in, end, digits);
   if (length >= 0) {
     if (maxpostsize != 0 && length > maxpostsize) {
-      overflow(m, socket, length);
+      overflow(m, socket, digits);
+      return;
+    }
+    if (c->bodyHeld == 0 && length > 0 && !SRVholdBody(*c, length, NLhttpBodyBudget())) {
+      refuseBody(m, c, length);
       return;
     }
     if (static_cast<long long>(c->in.size() - (end + 4)) < length) {

@@ -10,6 +10,7 @@
 
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/tcp_server_common.h"
 #include "net/tcp_server_test_support.h"
 #include "partitions.h"
@@ -246,6 +247,8 @@ TEST_F(HttpServerTest, OverlongRequestsAreRefusedBeforeTheCallback) {
   } cases[] = {
       {std::string(101, 'a'), "POST overflow: 101/100\n"},
       {"POST / HTTP/1.0\r\nContent-Length: 500\r\n\r\n", "POST overflow: 500/100\n"},
+      // The number as it was sent, however large.
+      {"POST / HTTP/1.0\r\nContent-Length: 99999999999999999999\r\n\r\n", "POST overflow: 99999999999999999999/100\n"},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -255,7 +258,7 @@ TEST_F(HttpServerTest, OverlongRequestsAreRefusedBeforeTheCallback) {
     EXPECT_TRUE(log.contains(c.message)) << log.text();
   }
   EXPECT_EQ(countCalls(REQUEST), 0);
-  EXPECT_EQ(countCalls(CLOSE), 2);
+  EXPECT_EQ(countCalls(CLOSE), 3);
 
   // Without a limit the header still has one, and a silent client is timed out.
   callNative(m, MsetHTTPmaxpostsize, {ITOO(0)});
@@ -267,7 +270,73 @@ TEST_F(HttpServerTest, OverlongRequestsAreRefusedBeforeTheCallback) {
   writePeer(fd, "GET / HTTP/1.0\r\n");
   EXPECT_EQ(readAll(fd), "");
   EXPECT_EQ(countCalls(REQUEST), 0);
-  EXPECT_EQ(countCalls(CLOSE), 4);
+  EXPECT_EQ(countCalls(CLOSE), 5);
+}
+
+// Keeps the network limits across a test.
+struct SavedLimits {
+  NetLimits saved = netLimits;
+  ~SavedLimits() { netLimits = saved; }
+};
+
+TEST_F(HttpServerTest, BodiesPastTheirCommonBudgetAreRefusedAndTheirShareComesBack) {
+  SavedLimits limits;
+  netLimits.httpBodyBudgetBytes = 1000;
+  start();
+  // Two bodies announced and not yet sent hold 900 bytes of the budget.
+  int first = keep(connectPeer(port));
+  writePeer(first, "POST / HTTP/1.0\r\nContent-Length: 600\r\n\r\nxx");
+  ASSERT_TRUE(runUntil([&] { return SRVbodiesHeld() == 600; }));
+  int second = keep(connectPeer(port));
+  writePeer(second, "POST / HTTP/1.0\r\nContent-Length: 300\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return SRVbodiesHeld() == 900; }));
+  {
+    LogCapture log;
+    int third = keep(connectPeer(port));
+    writePeer(third, "POST / HTTP/1.0\r\nContent-Length: 200\r\n\r\n");
+    EXPECT_EQ(readAll(third), "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(log.contains("HTTPserver: body of 200 bytes refused, 900 held of 1000\n")) << log.text();
+  }
+  // A request without a body still passes; a completed body and a closed connection give back
+  // their share.
+  int plain = keep(connectPeer(port));
+  writePeer(plain, "GET / HTTP/1.0\r\n\r\n");
+  EXPECT_NE(readAll(plain).find("hello"), std::string::npos);
+  writePeer(first, std::string(598, 'b'));
+  ASSERT_TRUE(runUntil([&] { return SRVbodiesHeld() == 300; }));
+  close(second);
+  ASSERT_TRUE(runUntil([&] { return SRVbodiesHeld() == 0; }));
+  EXPECT_EQ(countCalls(REQUEST), 2);
+}
+
+TEST_F(HttpServerTest, AHeaderTrickledInIsClosedAtItsDeadlineAndOneAddressHoldsFewConnections) {
+  SavedLimits limits;
+  netLimits.httpHeaderSeconds = 1;
+  netLimits.httpConnectionsPerPeer = 2;
+  start();
+  int slow = keep(connectPeer(port));
+  int other = keep(connectPeer(port));
+  ASSERT_TRUE(runUntil([&] { return countCalls(ACCEPT) == 2; }));
+  {
+    LogCapture log;
+    int refused = keep(connectPeer(port));
+    EXPECT_EQ(readAll(refused), "");
+    EXPECT_TRUE(log.contains("HTTPserver: too many connections from 127.0.0.1, refused\n")) << log.text();
+  }
+  EXPECT_EQ(countCalls(ACCEPT), 2);
+  LogCapture log;
+  // One byte at a time, each well within the idle time-out.
+  bool closed = false;
+  std::string header = "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+  for (size_t i = 0; i < header.size() * 4 && !closed; i++) {
+    if (::send(slow, &header[i % header.size()], 1, MSG_NOSIGNAL) != 1) closed = true;
+    runUntil([&] { return countCalls(CLOSE) > 0; }, 100);
+    closed = closed || countCalls(CLOSE) > 0;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(log.contains("HTTPserver: request header not complete in time, connection closed\n")) << log.text();
+  writePeer(other, "GET / HTTP/1.0\r\n\r\n");
+  EXPECT_NE(readAll(other).find("hello"), std::string::npos);
 }
 
 TEST_F(HttpServerTest, CloseBeforeTheRequestEndsClosesAtOnce) {

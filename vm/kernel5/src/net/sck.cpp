@@ -115,7 +115,7 @@ int SCKsend(SSocket* socket, const char* bytes, int length) {
 
 int SCKsendAsync(SSocket* socket, const char* bytes, int length) {
   if (!socket || !bytes || length < 0) return -1;
-  return socket->send_async(bytes, static_cast<size_t>(length)) ? length : -1;
+  return static_cast<int>(socket->send_async(bytes, static_cast<size_t>(length)));
 }
 
 int SCKrecv(SSocket* socket, std::string& out, int maximum, address& from, int& port) {

@@ -19,8 +19,10 @@ constexpr int FD_ACCEPT = 8;
 constexpr int FD_CONNECT = 16;
 constexpr int FD_CLOSE = 32;
 
-// Receives never copy more than this in one call.
+// Receives never copy more than this in one call from a stream; a datagram is read whole up to the
+// largest legal channel datagram (a body of 32765 bytes and its two length bytes).
 constexpr int SSOCKET_RECV_MAX = 16384;
+constexpr int SSOCKET_DATAGRAM_MAX = 32767;
 
 // Called on the VM thread: argument 0 for a normal event, 1 when it reports an error. A non-zero
 // result stops the socket's cycle.
@@ -39,9 +41,14 @@ class SSocketTCP : public std::enable_shared_from_this<SSocketTCP> {
   void handleWrite(const boost::system::error_code& error);
   void handleRead(const boost::system::error_code& error);
   void handleConnect(const boost::system::error_code& error);
-  // Queues a copy of the bytes behind every earlier send; each is written whole, in order.
-  void queueSend(std::string data);
+  // Queues a copy of as many of the bytes as the queue's bound leaves room for, behind every earlier
+  // send; each piece is written whole, in order. The count taken, 0 when the queue is full: the
+  // owner's callback then gets FD_WRITE once the peer has taken half of what waits.
+  size_t queueSend(const char* data, size_t length);
   void handleSend(const boost::system::error_code& error);
+  // Bytes queued that the socket has not written yet, and whether a send found the queue full.
+  size_t queuedBytes() const { return queued_; }
+  bool sendRefused() const { return refused_; }
 
   SSocket* owner;
 
@@ -51,6 +58,8 @@ class SSocketTCP : public std::enable_shared_from_this<SSocketTCP> {
   boost::asio::ip::tcp::socket socket_;
   boost::asio::io_context& context_;
   std::deque<std::string> outgoing_;
+  size_t queued_ = 0;
+  bool refused_ = false;
 };
 
 class SSocketUDP : public std::enable_shared_from_this<SSocketUDP> {
@@ -148,7 +157,9 @@ class SSocket {
   void connect_handler(const boost::system::error_code& error);
   void startConnect();
   void startSession();
-  bool send_async(const char* data, size_t length);
+  // Queues what the send queue's bound allows (see SSocketTCP::queueSend); the count taken, or -1
+  // for a socket that cannot send.
+  long send_async(const char* data, size_t length);
 
   // The synchronous operations. A connect with a non-zero time-out gives up when the peer has not
   // answered by then.

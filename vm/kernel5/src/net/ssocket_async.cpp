@@ -3,8 +3,11 @@
 // polls the socket I/O context.
 #include <boost/asio/bind_executor.hpp>
 
+#include <algorithm>
+
 #include "log.h"
 #include "machine.h"
+#include "net/net_limits.h"
 #include "net/ssocket.h"
 
 using boost::asio::ip::tcp;
@@ -134,9 +137,26 @@ void SSocketServerUDP::handleReceive(const boost::system::error_code& error) {
   if (!error) startReceive();
 }
 
-void SSocketTCP::queueSend(std::string data) {
-  outgoing_.push_back(std::move(data));
+namespace {
+
+// The bound of a socket's send queue: the configured one, though never less than one whole channel
+// message, so that every message can be sent.
+size_t sendQueueBound() { return std::max<size_t>(netLimits.sendQueueBytes, 32767); }
+
+}  // namespace
+
+size_t SSocketTCP::queueSend(const char* data, size_t length) {
+  size_t bound = sendQueueBound();
+  size_t room = queued_ < bound ? bound - queued_ : 0;
+  if (length > room) length = room;
+  if (length == 0) {
+    refused_ = true;
+    return 0;
+  }
+  outgoing_.emplace_back(data, length);
+  queued_ += length;
   if (outgoing_.size() == 1) startNextSend();
+  return length;
 }
 
 void SSocketTCP::startNextSend() {
@@ -154,10 +174,17 @@ void SSocketTCP::handleSend(const boost::system::error_code& error) {
   if (error && error != asio_error::eof) {
     owner->setAlive(false);
     outgoing_.clear();
+    queued_ = 0;
     return;
   }
+  queued_ -= outgoing_.front().size();
   outgoing_.pop_front();
   startNextSend();
+  if (!refused_ || queued_ > sendQueueBound() / 2) return;
+  // The writer that found the queue full waits for this event to go on.
+  refused_ = false;
+  SSocketCallback callback = owner->getCallback();
+  if (callback) callback(&mzelm, owner, FD_WRITE, 0);
 }
 
 // Owns the connection prepared for an accept until a callback takes it.
@@ -270,7 +297,7 @@ void SSocket::startSession() {
   startWrite();
 }
 
-bool SSocket::send_async(const char* data, size_t length) {
-  if (isTCPKind() && tcpSocket) tcpSocket->queueSend(std::string(data, length));
-  return true;
+long SSocket::send_async(const char* data, size_t length) {
+  if (!isTCPKind() || !tcpSocket) return -1;
+  return static_cast<long>(tcpSocket->queueSend(data, length));
 }

@@ -161,8 +161,9 @@ bool SSocket::send(const std::string& data) {
 // One receive of at most min(maximum, 16384) bytes; for the UDP kinds one datagram, its sender
 // written to `sender` when asked for. Returns the count, or -1 with `error` set.
 int SSocket::receive(int maximum, udp::endpoint* sender, std::string& out, boost::system::error_code& error) {
-  char buffer[SSOCKET_RECV_MAX];
-  size_t want = maximum < 0 ? 0 : std::min<size_t>(static_cast<size_t>(maximum), sizeof buffer);
+  char buffer[SSOCKET_DATAGRAM_MAX];
+  size_t cap = tcpSocket ? SSOCKET_RECV_MAX : sizeof buffer;
+  size_t want = maximum < 0 ? 0 : std::min<size_t>(static_cast<size_t>(maximum), cap);
   auto target = boost::asio::buffer(buffer, want);
   size_t count = 0;
   udp::endpoint from(boost::asio::ip::address_v4::any(), 0);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "log.h"
+#include "net/net_limits.h"
 #include "net/net_test_support.h"
 #include "testsupport/machine_fixture.h"
 
@@ -216,7 +217,7 @@ TEST_F(SocketTest, DeletingASocketInsideItsOwnCallbackOrWhileWaitingRaisesNothin
 TEST_F(SocketTest, SendAsyncSendsEveryAcceptedByteInOrder) {
   int peer = -1;
   auto client = connectedClient(peer);
-  std::string big(4 << 20, 0);
+  std::string big(3 << 20, 0);  // within the queue's bound
   for (size_t i = 0; i < big.size(); i++) big[i] = static_cast<char>(i * 7 + i / 4096);
   std::string tail = "and then the tail";
   std::string received;
@@ -225,8 +226,8 @@ TEST_F(SocketTest, SendAsyncSendsEveryAcceptedByteInOrder) {
     received = readPeer(peer, big.size() + tail.size(), 10000);
     finished = true;
   });
-  EXPECT_TRUE(client->send_async(big.data(), big.size()));
-  EXPECT_TRUE(client->send_async(tail.data(), tail.size()));
+  EXPECT_EQ(client->send_async(big.data(), big.size()), static_cast<long>(big.size()));
+  EXPECT_EQ(client->send_async(tail.data(), tail.size()), static_cast<long>(tail.size()));
   big[0] = static_cast<char>(big[0] + 1);  // the pending sends own their copies
   runUntil(io, [&] { return finished.load(); }, std::chrono::milliseconds(15000));
   big[0] = static_cast<char>(big[0] - 1);
@@ -234,6 +235,30 @@ TEST_F(SocketTest, SendAsyncSendsEveryAcceptedByteInOrder) {
   ASSERT_EQ(received.size(), big.size() + tail.size());
   EXPECT_TRUE(received == big + tail);
   EXPECT_TRUE(client->isAlive());
+}
+
+TEST_F(SocketTest, TheSendQueueIsBoundedAndADrainedQueueRaisesAWriteEvent) {
+  NetLimits saved = netLimits;
+  netLimits.sendQueueBytes = 65536;
+  int peer = -1;
+  auto client = connectedClient(peer);
+  size_t writesBefore = recorder.count(FD_WRITE);
+  std::string piece(10000, 'p');
+  size_t taken = 0;
+  long n;
+  while ((n = client->send_async(piece.data(), piece.size())) > 0) taken += static_cast<size_t>(n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(taken, 65536u) << "the last piece is cut at the bound";
+  EXPECT_TRUE(client->getTCPSocket()->sendRefused());
+  std::string received;
+  std::thread reader([&] { received = readPeer(peer, taken, 10000); });
+  EXPECT_TRUE(runUntil(io, [&] { return recorder.count(FD_WRITE) > writesBefore; }));
+  EXPECT_FALSE(client->getTCPSocket()->sendRefused());
+  EXPECT_LE(client->getTCPSocket()->queuedBytes(), 32768u);
+  runUntil(io, [&] { return client->getTCPSocket()->queuedBytes() == 0; });
+  reader.join();
+  EXPECT_EQ(received, std::string(taken, 'p'));
+  netLimits = saved;
 }
 
 TEST_F(SocketTest, AFailedAcceptIsReportedAndTheServerGoesOnAccepting) {

@@ -36,7 +36,7 @@ int TCPcon_destroy(Mmachine* m, intptr_t handle, int32_t value) {
 
 const ServerKind tcpKind = {
     &TCPserver_type, &TCPcon_type, ZELMTCPserverEvent, CON_DISPATCHED | CON_PENDING, true,
-    "TCPserver: accept failed (%d)\n", "TCPserver: accept: server object not found !?\n",
+    "TCPserver: accept failed (%d)\n", "TCPserver: accept: server object not found !?\n", nullptr, nullptr,
 };
 
 void writeQueue(Mmachine* m, SSocket* socket) {

@@ -21,6 +21,7 @@ bool supervisorMachine() { return ZelmSuper != 0; }
 ServerKernelLinks kernel = {supervisorMachine, SCexeccomm};
 uint64_t nextSerial = 1;
 std::unordered_map<SSocket*, std::unique_ptr<ServerConnection>> connections;
+int64_t bodiesHeld = 0;
 
 int32_t recordOf(Mmachine* m, const ServerConnection& c) {
   return OBJfindTH(m, *c.kind.connectionType, reinterpret_cast<intptr_t>(c.socket));
@@ -45,6 +46,21 @@ ServerConnection::ServerConnection(const ServerKind& k, SSocket* s)
 
 ServerConnection::~ServerConnection() {
   if (file) fclose(file);
+  SRVreleaseBody(*this);
+}
+
+int64_t SRVbodiesHeld() { return bodiesHeld; }
+
+bool SRVholdBody(ServerConnection& c, int64_t length, int64_t budget) {
+  if (bodiesHeld + length > budget) return false;
+  bodiesHeld += length;
+  c.bodyHeld += length;
+  return true;
+}
+
+void SRVreleaseBody(ServerConnection& c) {
+  bodiesHeld -= c.bodyHeld;
+  c.bodyHeld = 0;
 }
 
 ServerConnection* SRVconnection(SSocket* socket) {
@@ -262,7 +278,17 @@ int SRVaccept(Mmachine* m, const ServerKind& kind, SSocket* socket) {
   boost::asio::ip::tcp::endpoint peer;
   socket->getEndpoint(peer);
   std::string client = peer.address().to_string();
+  if (kind.perPeerCap) {
+    int held = 0;
+    for (const auto& entry : connections) held += &entry.second->kind == &kind && entry.second->peer == client;
+    if (held >= *kind.perPeerCap) {
+      MMechostr(16, kind.peerRefused, client.c_str());
+      delete socket;
+      return 0;
+    }
+  }
   ServerConnection& c = *connections.emplace(socket, std::make_unique<ServerConnection>(kind, socket)).first->second;
+  c.peer = client;
   // A connection never blocks the VM thread on a slow client.
   boost::system::error_code ignored;
   socket->getTCPSocket()->getSocket().non_blocking(true, ignored);

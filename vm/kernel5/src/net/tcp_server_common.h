@@ -5,6 +5,7 @@
 
 #include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -49,6 +50,8 @@ struct ServerKind {
   bool childOfServer;  // connection objects are children of their server object
   const char* acceptFailed;
   const char* serverNotFound;
+  const int* perPeerCap;    // connections one address may hold; null: no cap
+  const char* peerRefused;  // the log line of a connection over that cap (the address)
 };
 
 // What the servers need of the kernel: whether this machine is the supervisor, and the runner of
@@ -83,8 +86,19 @@ struct ServerConnection {
   size_t scanFrom = 0;     // where the search for the end of the header goes on
   FILE* file = nullptr;    // the file being streamed (HTTP)
   std::string fileRest;    // the unsent rest of the last file chunk
+  std::string peer;        // the client's address
+  int64_t bodyHeld = 0;    // body bytes counted against the servers' budget (HTTP)
+  // When the request's header must be complete; unset before its first byte (HTTP).
+  std::chrono::steady_clock::time_point headerDeadline{};
   boost::asio::steady_timer idle;
 };
+
+// The body bytes that all connections hold against the budget. A connection takes its share with
+// SRVholdBody (false, taking nothing, when the total would pass `budget`) and gives it back with
+// SRVreleaseBody, or when it is destroyed.
+int64_t SRVbodiesHeld();
+bool SRVholdBody(ServerConnection& c, int64_t length, int64_t budget);
+void SRVreleaseBody(ServerConnection& c);
 
 // The connection of a socket, or null once it has been destroyed.
 ServerConnection* SRVconnection(SSocket* socket);

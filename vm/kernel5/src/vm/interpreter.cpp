@@ -13,6 +13,7 @@
 #include "net/sck.h"
 #include "record_sizes.h"
 #include "settings.h"
+#include "zelm_main.h"
 #include "vm/interpreter_records.h"
 #include "vm/opcodes.h"
 #include "vm/vm_errors.h"
@@ -415,6 +416,13 @@ int Interpreter::_exec(int first) {
     NEXT;
 
   lifeTest:
+    // A machine asked to close (a signal, the end of the machine) stops its running script here,
+    // so that a script that loops for ever cannot hold the close up.
+    if (ZelmQuit.load(std::memory_order_relaxed)) {
+      SAVE();
+      MMechostr(2, "Script stopped: the machine is closing\n");
+      return MERR_CLOSEDMACHINE;
+    }
     if (SCKtestLife() != 0) {
       SAVE();
       return merrlog(160, "vm/interp", MERR_SYNTAX);

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "log.h"
 #include "native_index.h"
 #include "settings.h"
 #include "string_values.h"
 #include "testsupport/interpreter_fixture.h"
 #include "vm/interpreter_records.h"
 #include "vm/opcodes.h"
+#include "vm/vm_errors.h"
+#include "zelm_main.h"
 
 namespace {
 
@@ -732,6 +735,13 @@ TEST_F(InterpreterTest, LongLoopsPassTheLifeTestBetweenSlices) {
   });
   EXPECT_EQ(run(countdown, {400000}), 1);
   EXPECT_EQ(top(), ITOO(7));
+  // A machine asked to close stops the loop at its next life test.
+  ZelmQuit = 1;
+  LogCapture log;
+  int r = run(countdown, {2000000000});
+  ZelmQuit = 0;
+  EXPECT_EQ(r, MERR_CLOSEDMACHINE);
+  EXPECT_TRUE(log.contains("Script stopped: the machine is closing\n")) << log.text();
 }
 
 TEST_F(InterpreterTest, KEchoLogsTheThreeTopWords) {
