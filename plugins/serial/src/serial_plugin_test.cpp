@@ -166,6 +166,21 @@ TEST_F(SerialPluginTest, WritesSendTheTextUpToItsFirstNulInOrder) {
   EXPECT_EQ(result(), NIL);
 }
 
+TEST_F(SerialPluginTest, AScriptsPortComesBackByItselfWhenTheLineReturns) {
+  ASSERT_TRUE(line.start());
+  BufferedAsyncSerial* port = open(line.a(), "nil");
+  ASSERT_TRUE(waitFor([&] { return port->isOpen(); }));
+  line.stop();
+  ASSERT_TRUE(waitFor([&] { return !port->isOpen(); }));
+  ASSERT_TRUE(line.start());
+  ASSERT_TRUE(waitFor([&] { return port->isOpen(); }));
+  ASSERT_TRUE(line.openPeer());
+  ASSERT_TRUE(line.send("back"));
+  ASSERT_TRUE(runEventsUntil([&] { return global("bytes") == 4; }));
+  ASSERT_EQ(evaluate("lastData"), 1);
+  EXPECT_EQ(resultString(), "back");
+}
+
 TEST_F(SerialPluginTest, ClosingTwiceAnswersZeroAndAClosedPortTakesNoWrites) {
   int threads = threadCount();
   ASSERT_NE(open(folder.at("absent"), "nil"), nullptr);
