@@ -4,8 +4,8 @@ loopback port, either taking TCP connections there ("tcp") or waiting for a UDP 
 TCP port that it calls back ("udp"). After the version cookies it describes its devices (senders)
 and report types, then sends the reports that commands ask for, to every client.
 
-Commands come one a line on standard input, or from a scenario file replayed every --every ms while
-a client is connected:
+Commands come one a line on standard input, and from a scenario file replayed every --every ms
+while a client is connected:
   analog DEV v...                    button DEV number state        buttons DEV s...
   tracker DEV sensor x y z qx qy qz qw
   velocity DEV sensor x y z qx qy qz qw dt                          (and "accel", the same)
@@ -200,7 +200,7 @@ class Server:
         print("ready %d" % self.port, flush=True)
         scenario = open(self.args.scenario).read().splitlines() if self.args.scenario else []
         next_round = time.monotonic()
-        inputs = [] if self.args.scenario else [sys.stdin]
+        inputs = [sys.stdin]
         end = time.monotonic() + self.args.lifetime
         commands = b""
         while time.monotonic() < end:
@@ -209,7 +209,11 @@ class Server:
                 if r is sys.stdin:
                     data = os.read(sys.stdin.fileno(), 65536)
                     if not data:
-                        return
+                        # Without commands a scenario still plays until the lifetime ends.
+                        if not scenario:
+                            return
+                        inputs = []
+                        continue
                     commands += data
                     while b"\n" in commands:
                         line, commands = commands.split(b"\n", 1)
