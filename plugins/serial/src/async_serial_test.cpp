@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include <boost/system/system_error.hpp>
+
 #include "callback_async_serial.h"
 #include "pty_pair.h"
 #include "testsupport/temp_folder.h"
@@ -106,6 +108,20 @@ TEST_F(AsyncSerialTest, APortProbeAnswersWhetherTheDeviceOpens) {
   EXPECT_FALSE(AsyncSerial::isPortAvailable(folder.at("absent")));
   folder.write("plain", "not a terminal");
   EXPECT_FALSE(AsyncSerial::isPortAvailable(folder.at("plain")));
+}
+
+TEST_F(AsyncSerialTest, OpenOpensAtOnceOrThrows) {
+  ASSERT_TRUE(line.start());
+  CallbackAsyncSerial port;
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_THROW(port.open(folder.at("absent"), 9600), boost::system::system_error);
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_TRUE(port.errorStatus());
+  port.open(line.a(), 19200);
+  EXPECT_TRUE(port.isOpen());
+  EXPECT_FALSE(port.errorStatus());
+  port.close();
+  EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(AsyncSerialTest, ReadsComeInChunksOfAtMost512BytesInArrivalOrder) {
