@@ -1,0 +1,2 @@
+# What the peer received from the program.
+cat "/tmp/zelm-serialio-$PEER_PORT/peer.log"
