@@ -226,6 +226,11 @@ void SCurl::ChunkHandled() {
   chunkDrained.notify_one();
 }
 
+int SCurl::pendingChunkCount() {
+  std::lock_guard<std::mutex> lock(chunkMutex);
+  return pendingChunks;
+}
+
 // --- The transfer ---------------------------------------------------------------------------------
 
 int SCurl::Perform() {

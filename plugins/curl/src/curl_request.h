@@ -75,6 +75,8 @@ class SCurl {
 
   // The VM thread has handled a chunk record: the worker may post one more.
   void ChunkHandled();
+  // Chunk records posted and not handled yet.
+  int pendingChunkCount();
   // The object of the request is being destroyed (VM thread): stops the transfer and frees the
   // request now, or hands it to its running transfer, which frees it once libcurl has stopped. No
   // record of the request reaches a script afterwards.
