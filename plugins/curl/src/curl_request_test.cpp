@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "channels.h"
@@ -16,6 +19,7 @@
 #include "objects.h"
 #include "environments.h"
 #include "plugin_fixture.h"
+#include "settings.h"
 #include "value_builders.h"
 
 namespace {
@@ -309,6 +313,35 @@ TEST_F(CurlRequestTest, TextFormFieldsReachTheServerAsMultipartFields) {
   ASSERT_TRUE(runToEnd()) << log->text();
   std::string t = global("trace");
   EXPECT_NE(t.find("field first=one\nfield second=two words\n"), std::string::npos) << t;
+}
+
+TEST_F(CurlRequestTest, TheKernelsProxySettingCarriesRequestsUnlessTheScriptSaysOtherwise) {
+  const std::string saved = HTTPproxy;
+  const struct {
+    std::string setting;
+    const char* tag;
+    const char* options;
+    bool proxied;
+  } cases[] = {
+      {"127.0.0.4:" + std::to_string(peers.port()), "kernel", "", true},
+      {"127.0.0.4:" + std::to_string(peers.port()), "script", "_SETcurlOptionS ", false},
+      {"no", "no", "", false},
+      {"", "empty", "", false},
+  };
+  for (const auto& c : cases) {
+    snprintf(HTTPproxy, sizeof HTTPproxy, "%s", c.setting.c_str());
+    ASSERT_EQ(evaluate("set trace = \"\""), 1);
+    std::string made = this->made(peers.http(std::string("/small.txt?via=") + c.tag));
+    if (*c.options) made = "(_SETcurlOptionS " + made + " CURLOPT_PROXY \"\")";
+    request("_CALLcurlRequest " + made + " @onData 0");
+    ASSERT_TRUE(runToEnd()) << c.tag;
+    EXPECT_EQ(global("trace"), "hello from nginx\n|-1;|0;") << c.tag;
+    std::ifstream in(peers.folder().at("tinyproxy.log"));
+    std::stringstream proxyLog;
+    proxyLog << in.rdbuf();
+    EXPECT_EQ(proxyLog.str().find(std::string("via=") + c.tag) != std::string::npos, c.proxied) << c.tag;
+  }
+  snprintf(HTTPproxy, sizeof HTTPproxy, "%s", saved.c_str());
 }
 
 }  // namespace

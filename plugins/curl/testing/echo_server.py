@@ -3,6 +3,7 @@
 /echo     answers with what it received: the method, each header, the multipart fields, the body
 /trickle  answers n pieces ("piece 1" ... "piece n"), chunked, pausing ms between them
 /auth     401 without the Basic credentials user:secret, else "welcome"
+/cookie   sets the cookie flavour=oatmeal
 """
 
 import email.parser
@@ -86,6 +87,8 @@ class Handler(BaseHTTPRequestHandler):
             self.echo()
         elif url.path == "/trickle":
             self.trickle(urllib.parse.parse_qs(url.query))
+        elif url.path == "/cookie":
+            self.answer(200, b"have a cookie\n", [("Set-Cookie", "flavour=oatmeal; Path=/")])
         elif url.path == "/auth":
             if self.headers.get("Authorization") == CREDENTIALS:
                 self.answer(200, b"welcome\n")

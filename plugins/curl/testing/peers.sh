@@ -6,11 +6,16 @@
 #   127.0.0.2  the same nginx over HTTPS, with a self-signed certificate made now (DIR/cert.pem)
 #   127.0.0.3  echo_server.py: /echo, /trickle, /auth
 #   127.0.0.4  tinyproxy, logging to DIR/tinyproxy.log
-# Usage: peers.sh DIR PORT [BIG_MB]
+# With --cleanup, DIR is removed when the process group is stopped.
+# Usage: peers.sh DIR PORT [BIG_MB [--cleanup]]
 set -euo pipefail
-dir="$1" port="$2" big_mb="${3:-50}"
+dir="$1" port="$2" big_mb="${3:-50}" cleanup="${4:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
+rm -rf "$dir"
 mkdir -p "$dir/www" "$dir/nginx-temp"
+if [ "$cleanup" = --cleanup ]; then
+  (trap 'rm -rf "$dir"; exit 0' TERM; while :; do sleep 1; done) &
+fi
 printf 'hello from nginx\n' >"$dir/www/small.txt"
 : >"$dir/www/empty.txt"
 head -c "$((big_mb * 1024 * 1024))" /dev/urandom >"$dir/www/big.bin"
