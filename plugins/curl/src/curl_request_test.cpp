@@ -237,6 +237,10 @@ TEST_F(CurlRequestTest, SchemesOtherThanTheNetworkOnesAreRefusedHoweverTheUrlArr
       "_SETcurlOption " + made(peers.http("/tofile")) + " CURLOPT_FOLLOWLOCATION 1",
       "_SETcurlOption " + made(peers.http("/todict")) + " CURLOPT_FOLLOWLOCATION 1",
   };
+  // A file URL without a host makes no request at all.
+  ASSERT_EQ(evaluate(made("file:///etc/passwd")), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("curlobj failed, bad url\n"));
   for (const std::string& c : cases) {
     ASSERT_EQ(evaluate("set trace = \"\""), 1);
     request("_CALLcurlRequest " + c + " @onData 0");
