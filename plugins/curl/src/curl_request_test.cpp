@@ -1,0 +1,351 @@
+// Requests made by scripts in-process against loopback peers: the chunk calls and the final call of
+// both forms, the five-chunk bound, killing, synchronous runs, the pool's fall-back, refused schemes
+// and what reaches the server.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "channels.h"
+#include "channels_internal.h"
+#include "curl_peers.h"
+#include "curl_plugin.h"
+#include "curl_request.h"
+#include "curl_service.h"
+#include "objects.h"
+#include "environments.h"
+#include "plugin_fixture.h"
+#include "settings.h"
+#include "value_builders.h"
+
+namespace {
+
+// Every call of the callbacks is written to `trace` as "data|code;" (with "headers|" in the second
+// form); `calls` counts them.
+const char* const TRACER =
+    "typeof trace = S;;\n"
+    "var trace = \"\";;\n"
+    "var calls = 0;;\n"
+    "var finalNil = 0;;\n"
+    "var killAt = 0;;\n"
+    "fun onData(r, u, data, code) =\n"
+    "  set calls = calls + 1;\n"
+    "  set trace = strcat trace strcat strcat data \"|\" strcat itoa code \";\";\n"
+    "  if code != -1 then set finalNil = (_SETcurlOption r CURLOPT_TIMEOUT 5) == nil else 0;\n"
+    "  if calls == killAt then _KILLcurlRequest r else 0;;\n"
+    "fun onData2(r, u, data, headers, code) =\n"
+    "  set calls = calls + 1;\n"
+    "  set trace = strcat trace strcat strcat data \"|\" strcat strcat headers \"|\" strcat itoa code \";\";\n"
+    "  0;;\n"
+    "fun count(r, u, data, code) = set calls = calls + 1; 0;;\n";
+
+class CurlRequestTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    boot("scurl");
+    ASSERT_TRUE(peers.ready()) << "the loopback peers did not start";
+    // Objects belong to a channel: a listed one, current like the channel of a connection.
+    ASSERT_EQ(SCmakefifo(m), 0);
+    ASSERT_EQ(MMpush(m, MMgetglobal(m, GLOBAL_SYSTEM_ENV)), 0);
+    ASSERT_EQ(MMpush(m, NIL), 0);
+    ASSERT_EQ(MMpush(m, ITOO(1)), 0);
+    ASSERT_EQ(zelm::pushTuple(m, CHN_FIELDS), 0);
+    SCsetcurrent(m, MMget(m, 0));
+    ASSERT_EQ(SCaddcanal(m), 0);
+    ASSERT_EQ(compile(TRACER), 0) << log->text();
+  }
+  void TearDown() override {
+    SCurl::easyInit = curl_easy_init;
+    PluginTest::TearDown();
+  }
+
+  // Evaluates and answers the request object it leaves.
+  int32_t request(const std::string& expression) {
+    EXPECT_EQ(evaluate(expression), 1) << log->text();
+    return result();
+  }
+  std::string global(const char* name) {
+    EXPECT_EQ(evaluate(name), 1);
+    return resultString();
+  }
+  int number(const char* name) {
+    EXPECT_EQ(evaluate(name), 1);
+    return resultInt();
+  }
+  std::string quoted(const std::string& url) { return "\"" + url + "\""; }
+  // The script text of a new request of the URL.
+  std::string made(const std::string& url) { return "(_CRcurlRequest _channel " + quoted(url) + ")"; }
+  // Runs events until the trace holds a final call (a code other than -1), or the time is up.
+  bool runToEnd(int ms = 20000) {
+    return runEventsUntil([&] { return ended(global("trace")); }, ms);
+  }
+  static bool ended(const std::string& trace) {
+    size_t bar = trace.rfind('|');
+    return bar != std::string::npos && trace.compare(bar, std::string::npos, "|-1;") != 0;
+  }
+  bool logHas(const std::string& fragment) { return log->text().find(fragment) != std::string::npos; }
+  int liveRequests() { return OBJcountT(m, OBJCURLZELM); }
+
+  CurlPeers peers{2};
+};
+
+TEST_F(CurlRequestTest, ASmallDocumentGivesOneChunkThenAnEmptyFinalCallThatFindsTheObjectGone) {
+  request("_CALLcurlRequest " + made(peers.http("/small.txt")) + " @onData 0");
+  ASSERT_TRUE(runToEnd()) << log->text();
+  EXPECT_EQ(global("trace"), "hello from nginx\n|-1;|0;");
+  EXPECT_EQ(number("finalNil"), 1);
+  EXPECT_EQ(liveRequests(), 0);
+}
+
+TEST_F(CurlRequestTest, TheSecondFormHandsOverTheHeadersReceivedSoFar) {
+  request("_CALLcurlRequest2 " + made(peers.http("/small.txt")) + " @onData2 0");
+  ASSERT_TRUE(runToEnd()) << log->text();
+  std::string t = global("trace");
+  size_t chunkEnd = t.find("|-1;");
+  ASSERT_NE(chunkEnd, std::string::npos) << t;
+  std::string chunk = t.substr(0, chunkEnd);
+  std::string final = t.substr(chunkEnd + 4);
+  EXPECT_EQ(chunk.rfind("hello from nginx\n|HTTP/1.1 200 OK\r\n", 0), 0u) << chunk;
+  EXPECT_NE(final.find("Content-Length: 17\r\n"), std::string::npos) << final;
+  EXPECT_EQ(final.rfind("|0;"), final.size() - 3);
+  // nginx sends every header before the body: the final call's headers are the chunk's.
+  EXPECT_EQ(final.substr(0, final.size() - 3), "|" + chunk.substr(chunk.find('|') + 1));
+}
+
+TEST_F(CurlRequestTest, AnEmptyBodyGivesOnlyTheFinalCall) {
+  request("_CALLcurlRequest " + made(peers.http("/empty.txt")) + " @onData 0");
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(global("trace"), "|0;");
+}
+
+TEST_F(CurlRequestTest, AnUnresolvableHostGivesNoChunkAndCodeSix) {
+  request("_CALLcurlRequest " + made("http://no-such-host.invalid/x") + " @onData 0");
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(global("trace"), "|6;");
+  EXPECT_TRUE(log->contains("Curl error (6) : Couldn't resolve host name\n")) << log->text();
+}
+
+TEST_F(CurlRequestTest, WithoutACallbackTheTransferRunsThroughAndTheObjectGoes) {
+  request("_CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=1")) + " nil 0");
+  ASSERT_TRUE(runEventsUntil([&] { return liveRequests() == 0; })) << log->text();
+  EXPECT_TRUE(log->contains("ObjCurl callback not found\n"));
+}
+
+TEST_F(CurlRequestTest, NoMoreThanFiveChunksWaitAndAllArriveInOrder) {
+  int32_t r = request("_CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=20")) + " @onData 0");
+  SCurl* curl = zelm::objectOf<SCurl>(m, r);
+  ASSERT_NE(curl, nullptr);
+  const uint64_t serial = curl->serial();
+  // The VM thread handles nothing meanwhile: the worker stops at five records.
+  for (int i = 0; i < 200 && curl->pendingChunkCount() < 5; i++) usleep(10000);
+  usleep(300000);
+  EXPECT_EQ(curl->pendingChunkCount(), 5);
+  int most = 0;
+  ASSERT_TRUE(runEventsUntil([&] {
+    if (SCurl* live = SCurl::find(serial)) most = std::max(most, live->pendingChunkCount());
+    return ended(global("trace"));
+  }));
+  EXPECT_LE(most, 5);
+  std::string expected;
+  for (int i = 1; i <= 7; i++) expected += "piece " + std::to_string(i) + "\n|-1;";
+  EXPECT_EQ(global("trace"), expected + "|0;");
+}
+
+TEST_F(CurlRequestTest, KillingADownloadReturnsAtOnceAndNoCallbackRunsAfterIt) {
+  CurlPeers big(50);
+  ASSERT_TRUE(big.ready());
+  ASSERT_EQ(compile("typeof victim = ObjCURL;;\nvar victim = nil;;"), 0);
+  ASSERT_EQ(evaluate("set victim = _CALLcurlRequest " + made(big.http("/big.bin")) + " @count 0"), 1) << log->text();
+  ASSERT_TRUE(runEventsUntil([&] { return number("calls") >= 3; }));
+  ASSERT_EQ(evaluate("_KILLcurlRequest victim"), 1);
+  EXPECT_EQ(resultInt(), 0);
+  const int calls = number("calls");
+  ASSERT_TRUE(runEventsUntil([&] { return logHas("Curl error (23)") || logHas("Curl error (42)"); }))
+      << log->text();
+  runEventsFor(200);
+  EXPECT_EQ(number("calls"), calls);
+  EXPECT_EQ(liveRequests(), 0);
+  ASSERT_EQ(evaluate("_KILLcurlRequest victim"), 1);
+  EXPECT_EQ(result(), NIL) << "a killed request counts as NIL";
+}
+
+TEST_F(CurlRequestTest, ACallbackThatKillsItsObjectFromAChunkEndsTheStream) {
+  ASSERT_EQ(evaluate("set killAt = 1"), 1);
+  request("_CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=20")) + " @onData 0");
+  ASSERT_TRUE(runEventsUntil([&] { return logHas("Curl error (23)") || logHas("Curl error (42)"); }))
+      << log->text();
+  runEventsFor(200);
+  EXPECT_EQ(global("trace"), "piece 1\n|-1;");
+  EXPECT_EQ(liveRequests(), 0);
+}
+
+TEST_F(CurlRequestTest, ASynchronousCallReturnsAfterTheTransferAndCallsBackAfterwards) {
+  request("_CALLcurlRequestSync " + made(peers.echo("/trickle?n=7&ms=1")) + " @onData 0");
+  EXPECT_EQ(global("trace"), "") << "no callback runs inside the native";
+  runEventsFor(100);
+  std::string expected;
+  for (int i = 1; i <= 7; i++) expected += "piece " + std::to_string(i) + "\n|-1;";
+  EXPECT_EQ(global("trace"), expected + "|0;");
+  EXPECT_EQ(liveRequests(), 0);
+}
+
+TEST_F(CurlRequestTest, APoolWithoutWorkersFallsBackToASynchronousRun) {
+  SService::Kill();
+  SService::GetInstance(0);
+  request("_CALLcurlRequest2 " + made(peers.http("/small.txt")) + " @onData2 0");
+  EXPECT_TRUE(log->contains("SCurl thread error : the pool has no worker thread, call the request synchronously.\n"));
+  runEventsFor(100);
+  std::string t = global("trace");
+  EXPECT_EQ(t.rfind("hello from nginx\n|HTTP/1.1 200 OK", 0), 0u) << t;
+  EXPECT_EQ(t.substr(t.size() - 3), "|0;");
+  SService::Kill();
+  SService::GetInstance();
+}
+
+TEST_F(CurlRequestTest, AHandleThatCannotBeMadeEndsWithCodeTwo) {
+  SCurl::easyInit = []() -> CURL* { return nullptr; };
+  request("_CALLcurlRequest " + made(peers.http("/small.txt")) + " @onData 0");
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(global("trace"), "|2;");
+  EXPECT_TRUE(log->contains("Curl error (2) : Failed initialization\n"));
+}
+
+TEST_F(CurlRequestTest, ABusyRequestTakesNoSecondCallAndNoOption) {
+  ASSERT_EQ(compile("typeof busy = ObjCURL;;\nvar busy = nil;;\n"
+                    "fun again(r) = set busy = r; _CALLcurlRequest r @onData 0;;\n"
+                    "fun setAfter(r) = _SETcurlOption r CURLOPT_TIMEOUT 1;;"),
+            0);
+  ASSERT_EQ(evaluate("again _CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=20")) + " @onData 0"), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("ObjCurl request is already running\n"));
+  ASSERT_EQ(evaluate("(setAfter busy) == busy"), 1);
+  EXPECT_EQ(resultInt(), 1) << "a setter leaves the object";
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(global("trace").substr(0, 9), "piece 1\n|");
+}
+
+TEST_F(CurlRequestTest, SchemesOtherThanTheNetworkOnesAreRefusedHoweverTheUrlArrives) {
+  const std::string cases[] = {
+      made("file://localhost/etc/passwd"),
+      "_SETcurlOptionS " + made(peers.http("/small.txt")) + " CURLOPT_URL \"file:///etc/passwd\"",
+      made("dict://127.0.0.1:" + std::to_string(peers.port()) + "/x"),
+      made("gopher://127.0.0.1:" + std::to_string(peers.port()) + "/"),
+      "_SETcurlOption " + made(peers.http("/tofile")) + " CURLOPT_FOLLOWLOCATION 1",
+      "_SETcurlOption " + made(peers.http("/todict")) + " CURLOPT_FOLLOWLOCATION 1",
+  };
+  // A file URL without a host makes no request at all.
+  ASSERT_EQ(evaluate(made("file:///etc/passwd")), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("curlobj failed, bad url\n"));
+  for (const std::string& c : cases) {
+    ASSERT_EQ(evaluate("set trace = \"\""), 1);
+    request("_CALLcurlRequest " + c + " @onData 0");
+    ASSERT_TRUE(runToEnd()) << c;
+    EXPECT_EQ(global("trace"), "|1;") << c;
+  }
+}
+
+TEST_F(CurlRequestTest, AnUploadSendsEveryByteAndAPostWithoutDataSendsNothingFromStandardInput) {
+  // Standard input holds bytes: a transfer that read it would send them.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "SECRET", 6), 6);
+  int savedIn = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  request("_CALLcurlRequest _SETcurlOption " + made(peers.echo("/echo")) + " CURLOPT_POST 1 @onData 0");
+  ASSERT_TRUE(runToEnd());
+  std::string post = global("trace");
+  dup2(savedIn, STDIN_FILENO);
+  close(savedIn);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_NE(post.find("method POST\n"), std::string::npos) << post;
+  EXPECT_NE(post.find("body-length 0\n"), std::string::npos) << post;
+
+  ASSERT_EQ(evaluate("set trace = \"\""), 1);
+  request("_CALLcurlRequest _SETcurlOptionS " + made(peers.echo("/echo")) +
+          " CURLOPT_UPLOAD \"a\\zb\\zc\" @onData 0");
+  ASSERT_TRUE(runToEnd());
+  std::string put = global("trace");
+  EXPECT_NE(put.find("method PUT\n"), std::string::npos) << put;
+  EXPECT_NE(put.find("body-hex 6100620063\n"), std::string::npos) << put;
+}
+
+TEST_F(CurlRequestTest, PostFieldsAreSentNoFurtherThanTheirText) {
+  request("_CALLcurlRequest _SETcurlOption _SETcurlOptionS " + made(peers.echo("/echo")) +
+          " CURLOPT_POSTFIELDS \"abc\" CURLOPT_POSTFIELDSIZE 100000 @onData 0");
+  ASSERT_TRUE(runToEnd());
+  std::string t = global("trace");
+  EXPECT_NE(t.find("body-hex 616263\n"), std::string::npos) << t;
+  ASSERT_EQ(evaluate("set trace = \"\""), 1);
+  request("_CALLcurlRequest _SETcurlOption _SETcurlOptionS " + made(peers.echo("/echo")) +
+          " CURLOPT_COPYPOSTFIELDS \"abcdef\" CURLOPT_POSTFIELDSIZE 2 @onData 0");
+  ASSERT_TRUE(runToEnd());
+  t = global("trace");
+  EXPECT_NE(t.find("body-hex 6162\n"), std::string::npos) << t;
+}
+
+TEST_F(CurlRequestTest, HeadersAndBasicCredentialsReachTheServer) {
+  ASSERT_EQ(evaluate("set trace = \"\""), 1);
+  request("_CALLcurlRequest _SETcurlRequestHeader " + made(peers.echo("/echo")) +
+          " \"X-One: 1\" :: nil :: \"X-Two: 2\" :: nil @onData 0");
+  ASSERT_TRUE(runToEnd());
+  std::string t = global("trace");
+  EXPECT_NE(t.find("header X-One: 1\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("header X-Two: 2\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("header User-Agent: ZelmCurl-agent/1.0\n"), std::string::npos) << t;
+
+  ASSERT_EQ(evaluate("set trace = \"\""), 1);
+  request("_CALLcurlRequest2 " + made(peers.echo("/auth")) + " @onData2 0");
+  ASSERT_TRUE(runToEnd());
+  EXPECT_NE(global("trace").find("HTTP/1.1 401"), std::string::npos);
+  ASSERT_EQ(evaluate("set trace = \"\""), 1);
+  request("_CALLcurlRequest _SETcurlOptionS " + made(peers.echo("/auth")) +
+          " CURLOPT_USERPWD \"user:secret\" @onData 0");
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(global("trace"), "welcome\n|-1;|0;");
+  EXPECT_FALSE(log->contains("secret")) << "credentials are never logged";
+}
+
+TEST_F(CurlRequestTest, TextFormFieldsReachTheServerAsMultipartFields) {
+  request("_CALLcurlRequest _ADDcurlFormField _ADDcurlFormField " + made(peers.echo("/echo")) +
+          " \"first\" \"one\" \"second\" \"two words\" @onData 0");
+  ASSERT_TRUE(runToEnd()) << log->text();
+  std::string t = global("trace");
+  EXPECT_NE(t.find("field first=one\nfield second=two words\n"), std::string::npos) << t;
+}
+
+TEST_F(CurlRequestTest, TheKernelsProxySettingCarriesRequestsUnlessTheScriptSaysOtherwise) {
+  const std::string saved = HTTPproxy;
+  const struct {
+    std::string setting;
+    const char* tag;
+    const char* options;
+    bool proxied;
+  } cases[] = {
+      {"127.0.0.4:" + std::to_string(peers.port()), "kernel", "", true},
+      {"127.0.0.4:" + std::to_string(peers.port()), "script", "_SETcurlOptionS ", false},
+      {"no", "no", "", false},
+      {"", "empty", "", false},
+  };
+  for (const auto& c : cases) {
+    snprintf(HTTPproxy, sizeof HTTPproxy, "%s", c.setting.c_str());
+    ASSERT_EQ(evaluate("set trace = \"\""), 1);
+    std::string made = this->made(peers.http(std::string("/small.txt?via=") + c.tag));
+    if (*c.options) made = "(_SETcurlOptionS " + made + " CURLOPT_PROXY \"\")";
+    request("_CALLcurlRequest " + made + " @onData 0");
+    ASSERT_TRUE(runToEnd()) << c.tag;
+    EXPECT_EQ(global("trace"), "hello from nginx\n|-1;|0;") << c.tag;
+    std::ifstream in(peers.folder().at("tinyproxy.log"));
+    std::stringstream proxyLog;
+    proxyLog << in.rdbuf();
+    EXPECT_EQ(proxyLog.str().find(std::string("via=") + c.tag) != std::string::npos, c.proxied) << c.tag;
+  }
+  snprintf(HTTPproxy, sizeof HTTPproxy, "%s", saved.c_str());
+}
+
+}  // namespace
