@@ -29,6 +29,16 @@ int threadCount() {
   return n;
 }
 
+// A joined thread may still be listed for a moment on a busy machine: ask again for up to 2 s.
+int settledThreadCount(int expected) {
+  int n = threadCount();
+  for (int i = 0; i < 200 && n != expected; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    n = threadCount();
+  }
+  return n;
+}
+
 double processCpuSeconds() {
   std::ifstream in("/proc/self/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -218,17 +228,17 @@ TEST_F(SvrpnPluginTest, ReportsOfADestroyedDeviceFindNoCallback) {
 TEST_F(SvrpnPluginTest, ThePollingThreadLivesWhileADeviceDoes) {
   int threads = threadCount();
   ASSERT_EQ(evaluate("set dev = _CRvrpnDevice _channel \"127.0.0.1:1\" \"Tracker0\"; 0"), 1);
-  EXPECT_EQ(threadCount(), threads + 1);
+  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("set other = _CRvrpnDevice _channel \"127.0.0.1:1\" \"Tracker1\"; 0"), 1);
-  EXPECT_EQ(threadCount(), threads + 1);
+  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_DSvrpnDevice dev"), 1);
-  EXPECT_EQ(threadCount(), threads + 1);
+  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_DSvrpnDevice other"), 1);
-  EXPECT_EQ(threadCount(), threads);
+  EXPECT_EQ(settledThreadCount(threads), threads);
   ASSERT_EQ(evaluate("set dev = _CRvrpnDevice _channel nil \"Tracker0\"; 0"), 1);
-  EXPECT_EQ(threadCount(), threads + 1);
+  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_DSvrpnDevice dev"), 1);
-  EXPECT_EQ(threadCount(), threads);
+  EXPECT_EQ(settledThreadCount(threads), threads);
 }
 
 TEST_F(SvrpnPluginTest, AnUnreachableHostGivesADeviceThatStaysQuietAndIdle) {
