@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -202,7 +203,9 @@ void initialize(PiperConfig& config) {
       if (!holdsESpeakData(config.eSpeakDataPath))
         throw std::runtime_error("no eSpeak data in " + config.eSpeakDataPath);
       if (!eSpeakStarted) {
-        int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, config.eSpeakDataPath.c_str(),
+        // eSpeak keeps the folder for the process's life: the one it names, not a link that may go.
+        std::unique_ptr<char, decltype(&free)> real(realpath(config.eSpeakDataPath.c_str(), nullptr), &free);
+        int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, real ? real.get() : config.eSpeakDataPath.c_str(),
                                      espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA |
                                          espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) throw std::runtime_error("eSpeak failed to start with " + config.eSpeakDataPath);
