@@ -211,10 +211,17 @@ TEST_F(SpeechTest, PausingPostsRestOnceAndPlayResumes) {
   speech->Pause(true);  // stopped: nothing
   EXPECT_TRUE(sink.events().empty());
   speech->SetSpeechText("One. Two. Three.");
+  sink.holdAt(SpeechEvent::BUFFER);
+  // Released on every way out, before the speech object joins its worker.
+  struct Release {
+    RecordingSink& sink;
+    ~Release() { sink.release(); }
+  } releaseOnExit{sink};
   speech->Play();
   ASSERT_TRUE(sink.waitForCount(SpeechEvent::BUFFER, 1));
   speech->Pause(true);
   speech->Pause(true);
+  sink.release();
   EXPECT_TRUE(speech->IsPaused());
   // The sentence under way finishes; the next waits.
   ASSERT_TRUE(sink.waitForCount(SpeechEvent::TEXTEXT, 1));

@@ -57,15 +57,31 @@ class RecordingSink : public SpeechEventSink {
     std::lock_guard<std::mutex> hold(lock_);
     events_.clear();
   }
-
- private:
-  void add(RecordedEvent e) {
+  // The worker that posts the first `event` from now on waits there until release(): a test can
+  // act while the worker is known to stand at that point, however busy the machine is.
+  void holdAt(SpeechEvent event) {
+    std::lock_guard<std::mutex> hold(lock_);
+    held_ = event;
+    holding_ = true;
+  }
+  void release() {
     {
       std::lock_guard<std::mutex> hold(lock_);
-      events_.push_back(std::move(e));
+      holding_ = false;
     }
     changed_.notify_all();
   }
+
+ private:
+  void add(RecordedEvent e) {
+    std::unique_lock<std::mutex> hold(lock_);
+    bool stop = holding_ && e.event == held_;
+    events_.push_back(std::move(e));
+    changed_.notify_all();
+    if (stop) changed_.wait(hold, [&] { return !holding_; });
+  }
+  SpeechEvent held_{};
+  bool holding_ = false;
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   std::vector<RecordedEvent> events_;
