@@ -4,6 +4,8 @@
 // material subsystem, so no OGRE object carries one yet.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <string>
 
 #include "KQ7DataZelm.h"

@@ -4,6 +4,8 @@
 // shader code arrives with the engine's material subsystem.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 namespace KQ7 {
 
 // A state that adds nothing to the generated programs, of the factory's type.

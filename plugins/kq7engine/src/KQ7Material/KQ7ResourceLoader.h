@@ -3,6 +3,8 @@
 // their parsing arrive with the engine's material subsystem.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 namespace KQ7 {
 
 class SScene;

@@ -3,6 +3,8 @@
 // material subsystem; here the run-time shader variant only refreshes the material.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <list>
 
 namespace KQ7 {

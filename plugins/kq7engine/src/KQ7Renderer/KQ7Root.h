@@ -6,6 +6,8 @@
 // KQ7RootUpdate.cpp (frame loop).
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <deque>
 #include <functional>
 #include <list>

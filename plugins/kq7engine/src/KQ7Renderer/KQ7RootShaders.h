@@ -2,6 +2,8 @@
 // (KQ7::ShaderGeneratorTechniqueResolverListener); the root installs it with the shader system.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 namespace KQ7 {
 
 class ShaderGeneratorTechniqueResolverListener : public Ogre::MaterialManager::Listener {

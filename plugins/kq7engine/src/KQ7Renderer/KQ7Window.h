@@ -3,6 +3,8 @@
 // windows; the frame loop keeps their size in step with the native window.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <string>
 #include <utility>
 #include <vector>

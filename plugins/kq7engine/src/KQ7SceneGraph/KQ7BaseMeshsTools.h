@@ -1,6 +1,8 @@
 // Manual meshes the engine builds for itself (KQ7::SBaseMeshsTools), such as the bone marker.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <string>
 
 namespace KQ7 {

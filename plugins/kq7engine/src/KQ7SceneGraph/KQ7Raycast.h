@@ -2,6 +2,8 @@
 // viewports, widgets and scripts.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <string>
 
 namespace KQ7 {

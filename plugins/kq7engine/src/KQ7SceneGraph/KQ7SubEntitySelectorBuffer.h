@@ -3,6 +3,8 @@
 // for now it holds no target and finds nothing under any pixel.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 namespace KQ7 {
 
 class SWindow;

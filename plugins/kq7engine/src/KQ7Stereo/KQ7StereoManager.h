@@ -3,6 +3,8 @@
 // subsystem; until then no mode builds anything.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <utility>
 #include <vector>
 

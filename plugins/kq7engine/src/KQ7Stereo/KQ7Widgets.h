@@ -3,6 +3,8 @@
 // the engine's widget subsystem.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <map>
 #include <string>
 

@@ -2,6 +2,8 @@
 // no plugin ever loads here.
 #pragma once
 
+#include "KQ7Prerequisites.h"
+
 #include <map>
 #include <string>
 #include <vector>
