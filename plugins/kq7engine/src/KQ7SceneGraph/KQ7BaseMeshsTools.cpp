@@ -8,7 +8,7 @@ Ogre::MeshPtr SBaseMeshsTools::CreateOctahedron(const std::string& name, float a
   Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, group);
   mesh->createSubMesh();
   const Ogre::AxisAlignedBox box(-a / 2, 0, -a / 2, a / 2, c, a / 2);
-  mesh->_setBounds(box);
+  mesh->_setBounds(box, false);
   mesh->_setBoundingSphereRadius(std::max(box.getMinimum().length(), box.getMaximum().length()));
   mesh->load();
   return mesh;
