@@ -215,6 +215,11 @@ void SWindow::WriteContentsToFile(const std::string& path) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Can not find codec for image file " + path,
                 "SWindow::WriteContentsToFile");
   }
+  // 1.12's GL read-back needs a viewport to read through.
+  if (ogreWindow->getNumViewports() == 0) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "Can not read back window " + GetName() + " without viewport",
+                "SWindow::WriteContentsToFile");
+  }
   const unsigned int w = ogreWindow->getWidth(), h = ogreWindow->getHeight();
   std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
   Ogre::PixelBox box(w, h, 1, Ogre::PF_A8B8G8R8, pixels.data());
