@@ -35,7 +35,7 @@ void guardedHook(Body&& body) noexcept {
   try {
     body();
   } catch (const Ogre::Exception& e) {
-    ww->MMechostr(16, "An exception has occurred: %s\n", e.getFullDescription().c_str());
+    ww->MMechostr(16, "An exception has occurred: %s\n", e.getDescription().c_str());
   } catch (const std::exception& e) {
     ww->MMechostr(16, "An exception has occurred: %s\n", e.what());
   } catch (...) {
@@ -69,7 +69,7 @@ bool initKQ7(std::string firstPack) {
     }
     return true;
   } catch (const Ogre::Exception& e) {
-    ww->MMechostr(16, "An exception has occurred: %s\n", e.getFullDescription().c_str());
+    ww->MMechostr(16, "An exception has occurred: %s\n", e.getDescription().c_str());
     return zelmRoot != nullptr;
   }
 }

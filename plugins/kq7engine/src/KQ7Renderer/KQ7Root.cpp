@@ -29,28 +29,41 @@ void cleanupLine(const char* what) { ww->MMechostr(16, "KQ7Root cleanup : %s\n",
 }  // namespace
 
 SRoot::SRoot(const std::string&) : vmThread(std::this_thread::get_id()) {
+  // A root that does not start leaves nothing of OGRE behind: a later start builds anew. OGRE's
+  // exception may belong to a plugin the teardown unloads (its text, even its destructor), so
+  // only a copy of what it says outlives the catch.
+  std::string description, source;
   try {
-    OgreBridge::CreateSilentLog();
-    ogreRoot = new Ogre::Root("", "", "");
-    ogreRoot->getWorkQueue()->setResponseProcessingTimeLimit(4);
-    pluginManager = new SPluginManager();
-    widgetManager = new SWidgetManager();
-    bitmapWidgetFactory = new SBitmapWidgetFactory();
-    widgetManager->AddWidgetFactory(bitmapWidgetFactory);
-    keyboardHook = new SKeyboardHook();
-    LoadOgrePlugins();
-    logForwarding = false;
-    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
-    resourceLoader = new SResourceLoader();
-    Ogre::ScriptCompilerManager::getSingleton().setListener(resourceLoader);
-    ParseConfigFile();
-    overlaySystem = new Ogre::OverlaySystem();
-    new Ogre::MeshLodGenerator();
+    start();
+    return;
+  } catch (const Ogre::Exception& e) {
+    description = e.getDescription();
+    source = e.getSource();
   } catch (...) {
-    // A root that does not start leaves nothing of OGRE behind: a later start builds anew.
     teardown();
     throw;
   }
+  teardown();
+  OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, description, source);
+}
+
+void SRoot::start() {
+  OgreBridge::CreateSilentLog();
+  ogreRoot = new Ogre::Root("", "", "");
+  ogreRoot->getWorkQueue()->setResponseProcessingTimeLimit(4);
+  pluginManager = new SPluginManager();
+  widgetManager = new SWidgetManager();
+  bitmapWidgetFactory = new SBitmapWidgetFactory();
+  widgetManager->AddWidgetFactory(bitmapWidgetFactory);
+  keyboardHook = new SKeyboardHook();
+  LoadOgrePlugins();
+  logForwarding = false;
+  Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
+  resourceLoader = new SResourceLoader();
+  Ogre::ScriptCompilerManager::getSingleton().setListener(resourceLoader);
+  ParseConfigFile();
+  overlaySystem = new Ogre::OverlaySystem();
+  new Ogre::MeshLodGenerator();
 }
 
 SRoot::~SRoot() { teardown(); }

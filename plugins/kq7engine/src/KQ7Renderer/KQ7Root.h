@@ -146,6 +146,8 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   const Ogre::GpuSharedParametersPtr& GetCameraParameters() const { return cameraParams; }
 
  private:
+  // The construction steps, in order.
+  void start();
   // Releases what exists, in the destruction order; also ends a construction that failed.
   void teardown();
   void forwardToListeners(const std::string& message);
