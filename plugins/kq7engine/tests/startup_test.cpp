@@ -1,20 +1,10 @@
 // Renderer start-up through the first render window: groups, archives, shared parameters, default
 // materials, the bone marker, the frame of the benchmark scene and the shader dialect.
-#include <fstream>
-#include <sstream>
-
 #include "bench_scene.h"
 #include "engine_fixture.h"
 #include "KQ7ZELM.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class StartupTest : public EngineTest {};
 
