@@ -10,7 +10,6 @@
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -118,13 +117,12 @@ class JoypadLiveTest : public PluginTest {
     PluginTest::TearDown();
   }
 
-  // One pass of the main thread: SDL's queue drained to the VM thread, then the main-thread calls.
+  // One pass of the main thread: SDL's queue drained to the VM thread (each event a copy the
+  // service frees once the hooks have read it, as the program's main loop hands them over), then
+  // the main-thread calls.
   void serveMain() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      posted().push_back(e);
-      service->PostWindowEvent(&posted().back());
-    }
+    while (SDL_PollEvent(&e)) service->PostWindowEvent(new SDL_Event(e));
     service->PollMainThreadService();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -200,12 +198,6 @@ class JoypadLiveTest : public PluginTest {
       before = now;
     }
     return false;
-  }
-
-  // Window events handed to the VM thread; the hooks read them later, so they are never freed.
-  static std::deque<SDL_Event>& posted() {
-    static std::deque<SDL_Event> events;
-    return events;
   }
 
   ZelmService* service = nullptr;

@@ -258,7 +258,9 @@ TEST_F(SensorPluginTest, ArgumentsThatAreNilOrUnavailableGiveNilWithTheirLines) 
   };
   for (const auto& row : rows) {
     EXPECT_EQ(intOf(std::string("if (") + row.call + ") == nil then 1 else 0"), 1) << row.call;
-    if (row.line) EXPECT_TRUE(log->contains(row.line)) << row.call << "\n" << log->text();
+    if (row.line) {
+      EXPECT_TRUE(log->contains(row.line)) << row.call << "\n" << log->text();
+    }
   }
 }
 
