@@ -8,6 +8,9 @@ jobs="$(nproc)"
 # The subsystems that work on the machine's memory: their tests also run collecting on every
 # allocation and under the sanitizers.
 machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
+# The rendering tests collect on every allocation too, but stay out of the sanitizer pass: the render
+# system's start-up ends the process under AddressSanitizer here.
+collecting_labels='^zelm_(kernel|compiler|base|net|scripts|plugins|3d)$'
 
 install_packages() {
   local missing=()
@@ -36,8 +39,8 @@ run_tests() {
   (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed=1
 
   # Every allocation collects first: a stale block index after an allocation shows up at once.
-  echo "== machine tests, collecting on every allocation"
-  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
+  echo "== machine and rendering tests, collecting on every allocation"
+  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L "$collecting_labels" --output-on-failure --timeout 300) || failed=1
 
   echo "== machine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null

@@ -89,9 +89,9 @@ case "${1:-}" in
   build) build ;;
   test)
     build
-    in_root "cd /build && ctest -j $jobs -L '$labels' -LE zelm_display --output-on-failure --timeout 300"
+    in_root "cd /build && ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
     echo "== i386: machine tests, collecting on every allocation"
-    in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' -LE zelm_display --output-on-failure --timeout 300"
+    in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
     ;;
   run)
     build
