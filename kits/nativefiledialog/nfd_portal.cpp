@@ -86,14 +86,14 @@ bool addOption(DBusMessageIter* dict, const char* key, const char* signature, Fi
 }
 
 bool addString(DBusMessageIter* dict, const char* key, const std::string& value) {
-  return addOption(dict, key, "s", [&](DBusMessageIter* v) {
+  return addOption(dict, key, "s", [&](DBusMessageIter* v) -> bool {
     const char* text = value.c_str();
     return dbus_message_iter_append_basic(v, DBUS_TYPE_STRING, &text);
   });
 }
 
 bool addBool(DBusMessageIter* dict, const char* key, bool value) {
-  return addOption(dict, key, "b", [&](DBusMessageIter* v) {
+  return addOption(dict, key, "b", [&](DBusMessageIter* v) -> bool {
     dbus_bool_t b = value;
     return dbus_message_iter_append_basic(v, DBUS_TYPE_BOOLEAN, &b);
   });
@@ -101,7 +101,7 @@ bool addBool(DBusMessageIter* dict, const char* key, bool value) {
 
 // The portal takes folders as bytes that end with their NUL.
 bool addBytes(DBusMessageIter* dict, const char* key, const std::string& value) {
-  return addOption(dict, key, "ay", [&](DBusMessageIter* v) {
+  return addOption(dict, key, "ay", [&](DBusMessageIter* v) -> bool {
     DBusMessageIter bytes;
     const char* data = value.c_str();
     int size = static_cast<int>(value.size() + 1);
@@ -113,7 +113,7 @@ bool addBytes(DBusMessageIter* dict, const char* key, const std::string& value) 
 
 // filters: a(sa(us)), one (name, [(0, glob)...]) per item that has a pattern.
 bool addFilters(DBusMessageIter* dict, const nfdu8filteritem_t* items, nfdfiltersize_t count) {
-  return addOption(dict, "filters", "a(sa(us))", [&](DBusMessageIter* v) {
+  return addOption(dict, "filters", "a(sa(us))", [&](DBusMessageIter* v) -> bool {
     DBusMessageIter list;
     if (!dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "(sa(us))", &list)) return false;
     for (nfdfiltersize_t i = 0; i < count; i++) {
@@ -151,6 +151,7 @@ bool hasPatterns(const nfdu8filteritem_t* items, nfdfiltersize_t count) {
 
 // What one chooser call asks for.
 struct Request {
+  Request(const char* m, const char* t) : method(m), title(t) {}
   const char* method;  // "OpenFile" or "SaveFile"
   const char* title;
   bool multiple = false, directory = false, save = false;
@@ -393,7 +394,7 @@ void NFD_Quit(void) {
 
 nfdresult_t NFD_OpenDialogU8_With_Impl(size_t version, nfdu8char_t** outPath, const nfdopendialogu8args_t* args) {
   if (!checkVersion(version) || !outPath || !args) return fail("bad arguments");
-  Request r{"OpenFile", "Open File"};
+  Request r("OpenFile", "Open File");
   r.filters = args->filterList;
   r.filterCount = args->filterCount;
   r.folder = textOr(args->defaultPath);
@@ -405,7 +406,7 @@ nfdresult_t NFD_OpenDialogU8_With_Impl(size_t version, nfdu8char_t** outPath, co
 nfdresult_t NFD_OpenDialogMultipleU8_With_Impl(size_t version, const nfdpathset_t** outPaths,
                                                const nfdopendialogu8args_t* args) {
   if (!checkVersion(version) || !outPaths || !args) return fail("bad arguments");
-  Request r{"OpenFile", "Open File"};
+  Request r("OpenFile", "Open File");
   r.multiple = true;
   r.filters = args->filterList;
   r.filterCount = args->filterCount;
@@ -423,7 +424,7 @@ nfdresult_t NFD_OpenDialogMultipleU8_With_Impl(size_t version, const nfdpathset_
 
 nfdresult_t NFD_SaveDialogU8_With_Impl(size_t version, nfdu8char_t** outPath, const nfdsavedialogu8args_t* args) {
   if (!checkVersion(version) || !outPath || !args) return fail("bad arguments");
-  Request r{"SaveFile", "Save File"};
+  Request r("SaveFile", "Save File");
   r.save = true;
   r.filters = args->filterList;
   r.filterCount = args->filterCount;
@@ -436,7 +437,7 @@ nfdresult_t NFD_SaveDialogU8_With_Impl(size_t version, nfdu8char_t** outPath, co
 
 nfdresult_t NFD_PickFolderU8_With_Impl(size_t version, nfdu8char_t** outPath, const nfdpickfolderu8args_t* args) {
   if (!checkVersion(version) || !outPath || !args) return fail("bad arguments");
-  Request r{"OpenFile", "Select Folder"};
+  Request r("OpenFile", "Select Folder");
   r.directory = true;
   r.folder = textOr(args->defaultPath);
   r.parent = args->parentWindow;
