@@ -4,7 +4,7 @@
 Parameters: "version" (the FileChooser's version, 3 by default), "calls" (a file that gets one JSON
 line per OpenFile or SaveFile call, with its method, parent, title and options, and one
 {"method": "Close", "path": ...} line per closed request), "answers" (a list of answers, taken in
-order, one per call; once they run out every call is held open). An answer is ["ok", [uri...]],
+order, one per call; once they run out, "otherwise" answers, by default ["hold"]). An answer is ["ok", [uri...]],
 ["cancel"], ["other"] (response 2), ["nouris"] (success without uris) or ["hold"] (no response
 until the request is closed). The control interface org.zelm.FakePortal queues more answers with
 Queue(s kind, as uris).'''
@@ -50,6 +50,7 @@ def record(mock, line):
 def load(mock, parameters):
     mock.calls_file = parameters.get('calls', '')
     mock.answers = [list(a) for a in parameters.get('answers', [])]
+    mock.otherwise = list(parameters.get('otherwise', ['hold']))
     mock.AddProperty(MAIN_IFACE, 'version', dbus.UInt32(int(parameters.get('version', 3))))
 
 
@@ -76,7 +77,7 @@ def start_request(mock, method, sender, parent, title, options):
         mock.RemoveObject(path)
 
     mock.AddObject(path, REQUEST_IFACE, {}, [('Close', '', '', close)])
-    answer = mock.answers.pop(0) if mock.answers else ['hold']
+    answer = mock.answers.pop(0) if mock.answers else mock.otherwise
     if answer[0] != 'hold':
         # After the call's reply has gone out, as a real portal answers.
         GLib.idle_add(respond, mockobject.objects[path], answer)
