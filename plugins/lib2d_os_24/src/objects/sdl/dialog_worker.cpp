@@ -109,8 +109,6 @@ void Dialog::runFileDialog() {
     result = -1;
   } else {
     ww->MMechostr(16, "\nNFD error!\n");
-    const char* error = NFD_GetError();
-    if (error) ww->MMechostr(16, "%s\n", error);
     result = -1;
   }
   ww->MMechostr(16, "\nfree filter const char*\n");
