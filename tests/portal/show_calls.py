@@ -1,5 +1,5 @@
 '''Prints the calls the fake portal recorded, one JSON line each, in a form that stays the same from
-run to run: handle tokens become "T", the tree's partition PART/ and the home folder HOME.
+run to run: handle tokens become "T" (and a request's sender "S"), the tree's partition PART/ and the home folder HOME.
 Used by check.sh of the dialog cases.
 Usage: /usr/bin/python3 show_calls.py CALLS_FILE PARTITION [HOME]'''
 import json
@@ -15,7 +15,7 @@ def main():
             if 'handle_token' in call.get('options', {}):
                 call['options']['handle_token'] = 'T'
             if 'path' in call:
-                call['path'] = call['path'].rsplit('/', 1)[0] + '/T'
+                call['path'] = call['path'].rsplit('/', 2)[0] + '/S/T'
             text = json.dumps(call, sort_keys=True, ensure_ascii=False).replace(partition, 'PART/')
             if home:
                 text = text.replace(home, 'HOME')
