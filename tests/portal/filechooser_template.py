@@ -6,7 +6,8 @@ line per OpenFile or SaveFile call, with its method, parent, title and options, 
 {"method": "Close", "path": ...} line per closed request), "answers" (a list of answers, taken in
 order, one per call; once they run out, "otherwise" answers, by default ["hold"]). An answer is ["ok", [uri...]],
 ["cancel"], ["other"] (response 2), ["nouris"] (success without uris) or ["hold"] (no response
-until the request is closed). The control interface org.zelm.FakePortal queues more answers with
+until the request is closed). With "own_paths" true the requests get paths of the fake's own
+choosing, as older portals do, and answer half a second after the call. The control interface org.zelm.FakePortal queues more answers with
 Queue(s kind, as uris).'''
 
 import json
@@ -51,6 +52,8 @@ def load(mock, parameters):
     mock.calls_file = parameters.get('calls', '')
     mock.answers = [list(a) for a in parameters.get('answers', [])]
     mock.otherwise = list(parameters.get('otherwise', ['hold']))
+    mock.own_paths = bool(parameters.get('own_paths', False))
+    mock.requests = 0
     mock.AddProperty(MAIN_IFACE, 'version', dbus.UInt32(int(parameters.get('version', 3))))
 
 
@@ -71,6 +74,9 @@ def start_request(mock, method, sender, parent, title, options):
     record(mock, {'method': method, 'parent': str(parent), 'title': str(title), 'options': plain(options)})
     token = str(options.get('handle_token', 'untokened'))
     path = '/org/freedesktop/portal/desktop/request/%s/%s' % (str(sender).lstrip(':').replace('.', '_'), token)
+    mock.requests += 1
+    if mock.own_paths:
+        path = '/org/freedesktop/portal/desktop/request/fake/r%d' % mock.requests
 
     def close(request):
         record(mock, {'method': 'Close', 'path': path})
@@ -79,8 +85,12 @@ def start_request(mock, method, sender, parent, title, options):
     mock.AddObject(path, REQUEST_IFACE, {}, [('Close', '', '', close)])
     answer = mock.answers.pop(0) if mock.answers else mock.otherwise
     if answer[0] != 'hold':
-        # After the call's reply has gone out, as a real portal answers.
-        GLib.idle_add(respond, mockobject.objects[path], answer)
+        # After the call's reply has gone out, as a real portal answers; a caller that must first
+        # subscribe to a path it did not expect gets time for that.
+        if mock.own_paths:
+            GLib.timeout_add(500, respond, mockobject.objects[path], answer)
+        else:
+            GLib.idle_add(respond, mockobject.objects[path], answer)
     return dbus.ObjectPath(path)
 
 
