@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -52,10 +53,14 @@ nfdresult_t failBus(const char* what, DBusError& error) {
 }
 
 // The session bus's address: the environment's, else the user's bus socket when it exists. An
-// empty answer means no bus; libdbus's autolaunch is never used.
+// empty answer means no bus; an address that would autolaunch one counts as none.
 std::string sessionAddress() {
   const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return address;
+  if (address && *address) {
+    std::string text = address;
+    bool launches = text.compare(0, 11, "autolaunch:") == 0 || text.find(";autolaunch:") != std::string::npos;
+    return launches ? "" : text;
+  }
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return "";
   std::string socket = std::string(runtime) + "/bus";

@@ -279,6 +279,8 @@ TEST_F(KitTest, NoBusFailsTheInitWithoutLaunchingOne) {
   nfdopendialogu8args_t args{nullptr, 0, nullptr, {}};
   nfdu8char_t* path = nullptr;
   EXPECT_EQ(NFD_OpenDialogU8_With_Impl(NFD_INTERFACE_VERSION, &path, &args), NFD_ERROR);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "autolaunch:", 1);
+  EXPECT_EQ(NFD_Init(), NFD_ERROR);
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   if (runtime) {
     setenv("XDG_RUNTIME_DIR", runtimeCopy.c_str(), 1);
