@@ -80,24 +80,28 @@ Dialog::~Dialog() {
   if (thread.joinable()) thread.detach();
 }
 
+// Every record starts exactly one worker; the count is taken outside the record's lock, which is
+// never held while the registry's is taken.
 bool Dialog::start() {
-  std::lock_guard<std::mutex> hold(mutex);
-  if (running) return true;
-  running = true;
   DialogRegistry::instance().workerStarted();
-  try {
-    thread = std::thread([this] {
-      run();
-      DialogRegistry::instance().workerEnded();
-    });
-  } catch (const std::system_error&) {
-    running = false;
-    DialogRegistry::instance().workerEnded();
-    return false;
+  bool started = true;
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    running = true;
+    try {
+      thread = std::thread([this] {
+        run();
+        DialogRegistry::instance().workerEnded();
+      });
+      // The record never waits for its worker; the worker's event frees it.
+      thread.detach();
+    } catch (const std::system_error&) {
+      running = false;
+      started = false;
+    }
   }
-  // The record never waits for its worker; the worker's event frees it.
-  thread.detach();
-  return true;
+  if (!started) DialogRegistry::instance().workerEnded();
+  return started;
 }
 
 void Dialog::finish() {
