@@ -3,6 +3,7 @@
 // fixed order. The plugin-wide state of lib2d.h lives here.
 #include <SDL.h>
 
+#include "dialog.h"
 #include "entry_points.h"
 #include "events.h"
 #include "lib2d.h"
@@ -120,6 +121,7 @@ const PackageRow packageRows[] = {
     {"types.pkg", base_types, &base_types_count},
     {"const.pkg", base_const, &base_const_count},
     {"window.pkg", base_window, &base_window_count},
+    {"DLG.pkg", base_dlg, &base_dlg_count},
     {"osversion.pkg", base_osversion, &base_osversion_count},
 };
 
@@ -165,8 +167,9 @@ int ZELMload2D(Mmachine* m) {
   prepareSdlVideo();
   registerTypes();
   registerMessages();
-  // The set-ups of the containers, sound, multimedia, dialogs, video, printer and colour tables
-  // take their type and event numbers here, in that order.
+  // The set-ups of the containers, sound and multimedia take their numbers before the dialogs',
+  // those of video, printer and colour tables after them.
+  ZELMloadDialog(m);
   registerPackages(m);
   return 0;
 }
@@ -179,8 +182,12 @@ int ZelmLib2DOSLoadPlugin(Mmachine* m, CBmachine* table) {
   return ZELMload2D(m);
 }
 
-// The window and the plugin's objects live until the process ends.
-int ZelmLib2DOSUnloadPlugin() { return 0; }
+// The window and the plugin's objects live until the process ends; dialogs still shown are
+// cancelled, and their workers get a second to end.
+int ZelmLib2DOSUnloadPlugin() {
+  unloadDialogs();
+  return 0;
+}
 
 // The event copy belongs to the kernel; the window only reads it.
 int ZelmLib2DOSHandleWindowEventPlugin(Mmachine*, void* event, int, int) {
