@@ -49,7 +49,9 @@ TEST(PortalText, FileUris) {
   for (const Case& c : cases) {
     std::string path = "unchanged";
     EXPECT_EQ(nfdportal::decodeFileUri(c.uri, path), c.ok) << c.uri;
-    if (c.ok) EXPECT_EQ(path, c.path) << c.uri;
+    if (c.ok) {
+      EXPECT_EQ(path, c.path) << c.uri;
+    }
   }
 }
 

@@ -242,7 +242,7 @@ TEST_F(SocketTest, TheSendQueueIsBoundedAndADrainedQueueRaisesAWriteEvent) {
   netLimits.sendQueueBytes = 65536;
   int peer = -1;
   auto client = connectedClient(peer);
-  size_t writesBefore = recorder.count(FD_WRITE);
+  int writesBefore = recorder.count(FD_WRITE);
   std::string piece(10000, 'p');
   size_t taken = 0;
   long n;
