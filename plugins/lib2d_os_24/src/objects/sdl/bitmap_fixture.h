@@ -8,6 +8,8 @@
 class BitmapTest : public Lib2DTest {
  protected:
   void SetUp() override;
+  // Every bitmap made goes with its object, so that its pixels are freed.
+  void TearDown() override;
   // The fields of the bitmap an expression evaluates to (width 0 when it is no bitmap).
   lib2d::BitmapFields fields(const std::string& expression);
   // True when a log message holds the text.

@@ -1,6 +1,10 @@
 // The bitmap test fixture (see bitmap_fixture.h); part of the plugin's test program.
 #include "bitmap_fixture.h"
 
+#include "callback_table.h"
+#include "lib2d.h"
+#include "objects.h"
+
 namespace {
 
 const char* globals = R"(
@@ -15,6 +19,15 @@ typeof c8 = ObjBitmap8;;
 void BitmapTest::SetUp() {
   Lib2DTest::SetUp();
   ASSERT_EQ(compile(globals), 0) << log->text();
+}
+
+void BitmapTest::TearDown() {
+  // Handles are numbered 1, 2, 3 … over the process; every one below the next is tried.
+  int next = OBJgetNewHandler();
+  for (int handle = 1; handle < next; handle++) {
+    if (OBJfindTH(m, OBJTYPBITMAP, handle) >= 0) OBJdelTH(m, OBJTYPBITMAP, handle);
+  }
+  Lib2DTest::TearDown();
 }
 
 lib2d::BitmapFields BitmapTest::fields(const std::string& expression) {

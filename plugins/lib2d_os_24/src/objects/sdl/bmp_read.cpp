@@ -1,5 +1,6 @@
 // The BMP reader behind _LDbitmap and _LDbitmap8: uncompressed 8-, 16- and 24-bit files, bottom-up
 // or top-down, into 24- or 8-bit records. Sizes read from the file are checked before allocating.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -54,6 +55,15 @@ void readRow(FILE* f, uint8_t* out, size_t n, uint8_t& last) {
   size_t got = fread(out, 1, n, f);
   if (got > 0) last = out[got - 1];
   for (size_t i = got; i < n; i++) out[i] = last;
+}
+
+// Skips forward; a distance beyond what a seek can say goes to the end of the file.
+void skipBytes(FILE* f, int64_t n) {
+  if (n > LONG_MAX) {
+    fseek(f, 0, SEEK_END);
+  } else {
+    fseek(f, long(n), SEEK_CUR);
+  }
 }
 
 void freePixels(int32_t* record) {
@@ -150,10 +160,14 @@ void loadFrom(FILE* f, const char* path, int32_t* record, int targetBits) {
   if (fileRow < pixelRow) fileRow = pixelRow;
   std::vector<uint8_t> row(static_cast<size_t>(pixelRow));
   uint8_t last = 0;
-  fseek(f, long(h.pixelOffset), SEEK_SET);
+  if (h.pixelOffset > uint32_t(LONG_MAX)) {
+    fseek(f, 0, SEEK_END);
+  } else {
+    fseek(f, long(h.pixelOffset), SEEK_SET);
+  }
   for (int64_t i = 0; i < rows; i++) {
     readRow(f, row.data(), row.size(), last);
-    if (fileRow > pixelRow) fseek(f, long(fileRow - pixelRow), SEEK_CUR);
+    if (fileRow > pixelRow) skipBytes(f, fileRow - pixelRow);
     int32_t y = int32_t(h.height < 0 ? i : rows - 1 - i);
     convertRow(row.data(), out.row(y), h.width, sourceBits, targetBits, palette);
   }

@@ -1,5 +1,7 @@
 // The colour-format conversions behind "_color_convert": palette indexes, 15-bit and 24-bit
 // values in RGB and BGR order, through a table filled once when the plugin starts.
+#include <cstdint>
+
 #include "bitmap.h"
 #include "bitmap_natives.h"
 #include "plugin_kernel.h"
@@ -11,12 +13,32 @@ constexpr int FORMATS = 5;
 Conversion _convertMat[FORMATS][FORMATS];
 
 int _COLOR_CONVERT_IDENTITY(Mmachine*, int v) { return v; }
-int conv16to24(int v) { return ((v << 9) & 0xF80000) | ((v << 6) & 0xF800) | ((v << 3) & 0xF8); }
-int conv24to16(int v) { return ((v >> 9) & 0x7C00) | ((v >> 6) & 0x3E0) | ((v >> 3) & 0x1F); }
-int swap16(int v) { return ((v << 10) & 0x7C00) | ((v >> 10) & 0x1F) | (v & 0x3E0); }
-int swap24(int v) { return ((v >> 16) & 0xFF) | ((v << 16) & 0xFF0000) | (v & 0xFF00); }
-int rgb24ToBgr16(int v) { return ((v >> 19) & 0x1F) | ((v >> 6) & 0x3E0) | ((v << 7) & 0x7C00); }
-int rgb16ToBgr24(int v) { return ((v >> 7) & 0xF8) | ((v << 6) & 0xF800) | ((v << 19) & 0xF80000); }
+// Shifts are done on the value's bits, so that no field shifted out of range is undefined.
+int bits(uint32_t v) { return static_cast<int>(v & 0xFFFFFF); }
+int conv16to24(int s) {
+  uint32_t v = uint32_t(s);
+  return bits(((v << 9) & 0xF80000) | ((v << 6) & 0xF800) | ((v << 3) & 0xF8));
+}
+int conv24to16(int s) {
+  uint32_t v = uint32_t(s);
+  return bits(((v >> 9) & 0x7C00) | ((v >> 6) & 0x3E0) | ((v >> 3) & 0x1F));
+}
+int swap16(int s) {
+  uint32_t v = uint32_t(s);
+  return bits(((v << 10) & 0x7C00) | ((v >> 10) & 0x1F) | (v & 0x3E0));
+}
+int swap24(int s) {
+  uint32_t v = uint32_t(s);
+  return bits(((v >> 16) & 0xFF) | ((v << 16) & 0xFF0000) | (v & 0xFF00));
+}
+int rgb24ToBgr16(int s) {
+  uint32_t v = uint32_t(s);
+  return bits(((v >> 19) & 0x1F) | ((v >> 6) & 0x3E0) | ((v << 7) & 0x7C00));
+}
+int rgb16ToBgr24(int s) {
+  uint32_t v = uint32_t(s);
+  return bits(((v >> 7) & 0xF8) | ((v << 6) & 0xF800) | ((v << 19) & 0xF80000));
+}
 
 int _COLOR_CONVERT_16_24(Mmachine*, int v) { return conv16to24(v); }
 int _COLOR_CONVERT_24_16(Mmachine*, int v) { return conv24to16(v); }
