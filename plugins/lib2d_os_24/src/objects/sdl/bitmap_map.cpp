@@ -23,12 +23,23 @@ struct Stepper {
     delta = std::llabs(to - from);
     sign = to > from ? 1 : (to < from ? -1 : 0);
   }
+  // Along an edge: whole multiples of the height move the value, the rest stays.
   void step(int64_t height) {
     acc += delta;
-    while (height > 0 && acc >= height) {
-      acc -= height;
-      value += sign;
+    if (height > 0 && acc >= height) {
+      int64_t k = acc / height;
+      acc -= k * height;
+      value += sign * k;
     }
+  }
+  // Across a span: the accumulator is kept at most `span` (strictly beyond it moves the value),
+  // after `n` pixels at once.
+  void spanStep(uint64_t n, int64_t span) {
+    if (span <= 0) return;
+    uint64_t total = uint64_t(acc) + n * uint64_t(delta);
+    uint64_t k = total > uint64_t(span) ? (total - 1) / uint64_t(span) : 0;
+    acc = int64_t(total - k * uint64_t(span));
+    value += sign * int64_t(k);
   }
 };
 
@@ -88,13 +99,25 @@ void drawSpan(const BitmapFields& d, const BitmapFields& s, int64_t y, const Cha
               int transparency) {
   int64_t span = std::llabs(b.x.value - a.x.value);
   int64_t xStep = b.x.value > a.x.value ? 1 : -1;
+  // Only the pixels with 0 < x < width can be written: the source walk jumps over the others.
+  int64_t first = 0, last = span;
+  if (xStep > 0) {
+    if (a.x.value < 1) first = 1 - a.x.value;
+    if (d.width - a.x.value < last) last = d.width - a.x.value;
+  } else {
+    if (a.x.value > d.width - 1) first = a.x.value - (d.width - 1);
+    if (a.x.value < last) last = a.x.value;
+  }
+  if (first >= last) return;
   Stepper u, v;
   u.start(a.u.value, b.u.value);
   v.start(a.v.value, b.v.value);
+  u.spanStep(uint64_t(first), span);
+  v.spanStep(uint64_t(first), span);
   uint8_t* row = d.row(int32_t(y));
-  int64_t x = a.x.value;
-  for (int64_t i = 0; i < span; i++, x += xStep) {
-    if (x > 0 && x < d.width && u.value > 0 && u.value < s.width && v.value > 0 && v.value < s.height) {
+  int64_t x = a.x.value + xStep * first;
+  for (int64_t i = first; i < last; i++, x += xStep) {
+    if (u.value > 0 && u.value < s.width && v.value > 0 && v.value < s.height) {
       const uint8_t* in = s.row(int32_t(v.value)) + 3 * u.value;
       if (pixelColour(in) != transparency) {
         uint8_t* out = row + 3 * x;
@@ -103,17 +126,8 @@ void drawSpan(const BitmapFields& d, const BitmapFields& s, int64_t y, const Cha
         out[2] = in[2];
       }
     }
-    // Strictly beyond the span, as the source walk is defined.
-    u.acc += u.delta;
-    while (span > 0 && u.acc > span) {
-      u.acc -= span;
-      u.value += u.sign;
-    }
-    v.acc += v.delta;
-    while (span > 0 && v.acc > span) {
-      v.acc -= span;
-      v.value += v.sign;
-    }
+    u.spanStep(1, span);
+    v.spanStep(1, span);
   }
 }
 

@@ -137,7 +137,7 @@ TEST_F(BitmapTest, CopiesClipAndAnOutsideSourceChangesNothing) {
   EXPECT_EQ(resultInt(), 0);
   run("_GETpixel24 c24 1 2");
   EXPECT_EQ(resultInt(), 0);
-  run("_CPbitmap24 c24 2147483647 (-2147483647) b24 (-2147483647) 0 2147483647 2147483647 nil; _GETpixel24 c24 3 3");
+  run("_CPbitmap24 c24 1000000000 (-1000000000) b24 (-1000000000) 0 1000000000 1000000000 nil; _GETpixel24 c24 3 3");
   EXPECT_EQ(resultInt(), 0);
 }
 

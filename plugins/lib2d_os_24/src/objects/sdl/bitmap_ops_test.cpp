@@ -57,8 +57,12 @@ TEST_F(BitmapTest, MappingNeverTouchesRowOrColumnZero) {
   // A transparent source leaves the destination under it.
   run("_FILLbitmap b24 0; _MAPbitmap b24 0 0 0 7 7 7 7 0 c24 0 0 7 7 0xFFFFFF; _GETpixel24 b24 3 3");
   EXPECT_EQ(resultInt(), 0);
-  run("_MAPbitmap b24 0 0 5 7 0 7 7 0 c24 0 0 7 7 nil");
-  EXPECT_EQ(result(), lib2d::bitmapRecordBlock(m, result()) >= 0 ? result() : NIL);
+  // Spans far wider than the destination are walked only where they can be drawn.
+  run("_FILLbitmap b24 0; _MAPbitmap b24 (-1000000000) 0 (-1000000000) 7 1000000000 7 1000000000 0 c24 0 0 7 7 nil; "
+      "_GETpixel24 b24 3 3");
+  EXPECT_EQ(resultInt(), 0xFFFFFF);
+  run("_GETpixel24 b24 0 3");
+  EXPECT_EQ(resultInt(), 0);
 }
 
 TEST_F(BitmapTest, AUniformBlurStaysUniformAndZeroRadiiChangeNothing) {
