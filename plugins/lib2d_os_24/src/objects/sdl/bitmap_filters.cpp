@@ -32,28 +32,48 @@ struct Coefficients {
   double n_p[5], n_m[5], d_p[5], d_m[5], bd_p[5], bd_m[5];
 };
 
-// Filters one channel of a line of `count` pixels (3 bytes apart) in place of `out`.
-void filterLine(const Coefficients& c, const uint8_t* in, uint8_t* out, int count, double* p, double* q) {
+// Work memory of one blur call: the causal and anticausal sums and the line, three channels
+// interleaved so that the three recursions run side by side.
+struct LineWork {
+  std::vector<double> p, q, s;
+  explicit LineWork(size_t n) : p(3 * n), q(3 * n), s(3 * n) {}
+};
+
+// Filters the three channels of a line of `count` pixels (3 bytes apart) into `out`. The first and
+// last four sums carry the edge terms; the ones between use the four previous values only.
+void filterLine(const Coefficients& c, const uint8_t* in, uint8_t* out, int count, LineWork& w) {
+  double *p = w.p.data(), *q = w.q.data(), *s = w.s.data();
+  for (int i = 0; i < 3 * count; i++) s[i] = in[i];
+  int head = count < 4 ? count : 4;
+  int tail = count - 4 > 0 ? count - 4 : 0;
   for (int ch = 0; ch < 3; ch++) {
-    double first = in[ch], last = in[3 * (count - 1) + ch];
-    for (int i = 0; i < count; i++) {
-      int t = i < 4 ? i : 4;
+    double first = s[ch], last = s[3 * (count - 1) + ch];
+    for (int i = 0; i < head; i++) {
       double sum = 0;
-      for (int k = 0; k <= t; k++) sum += c.n_p[k] * in[3 * (i - k) + ch] - c.d_p[k] * p[i - k];
-      for (int k = t + 1; k <= 4; k++) sum += (c.n_p[k] - c.bd_p[k]) * first;
-      p[i] = sum;
+      // d_p[0] is 0: the sum being made takes no part in itself.
+      for (int k = 0; k <= i; k++) sum += c.n_p[k] * s[3 * (i - k) + ch] - (k ? c.d_p[k] * p[3 * (i - k) + ch] : 0.0);
+      for (int k = i + 1; k <= 4; k++) sum += (c.n_p[k] - c.bd_p[k]) * first;
+      p[3 * i + ch] = sum;
     }
-    for (int i = count - 1; i >= 0; i--) {
-      int t = count - 1 - i < 4 ? count - 1 - i : 4;
+    for (int i = count - 1; i >= tail; i--) {
+      int t = count - 1 - i;
       double sum = 0;
-      for (int k = 0; k <= t; k++) sum += c.n_m[k] * in[3 * (i + k) + ch] - c.d_m[k] * q[i + k];
+      for (int k = 0; k <= t; k++) sum += c.n_m[k] * s[3 * (i + k) + ch] - (k ? c.d_m[k] * q[3 * (i + k) + ch] : 0.0);
       for (int k = t + 1; k <= 4; k++) sum += (c.n_m[k] - c.bd_m[k]) * last;
-      q[i] = sum;
+      q[3 * i + ch] = sum;
     }
-    for (int i = 0; i < count; i++) {
-      double v = p[i] + q[i];
-      out[3 * i + ch] = v > 255 ? 255 : (v < 0 ? 0 : uint8_t(v));
-    }
+  }
+  for (int j = 12; j < 3 * count; j++) {
+    p[j] = c.n_p[0] * s[j] + c.n_p[1] * s[j - 3] + c.n_p[2] * s[j - 6] + c.n_p[3] * s[j - 9] + c.n_p[4] * s[j - 12] -
+           c.d_p[1] * p[j - 3] - c.d_p[2] * p[j - 6] - c.d_p[3] * p[j - 9] - c.d_p[4] * p[j - 12];
+  }
+  for (int j = 3 * tail - 1; j >= 0; j--) {
+    q[j] = c.n_m[0] * s[j] + c.n_m[1] * s[j + 3] + c.n_m[2] * s[j + 6] + c.n_m[3] * s[j + 9] + c.n_m[4] * s[j + 12] -
+           c.d_m[1] * q[j + 3] - c.d_m[2] * q[j + 6] - c.d_m[3] * q[j + 9] - c.d_m[4] * q[j + 12];
+  }
+  for (int j = 0; j < 3 * count; j++) {
+    double v = p[j] + q[j];
+    out[j] = v > 255 ? 255 : (v < 0 ? 0 : uint8_t(v));
   }
 }
 
@@ -98,7 +118,7 @@ void gauss_iir(const BitmapFields& f, int x, int y, int width, int height, doubl
   if ((horizontal < 1 && vertical < 1) || width < 1 || height < 1) return;
   int longest = width > height ? width : height;
   // Work memory for the whole call: two lines of sums and two lines of bytes.
-  std::vector<double> p(static_cast<size_t>(longest)), q(static_cast<size_t>(longest));
+  LineWork work(static_cast<size_t>(longest));
   std::vector<uint8_t> in(3 * size_t(longest)), out(3 * size_t(longest));
   auto sigmaOf = [](double r) { return std::sqrt((std::fabs(r) + 1) * (std::fabs(r) + 1) / 11.082527090316852); };
   Coefficients c;
@@ -106,7 +126,7 @@ void gauss_iir(const BitmapFields& f, int x, int y, int width, int height, doubl
     find_constants(c.n_p, c.n_m, c.d_p, c.d_m, c.bd_p, c.bd_m, sigmaOf(vertical));
     for (int col = x; col < x + width; col++) {
       for (int j = 0; j < height; j++) std::copy_n(f.row(y + j) + 3 * col, 3, &in[3 * size_t(j)]);
-      filterLine(c, in.data(), out.data(), height, p.data(), q.data());
+      filterLine(c, in.data(), out.data(), height, work);
       for (int j = 0; j < height; j++) std::copy_n(&out[3 * size_t(j)], 3, f.row(y + j) + 3 * col);
     }
   }
@@ -115,7 +135,7 @@ void gauss_iir(const BitmapFields& f, int x, int y, int width, int height, doubl
     for (int row = y; row < y + height; row++) {
       uint8_t* line = f.row(row) + 3 * x;
       std::copy_n(line, 3 * size_t(width), in.begin());
-      filterLine(c, in.data(), out.data(), width, p.data(), q.data());
+      filterLine(c, in.data(), out.data(), width, work);
       std::copy_n(out.begin(), 3 * size_t(width), line);
     }
   }
