@@ -9,6 +9,8 @@ for f in in/v3_*.bmp in/v5_*.bmp in/p3.bmp in/p5.bmp in/topdown.bmp; do
   echo "$n: $kind, $ae pixels differ"
 done
 identify -format '%m %wx%h\n' out/c16.bmp out/cut_rows_half.bmp
+# 5-bit fields are widened by a shift (31 gives 248) where ImageMagick scales them (255).
+echo "c16.bmp: $(compare -metric AE -fuzz 3% in/c16.bmp out/c16.bmp null: 2>&1) pixels differ by more than 3 %"
 python3 - <<'PY'
 import struct
 def rows(path):
