@@ -1,22 +1,14 @@
 // The support every plugin shares: values built through the callback table, and files written so
 // that a failure never leaves a truncated file where a good one stood.
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "plugin_files.h"
+#include "process_probes.h"
 #include "plugin_fixture.h"
 #include "testsupport/temp_folder.h"
 #include "value_builders.h"
 
 namespace {
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class PluginSupportTest : public PluginTest {
  protected:
@@ -61,10 +53,10 @@ TEST_F(PluginSupportTest, AnAtomicWriteReplacesTheFileOnlyWhenItCommits) {
     zelm::AtomicFile file(path);
     ASSERT_TRUE(file.write("half", 4));
   }
-  EXPECT_EQ(contentOf(path), "good");
+  EXPECT_EQ(fileBytes(path), "good");
   std::string error;
   ASSERT_TRUE(zelm::writeFileAtomically(path, "new", error)) << error;
-  EXPECT_EQ(contentOf(path), "new");
+  EXPECT_EQ(fileBytes(path), "new");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u) << "the finished file has the usual mode";

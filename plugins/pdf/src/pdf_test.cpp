@@ -12,30 +12,13 @@
 #include <vector>
 
 #include "bitmap_view.h"
+#include "process_probes.h"
 #include "objects.h"
 #include "packages.h"
 #include "pdf_document.h"
 #include "plugin_fixture.h"
 
 namespace {
-
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Pixel memory of the stand-in bitmaps; it outlives every document that copies from it.
 std::deque<std::vector<uint8_t>> standInPixels;
@@ -135,7 +118,7 @@ class PdfTest : public PluginTest {
   void TearDown() override {
     OBJdelChn(m, TEST_CHANNEL);
     MMsetglobal(m, 0, NIL);
-    shell("rm -rf '" + dir + "'");
+    shellOutput("rm -rf '" + dir + "'");
     PluginTest::TearDown();
   }
 
@@ -205,11 +188,11 @@ TEST_F(PdfTest, BitmapsAreDrawnWithTheirColoursInPlace) {
                   " [0.0 0.0] [20.0 10.0] nil"),
             0);
   ASSERT_EQ(value(save("bitmap.pdf")), 0);
-  std::string images = shell("pdfimages -list '" + path("bitmap.pdf") + "' | awk 'NR > 2 { print $4, $5, $6, $8 }'");
+  std::string images = shellOutput("pdfimages -list '" + path("bitmap.pdf") + "' | awk 'NR > 2 { print $4, $5, $6, $8 }'");
   EXPECT_EQ(images, "3 2 rgb 8\n2 1 gray 8\n");
   // One pixel per millimetre, the top left corner of each page.
-  shell("pdftoppm -r 25.4 -x 0 -y 0 -W 30 -H 20 '" + path("bitmap.pdf") + "' '" + path("page") + "'");
-  std::string colour = readFile(path("page-1.ppm")), grey = readFile(path("page-2.ppm"));
+  shellOutput("pdftoppm -r 25.4 -x 0 -y 0 -W 30 -H 20 '" + path("bitmap.pdf") + "' '" + path("page") + "'");
+  std::string colour = fileBytes(path("page-1.ppm")), grey = fileBytes(path("page-2.ppm"));
   struct {
     int x, y;
     Rgb want;
@@ -246,7 +229,7 @@ TEST_F(PdfTest, TheResolutionChangesNothingInTheFile) {
     std::string name = std::string("r") + resolution + ".pdf";
     ASSERT_EQ(value(save(name)), 0);
     // The page transform differs; what it makes of the drawing in points must not.
-    contents.push_back(shell("qpdf --qdf --object-streams=disable '" + path(name) + "' - | /usr/bin/python3 -c '"
+    contents.push_back(shellOutput("qpdf --qdf --object-streams=disable '" + path(name) + "' - | /usr/bin/python3 -c '"
                              "import re,sys\n"
                              "d=sys.stdin.read()\n"
                              "s=[c for c in re.findall(r\"stream\\n(.*?)endstream\",d,re.S) if \" cm\" in c][0].split()\n"
@@ -288,7 +271,7 @@ TEST_F(PdfTest, LibharuErrorsAreLoggedOnceAndGiveNil) {
   }
   // After all that the document and its page still take drawings and save.
   EXPECT_EQ(value(save("after_errors.pdf")), 0);
-  EXPECT_NE(shell("qpdf --check '" + path("after_errors.pdf") + "'").find("No syntax or stream encoding errors"),
+  EXPECT_NE(shellOutput("qpdf --check '" + path("after_errors.pdf") + "'").find("No syntax or stream encoding errors"),
             std::string::npos);
 }
 
@@ -353,10 +336,10 @@ TEST_F(PdfTest, AFailedSaveLeavesTheOldFileWhole) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
   EXPECT_EQ(answered, NIL);
-  EXPECT_EQ(readFile(path("old.pdf")), "the old file");
-  EXPECT_EQ(shell("ls '" + dir + "'"), "old.pdf\nplain\n");
+  EXPECT_EQ(fileBytes(path("old.pdf")), "the old file");
+  EXPECT_EQ(shellOutput("ls '" + dir + "'"), "old.pdf\nplain\n");
   EXPECT_EQ(value(save("old.pdf")), 0);
-  EXPECT_EQ(readFile(path("old.pdf")).rfind("%PDF-1.3", 0), 0u);
+  EXPECT_EQ(fileBytes(path("old.pdf")).rfind("%PDF-1.3", 0), 0u);
 }
 
 }  // namespace

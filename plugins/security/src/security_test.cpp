@@ -8,20 +8,10 @@
 #include <sstream>
 
 #include "crypto_core.h"
+#include "process_probes.h"
 #include "plugin_fixture.h"
 
 namespace {
-
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 std::string hexOf(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -41,13 +31,6 @@ std::string bytesOf(const std::string& hex) {
 
 void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A Zelm string literal of printable ASCII.
 std::string literal(const std::string& text) { return "\"" + text + "\""; }
 
@@ -60,7 +43,7 @@ class SecurityTest : public PluginTest {
     dir = pattern;
   }
   void TearDown() override {
-    shell("rm -rf '" + dir + "'");
+    shellOutput("rm -rf '" + dir + "'");
     PluginTest::TearDown();
   }
 
@@ -120,7 +103,7 @@ TEST_F(SecurityTest, DigestsCoverEveryByteOfStringsHoldingNuls) {
     const char* openssl;
   } digests[] = {{"_MD5value", "md5"}, {"_SHA256value", "sha256"}, {"_SHA512value", "sha512"}};
   for (const auto& d : digests) {
-    std::string peer = shell(std::string("openssl dgst -") + d.openssl + " -r '" + path("data") + "' | cut -d' ' -f1");
+    std::string peer = shellOutput(std::string("openssl dgst -") + d.openssl + " -r '" + path("data") + "' | cut -d' ' -f1");
     for (char& c : peer) c = static_cast<char>(toupper(c));
     EXPECT_EQ(eval(std::string(d.native) + " \"a\\000b\\000\\000c\"") + "\n", peer) << d.native;
   }
@@ -132,9 +115,9 @@ TEST_F(SecurityTest, KeyPairsReadInOpensslAndMessagesCrossBothWays) {
   EXPECT_EQ(privateHex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
   writeFile(path("private.der"), bytesOf(privateHex));
   writeFile(path("public.der"), bytesOf(publicHex));
-  EXPECT_NE(shell("openssl pkey -inform DER -in '" + path("private.der") + "' -noout -text 2>&1").find("1024 bit"),
+  EXPECT_NE(shellOutput("openssl pkey -inform DER -in '" + path("private.der") + "' -noout -text 2>&1").find("1024 bit"),
             std::string::npos);
-  EXPECT_NE(shell("openssl pkey -pubin -inform DER -in '" + path("public.der") + "' -noout -text 2>&1")
+  EXPECT_NE(shellOutput("openssl pkey -pubin -inform DER -in '" + path("public.der") + "' -noout -text 2>&1")
                 .find("1024 bit"),
             std::string::npos);
 
@@ -142,14 +125,14 @@ TEST_F(SecurityTest, KeyPairsReadInOpensslAndMessagesCrossBothWays) {
   std::string cipher = eval("_RSAencryptMessage \"to openssl\" " + literal(publicHex));
   EXPECT_EQ(cipher.size(), 256u);
   writeFile(path("cipher"), bytesOf(cipher));
-  EXPECT_EQ(shell("openssl pkeyutl -decrypt -inkey '" + path("private.der") + "' -keyform DER -in '" + path("cipher") +
+  EXPECT_EQ(shellOutput("openssl pkeyutl -decrypt -inkey '" + path("private.der") + "' -keyform DER -in '" + path("cipher") +
                   "'" + oaep),
             "to openssl");
 
   writeFile(path("message"), "from openssl");
-  shell("openssl pkeyutl -encrypt -pubin -inkey '" + path("public.der") + "' -keyform DER -in '" + path("message") +
+  shellOutput("openssl pkeyutl -encrypt -pubin -inkey '" + path("public.der") + "' -keyform DER -in '" + path("message") +
         "' -out '" + path("cipher2") + "'" + oaep);
-  EXPECT_EQ(eval("_RSAdecryptMessage " + literal(hexOf(readFile(path("cipher2")))) + " " + literal(privateHex)),
+  EXPECT_EQ(eval("_RSAdecryptMessage " + literal(hexOf(fileBytes(path("cipher2")))) + " " + literal(privateHex)),
             "from openssl");
 
   // OAEP is randomised, and a 1024-bit key takes 128 - 42 bytes at most.
@@ -231,11 +214,11 @@ TEST_F(SecurityTest, AesTextsCrossWithOpensslForEveryKeyLength) {
     ASSERT_EQ(text.size(), 32u + 64u) << bytes;
     writeFile(path("aes"), bytesOf(text.substr(32)));
     std::string cipher = "-aes-" + std::to_string(bytes * 8) + "-cbc -K " + key + " -iv ";
-    EXPECT_EQ(shell("openssl enc -d " + cipher + text.substr(0, 32) + " -in '" + path("aes") + "'"), message);
+    EXPECT_EQ(shellOutput("openssl enc -d " + cipher + text.substr(0, 32) + " -in '" + path("aes") + "'"), message);
 
     std::string iv = "000102030405060708090A0B0C0D0E0F";
     writeFile(path("plain"), "openssl wrote this");
-    std::string peer = hexOf(shell("openssl enc " + cipher + iv + " -in '" + path("plain") + "'"));
+    std::string peer = hexOf(shellOutput("openssl enc " + cipher + iv + " -in '" + path("plain") + "'"));
     EXPECT_EQ(eval("_AESdecryptMessage " + literal(iv + peer) + " " + literal(key)), "openssl wrote this");
   }
 }
@@ -271,7 +254,7 @@ TEST_F(SecurityTest, AesRefusesBadKeysAndTexts) {
   damaged[31] = "0123456789ABCDEF"[std::stoi(damaged.substr(31, 1), nullptr, 16) ^ 1];
   writeFile(path("plain"), "secret");
   std::string fixed = std::string(32, '0') +
-                      hexOf(shell("openssl enc -aes-128-cbc -K " + key + " -iv " + std::string(32, '0') + " -in '" + path("plain") + "'"));
+                      hexOf(shellOutput("openssl enc -aes-128-cbc -K " + key + " -iv " + std::string(32, '0') + " -in '" + path("plain") + "'"));
   struct {
     std::string expression;
     const char* line;

@@ -13,6 +13,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "callback_async_serial.h"
+#include "process_probes.h"
 #include "pty_pair.h"
 #include "testsupport/temp_folder.h"
 
@@ -39,27 +40,6 @@ struct Chunks {
     return list;
   }
 };
-
-double processCpuSeconds() {
-  std::ifstream in("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; i++) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) stime = std::stoll(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-int threadCount() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/task");
-  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-  closedir(d);
-  return n;
-}
 
 class AsyncSerialTest : public ::testing::Test {
  protected:
@@ -207,19 +187,19 @@ TEST_F(AsyncSerialTest, AMissingShortNameIsTriedUnchangedAtATimersPaceWithoutBur
 
 TEST_F(AsyncSerialTest, CloseEndsTheThreadAndLaterWritesAreDropped) {
   ASSERT_TRUE(line.start());
-  int threads = threadCount();
+  int threads = processThreadCount();
   {
     auto port = openPort();
-    EXPECT_EQ(threadCount(), threads + 1);
+    EXPECT_EQ(processThreadCountSettled(threads + 1), threads + 1);
     port->close();
     EXPECT_FALSE(port->isOpen());
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(processThreadCountSettled(threads), threads);
     ASSERT_TRUE(line.openPeer());
     EXPECT_TRUE(port->writeString("dropped"));
     EXPECT_EQ(line.receive(1, 300), "");
     port->close();
   }
-  EXPECT_EQ(threadCount(), threads);
+  EXPECT_EQ(processThreadCountSettled(threads), threads);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The "serialio" plugin in a booted machine: its package, the line settings a script asks for as
 // the device reads them back (stty), received chunks reaching the callback, and closing.
 #include "serial_plugin.h"
+#include "process_probes.h"
 
 #include <dirent.h>
 
@@ -32,14 +33,6 @@ std::set<std::string> sttyWords(const std::string& device) {
   std::istringstream in(text);
   for (std::string w; in >> w;) words.insert(w);
   return words;
-}
-
-int threadCount() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/task");
-  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-  closedir(d);
-  return n;
 }
 
 class SerialPluginTest : public PluginTest {
@@ -126,13 +119,13 @@ TEST_F(SerialPluginTest, RefusedArgumentsAnswerNilWithTheirLines) {
       {"_openSIO _channel \"x\" nil nil 0", "\n_openSIO error : reading callback is nil...\n"},
       {"_closeSIO nil", "_closeSIO : SerialIO NIL\n"},
   };
-  int threads = threadCount();
+  int threads = processThreadCount();
   for (const Case& c : cases) {
     ASSERT_EQ(evaluate(c.expression), 1) << c.expression;
     EXPECT_EQ(result(), NIL) << c.expression;
     EXPECT_TRUE(logged(c.line)) << c.expression << "\n" << log->text();
   }
-  EXPECT_EQ(threadCount(), threads) << "no port was made";
+  EXPECT_EQ(processThreadCount(), threads) << "no port was made";
 }
 
 TEST_F(SerialPluginTest, ReceivedChunksReachTheCallbackWithTheirLength) {
@@ -182,14 +175,14 @@ TEST_F(SerialPluginTest, AScriptsPortComesBackByItselfWhenTheLineReturns) {
 }
 
 TEST_F(SerialPluginTest, ClosingTwiceAnswersZeroAndAClosedPortTakesNoWrites) {
-  int threads = threadCount();
+  int threads = processThreadCount();
   ASSERT_NE(open(folder.at("absent"), "nil"), nullptr);
-  EXPECT_EQ(threadCount(), threads + 1);
+  EXPECT_EQ(processThreadCountSettled(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_writeSIO port \"dropped while absent\""), 1);
   EXPECT_EQ(resultInt(), 0);
   ASSERT_EQ(evaluate("_closeSIO port"), 1);
   EXPECT_EQ(resultInt(), 0);
-  EXPECT_EQ(threadCount(), threads);
+  EXPECT_EQ(processThreadCountSettled(threads), threads);
   ASSERT_EQ(evaluate("_closeSIO port"), 1);
   EXPECT_EQ(resultInt(), 0);
   ASSERT_EQ(evaluate("_writeSIO port \"late\""), 1);
@@ -198,7 +191,7 @@ TEST_F(SerialPluginTest, ClosingTwiceAnswersZeroAndAClosedPortTakesNoWrites) {
 
 TEST_F(SerialPluginTest, ClosingTheChannelClosesThePortAndChunksQueuedForItAreDropped) {
   ASSERT_TRUE(line.start());
-  int threads = threadCount();
+  int threads = processThreadCount();
   BufferedAsyncSerial* port = open(line.a(), "nil");
   ASSERT_TRUE(waitFor([&] { return port->isOpen(); }));
   ASSERT_TRUE(line.openPeer());
@@ -208,7 +201,7 @@ TEST_F(SerialPluginTest, ClosingTheChannelClosesThePortAndChunksQueuedForItAreDr
   int32_t record = OBJfindTH(m, OBJSERIALZELM, reinterpret_cast<intptr_t>(port));
   ASSERT_GE(record, 0);
   OBJdelChn(m, MMfetch(m, record, 1));
-  EXPECT_EQ(threadCount(), threads);
+  EXPECT_EQ(processThreadCountSettled(threads), threads);
   runEventsFor(200);
   EXPECT_EQ(global("chunks"), 0);
   ASSERT_EQ(evaluate("_writeSIO port \"late\""), 1);

@@ -26,4 +26,23 @@ void* LiveObjects::find(uint64_t serial) const {
   return it == objects_.end() ? nullptr : it->second;
 }
 
+UndeliveredRecords& UndeliveredRecords::instance() {
+  static UndeliveredRecords records;
+  return records;
+}
+
+UndeliveredRecords::~UndeliveredRecords() {
+  for (auto& [record, free] : records_) free(record);
+}
+
+void UndeliveredRecords::add(void* record, void (*free)(void*)) {
+  std::lock_guard<std::mutex> hold(lock_);
+  records_[record] = free;
+}
+
+void UndeliveredRecords::remove(void* record) {
+  std::lock_guard<std::mutex> hold(lock_);
+  records_.erase(record);
+}
+
 }  // namespace zelm

@@ -46,12 +46,33 @@ class LiveObject {
   const uint64_t serial_;
 };
 
+// Records posted and not yet taken by their handler. The kernel's event queue holds them as bare
+// words, so those still queued when the program ends (or whose event has no handler) are freed here
+// at exit.
+class UndeliveredRecords {
+ public:
+  static UndeliveredRecords& instance();
+  ~UndeliveredRecords();
+  void add(void* record, void (*free)(void*));
+  void remove(void* record);
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<void*, void (*)(void*)> records_;
+};
+
 // Posts `record` with the event for the object of `serial`; the record belongs to the handler from
 // here on. 0, or -1 when the kernel refused it (the record is freed then).
 template <typename Record>
 int postRecord(int event, uint64_t serial, std::unique_ptr<Record> record) {
-  int k = ww->OBJpostEvent(event, static_cast<intptr_t>(serial), reinterpret_cast<intptr_t>(record.get()));
-  if (k == 0) record.release();
+  Record* posted = record.get();
+  UndeliveredRecords::instance().add(posted, [](void* p) { delete static_cast<Record*>(p); });
+  int k = ww->OBJpostEvent(event, static_cast<intptr_t>(serial), reinterpret_cast<intptr_t>(posted));
+  if (k == 0) {
+    record.release();
+  } else {
+    UndeliveredRecords::instance().remove(posted);
+  }
   return k;
 }
 
@@ -59,7 +80,9 @@ int postRecord(int event, uint64_t serial, std::unique_ptr<Record> record) {
 // handler leaves by.
 template <typename Record>
 std::unique_ptr<Record> takeRecord(intptr_t posted) {
-  return std::unique_ptr<Record>(reinterpret_cast<Record*>(posted));
+  Record* record = reinterpret_cast<Record*>(posted);
+  UndeliveredRecords::instance().remove(record);
+  return std::unique_ptr<Record>(record);
 }
 
 }  // namespace zelm

@@ -2,6 +2,7 @@
 // each kind reaching the script's callbacks as values, kinds switched on and off by installing
 // callbacks, reports of destroyed devices, and the polling thread's life.
 #include "svrpn_plugin.h"
+#include "process_probes.h"
 
 #include <dirent.h>
 
@@ -20,36 +21,6 @@
 #include "variables.h"
 
 namespace {
-
-int threadCount() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/task");
-  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-  closedir(d);
-  return n;
-}
-
-// A joined thread may still be listed for a moment on a busy machine: ask again for up to 2 s.
-int settledThreadCount(int expected) {
-  int n = threadCount();
-  for (int i = 0; i < 200 && n != expected; i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    n = threadCount();
-  }
-  return n;
-}
-
-double processCpuSeconds() {
-  std::ifstream in("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long long ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; i++) {
-    if (i == 14 || i == 15) ticks += std::stoll(field);
-  }
-  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The script side: every callback counts its calls and keeps its last arguments.
 const char SCRIPT[] =
@@ -226,19 +197,19 @@ TEST_F(SvrpnPluginTest, ReportsOfADestroyedDeviceFindNoCallback) {
 }
 
 TEST_F(SvrpnPluginTest, ThePollingThreadLivesWhileADeviceDoes) {
-  int threads = threadCount();
+  int threads = processThreadCount();
   ASSERT_EQ(evaluate("set dev = _CRvrpnDevice _channel \"127.0.0.1:1\" \"Tracker0\"; 0"), 1);
-  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
+  EXPECT_EQ(processThreadCountSettled(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("set other = _CRvrpnDevice _channel \"127.0.0.1:1\" \"Tracker1\"; 0"), 1);
-  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
+  EXPECT_EQ(processThreadCountSettled(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_DSvrpnDevice dev"), 1);
-  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
+  EXPECT_EQ(processThreadCountSettled(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_DSvrpnDevice other"), 1);
-  EXPECT_EQ(settledThreadCount(threads), threads);
+  EXPECT_EQ(processThreadCountSettled(threads), threads);
   ASSERT_EQ(evaluate("set dev = _CRvrpnDevice _channel nil \"Tracker0\"; 0"), 1);
-  EXPECT_EQ(settledThreadCount(threads + 1), threads + 1);
+  EXPECT_EQ(processThreadCountSettled(threads + 1), threads + 1);
   ASSERT_EQ(evaluate("_DSvrpnDevice dev"), 1);
-  EXPECT_EQ(settledThreadCount(threads), threads);
+  EXPECT_EQ(processThreadCountSettled(threads), threads);
 }
 
 TEST_F(SvrpnPluginTest, AnUnreachableHostGivesADeviceThatStaysQuietAndIdle) {

@@ -1,0 +1,81 @@
+// The engine's frame against plain OGRE's, measured in the same run on one display: the plugin's
+// root and a render window inside an SDL window drawing the benchmark's scene, frames through
+// SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
+// Prints both medians and the ratio. Run: build/bench/engine_frame/engine_frame [--smoke]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "KQ7MainThread.h"
+#include "KQ7Root.h"
+#include "KQ7Window.h"
+#include "bench_scene.h"
+#include "frame_timing.h"
+#include "log.h"
+#include "machine.h"
+#include "machine_setup.h"
+#include "paths.h"
+#include "plugin_loader.h"
+#include "plugin_requests.h"
+#include "service.h"
+
+namespace {
+
+// The peer's median, from its output; a negative value when it failed.
+double runPeer(bool smoke) {
+  const std::string cmd = programDir() + "/plain_ogre_frame --child" + (smoke ? " --smoke" : "");
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  double ms = -1;
+  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
+  return pclose(p) == 0 ? ms : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  const bool smoke = counts.frames < 300;
+  const double before = runPeer(smoke);
+  ZelmService::GetInstance();
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  MainThreadWork main;
+  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
+  double ms = -1;
+  auto done = std::async(std::launch::async, [&] {
+    flaglog = 1;
+    flog = stderr;
+    MaskEcho = 0x4;
+    snprintf(execpath, sizeof execpath, "%s", programDir().c_str());
+    SCiniDLLs();
+    SCregistStaticPlugin("kq7engine");
+    if (SCinit(&mzelm, 0x100000) || !KQ7::SRoot::getSingletonPtr()) return;
+    mm = &mzelm;
+    KQ7::SRoot& root = KQ7::SRoot::getSingleton();
+    KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
+    BenchScene scene = buildBenchScene(*root.GetOgreRootPointer(), *window->GetOgreRenderWindowPointer());
+    ms = medianFrameMs(counts, [&root] { root.Update(); });
+    destroyBenchScene(*root.GetOgreRootPointer(), *window->GetOgreRenderWindowPointer(), scene);
+    root.DeleteRenderWindow(window);
+    SCfreeDLLs(&mzelm);
+  });
+  std::future<void> finished = std::move(done);
+  main.serve(finished);
+  KQ7::SetMainThreadCarrier(nullptr);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  const double after = runPeer(smoke);
+  if (ms < 0 || before < 0 || after < 0) {
+    fprintf(stderr, "a run failed: engine %.3f, plain %.3f / %.3f\n", ms, before, after);
+    return 1;
+  }
+  const double plain = (before + after) / 2;
+  printf("%-28s %10s\n", "frame of 100 spheres", "ms/frame");
+  printf("%-28s %10.3f\n", "plain OGRE 1.12", plain);
+  printf("%-28s %10.3f\n", "engine (SRoot::Update)", ms);
+  printf("%-28s %10.2f\n", "ratio engine / plain", ms / plain);
+  return 0;
+}

@@ -1,0 +1,87 @@
+// The peer of engine_frame: a plain OGRE 1.12 program drawing the benchmark's scene with the same
+// plugins and arrangement (SDL window on the main thread, OGRE on a second thread in a child of
+// it), its own minimal resolver of generated techniques, vsync off, frames by renderOneFrame.
+// Prints the median milliseconds per frame. Run: build/bench/engine_frame/plain_ogre_frame
+#include <Ogre.h>
+#include <OgreRTShaderSystem.h>
+#include <unistd.h>
+
+#include "bench_scene.h"
+#include "frame_timing.h"
+
+// Last: Xlib's macros must not reach the headers above.
+#include <SDL_syswm.h>
+
+namespace {
+
+struct Resolver : Ogre::MaterialManager::Listener {
+  Ogre::Technique* handleSchemeNotFound(unsigned short, const Ogre::String& scheme, Ogre::Material* material,
+                                        unsigned short, const Ogre::Renderable*) override {
+    auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
+    if (!generator.createShaderBasedTechnique(*material, Ogre::MaterialManager::DEFAULT_SCHEME_NAME, scheme)) {
+      return nullptr;
+    }
+    generator.validateMaterial(scheme, material->getName(), material->getGroup());
+    for (Ogre::Technique* t : material->getTechniques()) {
+      if (t->getSchemeName() == scheme) return t;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_GetWindowWMInfo(sdl, &info);
+  const unsigned long x11 = info.info.x11.window;
+  double ms = 0;
+  auto done = std::async(std::launch::async, [&] {
+    auto* logs = new Ogre::LogManager();
+    logs->createLog("plain", true, false, true);
+    auto* root = new Ogre::Root("", "", "");
+    for (const char* p : {"RenderSystem_GL3Plus", "Plugin_ParticleFX", "Plugin_OctreeSceneManager", "Codec_STBI"}) {
+      root->loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + p);
+    }
+    Ogre::RenderSystem* rs = root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
+    rs->setConfigOption("VSync", "No");
+    root->setRenderSystem(rs);
+    root->initialise(false);
+    Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
+    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string dir = programDir();
+    groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
+    groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
+    Ogre::RTShader::ShaderGenerator::initialize();
+    Resolver resolver;
+    Ogre::MaterialManager::getSingleton().addListener(&resolver);
+    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+    groups.initialiseAllResourceGroups();
+    BenchScene scene = buildBenchScene(*root, *window);
+    ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+    destroyBenchScene(*root, *window, scene);
+    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
+    Ogre::RTShader::ShaderGenerator::destroy();
+    delete root;
+    delete logs;
+  });
+  std::future<void> finished = std::move(done);
+  MainThreadWork main;
+  main.serve(finished);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  if (counts.child) {
+    printf("%.3f\n", ms);
+  } else {
+    printf("plain OGRE 1.12: %.3f ms per frame\n", ms);
+  }
+  return 0;
+}

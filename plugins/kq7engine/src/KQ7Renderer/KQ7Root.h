@@ -1,0 +1,200 @@
+// The one engine root of the 3D plugin (KQ7::SRoot): OGRE's root and plugins, the render-window
+// registry, the engine-wide managers, the shared shader parameters, the renderer settings and the
+// frame loop's flags. The plugin entry makes and deletes it; the rest of the engine reaches it as
+// the singleton. Its methods live in KQ7Root.cpp (lifetime, registries, logs), KQ7RootConfig.cpp,
+// KQ7RootRenderer.cpp (render system and first-window set-up), KQ7RootShaders.cpp and
+// KQ7RootUpdate.cpp (frame loop).
+#pragma once
+
+#include "KQ7Prerequisites.h"
+
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "KQ7Config.h"
+
+namespace KQ7 {
+
+class SWindow;
+class SViewPort;
+class SPluginManager;
+class SWidgetManager;
+class SBitmapWidgetFactory;
+class SKeyboardHook;
+class SResourceLoader;
+class ShaderGeneratorTechniqueResolverListener;
+
+// Receives the OGRE log lines the root forwards.
+class SLogListener {
+ public:
+  virtual ~SLogListener() = default;
+  virtual void messageLogged(const std::string& message) = 0;
+};
+
+class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Ogre::RenderSystem::Listener {
+ public:
+  enum RenderSystem {
+    RS_NONE = -1,
+    RS_DIRECTX9 = 0,
+    RS_DIRECTX11 = 1,
+    RS_OPENGL = 2,
+    RS_VULKAN = 4,
+    RS_METAL = 5,
+    RS_TINY = 6,
+  };
+
+  explicit SRoot(const std::string& path);
+  ~SRoot() override;
+
+  Ogre::Root* GetOgreRootPointer() const { return ogreRoot; }
+  Ogre::RenderSystem* GetOgreRenderSystem() const { return ogreRenderSystem; }
+  RenderSystem GetRenderSystem() const { return renderSystem; }
+  bool IsRenderInitialised() const { return renderInitialised; }
+  bool IsUpdating() const { return updating; }
+  bool IsRendering() const { return rendering; }
+  bool IsPaused() const { return paused; }
+  bool GetVSyncEnable() const { return vsync; }
+  float GetQuadBufferFocalLength() const { return focalLength; }
+  float GetQuadBufferEyesSeparation() const { return eyeSeparation; }
+  const std::string& GetDefaultFSAA() const { return defaultFSAA; }
+  bool GetQuadBufferEnable() const { return false; }
+  bool isDeviceLost() const { return false; }
+  int CheckDirectxVersion() const { return 0; }
+  Ogre::RenderWindow* GetPrimaryOgreWindow() const { return primaryWindow; }
+
+  // Render windows.
+  SWindow* CreateRenderWindow(const void* handle, const std::string& name, const int& width, const int& height,
+                              const std::string& fsaa);
+  void AddRenderWindow(SWindow* window);
+  SWindow* GetRenderWindow(const std::string& name);
+  SWindow* GetRenderWindow(const void*& handle);
+  void RemoveRenderWindow(const std::string& name);
+  void RemoveRenderWindow(SWindow* window);
+  void DeleteRenderWindow(SWindow* window);
+  const std::unordered_map<std::string, SWindow*>& GetRenderWindowList() const { return renderWindows; }
+  bool SetFullScreenState(SWindow* window, const bool& fullscreen, const int& width, const int& height);
+  SWindow* GetFullScreenWindow() const { return fullScreenWindow; }
+
+  // Log forwarding.
+  void AddLogListener(SLogListener* listener);
+  void RemoveLogListener(SLogListener* listener);
+  void SetLogEnable(const bool& enable) { logForwarding = enable; }
+  bool GetLogEnable() const { return logForwarding; }
+  void SetLogMask(const Ogre::LogMessageLevel& level);
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel lml, bool maskDebug,
+                     const Ogre::String& logName, bool& skipThisMessage) override;
+  void eventOccurred(const Ogre::String& eventName, const Ogre::NameValuePairList* parameters) override;
+
+  // Manual resource groups.
+  void AddManualRessourceGroup(std::string name);
+  void RemoveManualRessourceGroup(std::string name);
+  void ClearManualRessourceGroups();
+  const std::list<std::string>& GetManualRessourceGroups() const { return manualGroups; }
+
+  // Debug switches, forwarded to the scenes once they exist.
+  void SetDebugEnable(const bool& enable) { debugEnabled = enable; }
+  bool GetDebugEnable() const { return debugEnabled; }
+
+  // Pause, resume and internal resources (the plugin's hooks).
+  void Pause() { paused = true; }
+  void Resume();
+  void DestroyInternalRessources();
+  void ReloadInternalRessources();
+  bool AreInternalRessourcesDestroyed() const { return internalDestroyed; }
+  void ClearSceneManagerPassMaps();
+
+  // Frame loop.
+  bool Update();
+
+  // Configuration keys.
+  void ParseConfigFile();
+  void WriteConfigFile(const std::string& path);
+
+  // Render system and renderer start-up.
+  void SetRenderSystem(const RenderSystem& type, const bool& quadBuffer);
+  bool LoadOgrePlugins();
+  bool UnloadOgrePlugins();
+  void InitRenderer(SWindow* window);
+  void CreateBoneHelperMesh();
+  bool checkFSAA(const std::string& fsaa);
+  std::vector<std::string> GetMultisamplingMode(const RenderSystem& type);
+  bool GetRttPixelFormat(Ogre::PixelFormat& format, bool alpha, bool floatingPoint);
+  // The test GetRttPixelFormat asks of each format; tests put their own in place.
+  using FormatSupport = std::function<bool(Ogre::PixelFormat)>;
+  void SetRttFormatSupport(FormatSupport support) { rttFormatSupport = std::move(support); }
+
+  // Shader generation and global shader parameters.
+  bool initialiseRTShaderSystem();
+  void destroyRTShaderSystem();
+  void RemoveGeneratedMaterial(Ogre::Material* material);
+  void InvalidateGeneratedMaterial(Ogre::Material* material);
+  void RebuildAllShaders();
+  void SetSlicePlaneState(bool state);
+  bool GetSlicePlaneState() const { return slicePlaneEnabled; }
+  void SetSlicePlane(Ogre::Vector4 plane);
+  Ogre::Vector4 GetSlicePlane() const { return slicePlane; }
+  void SetProgramCameraParameter(float fovY, float nearClip, float farClip, float focalLength);
+  Ogre::RTShader::ShaderGenerator* GetShaderGenerator() const { return shaderGenerator; }
+  const Ogre::GpuSharedParametersPtr& GetSlicePlaneParameters() const { return slicePlaneParams; }
+  const Ogre::GpuSharedParametersPtr& GetCameraParameters() const { return cameraParams; }
+
+ private:
+  // The construction steps, in order.
+  void start();
+  // Releases what exists, in the destruction order; also ends a construction that failed.
+  void teardown();
+  void forwardToListeners(const std::string& message);
+  void drainForeignLogLines();
+  ConfigState configState() const;
+  void takeConfigState(const ConfigState& state);
+
+  ShaderGeneratorTechniqueResolverListener* techniqueResolver = nullptr;
+  bool renderInitialised = false;
+  int windowCounter = 0;
+  RenderSystem renderSystem = RS_NONE;
+  std::string defaultFSAA = "2";
+  Ogre::RenderSystem* ogreRenderSystem = nullptr;
+  Ogre::Root* ogreRoot = nullptr;
+  Ogre::RTShader::ShaderGenerator* shaderGenerator = nullptr;
+  std::list<std::string> manualGroups;
+  std::unordered_map<std::string, SWindow*> renderWindows;
+  SPluginManager* pluginManager = nullptr;
+  Ogre::SceneManager* shaderDummyScene = nullptr;
+  Ogre::OverlaySystem* overlaySystem = nullptr;
+  SWidgetManager* widgetManager = nullptr;
+  SBitmapWidgetFactory* bitmapWidgetFactory = nullptr;
+  SKeyboardHook* keyboardHook = nullptr;
+  SWindow* fullScreenWindow = nullptr;
+  std::set<SLogListener*> logListeners;
+  bool logForwarding = false;
+  bool debugEnabled = false;
+  bool boneHelperCreated = false;
+  bool paused = false;
+  Ogre::RenderWindow* primaryWindow = nullptr;
+  SResourceLoader* resourceLoader = nullptr;
+  float focalLength = 1.0f;
+  float eyeSeparation = 0.06f;
+  bool vsync = false;
+  bool internalDestroyed = false;
+  Ogre::GpuSharedParametersPtr slicePlaneParams;
+  Ogre::GpuSharedParametersPtr cameraParams;
+  bool slicePlaneEnabled = false;
+  Ogre::Vector4 slicePlane{1, 0, 0, 0};
+  bool updating = false;
+  bool rendering = false;
+
+  // OGRE may log from its worker threads: their lines wait here for the VM thread's next frame.
+  const std::thread::id vmThread;
+  std::mutex foreignLinesLock;
+  std::deque<std::string> foreignLines;
+  FormatSupport rttFormatSupport;
+};
+
+}  // namespace KQ7

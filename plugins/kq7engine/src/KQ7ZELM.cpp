@@ -1,0 +1,208 @@
+// The 3D plugin's entry, hooks and shutdown (see KQ7ZELM.h): the kernel's loader calls the load
+// entry once, the VM thread calls the main-loop hook every cycle, the unloader calls the unload
+// entry after the machine is closed.
+#include "KQ7ZELM.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "KQ7Root.h"
+#include "KQ7Window.h"
+
+namespace KQ7 {
+
+Mmachine* mm = nullptr;
+SRoot* zelmRoot = nullptr;
+int64_t iLastMousePos = -1;
+int KQ7BUFFER = -1;
+
+namespace {
+
+// The binding packages' loaders, in the order they run; each package's issue adds its row.
+using Loader = int (*)(Mmachine*, CBmachine*);
+const std::vector<Loader> BINDING_LOADERS = {};
+
+std::string extraText(const char* name) {
+  const char* text = static_cast<const char*>(ww->SCgetExtra(name));
+  return text ? text : "";
+}
+
+// Hooks and reflex handlers are boundaries: no exception leaves them.
+template <typename Body>
+void guardedHook(Body&& body) noexcept {
+  try {
+    body();
+  } catch (const Ogre::Exception& e) {
+    ww->MMechostr(16, "An exception has occurred: %s\n", e.getDescription().c_str());
+  } catch (const std::exception& e) {
+    ww->MMechostr(16, "An exception has occurred: %s\n", e.what());
+  } catch (...) {
+    ww->MMechostr(16, "An exception has occurred: %s\n", "unknown exception");
+  }
+}
+
+int callBufferReflex(Mmachine* m, intptr_t window, int slot) {
+  if (KQ7BUFFER < 0 || !m) return 1;
+  int k = ww->OBJbeginreflex(m, KQ7BUFFER, window, slot);
+  if (k) return k;
+  return ww->OBJcallreflex(m, 0);
+}
+
+}  // namespace
+
+bool initKQ7(std::string firstPack) {
+  zelmRoot = nullptr;
+  ww->MMechostr(16, " > Creating KQ7Engine Root\n");
+  try {
+    zelmRoot = new SRoot(firstPack);
+    ww->MMechostr(16, " > Choosed Renderer\n");
+    switch (zelmRoot->GetRenderSystem()) {
+      case SRoot::RS_DIRECTX9: ww->MMechostr(16, " > Direct3D9 renderer selected\n"); break;
+      case SRoot::RS_DIRECTX11: ww->MMechostr(16, " > Direct3D11 renderer selected\n"); break;
+      case SRoot::RS_OPENGL: ww->MMechostr(16, " > OpenGL renderer selected\n"); break;
+      case SRoot::RS_VULKAN: ww->MMechostr(16, " > Vulkan renderer selected\n"); break;
+      case SRoot::RS_METAL: ww->MMechostr(16, " > Metal renderer selected\n"); break;
+      case SRoot::RS_TINY: ww->MMechostr(16, " > Tiny software renderer selected\n"); break;
+      default: break;
+    }
+    return true;
+  } catch (const Ogre::Exception& e) {
+    ww->MMechostr(16, "An exception has occurred: %s\n", e.getDescription().c_str());
+    return zelmRoot != nullptr;
+  }
+}
+
+int loadingKQ7EngineMachine(Mmachine*) {
+  // The engine package, its object types and its buffer events are registered here once they exist.
+  return 0;
+}
+
+int getBufferPreRenderEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 0); }
+int getBufferPostRenderEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 1); }
+int getBufferStereoBeforeUpdateEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 2); }
+int getBufferStereoUpdateParametersEvent(Mmachine* m, intptr_t window, intptr_t) {
+  return callBufferReflex(m, window, 3);
+}
+int getBufferStereoUpdatedEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 4); }
+
+int KQ7ResetEngine(Mmachine* m) {
+  // Engine objects of the script are destroyed first once the engine types exist, so that their
+  // destroy callbacks still find the engine.
+  delete zelmRoot;
+  zelmRoot = nullptr;
+  if (initKQ7(extraText("FirstPack"))) return ww->MMpush(m, ITOO(1));
+  ww->MMechostr(16, "[ERROR] >  Zelm window initialization fail!\n");
+  return ww->MMpush(m, NIL);
+}
+
+int ZELMloadExternalComponent(int (*registration)(Mmachine*, CBmachine*)) {
+  return registration ? registration(mm, ww) : -1;
+}
+
+std::string GetOSVersion() { return "OS_UNKNOW"; }
+
+bool ReadWindowRecord(Mmachine* m, intptr_t handle, void*& nativeWindow, int& width, int& height) {
+  const int type = ww->OBJtypebyname("OBJTYPWINDOW");
+  if (type < 0) return false;
+  const int object = ww->OBJfindTH(m, type, handle);
+  if (object < 0) return false;
+  const int32_t value = ww->MMfetch(m, object, 0);
+  if (!ISREF(value)) return false;
+  const int32_t tuple = OTOP(value);
+  if (ww->MMsize(m, tuple) < 4) return false;
+  const int32_t record = ww->MMfetch(m, tuple, 2);
+  if (!ISREF(record)) return false;
+  const int32_t block = OTOP(record);
+  const int32_t pointerWords = static_cast<int32_t>(sizeof(void*) / sizeof(int32_t));
+  if (ww->MMtype(m, block) != 0 || ww->MMsize(m, block) < 5 + pointerWords) return false;
+  const int32_t* fields = reinterpret_cast<const int32_t*>(ww->MMstart(m, block));
+  width = fields[2];
+  height = fields[3];
+  // Heap payloads are only 4-byte aligned: the pointer is copied, never read in place.
+  memcpy(&nativeWindow, fields + 5, sizeof nativeWindow);
+  return true;
+}
+
+}  // namespace KQ7
+
+using KQ7::SRoot;
+using KQ7::SWindow;
+using KQ7::zelmRoot;
+
+int ZelmKq7engineLoadPlugin(Mmachine* m, CBmachine* table) {
+  zelm::keepKernel(m, table);
+  KQ7::mm = m;
+  KQ7::iLastMousePos = -1;
+  const std::string firstPack = KQ7::extraText("FirstPack");
+  ww->MMechostr(16, " > Start loading Plugin KQ7Engine dll\n");
+  try {
+    if (KQ7::initKQ7(firstPack)) {
+      KQ7::loadingKQ7EngineMachine(m);
+      for (KQ7::Loader loader : KQ7::BINDING_LOADERS) loader(m, table);
+      ww->MMechostr(16, " > Plugin KQ7Engine successfully loaded\n");
+    } else {
+      ww->MMechostr(16, "[ERROR] >  Zelm window initialization fail!\n");
+    }
+  } catch (const std::exception& e) {
+    ww->MMechostr(16, "[ERROR] >  Zelm window initialization fail: %s \n", e.what());
+  }
+  return 0;
+}
+
+int ZelmKq7engineUnloadPlugin() {
+  ww->MMechostr(16, " > Destroy KQ7Engine Resources\n");
+  ww->MMechostr(16, " > Deleting Root KQ7Engine\n");
+  KQ7::guardedHook([] {
+    delete zelmRoot;
+    zelmRoot = nullptr;
+  });
+  zelmRoot = nullptr;
+  KQ7::mm = nullptr;
+  return 0;
+}
+
+int ZelmKq7engineMainLoopPlugin(Mmachine*) {
+  if (SRoot* root = SRoot::getSingletonPtr()) KQ7::guardedHook([root] { root->Update(); });
+  return 0;
+}
+
+int ZelmKq7engineInitWindowPlugin(Mmachine*) {
+  if (SRoot* root = SRoot::getSingletonPtr()) KQ7::guardedHook([root] { root->ReloadInternalRessources(); });
+  return 0;
+}
+
+int ZelmKq7engineTermWindowPlugin(Mmachine*) {
+  if (SRoot* root = SRoot::getSingletonPtr()) KQ7::guardedHook([root] { root->DestroyInternalRessources(); });
+  return 0;
+}
+
+int ZelmKq7enginePauseWindowPlugin(Mmachine*) {
+  if (SRoot* root = SRoot::getSingletonPtr()) KQ7::guardedHook([root] { root->Pause(); });
+  return 0;
+}
+
+int ZelmKq7engineResumeWindowPlugin(Mmachine*) {
+  if (SRoot* root = SRoot::getSingletonPtr()) KQ7::guardedHook([root] { root->Resume(); });
+  return 0;
+}
+
+int ZelmKq7engineImmediatePauseWindowPlugin(Mmachine*) { return 0; }
+int ZelmKq7engineHandleWindowEventPlugin(Mmachine*) { return 0; }
+
+int ZelmKq7engineHandleWindowConfigurationPlugin(Mmachine* m, intptr_t window) {
+  SRoot* root = SRoot::getSingletonPtr();
+  if (!root || !m) return 0;
+  KQ7::guardedHook([&] {
+    void* native = nullptr;
+    int width = 0, height = 0;
+    if (!KQ7::ReadWindowRecord(m, window, native, width, height)) return;
+    const void* handle = native;
+    SWindow* renderWindow = root->GetRenderWindow(handle);
+    if (!renderWindow) return;
+    renderWindow->Size(0, 0, std::max(width, 10), std::max(height, 10), 1);
+    renderWindow->WindowMovedOrResized();
+  });
+  return 0;
+}

@@ -1,0 +1,61 @@
+// The one place that knows which OGRE the engine runs on (Debian's 1.12): engine code names the
+// concept, the bridge answers with 1.12's spelling. Used by the root, the windows and the tests.
+#pragma once
+
+#include <string>
+
+namespace Ogre {
+class Log;
+class Root;
+class RenderSystemCapabilities;
+namespace RTShader {
+class RenderState;
+}
+}  // namespace Ogre
+
+namespace OgreBridge {
+
+// The scheme of generated techniques, and OGRE's default scheme.
+const std::string& ShaderGeneratorScheme();
+const std::string& DefaultScheme();
+// The type name of OGRE's default scene manager.
+const std::string& DefaultSceneManagerType();
+// The OGRE name of the engine's OpenGL render system (GL3Plus on 1.12).
+const std::string& OpenGLRenderSystemName();
+// The window parameter that puts OGRE's X11 window inside a window of ours.
+const std::string& X11ParentWindowKey();
+// "1.12.10: Rhagorthua".
+std::string VersionText();
+
+// Loads the engine's OGRE plugins (GL3Plus, ParticleFX, Octree, STBI) into the root; OGRE's root
+// unloads them itself when it is deleted.
+void LoadPlugins(Ogre::Root& root);
+// Makes OGRE's log manager and its default log before OGRE's root exists, with no file and no
+// console output (1.12's root would otherwise print its whole log to stdout). Answers the log.
+Ogre::Log* CreateSilentLog();
+// Deletes the log manager CreateSilentLog made (after OGRE's root is gone).
+void DestroySilentLog();
+// Lets messages of `level` (1 trivial ... 4 critical) and above through the log.
+void SetMinLogLevel(Ogre::Log& log, int level);
+// Whether the render system has the "Stereo Mode" option (1.12's GL render systems do not).
+bool HasStereoModeOption();
+
+// The run-time shader system's per-vertex lighting state type.
+const std::string& PerVertexLightingType();
+// Back to the built-in stages (1.12 adds the fixed-function stages per pass itself).
+void ResetRenderState(Ogre::RTShader::RenderState& state);
+// No light, with automatic light-count update on.
+void SetNoLights(Ogre::RTShader::RenderState& state);
+
+// A capability named by its category and bit, as scripts ask for them; false for unknown pairs.
+bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int bit);
+
+// Writes RGBA pixels (rows top first, 4 bytes a pixel) to `path`, the format chosen by the
+// extension (png, jpg, bmp, tga, in any letter case). An extension without writer throws OGRE's
+// invalid-parameters exception before any file is touched; a failed write throws too and leaves
+// the file that was there.
+void SaveImage(const std::string& path, const unsigned char* rgba, int width, int height);
+// Whether SaveImage knows the extension of `path`.
+bool CanSaveImage(const std::string& path);
+
+}  // namespace OgreBridge

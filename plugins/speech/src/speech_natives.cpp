@@ -1,0 +1,181 @@
+// The natives of ObjSpeech: making and destroying the synthesiser, its text, voice, rate and
+// playback, and the reflexes its events call. The VM thread runs them; the table closes the file.
+#include "speech_natives.h"
+
+#include "guards.h"
+#include "speech.h"
+#include "speech_plugin.h"
+#include "value_builders.h"
+
+namespace {
+
+int answer(Mmachine* m, int32_t word) {
+  ww->MMset(m, 0, word);
+  return 0;
+}
+
+// The speech of an object value: NIL logs "ObjSpeech NIL\n", a destroyed object answers null quietly.
+Speech* speechOf(Mmachine* m, int32_t value) {
+  if (value == NIL) {
+    ww->MMechostr(16, "ObjSpeech NIL\n");
+    return nullptr;
+  }
+  return zelm::objectOf<Speech>(m, value);
+}
+
+// A native of the object alone that calls `act` and answers 1.
+template <typename Act>
+int onSpeech(Mmachine* m, Act act) {
+  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  if (!speech) return answer(m, NIL);
+  act(*speech);
+  return answer(m, ITOO(1));
+}
+
+// The text of a string argument; NIL is the empty text.
+std::string textArg(Mmachine* m, int32_t value) {
+  std::string text;
+  zelm::stringArg(m, value, text);
+  return text;
+}
+
+int CRSpeech(Mmachine* m) {
+  return zelm::runGuarded(m, "_CRSpeech", 1, [&] {
+    const char* dir = static_cast<const char*>(ww->SCgetExtra("zelmExecDir"));
+    auto speech = std::make_unique<Speech>(KernelSpeechEvents::instance(), dir ? dir : ".");
+    if (zelm::pushPointer(m, speech.get())) {
+      ww->MMset(m, 0, NIL);
+      return -1;
+    }
+    int k = ww->OBJcreate(m, OBJSPEECHZELM, reinterpret_cast<intptr_t>(speech.get()), 0, 0);
+    if (k == 0) speech.release();
+    return k;
+  });
+}
+
+int DSSpeech(Mmachine* m) {
+  int32_t value = ww->MMget(m, 0);
+  if (!speechOf(m, value)) return answer(m, NIL);
+  ww->OBJdelTM(m, OBJSPEECHZELM, value);
+  return answer(m, ITOO(1));
+}
+
+template <void (Speech::*Method)(const std::string&)>
+int textNative(Mmachine* m) {
+  std::string text = textArg(m, ww->MMpull(m));
+  return onSpeech(m, [&](Speech& s) { (s.*Method)(text); });
+}
+
+int SetSpeechVolume(Mmachine* m) {
+  int32_t volume = ww->MMpull(m);
+  if (volume == NIL || ww->MMget(m, 0) == NIL)
+    ww->MMechostr(16, "ObjSpeech NIL\n");
+  else
+    ww->MMechostr(16, "ObjSpeech Not implemented\n");
+  return answer(m, NIL);
+}
+
+int GetSpeechVolume(Mmachine* m) {
+  ww->MMechostr(16, ww->MMget(m, 0) == NIL ? "ObjSpeech NIL\n" : "ObjSpeech Not implemented\n");
+  return answer(m, NIL);
+}
+
+int SetSpeechRate(Mmachine* m) {
+  int32_t rate = ww->MMpull(m);
+  if (rate == NIL) {
+    ww->MMechostr(16, "ObjSpeech NIL\n");
+    return answer(m, NIL);
+  }
+  return onSpeech(m, [&](Speech& s) { s.SetRateSpeech(OTOI(rate)); });
+}
+
+int GetSpeechRate(Mmachine* m) {
+  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  return answer(m, speech ? ITOO(speech->GetRateSpeech()) : NIL);
+}
+
+int GetSpeechVoiceSampleRate(Mmachine* m) {
+  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  return answer(m, speech ? ITOO(speech->GetSpeechVoiceSampleRate()) : NIL);
+}
+
+int PlaySpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Play(); }); }
+int PauseSpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Pause(true); }); }
+int ResumeSpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Pause(false); }); }
+int StopSpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Stop(); }); }
+
+int GetSpeechVoices(Mmachine* m) {
+  ww->MMpull(m);
+  Speech* speech = speechOf(m, ww->MMpull(m));
+  if (!speech) return ww->MMpush(m, NIL);
+  std::vector<std::string> names = speech->GetVoices(0);
+  return zelm::pushList(m, names.size(), [&](size_t i) { return zelm::pushString(m, names[i]); });
+}
+
+int GetSpeechVoice(Mmachine* m) {
+  Speech* speech = speechOf(m, ww->MMpull(m));
+  std::string path = speech ? speech->GetSpeechVoice() : "";
+  return path.empty() ? ww->MMpush(m, NIL) : zelm::pushString(m, path);
+}
+
+int SetSpeechVoice(Mmachine* m) {
+  std::string name = textArg(m, ww->MMpull(m));
+  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  if (!speech || name.empty()) return answer(m, NIL);
+  speech->SetSpeechVoiceName(name);
+  return answer(m, ITOO(1));
+}
+
+int SetSpeechVoiceModel(Mmachine* m) {
+  int32_t file = ww->MMpull(m);
+  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  if (!speech) return answer(m, NIL);
+  if (file == NIL) {
+    ww->MMechostr(16, "Voice file is NIL\n");
+    return answer(m, NIL);
+  }
+  std::string path = textArg(m, file);
+  if (path.empty()) return answer(m, NIL);
+  return zelm::runGuarded(m, "_SetSpeechVoiceModel", 1, [&] {
+    speech->SetSpeechVoice(path);
+    return answer(m, ITOO(1));
+  });
+}
+
+template <SpeechSlot Slot>
+int CBSpeech(Mmachine* m) {
+  return ww->OBJaddreflex(m, OBJSPEECHZELM, Slot);
+}
+
+}  // namespace
+
+const NativeDefinition speechNatives[speechNativeCount] = {
+    {"ObjSpeech", NATIVE_TYPE, nullptr, 0},
+    {"_CRSpeech", 1, "fun [Chn] ObjSpeech", NATIVE_FUNCTION(CRSpeech)},
+    {"_DSSpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(DSSpeech)},
+    {"_SetSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(textNative<&Speech::SetSpeechText>)},
+    {"_AddSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(textNative<&Speech::AddSpeechText>)},
+    {"_SetSpeechVolume", 2, "fun [ObjSpeech I] I", NATIVE_FUNCTION(SetSpeechVolume)},
+    {"_GetSpeechVolume", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(GetSpeechVolume)},
+    {"_SetSpeechRate", 2, "fun [ObjSpeech I] I", NATIVE_FUNCTION(SetSpeechRate)},
+    {"_GetSpeechRate", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(GetSpeechRate)},
+    {"_PlaySpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(PlaySpeech)},
+    {"_PauseSpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(PauseSpeech)},
+    {"_ResumeSpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(ResumeSpeech)},
+    {"_StopSpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(StopSpeech)},
+    {"_CBSpeechStart", 3, "fun [ObjSpeech fun [ObjSpeech u0] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_START_CB>)},
+    {"_CBSpeechEnd", 3, "fun [ObjSpeech fun [ObjSpeech u0] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_END_CB>)},
+    {"_GetSpeechVoices", 2, "fun [ObjSpeech I] [S r1]", NATIVE_FUNCTION(GetSpeechVoices)},
+    {"_GetSpeechVoice", 1, "fun [ObjSpeech] S", NATIVE_FUNCTION(GetSpeechVoice)},
+    {"_SetSpeechVoice", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(SetSpeechVoice)},
+    {"_GetSpeechVoiceSampleRate", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(GetSpeechVoiceSampleRate)},
+    {"_SetSpeechVoiceModel", 2, "fun [ObjSpeech P] I", NATIVE_FUNCTION(SetSpeechVoiceModel)},
+    {"_CBSpeechWord", 3, "fun [ObjSpeech fun [ObjSpeech u0 S] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_WORD_CB>)},
+    {"_CBSpeechText", 3, "fun [ObjSpeech fun [ObjSpeech u0 S] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_TEXT_CB>)},
+    {"_CBSpeechTextExt", 3, "fun [ObjSpeech fun [ObjSpeech u0 S I] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_TEXTEXT_CB>)},
+    {"_CBSpeechPhoneme", 3, "fun [ObjSpeech fun [ObjSpeech u0 I] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_PHONEME_CB>)},
+    {"_CBSpeechViseme", 3, "fun [ObjSpeech fun [ObjSpeech u0 I] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_VISEME_CB>)},
+    {"_CBSpeechVisemePreston", 3, "fun [ObjSpeech fun [ObjSpeech u0 [[S I] r1]] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_VISEME_PRESTON_CB>)},
+    {"_CBSpeechBuffer", 3, "fun [ObjSpeech fun [ObjSpeech u0 S] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_BUFFER_CB>)},
+    {"_CBSpeechCustom", 3, "fun [ObjSpeech fun [ObjSpeech u0 S S I] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_CUSTOM_CB>)},
+};
