@@ -3,6 +3,8 @@
 // fixed order. The plugin-wide state of lib2d.h lives here.
 #include <SDL.h>
 
+#include "bitmap.h"
+#include "bitmap_natives.h"
 #include "dialog.h"
 #include "entry_points.h"
 #include "events.h"
@@ -56,14 +58,13 @@ const TypeRow typeRows[] = {
     {&OBJTYPMENU, 0, 0, destroyNothing, "OBJTYPMENU"},
     {&OBJTYPMENUITEM, 2, 0, destroyNothing, "OBJTYPMENUITEM"},
     {&OBJTYPCOMBOBOX, 1, 0, destroyNothing, "OBJTYPCOMBOBOX"},
-    // No bitmap exists before the bitmap natives make one.
-    {&OBJTYPBITMAP, 0, 0, destroyNothing, "OBJTYPBITMAP"},
+    {&OBJTYPBITMAP, 0, 0, D2BITMAP, "OBJTYPBITMAP"},
     {&OBJTYPCURSOR, 0, 0, destroyNothing, "OBJTYPCURSOR"},
     {&OBJTYPLISTBOX, 5, 0, destroyNothing, "OBJTYPLISTBOX"},
     {&OBJTYPRICHTEXT, 2, 0, destroyNothing, "OBJTYPRICHTEXT"},
     {&OBJTYPTREE, 8, 0, destroyNothing, "OBJTYPTREE"},
     {&OBJTYPTREEITEM, 0, 1, D2TREEITEM, "OBJTYPTREEITEM"},
-    {&OBJTYPLISTBITMAP, 0, 0, destroyNothing, "OBJTYPLISTBITMAP"},
+    {&OBJTYPLISTBITMAP, 0, 0, D2LISTBITMAP, "OBJTYPLISTBITMAP"},
     {&OBJTYPLISTTAB, 5, 0, destroyNothing, "OBJTYPLISTTAB"},
     {&OBJTYPHEADER, 0, 0, destroyNothing, "OBJTYPHEADER"},
     {&OBJTYPETAB, 4, 0, destroyNothing, "OBJTYPETAB"},
@@ -121,6 +122,8 @@ const PackageRow packageRows[] = {
     {"types.pkg", base_types, &base_types_count},
     {"const.pkg", base_const, &base_const_count},
     {"window.pkg", base_window, &base_window_count},
+    {"bitmap.pkg", base_bitmap, &base_bitmap_count},
+    {"listbitmap.pkg", base_listbitmap, &base_listbitmap_count},
     {"DLG.pkg", base_dlg, &base_dlg_count},
     {"osversion.pkg", base_osversion, &base_osversion_count},
 };
@@ -167,9 +170,10 @@ int ZELMload2D(Mmachine* m) {
   prepareSdlVideo();
   registerTypes();
   registerMessages();
-  // The set-ups of the containers, sound and multimedia take their numbers before the dialogs',
-  // those of video, printer and colour tables after them.
+  // The set-ups of the containers, sound, multimedia, dialogs, video, printer and colour tables
+  // take their type and event numbers here, in that order; the colour tables come last.
   ZELMloadDialog(m);
+  _color_init();
   registerPackages(m);
   return 0;
 }

@@ -1,0 +1,183 @@
+// The BMP reader behind _LDbitmap and _LDbitmap8: uncompressed 8-, 16- and 24-bit files, bottom-up
+// or top-down, into 24- or 8-bit records. Sizes read from the file are checked before allocating.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bitmap.h"
+#include "blit_kernels.h"
+
+namespace {
+
+// Reads little-endian fields; a missing byte marks the reader as failed.
+struct FieldReader {
+  FILE* file;
+  bool ok = true;
+  uint32_t read(int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; i++) {
+      int c = fgetc(file);
+      if (c == EOF) ok = false;
+      v |= uint32_t(c == EOF ? 0 : c) << (8 * i);
+    }
+    return v;
+  }
+};
+
+struct Header {
+  uint32_t signature, fileSize, pixelOffset, infoSize, planes, bitsPerPixel, compression, imageSize, coloursUsed;
+  int32_t width, height;
+};
+
+bool readHeader(FILE* f, Header& h) {
+  FieldReader r{f};
+  h.signature = r.read(2);
+  h.fileSize = r.read(4);
+  r.read(4);
+  h.pixelOffset = r.read(4);
+  h.infoSize = r.read(4);
+  h.width = int32_t(r.read(4));
+  h.height = int32_t(r.read(4));
+  h.planes = r.read(2);
+  h.bitsPerPixel = r.read(2);
+  h.compression = r.read(4);
+  h.imageSize = r.read(4);
+  r.read(4);
+  r.read(4);
+  h.coloursUsed = r.read(4);
+  r.read(4);
+  return r.ok;
+}
+
+// Reads `n` bytes of a row; bytes past the end of the file repeat the last byte read.
+void readRow(FILE* f, uint8_t* out, size_t n, uint8_t& last) {
+  size_t got = fread(out, 1, n, f);
+  if (got > 0) last = out[got - 1];
+  for (size_t i = got; i < n; i++) out[i] = last;
+}
+
+// Skips forward; a distance beyond what a seek can say goes to the end of the file.
+void skipBytes(FILE* f, int64_t n) {
+  if (n > LONG_MAX) {
+    fseek(f, 0, SEEK_END);
+  } else {
+    fseek(f, long(n), SEEK_CUR);
+  }
+}
+
+void freePixels(int32_t* record) {
+  free(lib2d::readBitmapPointer(record, lib2d::BMREC_PIXELS));
+  free(lib2d::readBitmapPointer(record, lib2d::BMREC_PALETTE));
+  lib2d::writeBitmapPointer(record, lib2d::BMREC_PIXELS, nullptr);
+  lib2d::writeBitmapPointer(record, lib2d::BMREC_PALETTE, nullptr);
+}
+
+// Converts one file row into one bitmap row; false for a depth the reader does not know.
+bool convertRow(const uint8_t* in, uint8_t* out, int32_t width, int sourceBits, int targetBits, const Palette& palette) {
+  for (int32_t x = 0; x < width; x++) {
+    int r, g, b;
+    if (sourceBits == 8) {
+      if (targetBits == 8) {
+        out[x] = in[x];
+        continue;
+      }
+      r = palette.plane[0][in[x]], g = palette.plane[1][in[x]], b = palette.plane[2][in[x]];
+    } else if (sourceBits == 16) {
+      // 5-5-5 with red in the high field, as BMP files store it.
+      int v = in[2 * x] | (in[2 * x + 1] << 8);
+      r = ((v >> 10) & 31) * 8, g = ((v >> 5) & 31) * 8, b = (v & 31) * 8;
+    } else if (sourceBits == 24) {
+      b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+    } else {
+      return false;
+    }
+    if (targetBits == 24) {
+      out[3 * x] = uint8_t(b);
+      out[3 * x + 1] = uint8_t(g);
+      out[3 * x + 2] = uint8_t(r);
+    } else {
+      out[x] = uint8_t(nearestPaletteEntry(palette, r, g, b));
+    }
+  }
+  return true;
+}
+
+void loadFrom(FILE* f, const char* path, int32_t* record, int targetBits) {
+  Header h;
+  if (!readHeader(f, h)) return;
+  if (h.signature != 0x4D42) {
+    ww->MMechostr(1, "File \"%s\" isn't a BMP file : %d is found as file type.\n", path, int(h.signature));
+    return;
+  }
+  int64_t rows = h.height < 0 ? -int64_t(h.height) : h.height;
+  if (rows == 0 || h.width < 1 || rows > INT32_MAX) {
+    ww->MMechostr(1, "Loading Bitmap failed.\n");
+    return;
+  }
+  int64_t fileRow = h.imageSize != 0 ? int64_t(h.imageSize) / rows : (int64_t(h.fileSize) - h.pixelOffset) / rows;
+  Palette palette;
+  greyRamp(palette);
+  if (h.bitsPerPixel == 8) {
+    // Entries beyond the file's colour count are black.
+    palette = Palette{};
+    uint32_t colours = h.coloursUsed == 0 || h.coloursUsed > 256 ? 256 : h.coloursUsed;
+    if (fseek(f, 14 + long(h.infoSize), SEEK_SET) == 0) {
+      uint8_t entries[1024] = {};
+      size_t got = fread(entries, 4, colours, f);
+      for (size_t i = 0; i < got; i++) {
+        palette.plane[0][i] = entries[4 * i + 2];
+        palette.plane[1][i] = entries[4 * i + 1];
+        palette.plane[2][i] = entries[4 * i];
+      }
+    }
+  }
+  record[lib2d::BMREC_WIDTH] = h.width;
+  record[lib2d::BMREC_HEIGHT] = int32_t(rows);
+  record[lib2d::BMREC_BITS_PER_PIXEL] = targetBits;
+  record[lib2d::BMREC_BYTES_PER_PIXEL] = targetBits / 8;
+  record[lib2d::BMREC_PALETTE_SIZE] = targetBits == 8 ? 256 : 0;
+  // A 16- or 24-bit file loaded into 8 bits is projected onto the grey ramp it then carries.
+  record[lib2d::BMREC_HANDLE] = ObjBitmap_New(record, &palette);
+  lib2d::BitmapFields out = lib2d::readBitmapFields(record);
+  if (!out.pixels || record[lib2d::BMREC_HANDLE] == 0) {
+    ww->MMechostr(1, "Loading Bitmap failed.\n");
+    freePixels(record);
+    return;
+  }
+  if (h.compression != 0) {
+    ww->MMechostr(1, "Unsupported type of BMP compression :%d", int(h.compression));
+    freePixels(record);
+    return;
+  }
+  int sourceBits = int(h.bitsPerPixel);
+  if (sourceBits != 8 && sourceBits != 16 && sourceBits != 24) {
+    if (targetBits == 24) ww->MMechostr(1, "Unsupported type of BMP Plans count :%d\n", int(h.planes));
+    freePixels(record);
+    return;
+  }
+  int64_t pixelRow = int64_t(h.width) * (sourceBits / 8);
+  if (fileRow < pixelRow) fileRow = pixelRow;
+  std::vector<uint8_t> row(static_cast<size_t>(pixelRow));
+  uint8_t last = 0;
+  if (h.pixelOffset > uint32_t(LONG_MAX)) {
+    fseek(f, 0, SEEK_END);
+  } else {
+    fseek(f, long(h.pixelOffset), SEEK_SET);
+  }
+  for (int64_t i = 0; i < rows; i++) {
+    readRow(f, row.data(), row.size(), last);
+    if (fileRow > pixelRow) skipBytes(f, fileRow - pixelRow);
+    int32_t y = int32_t(h.height < 0 ? i : rows - 1 - i);
+    convertRow(row.data(), out.row(y), h.width, sourceBits, targetBits, palette);
+  }
+}
+
+}  // namespace
+
+void LoadBMP(const char* path, int32_t* record, int targetBits) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return;
+  loadFrom(f, path, record, targetBits);
+  fclose(f);
+}
