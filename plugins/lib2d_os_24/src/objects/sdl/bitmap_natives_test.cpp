@@ -77,7 +77,9 @@ TEST_F(BitmapTest, EveryNativeAnswersADestroyedBitmapAsItsRowSays) {
   for (const Case& c : cases) {
     run(c.expression);
     EXPECT_EQ(result(), NIL) << c.expression;
-    if (c.line) EXPECT_TRUE(logged(c.line)) << c.expression;
+    if (c.line) {
+      EXPECT_TRUE(logged(c.line)) << c.expression;
+    }
   }
   // The size still answers; saving refuses; the value keeps its mark.
   run("let _GETbitmapSize c24 -> [w h] in w * 10 + h");
@@ -106,7 +108,9 @@ TEST_F(BitmapTest, NilBitmapsAreReportedAndAnswerNil) {
   for (const Case& c : cases) {
     run(c.expression);
     EXPECT_EQ(result(), NIL) << c.expression;
-    if (c.line) EXPECT_TRUE(logged(c.line)) << c.expression;
+    if (c.line) {
+      EXPECT_TRUE(logged(c.line)) << c.expression;
+    }
   }
   run("let _GETbitmapSize nil -> [w h] in w == nil && h == nil");
   EXPECT_EQ(resultInt(), 1);

@@ -27,7 +27,9 @@ struct TempDir {
     path = dir ? dir : "";
   }
   ~TempDir() {
-    if (!path.empty()) EXPECT_EQ(system(("rm -rf '" + path + "'").c_str()), 0);
+    if (!path.empty()) {
+      EXPECT_EQ(system(("rm -rf '" + path + "'").c_str()), 0);
+    }
   }
 };
 
