@@ -18,7 +18,7 @@ std::string wav(const std::vector<int16_t>& samples, unsigned rate, int channels
 // One channel (0 left, 1 right) of interleaved stereo.
 std::vector<int16_t> channel(const std::vector<int16_t>& stereo, int which);
 double rms(const std::vector<int16_t>& samples);
-// Frequency from the rising zero crossings.
+// Frequency from the rising crossings of the wave (with a small dead band).
 double frequency(const std::vector<int16_t>& samples, unsigned rate);
 // Energy of the differences between neighbours: high frequencies weigh most.
 double highBandEnergy(const std::vector<int16_t>& samples);

@@ -71,9 +71,14 @@ double rms(const std::vector<int16_t>& samples) {
 }
 
 double frequency(const std::vector<int16_t>& samples, unsigned rate) {
+  // Rising crossings with hysteresis, so the output's dither near zero counts no extra periods.
+  constexpr int kBand = 300;
   size_t first = 0, last = 0, crossings = 0;
-  for (size_t i = 1; i < samples.size(); i++) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) {
+  bool low = false;
+  for (size_t i = 0; i < samples.size(); i++) {
+    if (samples[i] < -kBand) low = true;
+    if (low && samples[i] > kBand) {
+      low = false;
       if (!crossings) first = i;
       last = i;
       crossings++;

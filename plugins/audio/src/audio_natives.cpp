@@ -191,7 +191,7 @@ int AudioSeek(Mmachine* m) {
 }
 int AudioSetVolume(Mmachine* m) {
   return withSound<1>(m, [](SAudioSound* s, int32_t* a) {
-    return s->SetVolume(a[0] == NIL ? 1.0f : OTOI(a[0]) * 0.01f), ITOO(0);
+    return s->SetVolume(a[0] == NIL ? 1.0f : static_cast<float>(OTOI(a[0])) / 100.0f), ITOO(0);
   });
 }
 int AudioGetVolume(Mmachine* m) {
@@ -259,7 +259,7 @@ int AudioGetPosition(Mmachine* m) {
 int AudioSetCone(Mmachine* m) {
   return withSound<3>(m, [](SAudioSound* s, int32_t* a) {
     if (a[0] == NIL || a[1] == NIL) return NIL;
-    float volume = a[2] == NIL ? 0.0f : OTOI(a[2]) * 0.01f;
+    float volume = a[2] == NIL ? 0.0f : static_cast<float>(OTOI(a[2])) / 100.0f;
     s->SetCone(static_cast<float>(OTOI(a[0])), static_cast<float>(OTOI(a[1])), volume);
     return ITOO(0);
   });
@@ -324,7 +324,7 @@ int AudioSetListenerPosition(Mmachine* m) {
 int AudioSetMasterVolume(Mmachine* m) {
   int32_t word = ww->MMget(m, 0);
   if (word == NIL || !manager()) return answer(m, NIL);
-  float v = OTOI(word) * 0.01f;
+  float v = static_cast<float>(OTOI(word)) / 100.0f;
   manager()->SetMasterVolume(v < 0 ? 0.0f : v > 1 ? 1.0f : v);
   return answer(m, ITOO(0));
 }
