@@ -378,4 +378,27 @@ TEST_F(AudioPluginTest, ASeekMovesTheCurrentTime) {
   EXPECT_EQ(eval("(_AudioIsPlaying snd)"), 1);
 }
 
+TEST_F(AudioPluginTest, A3dSoundOnTheRightIsLouderOnTheRightAndHalfVolumeIsHalfTheAmplitude) {
+  ASSERT_TRUE(make("a.wav", tone(1.0)));
+  EXPECT_EQ(eval("_AudioSetListenerPosition [0.0 0.0 0.0] [0.0 0.0 (0.0 -. 1.0)];"
+                 " _AudioSetPosition snd [5.0 0.0 0.0] [0.0 0.0 0.0]; _AudioPlay3d snd 1.0 0"),
+            0);
+  render(0.05);
+  auto out = render(0.3);
+  double left = audiotest::rms(audiotest::channel(out, 0)), right = audiotest::rms(audiotest::channel(out, 1));
+  EXPECT_GT(right, 2 * left) << left << " " << right;
+  EXPECT_EQ(eval("_AudioIs3d snd"), 1);
+
+  EXPECT_EQ(eval("_AudioPlay snd 1"), 0);
+  render(0.05);
+  double full = audiotest::rms(audiotest::channel(render(0.3), 0));
+  EXPECT_EQ(eval("_AudioSetVolume snd 50"), 0);
+  render(0.05);
+  double half = audiotest::rms(audiotest::channel(render(0.3), 0));
+  EXPECT_NEAR(half / full, 0.5, 0.05);
+  EXPECT_EQ(eval("_AudioSetMasterVolume 0"), 0);
+  render(0.05);
+  EXPECT_LT(audiotest::rms(render(0.3)), 5);
+}
+
 }  // namespace
