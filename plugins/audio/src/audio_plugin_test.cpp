@@ -401,4 +401,59 @@ TEST_F(AudioPluginTest, A3dSoundOnTheRightIsLouderOnTheRightAndHalfVolumeIsHalfT
   EXPECT_LT(audiotest::rms(render(0.3)), 5);
 }
 
+TEST_F(AudioPluginTest, MutingTwiceThenUnmutingBringsBackTheVolumeFromBeforeTheFirstMute) {
+  SAudioManager* am = SAudioManager::GetInstance();
+  am->SetMasterVolume(0.6f);
+  am->SetMuted(true);
+  am->SetMuted(true);
+  EXPECT_FLOAT_EQ(am->GetMasterVolume(), 0.0f);
+  am->SetMuted(false);
+  EXPECT_FLOAT_EQ(am->GetMasterVolume(), 0.6f);
+  am->ToggleMute();
+  EXPECT_TRUE(am->IsMuted());
+  am->ToggleMute();
+  EXPECT_FLOAT_EQ(am->GetMasterVolume(), 0.6f);
+}
+
+TEST_F(AudioPluginTest, ARemovalOfAnUnregisteredSoundDoesNothing) {
+  ASSERT_TRUE(make("a.wav", tone(0.2)));
+  SAudioManager* am = SAudioManager::GetInstance();
+  SAudioSound* s = sound();
+  am->RemoveValidSound(s);
+  am->RemoveSound(s);  // not registered: left alone
+  EXPECT_TRUE(s->IsValid());
+  EXPECT_EQ(eval("_AudioPlay snd 0"), -999);
+  am->AddValidSound(s);
+  EXPECT_EQ(eval("_AudioPlay snd 0"), 0);
+}
+
+TEST_F(AudioPluginTest, ADeviceChangeRebuildsTheEffectAndFilterAndTheirRouting) {
+  ASSERT_TRUE(make("a.wav", tone(0.2)));
+  EXPECT_EQ(eval("_AudioSetMasterEffect AUDIO_EFFECT_REVERB \"CAVE\"; _AudioSetMasterFilter AUDIO_FILTER_HIGHPASS 0.3 0.4;"
+                 " _AudioEnableSoundFilter snd 1"),
+            0);
+  SAudioManager* am = SAudioManager::GetInstance();
+  cAudio::IFilter* before = am->GetFilter();
+  am->onDeviceChange();  // as the kit's thread reports it: the rebuild runs as a posted event
+  EXPECT_TRUE(runEventsUntil([&] { return am->GetFilter() != before; }));
+  EXPECT_EQ(am->GetFilter()->getType(), cAudio::EFT_HIGHPASS);
+  EXPECT_FLOAT_EQ(am->GetFilter()->getLowFrequencyVolume(), 0.3f);
+  EXPECT_EQ(am->GetEffect()->getType(), cAudio::EET_EAX_REVERB);
+  EXPECT_EQ(am->GetEffectType(), cAudio::EET_REVERB);
+  EXPECT_TRUE(sound()->GetFilterState());
+}
+
+TEST_F(AudioPluginTest, UnloadingReleasesLiveSoundsAndTheirObjectsFreeThemAfterwards) {
+  ASSERT_TRUE(make("a.wav", tone(0.2)));
+  EXPECT_EQ(eval("_AudioPlay snd 1"), 0);
+  SAudioSound* s = sound();
+  SAudioManager::Kill();
+  EXPECT_EQ(SAudioManager::GetInstance(), nullptr);  // no use brings it back during shutdown
+  EXPECT_FALSE(s->IsValid());
+  EXPECT_EQ(eval("_AudioPlay snd 0"), -999);
+  EXPECT_EQ(eval("_DSAudio snd"), 0);
+  EXPECT_FALSE(SAudioManager::TakeOrphan(s));  // freed by its destroy callback
+  SAudioManager::Open();
+}
+
 }  // namespace
