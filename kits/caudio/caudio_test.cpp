@@ -142,4 +142,36 @@ TEST_F(AudioKitTest, AFileTheFactoriesCannotOpenMakesNoSource) {
   EXPECT_EQ(manager_->create("none", "/nonexistent/file.wav", false), nullptr);
 }
 
+// A factory that serves one WAV from memory, or an invalid source, and counts its calls.
+class MemoryFactory : public cAudio::IDataSourceFactory {
+ public:
+  explicit MemoryFactory(std::string bytes) : bytes_(std::move(bytes)) {}
+  cAudio::IDataSource* CreateDataSource(const char*, bool) override {
+    calls++;
+    return memory(bytes_);
+  }
+  int calls = 0;
+
+ private:
+  std::string bytes_;
+};
+
+TEST_F(AudioKitTest, FactoriesAreAskedInPriorityOrderUntilOneGivesAValidSource) {
+  MemoryFactory empty(""), low(squareWav(1, 16, 441)), high(squareWav(2, 16, 441));
+  manager_->registerDataSource(&low, "low", 1);
+  manager_->registerDataSource(&empty, "empty", 50);
+  manager_->registerDataSource(&high, "high", 10);
+  cAudio::IAudioSource* s = manager_->create("a", "any", false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(empty.calls, 1);
+  EXPECT_EQ(high.calls, 1);
+  EXPECT_EQ(low.calls, 0);
+  manager_->release(s);
+  manager_->unRegisterDataSource("high");
+  s = manager_->create("b", "any", false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(low.calls, 1);
+  manager_->release(s);
+}
+
 }  // namespace
