@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_manager.h"
 #include "audio_measures.h"
-#include "partitions.h"
 #include "plugin_fixture.h"
 #include "testsupport/temp_folder.h"
 
