@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ninja -C build zelm_natives_doc >/dev/null
-build/zelm_natives_doc >docs/natives.md
+# The audio plugin would open the machine's sound device.
+ALSOFT_DRIVERS=null build/zelm_natives_doc >docs/natives.md
 echo "docs/natives.md: $(grep -c '^| `' docs/natives.md) natives"

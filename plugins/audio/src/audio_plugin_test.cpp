@@ -87,7 +87,9 @@ TEST_F(AudioPluginTest, ThePackageRegistersItsFiftyNineRows) {
     EXPECT_EQ(MMfetch(m, var, VAR_KIND), ITOO(static_cast<int32_t>(row.kind))) << row.name;
     if (row.kind == NATIVE_TYPE) continue;
     EXPECT_STREQ(Mbarestr(m, MMfetch(m, var, VAR_TYPE)), row.type) << row.name;
-    if (row.kind == NATIVE_CONSTANT) EXPECT_EQ(MMfetch(m, var, VAR_VALUE), static_cast<int32_t>(row.value)) << row.name;
+    if (row.kind == NATIVE_CONSTANT) {
+      EXPECT_EQ(MMfetch(m, var, VAR_VALUE), static_cast<int32_t>(row.value)) << row.name;
+    }
   }
   struct Constant {
     const char* name;
