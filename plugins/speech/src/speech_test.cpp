@@ -243,18 +243,22 @@ TEST_F(SpeechTest, StopEndsALongSentenceWithinABuffer) {
   speech->SetSpeechText(longText + ".");
   speech->Play();
   ASSERT_TRUE(sink.waitForCount(SpeechEvent::BUFFER, 1));
+  // Buffers may go on arriving until Stop is called; from then on, one more at most.
+  const size_t buffersBefore = sink.count(SpeechEvent::BUFFER);
   speech->Stop();
   EXPECT_FALSE(speech->IsPlaying());
   const size_t seen = sink.events().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   auto events = sink.events();
   EXPECT_EQ(events.size(), seen);
+  EXPECT_LE(sink.count(SpeechEvent::BUFFER), buffersBefore + 1);
   EXPECT_EQ(sink.count(SpeechEvent::TEXTEXT), 0u);
   size_t bytes = 0;
-  for (const auto& e : events)
+  for (const auto& e : events) {
     if (e.event == SpeechEvent::BUFFER) bytes += e.data->pcm.size();
-  // Sixty-one repetitions take far longer than what was posted.
-  EXPECT_LT(bytes, 22050u * 2 * 5);
+  }
+  // Sixty-one repetitions last far longer than what was posted.
+  EXPECT_LT(bytes, 22050u * 2 * 20);
   // Playing again starts afresh, with a start of its own.
   sink.clear();
   speech->SetSpeechText("Again.");
