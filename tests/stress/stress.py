@@ -264,6 +264,50 @@ def run_channels(machine):
     print("ok: %d channels, %d commands" % (len(sent), total))
 
 
+# --- soak ------------------------------------------------------------------------------------------
+
+SOAK_SECONDS = int(os.environ.get("ZELM_SOAK_SECONDS", "600"))
+SOAK_CHANNELS = 50
+SOAK_GROWTH_MB = 16
+
+
+def run_soak(machine):
+    """Rounds of 50 channels (batches of commands, then reconnects) for SOAK_SECONDS: the resident
+    memory of the last quarter of the run must stay within SOAK_GROWTH_MB of the first quarter's
+    (after one round to warm up). Run by hand: it is not part of the test suite."""
+    machine.wait_raw("[ready]")
+    rng = random.Random(SEED)
+    started = time.monotonic()
+    samples = []
+    conn = 0
+    errors = []
+    while time.monotonic() - started < SOAK_SECONDS:
+        sent, acked = {}, {}
+        threads = []
+        for _ in range(SOAK_CHANNELS):
+            # Only channels that read every acknowledgement: each round ends with all of them closed.
+            t = threading.Thread(target=channel_session,
+                                 args=(machine.port, conn * 3, random.Random(rng.random()), sent, acked, errors))
+            conn += 1
+            t.start()
+            threads.append(t)
+        for t in threads:
+            t.join(DEADLINE_S)
+        if errors:
+            raise Failure("; ".join(errors[:5]))
+        samples.append((time.monotonic() - started, resident_mb(machine)))
+    quarter = max(1, len(samples) // 4)
+    first = max(mb for _, mb in samples[1:1 + quarter] or samples[:1])
+    last = max(mb for _, mb in samples[-quarter:])
+    status = machine.stop()
+    if last > first + SOAK_GROWTH_MB:
+        raise Failure("resident memory grew from %.1f MB to %.1f MB over %d rounds" % (first, last, len(samples)))
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: %d rounds of %d channels in %d s, resident %.1f MB in the first quarter, %.1f MB in the last" %
+          (len(samples), SOAK_CHANNELS, SOAK_SECONDS, first, last))
+
+
 # --- garbage ---------------------------------------------------------------------------------------
 
 ROUNDS = 150
@@ -676,6 +720,7 @@ def check_health(machine):
 
 MODES = {
     "channels": ("channels.pkg", "", run_channels),
+    "soak": ("channels.pkg", "", run_soak),
     "garbage": ("garbage.pkg", "", run_garbage),
     "memory": ("memory.pkg", "memorymax %d\necho ffffffff\n" % MEMORY_MAX_MB, run_memory),
     "peers": ("hostile.pkg", "memorymax %d\nchannelfirstframe 2\n" % HOSTILE_MEMORY_MB, run_peers),
