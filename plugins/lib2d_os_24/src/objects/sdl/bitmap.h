@@ -37,6 +37,14 @@ inline unsigned hexHandle(const lib2d::BitmapFields& f) { return static_cast<uns
 inline void dropValues(Mmachine* m, int n) {
   for (int i = 0; i < n; i++) ww->MMpull(m);
 }
+// A native's answer: drops every argument but the first and leaves `result` in its place.
+inline int answer(Mmachine* m, int arity, int32_t result) {
+  dropValues(m, arity - 1);
+  ww->MMset(m, 0, result);
+  return 0;
+}
+// Argument i (0 first) of a native of `arity` arguments, still on the stack.
+inline int32_t arg(Mmachine* m, int arity, int i) { return ww->MMget(m, arity - 1 - i); }
 // The integer of an argument; NIL gives `nilValue`.
 inline int32_t intArg(int32_t value, int32_t nilValue = -1) { return value == NIL ? nilValue : OTOI(value); }
 

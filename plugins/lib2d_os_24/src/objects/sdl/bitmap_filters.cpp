@@ -11,13 +11,6 @@ using lib2d::BitmapFields;
 
 namespace {
 
-int answer(Mmachine* m, int arity, int32_t result) {
-  dropValues(m, arity - 1);
-  ww->MMset(m, 0, result);
-  return 0;
-}
-int32_t arg(Mmachine* m, int arity, int i) { return ww->MMget(m, arity - 1 - i); }
-
 // x into 0..size-1, then a length not negative and cut at the edge.
 void clampRectangle(int32_t width, int32_t height, int64_t& x, int64_t& y, int64_t& w, int64_t& h) {
   x = x < 0 ? 0 : (x > width - 1 ? width - 1 : x);

@@ -12,12 +12,6 @@ using lib2d::BitmapFields;
 
 namespace {
 
-int answer(Mmachine* m, int arity, int32_t result) {
-  dropValues(m, arity - 1);
-  ww->MMset(m, 0, result);
-  return 0;
-}
-
 // The 768 integers of a palette array, or false for an array of another size (its size in `size`).
 bool paletteFromArray(Mmachine* m, int32_t array, Palette& out, int32_t& size) {
   int32_t block = OTOP(array);

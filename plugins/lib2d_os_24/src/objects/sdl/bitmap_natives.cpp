@@ -15,14 +15,6 @@ using lib2d::BitmapFields;
 namespace {
 
 // Argument i (0 first) of a native of `arity` arguments.
-int32_t arg(Mmachine* m, int arity, int i) { return ww->MMget(m, arity - 1 - i); }
-
-// Drops every argument but the first and leaves `result` in its place.
-int answer(Mmachine* m, int arity, int32_t result) {
-  dropValues(m, arity - 1);
-  ww->MMset(m, 0, result);
-  return 0;
-}
 
 // The source line of a copy whose source is destroyed names where it came from.
 void logDestroyedSource(Mmachine* m, int32_t value, const BitmapFields& f) {

@@ -11,13 +11,6 @@ using lib2d::BitmapFields;
 
 namespace {
 
-int answer(Mmachine* m, int arity, int32_t result) {
-  dropValues(m, arity - 1);
-  ww->MMset(m, 0, result);
-  return 0;
-}
-int32_t arg(Mmachine* m, int arity, int i) { return ww->MMget(m, arity - 1 - i); }
-
 enum Operator { OP_AND, OP_OR, OP_XOR, OP_PLUS, OP_MINUS, OP_SPLUS, OP_SMINUS };
 
 // The row loop of one operator: additions and subtractions wrap modulo 256.

@@ -78,12 +78,6 @@ bool liveColourBitmap(Mmachine* m, int32_t value, BitmapFields& f) {
   return lookupBitmap(m, value, f) == BitmapState::Live && f.bitsPerPixel == 24;
 }
 
-int answer(Mmachine* m, int arity, int32_t result) {
-  dropValues(m, arity - 1);
-  ww->MMset(m, 0, result);
-  return 0;
-}
-
 constexpr int ICON_SIZES[7] = {256, 128, 64, 48, 32, 24, 16};
 
 // One icon image of size s: header, pixels and mask, bottom row first.
