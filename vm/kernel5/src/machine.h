@@ -151,6 +151,9 @@ void* MMtakePointer(Mmachine* m, int32_t value);
 
 // The collector (gc.cpp).
 int MMgc(Mmachine* m);
+// Changes whenever a block index may have come to name another block: at every collection and
+// every machine creation. Caches of block indexes outside the tape compare it.
+extern uint64_t MMheapGeneration;
 int MMgcfirstSpec(Mmachine* m);
 int MMgcfirst(Mmachine* m);
 int MMgcsecond(Mmachine* m);

@@ -12,6 +12,7 @@
 Mmachine mzelm = {};
 
 int MMgcEveryAlloc = 0;
+uint64_t MMheapGeneration = 0;
 
 int MMinimachine(Mmachine* m, int32_t words) {
   const char* stress = getenv("ZELM_GC_EVERY_ALLOC");
@@ -20,6 +21,7 @@ int MMinimachine(Mmachine* m, int32_t words) {
   int32_t* tape = MMtapeAlloc(static_cast<size_t>(words));
   if (!tape) return -1;
   *m = {};
+  MMheapGeneration++;
   m->tape = tape;
   m->tapeSize = words;
   m->reserve = MM_RESERVE;
