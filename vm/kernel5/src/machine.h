@@ -46,7 +46,7 @@ constexpr int32_t TYPETAB = 1;  // kind bit: payload words are values the collec
 constexpr int32_t TYPEBUF = 0;  // kind bit: raw bytes the collector never reads
 constexpr int32_t MM_RESERVE = 16;
 constexpr int32_t MM_GROWTH_STEP = 0x800000;     // the largest growth step: 32 MiB
-constexpr int32_t MM_MIN_GROWTH_STEP = 0x100000;  // the smallest: 4 MiB
+constexpr int32_t MM_MIN_GROWTH_STEP = 0x400000;  // the smallest: 16 MiB
 
 // The words a growth adds beyond what is in use, and the free words a collection must leave before
 // the tape grows: as many as are in use (`required` words), in whole megabytes, within the two
