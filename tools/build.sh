@@ -32,9 +32,15 @@ configure_and_build() {
   ninja -C "$dir" -j "$jobs"
 }
 
+# No translation unit may take more than 90 s in any build: the slowest five of each are shown.
+build_times() {
+  python3 tools/build_times.py "$1" 5 || true
+}
+
 run_tests() {
   local failed=0
   configure_and_build build -DCMAKE_BUILD_TYPE=Release
+  build_times build
   echo "== all tests"
   (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed=1
 
@@ -45,10 +51,12 @@ run_tests() {
   echo "== machine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null
   ninja -C build-asan -j "$jobs"
+  build_times build-asan
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
 
   echo "== fuzz targets, a bounded run each on their corpus"
   tools/fuzz.sh || failed=1
+  build_times build-fuzz
 
   echo "== zelmvm32: the i386 build and its tests, in the i386 root"
   bash tools/i386.sh test || failed=1

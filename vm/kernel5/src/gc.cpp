@@ -286,6 +286,7 @@ int MMgc(Mmachine* m) {
   MMechostr(8, "\npp : %d\n", m->pp);
   MMechostr(8, "debut GC : %x/%x\n", m->heapTop, m->tapeSize);
 
+  MMheapGeneration++;
   Collector collector{m};
   Collector* outer = current;
   current = &collector;

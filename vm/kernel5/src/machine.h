@@ -45,7 +45,17 @@ constexpr int32_t HEADER_WORDS = 3;
 constexpr int32_t TYPETAB = 1;  // kind bit: payload words are values the collector scans
 constexpr int32_t TYPEBUF = 0;  // kind bit: raw bytes the collector never reads
 constexpr int32_t MM_RESERVE = 16;
-constexpr int32_t MM_GROWTH_STEP = 0x800000;
+constexpr int32_t MM_GROWTH_STEP = 0x800000;     // the largest growth step: 32 MiB
+constexpr int32_t MM_MIN_GROWTH_STEP = 0x400000;  // the smallest: 16 MiB
+
+// The words a growth adds beyond what is in use, and the free words a collection must leave before
+// the tape grows: as many as are in use (`required` words), in whole megabytes, within the two
+// bounds. A fixed 32 MiB step would make a program with 20 MiB of live data hold three times that.
+inline int32_t MMgrowthStep(int64_t required) {
+  int64_t step = (required + 0x3FFFF) & ~int64_t{0x3FFFF};
+  if (step < MM_MIN_GROWTH_STEP) return MM_MIN_GROWTH_STEP;
+  return step > MM_GROWTH_STEP ? MM_GROWTH_STEP : static_cast<int32_t>(step);
+}
 
 // Set from the environment variable ZELM_GC_EVERY_ALLOC at machine creation: every allocation
 // and push then collects first, so that code holding a stale block index fails at once.
@@ -141,6 +151,9 @@ void* MMtakePointer(Mmachine* m, int32_t value);
 
 // The collector (gc.cpp).
 int MMgc(Mmachine* m);
+// Changes whenever a block index may have come to name another block: at every collection and
+// every machine creation. Caches of block indexes outside the tape compare it.
+extern uint64_t MMheapGeneration;
 int MMgcfirstSpec(Mmachine* m);
 int MMgcfirst(Mmachine* m);
 int MMgcsecond(Mmachine* m);

@@ -12,6 +12,7 @@
 Mmachine mzelm = {};
 
 int MMgcEveryAlloc = 0;
+uint64_t MMheapGeneration = 0;
 
 int MMinimachine(Mmachine* m, int32_t words) {
   const char* stress = getenv("ZELM_GC_EVERY_ALLOC");
@@ -20,6 +21,7 @@ int MMinimachine(Mmachine* m, int32_t words) {
   int32_t* tape = MMtapeAlloc(static_cast<size_t>(words));
   if (!tape) return -1;
   *m = {};
+  MMheapGeneration++;
   m->tape = tape;
   m->tapeSize = words;
   m->reserve = MM_RESERVE;
@@ -35,9 +37,10 @@ void MMfreemachine(Mmachine* m) {
 
 int MMnewSizeTape(Mmachine* m, int32_t extra) {
   int64_t required = static_cast<int64_t>(m->heapTop) + extra + m->reserve - m->pp;
-  int64_t size = m->tapeSize;
-  while (size < required) size += MM_GROWTH_STEP;
-  size += MM_GROWTH_STEP;
+  int64_t step = MMgrowthStep(required);
+  // Room for what is in use and a step more, in whole megabytes; never less than a step of growth.
+  int64_t size = (required + step + 0x3FFFF) & ~int64_t{0x3FFFF};
+  if (size <= m->tapeSize) size = static_cast<int64_t>(m->tapeSize) + step;
 
   int32_t* grown = nullptr;
   if (size <= MAX_TAPE_SIZE) grown = MMtapeResize(m->tape, static_cast<size_t>(m->tapeSize), static_cast<size_t>(size));
@@ -72,8 +75,8 @@ int MMmakeRoom(Mmachine* m, int32_t need, int32_t reported) {
   if (MMgc(m) != 0) return outOfMemory(m, reported);
   if (fits) return 0;
   int64_t slack = static_cast<int64_t>(m->tapeSize) + m->pp - (static_cast<int64_t>(m->heapTop) + need + m->reserve);
-  // Demand a full growth step of slack, so that a nearly full heap is not collected on every push.
-  if (slack > MM_GROWTH_STEP - 1) return 0;
+  // Demand a growth step of slack, so that a nearly full heap is not collected on every push.
+  if (slack >= MMgrowthStep(static_cast<int64_t>(m->heapTop) + need + m->reserve - m->pp)) return 0;
   if (MMnewSizeTape(m, need) == 0) return 0;
   // The tape can't grow, but what the collection freed still serves this request.
   if (slack >= 0) return 0;

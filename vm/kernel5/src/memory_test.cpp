@@ -34,12 +34,28 @@ void fillTo(Mmachine& m, int32_t free, bool keep = false) {
   ASSERT_EQ(m.tapeSize + m.pp - m.heapTop, free);
 }
 
-// The size growth picks: whole steps until the words in use fit, then one step more.
+// The size growth picks: the words in use and a step sized to them, in whole megabytes; a step more
+// than the tape when that is no larger.
 int32_t grownSize(const Mmachine& m, int32_t extra) {
   int64_t required = static_cast<int64_t>(m.heapTop) + extra + m.reserve - m.pp;
-  int64_t size = m.tapeSize;
-  while (size < required) size += MM_GROWTH_STEP;
-  return static_cast<int32_t>(size + MM_GROWTH_STEP);
+  int64_t step = MMgrowthStep(required);
+  int64_t size = (required + step + 0x3FFFF) / 0x40000 * 0x40000;
+  return static_cast<int32_t>(size > m.tapeSize ? size : m.tapeSize + step);
+}
+
+TEST(GrowthStep, FollowsTheWordsInUseWithinItsBounds) {
+  struct Case {
+    int64_t required;
+    int32_t step;
+  } cases[] = {
+      {0, MM_MIN_GROWTH_STEP},
+      {MM_MIN_GROWTH_STEP - 1, MM_MIN_GROWTH_STEP},
+      {MM_MIN_GROWTH_STEP + 1, MM_MIN_GROWTH_STEP + 0x40000},
+      {0x500000, 0x500000},
+      {MM_GROWTH_STEP, MM_GROWTH_STEP},
+      {int64_t{MAX_TAPE_SIZE} * 4, MM_GROWTH_STEP},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MMgrowthStep(c.required), c.step) << c.required;
 }
 
 // Every heap word and every stack word, to compare a tape before and after growth.
@@ -147,7 +163,7 @@ TEST_F(Tape, WithoutCollectionsShortagesGrowInWholeSteps) {
   LogCapture log(8);
   ASSERT_GE(MMmalloc(&m, 100, TYPEBUF), 0);
   int32_t expected = grownSize(m, TEST_TAPE_WORDS + HEADER_WORDS);
-  EXPECT_EQ(expected, TEST_TAPE_WORDS + 2 * MM_GROWTH_STEP);
+  EXPECT_EQ(expected, MM_MIN_GROWTH_STEP + 0x40000);  // a small heap: the smallest step, in megabytes
   ASSERT_GE(MMmalloc(&m, TEST_TAPE_WORDS, TYPEBUF), 0);
   EXPECT_EQ(m.tapeSize, expected);
   fillTo(m, MM_RESERVE);
@@ -162,8 +178,9 @@ TEST_F(Tape, GrowthKeepsHeapAndStack) {
   MMsetglobal(&m, 8, ITOO(88));
   int32_t s = pushString("kept");
   ASSERT_EQ(MMpush(&m, ITOO(77)), 0);
+  int32_t size = grownSize(m, 100);
   ASSERT_EQ(MMnewSizeTape(&m, 100), 0);
-  EXPECT_EQ(m.tapeSize, TEST_TAPE_WORDS + MM_GROWTH_STEP);
+  EXPECT_EQ(m.tapeSize, size);
   EXPECT_EQ(MMget(&m, 0), ITOO(77));
   EXPECT_EQ(stringAt(OTOP(MMget(&m, 1))), "kept");
   EXPECT_EQ(OTOP(MMget(&m, 1)), s);
@@ -175,8 +192,10 @@ TEST_F(Tape, GrowthKeepsEveryHeapWordAndMovesEveryStackWord) {
   ASSERT_GE(b, 0);
   for (int32_t i = 0; i < 5000; i++) MMstore(&m, b, i, i * 7 + 1);
   pushPattern(m, 100);
-  // A short stack, then one deeper than the words a growth adds, which overlaps its old place.
+  // A short stack, then one deeper than the words a growth adds, which overlaps its old place: the
+  // largest step, on a tape first grown to hold that stack.
   for (int32_t more : {0, MM_GROWTH_STEP + 1000}) {
+    if (more) ASSERT_EQ(MMnewSizeTape(&m, more), 0);
     pushPattern(m, more);
     TapeWords before(m);
     int32_t size = grownSize(m, 0);
@@ -206,7 +225,7 @@ TEST_F(Tape, FailedGrowthLeavesTheTapeAsItWas) {
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator aborts where memory runs out
   LogCapture log(8);
   {
-    AddressSpaceLimit limit(MM_GROWTH_STEP);  // a quarter of the bytes a growth step adds
+    AddressSpaceLimit limit(MM_MIN_GROWTH_STEP);  // a quarter of the bytes the smallest step adds
     EXPECT_EQ(MMnewSizeTape(&m, 0), -1);
   }
   expectUntouched("memory refused");

@@ -2,6 +2,9 @@
 // the registration and the package loaders build. Called by machine set-up, plugins and loaders.
 #include "packages.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "compiler/types.h"
 #include "environments.h"
 #include "log.h"
@@ -49,9 +52,14 @@ int pushValue(Mmachine* m, const NativeDefinition& row) {
   return MMpush(m, NIL);
 }
 
+// The names a table has added so far: a table of some hundred rows would otherwise walk its list
+// once per row to refuse a repeated name.
+using AddedNames = std::unordered_set<std::string_view>;
+
 // Adds one row to the list in `list`. 0, -1 or -2 (a repeated name); a row whose type does not read
 // is logged and left out, with the type reader's code in `rowError`.
-int addRow(Mmachine* m, int32_t list, const char* package, const NativeDefinition& row, int* rowError) {
+int addRow(Mmachine* m, int32_t list, const char* package, const NativeDefinition& row, int* rowError,
+           AddedNames& added) {
   int k = pushType(m, row.type);
   if (k == -1) return -1;
   if (k) {
@@ -61,7 +69,11 @@ int addRow(Mmachine* m, int32_t list, const char* package, const NativeDefinitio
     return 0;
   }
   if (pushValue(m, row)) return -1;
-  if ((k = Maddvar(m, list, row.name, static_cast<int32_t>(row.kind)))) return k;
+  // A repeated name goes through Maddvar, which refuses it with its own message.
+  bool repeated = row.name && added.count(row.name);
+  int32_t kind = static_cast<int32_t>(row.kind);
+  if ((k = repeated ? Maddvar(m, list, row.name, kind) : MaddvarNew(m, list, row.name, kind))) return k;
+  if (row.name) added.insert(row.name);
   int32_t var = OTOP(MMgetbase(m, list, 0));
   int32_t value = MMget(m, 0);
   MMstore(m, var, VAR_VALUE, value);
@@ -77,7 +89,9 @@ int registerTable(Mmachine* m, const char* package, int32_t count, RowAt rowAt) 
   int result = 0;
   int k = MMpush(m, NIL);
   int32_t list = MMgetPP(m);
-  for (int32_t i = 0; k == 0 && i < count; i++) k = addRow(m, list, package, rowAt(i), &result);
+  AddedNames added;
+  added.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int32_t i = 0; k == 0 && i < count; i++) k = addRow(m, list, package, rowAt(i), &result, added);
   if (k == 0) k = PKmakepak(m, package);
   if (k == 0) k = PKaddpak(m);
   if (k) {

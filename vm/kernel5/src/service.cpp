@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <boost/asio/post.hpp>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <future>
@@ -29,15 +28,6 @@ int64_t monotonicNow() {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * NS_PER_SECOND + t.tv_nsec;
-}
-
-// Sleeps until the absolute monotonic time, again after an interrupted sleep.
-void sleepUntil(int64_t deadline) {
-  struct timespec t;
-  t.tv_sec = static_cast<time_t>(deadline / NS_PER_SECOND);
-  t.tv_nsec = static_cast<long>(deadline % NS_PER_SECOND);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-  }
 }
 
 // The main thread's copy of an SDL event; drop events also carry a text that SDL allocated.
@@ -122,7 +112,11 @@ void ZelmService::Stop() {
     throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                             "the VM thread cannot stop itself");
   }
-  stopped = true;
+  {
+    std::lock_guard<std::mutex> hold(cycleMutex);
+    stopped = true;
+  }
+  cycleWake.notify_all();
   mainThreadQueue.poll();
   if (!vmThread.joinable()) return;
   // The VM thread may have queued main-thread work just after that poll and now waits for it:
@@ -172,11 +166,18 @@ void ZelmService::Update() {
     if (stopped) break;
     // Sleep right to the deadline: waking early to yield or spin would cost a few percent of a
     // core while idle. A cycle that overran starts the next at once.
-    if (monotonicNow() - t0 < period) sleepUntil(t0 + period);
+    // A stop ends the sleep at once, so that the program does not wait out the cycle to end.
+    if (monotonicNow() - t0 < period) {
+      std::unique_lock<std::mutex> hold(cycleMutex);
+      auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t0 + period));
+      cycleWake.wait_until(hold, deadline, [this] { return stopped.load(); });
+    }
   }
   Unload();
   vmThreadId = std::thread::id();
   vmThreadDone = true;
+  // Stop serves the main-thread queue until this thread is done: wake it from its wait.
+  boost::asio::post(mainThreadQueue, [] {});
 }
 
 void ZelmService::HandleWindowEvents(void* event) {

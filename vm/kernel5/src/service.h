@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <cstdint>
@@ -90,6 +91,9 @@ class ZelmService {
   std::atomic<std::thread::id> vmThreadId{};  // the running VM thread's, read by Stop on any thread
   std::atomic<bool> paused{true};
   std::atomic<bool> stopped{true};
+  // The VM thread's sleep between cycles ends early when Stop sets `stopped` under this mutex.
+  std::mutex cycleMutex;
+  std::condition_variable cycleWake;
   std::atomic<bool> updated{false};
   std::atomic<bool> vmThreadDone{true};
 };

@@ -23,6 +23,10 @@ int32_t searchKind(const Mmachine* m, int32_t list, const char* name, bool types
 
 int Maddvar(Mmachine* m, int32_t slot, const char* name, int32_t kind) {
   if (name && Msearchvar(m, MMgetbase(m, slot, 0), name) >= 0) return merrlog(__LINE__, "kernel/variables", MERR_SYNTAX);
+  return MaddvarNew(m, slot, name, kind);
+}
+
+int MaddvarNew(Mmachine* m, int32_t slot, const char* name, int32_t kind) {
   if (Mpushstring(m, name)) return -1;
   int32_t record = MMmalloc(m, SIZEVAR, TYPETAB);
   if (record < 0) return -1;

@@ -36,6 +36,8 @@ extern int32_t varID;
 // Prepends a new record {name, 0, kind, NIL, old head, NIL} to the list headed in stack slot `slot`
 // (an absolute stack index). 0; -1 when memory runs out; -2 when the name is already in the list.
 int Maddvar(Mmachine* m, int32_t slot, const char* name, int32_t kind);
+// As Maddvar, for a caller that knows the name is not in the list yet: no walk of the list.
+int MaddvarNew(Mmachine* m, int32_t slot, const char* name, int32_t kind);
 int32_t Mnbvar(const Mmachine* m, int32_t list);
 // Reference to record n (0 = the first), NIL when the list is shorter.
 int32_t Mnthvar(const Mmachine* m, int32_t list, int32_t n);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compiler/codegen.h"
+#include "compiler/codegen_index.h"
 #include "compiler/codegen_support.h"
 #include "environments.h"
 #include "labels.h"
@@ -49,10 +50,10 @@ void restrictList(Mmachine* m, int32_t context, int32_t record) {
   int32_t seen = MMfetch(m, record, VAR_VALUE);
   if (seen == NIL || ISREF(seen)) return;
   int32_t list = MMgetbase(m, context, CTX_PACKAGE_VARS);
-  int32_t count = Mnbvar(m, list);
+  int32_t count = PKnbvar(m, list);
   int32_t visible = OTOI(seen);
   if (visible < 0 || visible > count) return;
-  MMsetbase(m, context, CTX_PACKAGE_VARS, Mnthvar(m, list, count - visible));
+  MMsetbase(m, context, CTX_PACKAGE_VARS, PKnthvar(m, list, count - visible));
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ int PKlinkvar(Mmachine* m, Manlyz* a, int32_t envSlot, int32_t listSlot, int32_t
   for (int32_t label = m->tapeEnd[refSlot]; ISREF(label); label = MMfetch(m, OTOP(label), LABEL_NEXT)) {
     const char* name = Mbarestr(m, MMfetch(m, OTOP(label), LABEL_NAME));
     int32_t index = OTOI(MMfetch(m, OTOP(label), LABEL_VALUE));
-    int32_t record = name ? Msearchvar(m, list, name) : -1;
+    int32_t record = name ? PKsearchvar(m, list, name) : -1;
     if (record < 0 && name) record = Msearchinpak(m, env, name);
     if (record < 0) {
       PKfail(a, __LINE__, UNIT, "'%s' unknown\n", name ? name : "");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "compiler/codegen.h"
+#include "compiler/codegen_index.h"
 #include "environments.h"
 #include "labels.h"
 #include "machine.h"
@@ -33,7 +34,7 @@ int PKexpect(Manlyz* a, const char* text, int line, const char* unit, const char
 }
 
 int32_t PKfindglobal(const Mmachine* m, int32_t context, const char* name) {
-  int32_t found = Msearchvar(m, MMgetbase(m, context, CTX_PACKAGE_VARS), name);
+  int32_t found = PKsearchvar(m, MMgetbase(m, context, CTX_PACKAGE_VARS), name);
   if (found >= 0) return found;
   return Msearchinpak(m, MMgetbase(m, context, CTX_ENVIRONMENT), name);
 }
