@@ -195,7 +195,9 @@ TEST_F(Tape, GrowthKeepsEveryHeapWordAndMovesEveryStackWord) {
   // A short stack, then one deeper than the words a growth adds, which overlaps its old place: the
   // largest step, on a tape first grown to hold that stack.
   for (int32_t more : {0, MM_GROWTH_STEP + 1000}) {
-    if (more) ASSERT_EQ(MMnewSizeTape(&m, more), 0);
+    if (more) {
+      ASSERT_EQ(MMnewSizeTape(&m, more), 0);
+    }
     pushPattern(m, more);
     TapeWords before(m);
     int32_t size = grownSize(m, 0);
