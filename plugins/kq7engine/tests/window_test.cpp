@@ -204,6 +204,7 @@ TEST_F(WindowTest, FullScreenRules) {
 class TwoDWindowTest : public WindowTest {
  protected:
   int32_t makeWindowObject(int type, intptr_t handle, int width, int height, void* sdl, uintptr_t x11 = 0) {
+    EXPECT_EQ(ww->MMpush(m, NIL), 0);  // the channel
     const int32_t record = ww->MMmalloc(m, lib2d::WINDOW_RECORD_WORDS, 0);
     EXPECT_GE(record, 0);
     int32_t* fields = lib2d::windowRecord(m, record);
@@ -213,7 +214,6 @@ class TwoDWindowTest : public WindowTest {
     fields[lib2d::WINREC_STYLE] = -1;
     lib2d::writeRecordPointer(fields, lib2d::WINREC_SDL_WINDOW, sdl);
     lib2d::writeRecordX11Window(fields, x11);
-    EXPECT_EQ(ww->MMpush(m, NIL), 0);  // the channel
     EXPECT_EQ(ww->MMpush(m, PTOO(record)), 0);
     const int32_t value = ww->MMmallocCLR(m, lib2d::WINDOW_VALUE_WORDS, 1);
     EXPECT_GE(value, 0);
