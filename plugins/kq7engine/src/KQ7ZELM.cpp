@@ -3,13 +3,13 @@
 // entry after the machine is closed.
 #include "KQ7ZELM.h"
 
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "KQ7Root.h"
 #include "KQ7Window.h"
+#include "lib2d/window_record.h"
 
 namespace KQ7 {
 
@@ -108,20 +108,12 @@ bool ReadWindowRecord(Mmachine* m, intptr_t handle, void*& nativeWindow, int& wi
   if (type < 0) return false;
   const int object = ww->OBJfindTH(m, type, handle);
   if (object < 0) return false;
-  const int32_t value = ww->MMfetch(m, object, 0);
-  if (!ISREF(value)) return false;
-  const int32_t tuple = OTOP(value);
-  if (ww->MMsize(m, tuple) < 4) return false;
-  const int32_t record = ww->MMfetch(m, tuple, 2);
-  if (!ISREF(record)) return false;
-  const int32_t block = OTOP(record);
-  const int32_t pointerWords = static_cast<int32_t>(sizeof(void*) / sizeof(int32_t));
-  if (ww->MMtype(m, block) != 0 || ww->MMsize(m, block) < 5 + pointerWords) return false;
-  const int32_t* fields = reinterpret_cast<const int32_t*>(ww->MMstart(m, block));
-  width = fields[2];
-  height = fields[3];
-  // Heap payloads are only 4-byte aligned: the pointer is copied, never read in place.
-  memcpy(&nativeWindow, fields + 5, sizeof nativeWindow);
+  const int32_t block = lib2d::windowRecordBlock(m, ww->MMfetch(m, object, 0));
+  if (block < 0) return false;
+  const int32_t* record = lib2d::windowRecord(m, block);
+  width = record[lib2d::WINREC_WIDTH];
+  height = record[lib2d::WINREC_HEIGHT];
+  nativeWindow = lib2d::readRecordPointer(record, lib2d::WINREC_SDL_WINDOW);
   return true;
 }
 
@@ -201,8 +193,8 @@ int ZelmKq7engineHandleWindowConfigurationPlugin(Mmachine* m, intptr_t window) {
     const void* handle = native;
     SWindow* renderWindow = root->GetRenderWindow(handle);
     if (!renderWindow) return;
+    // Size marks the window dirty; the next frame fits the OGRE window to the SDL window.
     renderWindow->Size(0, 0, std::max(width, 10), std::max(height, 10), 1);
-    renderWindow->WindowMovedOrResized();
   });
   return 0;
 }

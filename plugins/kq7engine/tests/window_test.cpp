@@ -12,6 +12,7 @@
 #include "bench_scene.h"
 #include "KQ7ZELM.h"
 #include "engine_fixture.h"
+#include "lib2d/window_record.h"
 #include "value_builders.h"
 
 namespace {
@@ -198,54 +199,149 @@ TEST_F(WindowTest, FullScreenRules) {
   });
 }
 
-// A 2D window object as the 2D plugin registers it: its value a four-field tuple whose third
-// field holds the raw record (position, client size, style, native window handle).
-class ConfigurationHookTest : public WindowTest {
+// 2D window objects as the 2D plugin registers them (lib2d/window_record.h): the object's value is
+// the window value, whose record holds the client size, the SDL window and the X11 window id.
+class TwoDWindowTest : public WindowTest {
  protected:
-  int32_t makeWindowObject(int type, intptr_t handle, int width, int height, void* native) {
+  int32_t makeWindowObject(int type, intptr_t handle, int width, int height, void* sdl, uintptr_t x11 = 0) {
     EXPECT_EQ(ww->MMpush(m, NIL), 0);  // the channel
-    EXPECT_EQ(ww->MMpush(m, ITOO(2)), 0);
-    EXPECT_EQ(ww->MMpush(m, NIL), 0);
-    const int32_t words = 5 + static_cast<int32_t>(sizeof(void*) / 4) + 2;
-    const int32_t record = ww->MMmalloc(m, words, 0);
-    int32_t* fields = reinterpret_cast<int32_t*>(ww->MMstart(m, record));
-    fields[2] = width;
-    fields[3] = height;
-    memcpy(fields + 5, &native, sizeof native);
+    const int32_t record = ww->MMmalloc(m, lib2d::WINDOW_RECORD_WORDS, 0);
+    EXPECT_GE(record, 0);
+    int32_t* fields = lib2d::windowRecord(m, record);
+    memset(fields, 0, sizeof(int32_t) * lib2d::WINDOW_RECORD_WORDS);
+    fields[lib2d::WINREC_WIDTH] = width;
+    fields[lib2d::WINREC_HEIGHT] = height;
+    fields[lib2d::WINREC_STYLE] = -1;
+    lib2d::writeRecordPointer(fields, lib2d::WINREC_SDL_WINDOW, sdl);
+    lib2d::writeRecordX11Window(fields, x11);
     EXPECT_EQ(ww->MMpush(m, PTOO(record)), 0);
-    EXPECT_EQ(ww->MMpush(m, NIL), 0);
-    EXPECT_EQ(zelm::pushTuple(m, 4), 0);
+    const int32_t value = ww->MMmallocCLR(m, lib2d::WINDOW_VALUE_WORDS, 1);
+    EXPECT_GE(value, 0);
+    ww->MMstore(m, value, lib2d::WINVALUE_MARK, lib2d::WINDOW_VALUE_MARK);
+    ww->MMstore(m, value, lib2d::WINVALUE_PARENT, NIL);
+    ww->MMstore(m, value, lib2d::WINVALUE_RECORD, ww->MMget(m, 0));
+    ww->MMstore(m, value, lib2d::WINVALUE_SPARE, NIL);
+    ww->MMset(m, 0, PTOO(value));
     return ww->OBJcreate(m, type, handle, -1, 0);
   }
-};
-
-TEST_F(ConfigurationHookTest, FitsTheRenderWindowOfA2DWindow) {
-  onVm([&] {
-    const int type = ww->OBJregister(0, 1, nullptr, "OBJTYPWINDOW");
-    ASSERT_GE(type, 0);
-    KQ7::SWindow* window = makeRenderWindow(64, 48);
-    void* native = const_cast<void*>(window->GetWindowHandle());
-    ASSERT_EQ(makeWindowObject(type, 1, 5, 300, native), 0) << log->text();
-    // The SDL window changed: the hook fits the render window at once, without a frame. (OGRE 1.12
-    // keeps a child window at its parent's size, so the floor of 10 has nothing to act on.)
-    KQ7::RunOnMain([native] {
-      SDL_SetWindowSize(static_cast<SDL_Window*>(native), 150, 100);
+  // The client size the 2D plugin keeps in the record after a size event.
+  void setRecordSize(int type, intptr_t handle, int width, int height) {
+    const int object = ww->OBJfindTH(m, type, handle);
+    ASSERT_GE(object, 0);
+    const int32_t block = lib2d::windowRecordBlock(m, ww->MMfetch(m, object, 0));
+    ASSERT_GE(block, 0);
+    lib2d::windowRecord(m, block)[lib2d::WINREC_WIDTH] = width;
+    lib2d::windowRecord(m, block)[lib2d::WINREC_HEIGHT] = height;
+  }
+  static void resizeOnMain(SDL_Window* sdl, int width, int height) {
+    KQ7::RunOnMain([=] {
+      SDL_SetWindowSize(sdl, width, height);
       for (int i = 0; i < 20; i++) {
         SDL_PumpEvents();
         SDL_Delay(5);
       }
       return 0;
     });
+  }
+};
+
+TEST_F(TwoDWindowTest, TheRecordIsReadThroughThe2DPluginsLayout) {
+  onVm([&] {
+    const int type = ww->OBJregister(0, 1, nullptr, "OBJTYPWINDOW");
+    ASSERT_GE(type, 0);
+    int stand = 0;
+    ASSERT_EQ(makeWindowObject(type, 1, 64, 48, &stand), 0) << log->text();
+    void* native = nullptr;
+    int width = 0, height = 0;
+    ASSERT_TRUE(KQ7::ReadWindowRecord(m, 1, native, width, height));
+    EXPECT_EQ(native, &stand);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    // Objects whose value is no window value: NIL, an integer, a tuple without the mark.
+    EXPECT_EQ(ww->MMpush(m, NIL), 0);
+    EXPECT_EQ(ww->MMpush(m, NIL), 0);
+    ASSERT_EQ(ww->OBJcreate(m, type, 2, -1, 0), 0);
+    EXPECT_EQ(ww->MMpush(m, NIL), 0);
+    EXPECT_EQ(ww->MMpush(m, ITOO(5)), 0);
+    ASSERT_EQ(ww->OBJcreate(m, type, 3, -1, 0), 0);
+    EXPECT_EQ(ww->MMpush(m, NIL), 0);
+    for (int i = 0; i < lib2d::WINDOW_VALUE_WORDS; i++) EXPECT_EQ(ww->MMpush(m, ITOO(2)), 0);
+    EXPECT_EQ(zelm::pushTuple(m, lib2d::WINDOW_VALUE_WORDS), 0);
+    ASSERT_EQ(ww->OBJcreate(m, type, 4, -1, 0), 0);
+    for (intptr_t handle : {2, 3, 4, 5}) {
+      EXPECT_FALSE(KQ7::ReadWindowRecord(m, handle, native, width, height)) << handle;
+    }
+  });
+}
+
+TEST_F(TwoDWindowTest, ARenderWindowIsMadeInsideThe2DWindow) {
+  onVm([&] {
+    const int type = ww->OBJregister(0, 1, nullptr, "OBJTYPWINDOW");
+    ASSERT_GE(type, 0);
+    SDL_Window* sdl = makeSdlWindow(160, 120);
+    ASSERT_NE(sdl, nullptr);
+    const uintptr_t x11 = x11WindowOf(sdl);
+    ASSERT_NE(x11, 0u);
+    ASSERT_EQ(makeWindowObject(type, 1, 160, 120, sdl, x11), 0) << log->text();
+    // What the VM thread has of the 2D window is its record: the engine makes its window from it.
+    void* native = nullptr;
+    int width = 0, height = 0;
+    ASSERT_TRUE(KQ7::ReadWindowRecord(m, 1, native, width, height));
+    KQ7::SWindow* window = root().CreateRenderWindow(native, "ZELM_buffer", width, height, "default");
+    ASSERT_NE(window, nullptr) << log->text();
+    EXPECT_TRUE(logged("SWindow Creating X11 window\n")) << log->text();
+    EXPECT_EQ(window->GetWindowHandle(), sdl);
+    Ogre::Root& ogre = *root().GetOgreRootPointer();
+    BenchScene scene = buildBenchScene(ogre, *window->GetOgreRenderWindowPointer());
+    for (int i = 0; i < 3; i++) root().Update();
+    const auto background = pixelAt(window, 2, 2);
+    EXPECT_EQ(background[0], 51);
+    EXPECT_EQ(background[1], 76);
+    EXPECT_EQ(background[2], 102);
+    // The picture of the 2D window itself, as the X server shows it, holds the engine's frame.
+    const std::string picture = ::testing::TempDir() + "e01_inside_2d_window.png";
+    ASSERT_TRUE(captureWindow(x11, picture));
+    EXPECT_TRUE(framesMatch(picture, std::string(KQ7_TEST_FRAMES) + "/e01_inside_2d_window.png"));
+    destroyBenchScene(ogre, *window->GetOgreRenderWindowPointer(), scene);
+  });
+}
+
+TEST_F(TwoDWindowTest, TheConfigurationHookFitsTheRenderWindowAtTheNextFrame) {
+  onVm([&] {
+    const int type = ww->OBJregister(0, 1, nullptr, "OBJTYPWINDOW");
+    ASSERT_GE(type, 0);
+    KQ7::SWindow* window = makeRenderWindow(64, 48);
+    SDL_Window* sdl = static_cast<SDL_Window*>(const_cast<void*>(window->GetWindowHandle()));
+    ASSERT_EQ(makeWindowObject(type, 1, 64, 48, sdl), 0) << log->text();
+    root().Update();
+    // The 2D window is resized on the main thread; its size event updates the record and calls
+    // the hook, which marks the render window; the next frame gives it the new size.
+    resizeOnMain(sdl, 150, 100);
+    setRecordSize(type, 1, 150, 100);
     ZelmKq7engineHandleWindowConfigurationPlugin(m, 1);
+    EXPECT_TRUE(window->GetSizeDirty());
+    root().Update();
     EXPECT_EQ(window->GetWidth(), 150);
     EXPECT_EQ(window->GetHeight(), 100);
     EXPECT_FALSE(window->GetSizeDirty());
+    // A record below the floor of 10 still marks the window (the size asked is 10 x 300); OGRE 1.12
+    // keeps a child window at its parent's size, so the next frame fits it to the SDL window again.
+    resizeOnMain(sdl, 5, 300);
+    setRecordSize(type, 1, 5, 300);
+    ZelmKq7engineHandleWindowConfigurationPlugin(m, 1);
+    EXPECT_TRUE(window->GetSizeDirty());
+    root().Update();
+    EXPECT_FALSE(window->GetSizeDirty());
     // A 2D window without render window, and a handle without 2D window, change nothing.
+    resizeOnMain(sdl, 150, 100);
+    root().Update();
     int other = 0;
     ASSERT_EQ(makeWindowObject(type, 2, 50, 50, &other), 0);
     ZelmKq7engineHandleWindowConfigurationPlugin(m, 2);
     ZelmKq7engineHandleWindowConfigurationPlugin(m, 3);
+    EXPECT_FALSE(window->GetSizeDirty());
     EXPECT_EQ(window->GetWidth(), 150);
+    EXPECT_EQ(window->GetHeight(), 100);
   });
 }
 

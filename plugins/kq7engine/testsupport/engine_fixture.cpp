@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL_syswm.h>
+
 #include "KQ7MainThread.h"
 #include "paths.h"
 #include "service.h"
@@ -99,6 +101,17 @@ SDL_Window* EngineTest::makeSdlWindow(int width, int height) {
     return 0;
   });
   return window;
+}
+
+uintptr_t EngineTest::x11WindowOf(SDL_Window* window) {
+  uintptr_t id = 0;
+  KQ7::RunOnMain([&] {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) id = info.info.x11.window;
+    return 0;
+  });
+  return id;
 }
 
 KQ7::SWindow* EngineTest::makeRenderWindow(int width, int height, const std::string& name, const std::string& fsaa) {

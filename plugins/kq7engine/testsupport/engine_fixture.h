@@ -43,6 +43,8 @@ class EngineTest : public PluginTest {
   void bootEngine();
   // A shown SDL window made on the main thread; callable from either thread.
   SDL_Window* makeSdlWindow(int width, int height);
+  // The X11 window id of an SDL window; 0 off X11.
+  static uintptr_t x11WindowOf(SDL_Window* window);
   // The root and a render window inside a new SDL window (VM thread).
   KQ7::SRoot& root() const { return *KQ7::SRoot::getSingletonPtr(); }
   KQ7::SWindow* makeRenderWindow(int width, int height, const std::string& name = "ZELM_buffer",
