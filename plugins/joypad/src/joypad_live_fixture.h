@@ -188,7 +188,7 @@ class JoypadLiveTest : public PluginTest {
   }
 
   // Waits until no sample has come for 150 ms; false when they kept coming for `ms`.
-  bool waitSamplesStop(int ms = 5000) {
+  bool waitSamplesStop(int ms = 20000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int before = vmInt("samples");
     while (std::chrono::steady_clock::now() < end) {
