@@ -1,0 +1,200 @@
+// The runner of generated programs: one machine per run, built as the package loader's tests build
+// theirs, the printed lines kept in a string and the run's budget counted by the life test.
+#include "programs/program_runner.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/zelm_package.h"
+#include "environments.h"
+#include "log.h"
+#include "machine.h"
+#include "net/sck.h"
+#include "package_loader.h"
+#include "packages.h"
+#include "settings.h"
+#include "string_values.h"
+#include "variables.h"
+#include "vm/interpreter.h"
+
+namespace programs {
+namespace {
+
+std::string printed;
+
+int out(Mmachine* m) {
+  int32_t w = MMget(m, 0);
+  printed += w == NIL ? "nil" : std::to_string(OTOI(w));
+  printed += '\n';
+  return 0;
+}
+
+int outs(Mmachine* m) {
+  int32_t w = MMget(m, 0);
+  if (w == NIL) {
+    printed += "nil\n";
+    return 0;
+  }
+  int32_t b = OTOP(w);
+  printed.append(MMstartstr(m, b), static_cast<size_t>(MMsizestr(m, b)));
+  printed += '\n';
+  return 0;
+}
+
+int outf(Mmachine* m) {
+  int32_t w = MMget(m, 0);
+  char text[32] = "nil";
+  if (w != NIL) snprintf(text, sizeof text, "%.9g", OTOF(w));
+  printed += text;
+  printed += '\n';
+  return 0;
+}
+
+const NativeDefinition kPrinters[] = {
+    {"out", 1, "fun [I] I", NATIVE_FUNCTION(out)},
+    {"outs", 1, "fun [S] S", NATIVE_FUNCTION(outs)},
+    {"outf", 1, "fun [F] F", NATIVE_FUNCTION(outf)},
+};
+
+// The life test asks for the life socket once per slice of the run: it is reported dead once the
+// slices or the time are spent.
+struct Budget {
+  int slices = 0;
+  std::chrono::steady_clock::time_point end;
+  bool spent = false;
+};
+Budget budget;
+
+SSocket* lifeSocket(int) {
+  static boost::asio::io_context context;
+  static SSocket life(SSocket::TCP_MANUAL, context, nullptr, nullptr);
+  budget.spent = budget.spent || --budget.slices < 0 || std::chrono::steady_clock::now() > budget.end;
+  life.setAlive(!budget.spent);
+  return &life;
+}
+
+// The log goes to a temporary file for the time of the run, and is read back.
+class CapturedLog {
+ public:
+  CapturedLog() : file_(tmpfile()), savedLog_(flog), savedFlag_(flaglog), savedMask_(MaskEcho) {
+    flog = file_;
+    flaglog = 1;
+    MaskEcho = 0xFFFFFFF7u;
+  }
+  ~CapturedLog() {
+    flog = savedLog_;
+    flaglog = savedFlag_;
+    MaskEcho = savedMask_;
+    if (file_) fclose(file_);
+  }
+  std::string text() const {
+    std::string s;
+    if (!file_) return s;
+    fflush(file_);
+    rewind(file_);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file_)) > 0) s.append(buffer, n);
+    return s;
+  }
+
+ private:
+  FILE* file_;
+  FILE* savedLog_;
+  int savedFlag_;
+  uint32_t savedMask_;
+};
+
+// Keeps a whole run to its machine: sizes, settings and the machine itself are put back after.
+class RunMachine {
+ public:
+  explicit RunMachine(const RunOptions& options)
+      : savedChecks_(optionRuntimeChecks), savedLimit_(MAX_TAPE_SIZE), savedEvery_(MMgcEveryAlloc) {
+    optionRuntimeChecks = options.runtimeChecks;
+    // Room for a step of growth beyond a deep recursion: collecting on every allocation grows the
+    // tape whenever less than one step stays free.
+    MAX_TAPE_SIZE = 0x4000000;
+    ok_ = MMinimachine(m, 0x4000) == 0;
+    MMgcEveryAlloc = 0;
+  }
+  ~RunMachine() {
+    MMfreemachine(m);
+    optionRuntimeChecks = savedChecks_;
+    MAX_TAPE_SIZE = savedLimit_;
+    MMgcEveryAlloc = savedEvery_;
+  }
+  bool ok() const { return ok_; }
+  Mmachine* const m = &mzelm;
+
+ private:
+  int savedChecks_;
+  int32_t savedLimit_;
+  int savedEvery_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+Outcome runProgram(const std::string& text, const RunOptions& options) {
+  Outcome outcome;
+  CapturedLog log;
+  RunMachine machine(options);
+  Mmachine* m = machine.m;
+  printed.clear();
+  if (!machine.ok() || MMpush(m, NIL) || PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base) ||
+      PKhardpak2(m, "printers", 3, kPrinters)) {
+    outcome.loaded = -1;
+    outcome.log = log.text();
+    return outcome;
+  }
+  MMgcEveryAlloc = options.collectEveryAllocation;
+  if (MMpush(m, MMget(m, 0))) {
+    outcome.loaded = -1;
+    return outcome;
+  }
+  outcome.loaded = VRK_PKloaderS(m, text.c_str(), "program");
+  int32_t var = outcome.loaded == 0 ? Msearchinpak(m, MMget(m, 0), "main") : -1;
+  if (outcome.loaded == 0 && var < 0) outcome.loaded = -6;
+  if (outcome.loaded == 0) {
+    int32_t depth = MMgetPP(m);
+    SCKkernelLinks links;
+    links.getById = lifeSocket;
+    SCKsetKernelLinks(links);
+    budget = Budget{options.slices, std::chrono::steady_clock::now() + std::chrono::milliseconds(options.milliseconds)};
+    if (MMpush(m, MMfetch(m, var, VAR_VALUE)) == 0) outcome.result = Minterpreter(m);
+    outcome.stopped = budget.spent;
+    outcome.balanced = outcome.result != 1 || MMgetPP(m) == depth - 1;
+    SCKsetKernelLinks(SCKkernelLinks{});
+  }
+  outcome.printed = printed;
+  outcome.log = log.text();
+  return outcome;
+}
+
+static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+std::string checkProgram(const std::string& text, bool runtimeChecks, Outcome* plain) {
+  RunOptions options;
+  options.runtimeChecks = runtimeChecks;
+  Outcome a = runProgram(text, options);
+  if (plain) *plain = a;
+  if (a.loaded != 0) return "the program does not compile (" + std::to_string(a.loaded) + "):\n" + a.log;
+  if (!a.balanced) return "the stack is not balanced after the run";
+  options.collectEveryAllocation = true;
+  Outcome b = runProgram(text, options);
+  if (b.loaded != 0) return "the program does not compile when collecting on every allocation:\n" + b.log;
+  if (!b.balanced) return "the stack is not balanced after the run that collected on every allocation";
+  bool same = a.printed == b.printed && a.result == b.result;
+  if (!same && a.stopped) same = startsWith(b.printed, a.printed);
+  if (!same && b.stopped) same = startsWith(a.printed, b.printed);
+  if (!same) {
+    return "the runs print differently (" + std::to_string(a.result) + " / " + std::to_string(b.result) +
+           "):\n" + a.printed + "---\n" + b.printed;
+  }
+  return "";
+}
+
+}  // namespace programs
