@@ -150,6 +150,18 @@ class Generator {
     return "(let " + value + " -> " + name + " in " + inner + ")";
   }
 
+  // An array index bound to a local first: the selector after "." is read a token at a time, where a
+  // float of the index expression would not read as one.
+  template <typename Body>
+  std::string index(int d, Body body) {
+    std::string value = expr(INT, d);
+    std::string name = fresh();
+    locals_.push_back({name, INT});
+    std::string inner = body(name);
+    locals_.pop_back();
+    return "(let " + value + " -> " + name + " in " + inner + ")";
+  }
+
   // A call of an earlier function whose result has the type, or empty.
   std::string call(Type t, int depth) {
     std::vector<const Function*> found;
@@ -241,7 +253,9 @@ class Generator {
             return "(listtotab " + expr(LIST, d) + ")";
           default:
             return bind(TAB, depth, [&](const std::string& a) {
-              return "(set " + a + ".(" + expr(INT, d) + ") = " + expr(INT, d) + "; " + a + ")";
+              return index(d, [&](const std::string& i) {
+                return "(set " + a + "." + i + " = " + expr(INT, d) + "; " + a + ")";
+              });
             });
         }
       case FUN:
@@ -318,7 +332,8 @@ class Generator {
         return "(exec " + expr(FUN, d) + " with [" + expr(INT, d) + "])";
       case 6:
         return bind(TAB, d + 1, [&](const std::string& a) {
-          return c_.chance(50) ? "(sizetab " + a + ")" : a + ".(" + expr(INT, d) + ")";
+          if (c_.chance(50)) return "(sizetab " + a + ")";
+          return index(d, [&](const std::string& i) { return a + "." + i; });
         });
       case 7:
         return bind(PAIR, d + 1, [&](const std::string& p) {
