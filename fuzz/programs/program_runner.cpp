@@ -150,7 +150,6 @@ Outcome runProgram(const std::string& text, const RunOptions& options) {
     outcome.log = log.text();
     return outcome;
   }
-  MMgcEveryAlloc = options.collectEveryAllocation;
   if (MMpush(m, MMget(m, 0))) {
     outcome.loaded = -1;
     return outcome;
@@ -163,6 +162,7 @@ Outcome runProgram(const std::string& text, const RunOptions& options) {
     SCKkernelLinks links;
     links.getById = lifeSocket;
     SCKsetKernelLinks(links);
+    MMgcEveryAlloc = options.collectEveryAllocation;
     budget = Budget{options.slices, std::chrono::steady_clock::now() + std::chrono::milliseconds(options.milliseconds)};
     if (MMpush(m, MMfetch(m, var, VAR_VALUE)) == 0) outcome.result = Minterpreter(m);
     outcome.stopped = budget.spent;
