@@ -30,7 +30,13 @@ const char* const kPrelude =
     "fun addk(x, k) = x + k;;\n"
     "fun smuggle(f) = let [f] -> t in (tupleSet t 0 7; let t -> [g] in g);;\n"
     "fun loop0(n, acc) = if n <= 0 then acc else loop0 n - 1 (mod acc * 31 + n 1000003);;\n"
-    "fun deep0(n) = if n <= 0 then 0 else 1 + deep0 n - 1;;\n";
+    "fun deep0(n) = if n <= 0 then 0 else 1 + deep0 n - 1;;\n"
+    // Commands to the machine itself; the handler of `apply` expects a function, which no command
+    // can carry.
+    "defcom Cnote = note I S;;\n"
+    "defcom Capply = apply I;;\n"
+    "fun __note(n, s) = out n; outs s; n;;\n"
+    "fun __apply(f) = exec f with [1];;\n";
 
 struct Function {
   std::string name;
@@ -117,8 +123,8 @@ class Generator {
         return values[c_.below(6)];
       }
       case STR: {
-        static const char* const values[] = {"\"\"", "\"a\"", "\"zelm\"", "\"12\"", "label", "\"x y\""};
-        return values[c_.below(6)];
+        static const char* const values[] = {"\"\"", "\"a\"", "\"zelm\"", "\"12\"", "label", "\"x y\"", "\"q\\\"t\\\\\""};
+        return values[c_.below(7)];
       }
       case PAIR:
         return "[" + leaf(INT) + " " + leaf(STR) + "]";
@@ -302,7 +308,7 @@ class Generator {
   }
 
   std::string integerForm(int d) {
-    switch (c_.below(16)) {
+    switch (c_.below(17)) {
       case 0: {
         static const char* const ops[] = {"+", "-", "*", "&", "|", "^", "<<", ">>", "/"};
         return "(" + expr(INT, d) + " " + ops[c_.below(9)] + " " + expr(INT, d) + ")";
@@ -373,6 +379,9 @@ class Generator {
       }
       case 14:
         return "(abs " + expr(INT, d) + ")";
+      case 15:
+        if (c_.chance(20)) return "(send (Capply [" + expr(INT, d) + "]))";
+        return "(send (Cnote [" + expr(INT, d) + " " + expr(STR, d) + "]))";
       default:
         return "(max " + expr(INT, d) + " " + expr(INT, d) + ")";
     }

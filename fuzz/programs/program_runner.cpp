@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/comm_values.h"
 #include "base/zelm_package.h"
+#include "channels.h"
+#include "channels_script.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
@@ -53,11 +56,48 @@ int outf(Mmachine* m) {
   return 0;
 }
 
+// [command] -> [code]: the command runs at once as this machine runs one it received, in the
+// program's environment (the current channel's); the code is 0, or what ended the command.
+int send(Mmachine* m) {
+  if (MMget(m, 0) == NIL) return 0;
+  int k = MBmkscript(m);
+  if (k) return k;
+  int32_t script = MMget(m, 0);
+  if (script == NIL) return 0;
+  std::string text(MMstartstr(m, OTOP(script)), static_cast<size_t>(MMsizestr(m, OTOP(script))));
+  int32_t pp = MMgetPP(m);
+  int r = SCexecreceived(m, ("__" + text).c_str());
+  MMsetPP(m, pp);
+  MMset(m, 0, ITOO(r));
+  return 0;
+}
+
 const NativeDefinition kPrinters[] = {
     {"out", 1, "fun [I] I", NATIVE_FUNCTION(out)},
     {"outs", 1, "fun [S] S", NATIVE_FUNCTION(outs)},
     {"outf", 1, "fun [F] F", NATIVE_FUNCTION(outf)},
+    {"send", 1, "fun [Comm] I", NATIVE_FUNCTION(send)},
 };
+
+// The machine globals, all NIL, as machine set-up leaves them before the channels.
+int pushGlobals(Mmachine* m) {
+  for (int i = 0; i < 10; i++) {
+    if (MMpush(m, NIL)) return -1;
+  }
+  m->globalsBase = m->pp;
+  return 0;
+}
+
+// Makes a channel of the environment on the stack top the current one, for the commands that
+// `send` runs.
+int setChannel(Mmachine* m) {
+  int32_t b = MMmalloc(m, CHN_FIELDS, TYPETAB);
+  if (b < 0) return -1;
+  for (int32_t i = 0; i < CHN_FIELDS; i++) MMstore(m, b, i, NIL);
+  MMstore(m, b, CHN_ENV, MMget(m, 0));
+  MMsetglobal(m, GLOBAL_CURRENT_CHANNEL, PTOO(b));
+  return 0;
+}
 
 // The life test asks for the life socket once per slice of the run: it is reported dead once the
 // slices or the time are spent.
@@ -144,8 +184,8 @@ Outcome runProgram(const std::string& text, const RunOptions& options) {
   RunMachine machine(options);
   Mmachine* m = machine.m;
   printed.clear();
-  if (!machine.ok() || MMpush(m, NIL) || PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base) ||
-      PKhardpak2(m, "printers", 3, kPrinters)) {
+  if (!machine.ok() || pushGlobals(m) || MMpush(m, NIL) || PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base) ||
+      PKhardpak2(m, "printers", 4, kPrinters)) {
     outcome.loaded = -1;
     outcome.log = log.text();
     return outcome;
@@ -157,6 +197,7 @@ Outcome runProgram(const std::string& text, const RunOptions& options) {
   outcome.loaded = VRK_PKloaderS(m, text.c_str(), "program");
   int32_t var = outcome.loaded == 0 ? Msearchinpak(m, MMget(m, 0), "main") : -1;
   if (outcome.loaded == 0 && var < 0) outcome.loaded = -6;
+  if (outcome.loaded == 0 && setChannel(m)) outcome.loaded = -1;
   if (outcome.loaded == 0) {
     int32_t depth = MMgetPP(m);
     SCKkernelLinks links;

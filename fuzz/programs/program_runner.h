@@ -1,6 +1,6 @@
-// Compiles a package text on a fresh machine that holds the base package "Zelm" and three printing
-// natives, and runs its `main` within a budget that the life test enforces. Used by the fuzz target
-// of programs and by its unit test.
+// Compiles a package text on a fresh machine that holds the base package "Zelm", three printing
+// natives and `send`, which runs a channel command as one received from a peer, and runs its `main`
+// within a budget that the life test enforces. Used by the fuzz target of programs and its test.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // Tests of the program generator and runner: every input of the checked-in corpus generates a
 // package that compiles and runs alike with and without a collection on every allocation, and the
-// runner's budget, printers and failures behave as the fuzz target relies on.
+// runner's budget, printers, commands and failures behave as the fuzz target relies on.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -73,10 +73,15 @@ TEST(Programs, TheRunnerReportsPrintsFailuresAndSpentBudgets) {
       {"let mkBox [1 \"b\" @inc1] -> b in exec @bw with [b]; 0", -10, false, ""},
       {"out 1; while 1 do 0; 0", -2, true, "1\n"},
       {"out deep0 30000; 0", 1, false, "30000\n"},
+      // A command ends alone: its code is what send answers.
+      {"out send Cnote [5 \"x \\\"y\"]; out send Capply [3]; out send Cfail [0]; out 2; 0", 1, false,
+       "5\nx \"y\n0\n0\n-4\n2\n"},
   };
   const std::string declarations =
       "typedef Shape = Dot | Num I;;\nstruct Box = [bw : I, bs : S, bf : fun [I] I] mkBox;;\n"
-      "fun inc1(x) = x + 1;;\nfun deep0(n) = if n <= 0 then 0 else 1 + deep0 n - 1;;\n";
+      "fun inc1(x) = x + 1;;\nfun deep0(n) = if n <= 0 then 0 else 1 + deep0 n - 1;;\n"
+      "defcom Cnote = note I S;;\ndefcom Capply = apply I;;\ndefcom Cfail = fail I;;\n"
+      "fun __note(n, s) = out n; outs s; n;;\nfun __apply(f) = exec f with [1];;\nfun __fail(n) = 1 / n;;\n";
   for (const Case& c : cases) {
     programs::RunOptions options;
     options.slices = 4;
