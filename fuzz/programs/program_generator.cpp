@@ -16,6 +16,18 @@ uint32_t Choices::below(uint32_t n) {
 
 namespace {
 
+// Parts joined in the order they are written: each part may draw choices, and the operands of <<
+// are evaluated from left to right where those of + are not, so that every compiler makes the
+// same program of the same bytes.
+struct Cat {
+  std::string text;
+  Cat& operator<<(const std::string& part) {
+    text += part;
+    return *this;
+  }
+  operator std::string() const { return text; }
+};
+
 // The types that expressions are made of.
 enum Type { INT, FLOAT, STR, PAIR, LIST, TAB, FUN, SHAPE, BOX, TYPES };
 
@@ -123,22 +135,23 @@ class Generator {
         return values[c_.below(6)];
       }
       case STR: {
-        static const char* const values[] = {"\"\"", "\"a\"", "\"zelm\"", "\"12\"", "label", "\"x y\"", "\"q\\\"t\\\\\""};
+        static const char* const values[] = {"\"\"",   "\"a\"",   "\"zelm\"", "\"12\"",
+                                             "label", "\"x y\"", "\"q\\\"t\\\\\""};
         return values[c_.below(7)];
       }
       case PAIR:
-        return "[" + leaf(INT) + " " + leaf(STR) + "]";
+        return Cat() << "[" << leaf(INT) << " " << leaf(STR) << "]";
       case LIST:
         // A bare nil leaves its type open, and a function's type may not end open.
         return c_.chance(50) ? "(" + leaf(INT) + " :: nil)" : "(tl 0 :: nil)";
       case TAB:
-        return "(mktab " + std::to_string(c_.below(5)) + " " + leaf(INT) + ")";
+        return Cat() << "(mktab " << std::to_string(c_.below(5)) << " " << leaf(INT) << ")";
       case FUN:
         return c_.chance(50) ? "(mkfun2 @addk " + leaf(INT) + ")" : "@inc1";
       case SHAPE:
         return c_.chance(50) ? "(Num " + leaf(INT) + ")" : "Dot";
       case BOX:
-        return "(mkBox [" + leaf(INT) + " " + leaf(STR) + " " + leaf(FUN) + "])";
+        return Cat() << "(mkBox [" << leaf(INT) << " " << leaf(STR) << " " << leaf(FUN) << "])";
       case TYPES:
         break;
     }
@@ -185,7 +198,8 @@ class Generator {
   std::string common(Type t, int depth) {
     switch (c_.below(4)) {
       case 0:
-        return "(if " + expr(INT, depth - 1) + " then " + expr(t, depth - 1) + " else " + expr(t, depth - 1) + ")";
+        return Cat() << "(if " << expr(INT, depth - 1) << " then " << expr(t, depth - 1) << " else "
+                     << expr(t, depth - 1) << ")";
       case 1:
         return bind(static_cast<Type>(c_.below(TYPES)), depth, [&](const std::string&) { return expr(t, depth - 1); });
       case 2: {
@@ -194,7 +208,7 @@ class Generator {
         return expr(t, depth - 1);
       }
       default:
-        return "(set total = " + expr(INT, depth - 1) + "; " + expr(t, depth - 1) + ")";
+        return Cat() << "(set total = " << expr(INT, depth - 1) << "; " << expr(t, depth - 1) << ")";
     }
   }
 
@@ -209,7 +223,7 @@ class Generator {
         switch (c_.below(5)) {
           case 0: {
             static const char* const ops[] = {"+.", "-.", "*.", "/."};
-            return "(" + expr(FLOAT, d) + " " + ops[c_.below(4)] + " " + expr(FLOAT, d) + ")";
+            return Cat() << "(" << expr(FLOAT, d) << " " << ops[c_.below(4)] << " " << expr(FLOAT, d) << ")";
           }
           case 1:
             return "(itof " + expr(INT, d) + ")";
@@ -223,11 +237,11 @@ class Generator {
       case STR:
         switch (c_.below(6)) {
           case 0:
-            return "(strcat " + expr(STR, d) + " " + expr(STR, d) + ")";
+            return Cat() << "(strcat " << expr(STR, d) << " " << expr(STR, d) << ")";
           case 1:
             return "(itoa " + expr(INT, d) + ")";
           case 2:
-            return "(substr " + expr(STR, d) + " " + expr(INT, d) + " " + expr(INT, d) + ")";
+            return Cat() << "(substr " << expr(STR, d) << " " << expr(INT, d) << " " << expr(INT, d) << ")";
           case 3:
             return "(ftoa " + expr(FLOAT, d) + ")";
           case 4:
@@ -239,22 +253,22 @@ class Generator {
             return bind(BOX, depth, [&](const std::string& b) { return b + ".bs"; });
         }
       case PAIR:
-        return "[" + expr(INT, d) + " " + expr(STR, d) + "]";
+        return Cat() << "[" << expr(INT, d) << " " << expr(STR, d) << "]";
       case LIST:
         switch (c_.below(4)) {
           case 0:
-            return "(" + expr(INT, d) + " :: " + expr(LIST, d) + ")";
+            return Cat() << "(" << expr(INT, d) << " :: " << expr(LIST, d) << ")";
           case 1:
             return "(tl " + expr(LIST, d) + ")";
           case 2:
-            return "(listmap " + expr(FUN, d) + " " + expr(LIST, d) + ")";
+            return Cat() << "(listmap " << expr(FUN, d) << " " << expr(LIST, d) << ")";
           default:
-            return "(lcat " + expr(LIST, d) + " " + expr(LIST, d) + ")";
+            return Cat() << "(lcat " << expr(LIST, d) << " " << expr(LIST, d) << ")";
         }
       case TAB:
         switch (c_.below(3)) {
           case 0:
-            return "(mktab " + expr(INT, d) + " " + expr(INT, d) + ")";
+            return Cat() << "(mktab " << expr(INT, d) << " " << expr(INT, d) << ")";
           case 1:
             return "(listtotab " + expr(LIST, d) + ")";
           default:
@@ -282,7 +296,7 @@ class Generator {
           case 0:
             return "(Num " + expr(INT, d) + ")";
           case 1:
-            return "(Duo [" + expr(INT, d) + " " + expr(STR, d) + "])";
+            return Cat() << "(Duo [" << expr(INT, d) << " " << expr(STR, d) << "])";
           case 2:
             return "(Wrap " + expr(SHAPE, d) + ")";
           default:
@@ -290,7 +304,7 @@ class Generator {
             return c_.chance(30) ? "(exec @Num with [" + expr(INT, d) + "])" : "Dot";
         }
       case BOX:
-        return "(mkBox [" + expr(INT, d) + " " + expr(STR, d) + " " + expr(FUN, d) + "])";
+        return Cat() << "(mkBox [" << expr(INT, d) << " " << expr(STR, d) << " " << expr(FUN, d) << "])";
       case TYPES:
         break;
     }
@@ -311,15 +325,15 @@ class Generator {
     switch (c_.below(17)) {
       case 0: {
         static const char* const ops[] = {"+", "-", "*", "&", "|", "^", "<<", ">>", "/"};
-        return "(" + expr(INT, d) + " " + ops[c_.below(9)] + " " + expr(INT, d) + ")";
+        return Cat() << "(" << expr(INT, d) << " " << ops[c_.below(9)] << " " << expr(INT, d) << ")";
       }
       case 1: {
         static const char* const ops[] = {"==", "!=", "<", ">", "<=", ">="};
-        return "(" + expr(INT, d) + " " + ops[c_.below(6)] + " " + expr(INT, d) + ")";
+        return Cat() << "(" << expr(INT, d) << " " << ops[c_.below(6)] << " " << expr(INT, d) << ")";
       }
       case 2: {
         static const char* const ops[] = {"<.", ">.", "=.", "!=.", "<=.", ">=."};
-        return "(" + expr(FLOAT, d) + " " + ops[c_.below(6)] + " " + expr(FLOAT, d) + ")";
+        return Cat() << "(" << expr(FLOAT, d) << " " << ops[c_.below(6)] << " " << expr(FLOAT, d) << ")";
       }
       case 3:
         switch (c_.below(4)) {
@@ -333,9 +347,9 @@ class Generator {
             return "(ftoi " + expr(FLOAT, d) + ")";
         }
       case 4:
-        return "(mod " + expr(INT, d) + " " + expr(INT, d) + ")";
+        return Cat() << "(mod " << expr(INT, d) << " " << expr(INT, d) << ")";
       case 5:
-        return "(exec " + expr(FUN, d) + " with [" + expr(INT, d) + "])";
+        return Cat() << "(exec " << expr(FUN, d) << " with [" << expr(INT, d) << "])";
       case 6:
         return bind(TAB, d + 1, [&](const std::string& a) {
           if (c_.chance(50)) return "(sizetab " + a + ")";
@@ -371,7 +385,7 @@ class Generator {
         });
       case 12: {
         static const char* const counts[] = {"0", "1", "10", "1000", "100000"};
-        return "(loop0 " + std::string(counts[c_.below(5)]) + " " + expr(INT, d) + ")";
+        return Cat() << "(loop0 " << std::string(counts[c_.below(5)]) << " " << expr(INT, d) << ")";
       }
       case 13: {
         static const char* const depths[] = {"0", "1", "10", "1000", "30000"};
@@ -381,9 +395,9 @@ class Generator {
         return "(abs " + expr(INT, d) + ")";
       case 15:
         if (c_.chance(20)) return "(send (Capply [" + expr(INT, d) + "]))";
-        return "(send (Cnote [" + expr(INT, d) + " " + expr(STR, d) + "]))";
+        return Cat() << "(send (Cnote [" << expr(INT, d) << " " << expr(STR, d) << "]))";
       default:
-        return "(max " + expr(INT, d) + " " + expr(INT, d) + ")";
+        return Cat() << "(max " << expr(INT, d) << " " << expr(INT, d) << ")";
     }
   }
 
@@ -398,8 +412,8 @@ class Generator {
     locals_.pop_back();
     locals_.pop_back();
     std::string bound = std::to_string(c_.below(20));
-    return "(let 0 -> " + i + " in let " + start + " -> " + acc + " in (while " + i + " < " + bound + " do (set " + acc +
-           " = " + body + "; set " + i + " = " + i + " + 1); " + acc + "))";
+    return "(let 0 -> " + i + " in let " + start + " -> " + acc + " in (while " + i + " < " + bound +
+           " do (set " + acc + " = " + body + "; set " + i + " = " + i + " + 1); " + acc + "))";
   }
 
   std::string match(int d) {

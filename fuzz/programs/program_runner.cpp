@@ -116,10 +116,14 @@ SSocket* lifeSocket(int) {
   return &life;
 }
 
-// The log goes to a temporary file for the time of the run, and is read back.
+// The log of a run, kept in memory up to a bound. It also counts the collections by the line that
+// starts each one: once `collectionLimit` of them have run, allocations collect only when short of
+// room, since collecting on every one could make a run of many allocations last hours.
 class CapturedLog {
  public:
-  CapturedLog() : file_(tmpfile()), savedLog_(flog), savedFlag_(flaglog), savedMask_(MaskEcho) {
+  CapturedLog() : savedLog_(flog), savedFlag_(flaglog), savedMask_(MaskEcho) {
+    file_ = fopencookie(this, "w", cookie_io_functions_t{nullptr, &CapturedLog::write, nullptr, nullptr});
+    if (file_) setvbuf(file_, nullptr, _IOLBF, 0);
     flog = file_;
     flaglog = 1;
     MaskEcho = 0xFFFFFFF7u;
@@ -130,22 +134,48 @@ class CapturedLog {
     MaskEcho = savedMask_;
     if (file_) fclose(file_);
   }
-  std::string text() const {
-    std::string s;
-    if (!file_) return s;
-    fflush(file_);
-    rewind(file_);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file_)) > 0) s.append(buffer, n);
-    return s;
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+
+  // From now on, collections are counted (their lines pass the echo mask) up to the limit.
+  void limitCollections(int limit) {
+    limit_ = limit;
+    MaskEcho = 0xFFFFFFFFu;
+  }
+  int collections() const { return collections_; }
+  std::string text() {
+    if (file_) fflush(file_);
+    return text_;
   }
 
  private:
-  FILE* file_;
+  static constexpr size_t kKept = 1 << 16;
+
+  static ssize_t write(void* cookie, const char* data, size_t n) {
+    auto* self = static_cast<CapturedLog*>(cookie);
+    for (size_t i = 0; i < n; i++) {
+      self->line_ += data[i];
+      if (data[i] == '\n') self->endLine();
+    }
+    return static_cast<ssize_t>(n);
+  }
+  void endLine() {
+    if (line_.find("debut GC : ") != std::string::npos) {
+      if (limit_ >= 0 && ++collections_ >= limit_) MMgcEveryAlloc = 0;
+    } else if (text_.size() < kKept) {
+      text_ += line_;
+    }
+    line_.clear();
+  }
+
+  FILE* file_ = nullptr;
   FILE* savedLog_;
   int savedFlag_;
   uint32_t savedMask_;
+  std::string text_;
+  std::string line_;
+  int limit_ = -1;
+  int collections_ = 0;
 };
 
 // Keeps a whole run to its machine: sizes, settings and the machine itself are put back after.
@@ -203,10 +233,14 @@ Outcome runProgram(const std::string& text, const RunOptions& options) {
     SCKkernelLinks links;
     links.getById = lifeSocket;
     SCKsetKernelLinks(links);
-    MMgcEveryAlloc = options.collectEveryAllocation;
+    if (options.collectEveryAllocation) {
+      MMgcEveryAlloc = 1;
+      log.limitCollections(options.collections);
+    }
     budget = Budget{options.slices, std::chrono::steady_clock::now() + std::chrono::milliseconds(options.milliseconds)};
     if (MMpush(m, MMfetch(m, var, VAR_VALUE)) == 0) outcome.result = Minterpreter(m);
     outcome.stopped = budget.spent;
+    outcome.collections = log.collections();
     outcome.balanced = outcome.result != 1 || MMgetPP(m) == depth - 1;
     SCKsetKernelLinks(SCKkernelLinks{});
   }
@@ -215,7 +249,9 @@ Outcome runProgram(const std::string& text, const RunOptions& options) {
   return outcome;
 }
 
-static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+static bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::string checkProgram(const std::string& text, bool runtimeChecks, Outcome* plain) {
   RunOptions options;

@@ -14,6 +14,7 @@ struct Outcome {
   bool stopped = false; // the life test ended the run: it went past its budget
   std::string printed;  // what `out`, `outs` and `outf` printed, one line each
   bool balanced = false; // the stack was as deep after the run as before the call
+  int collections = 0;   // collections counted while collecting on every allocation
 };
 
 struct RunOptions {
@@ -21,6 +22,7 @@ struct RunOptions {
   bool runtimeChecks = false;           // the compiler adds bound checks of arrays
   int slices = 32;                      // life tests that the run may pass
   int milliseconds = 2000;              // and the wall time it may take
+  int collections = 5000;               // collections on every allocation before they stop
 };
 
 Outcome runProgram(const std::string& text, const RunOptions& options);

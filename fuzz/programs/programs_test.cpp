@@ -93,6 +93,21 @@ TEST(Programs, TheRunnerReportsPrintsFailuresAndSpentBudgets) {
   }
 }
 
+// Collecting on every allocation stops after its count of collections, and the run goes on.
+TEST(Programs, CollectionsOnEveryAllocationAreBounded) {
+  const std::string text =
+      "fun main() = let 0 -> i in let nil -> l in (while i < 300 do (set l = i :: l; set i = i + 1); "
+      "out sizelist l);;\n";
+  programs::RunOptions options;
+  options.collectEveryAllocation = true;
+  options.collections = 50;
+  programs::Outcome o = programs::runProgram(text, options);
+  ASSERT_EQ(o.loaded, 0) << o.log;
+  EXPECT_EQ(o.result, 1);
+  EXPECT_EQ(o.collections, 50);
+  EXPECT_EQ(o.printed, "300\n");
+}
+
 TEST(Programs, APackageThatDoesNotCompileIsReported) {
   std::string problem = programs::checkProgram("fun main() = out \"text\";;\n", false);
   EXPECT_EQ(problem.rfind("the program does not compile", 0), 0u) << problem;
