@@ -23,8 +23,10 @@ Interpreter* Interpreter::current = nullptr;
 // Jumps and calls between two life tests: every loop and every recursion passes through them, so
 // counting them alone bounds the time between tests without a count on every instruction.
 static constexpr int32_t SLICE = 1 << 17;
-// Words of a frame record outside developer mode, which adds two.
+// Words of a frame record outside developer mode, which adds two, and the header of a function
+// record there.
 static constexpr int32_t FAST_FRAME_WORDS = 6;
+static constexpr int32_t FAST_FUNCTION_HEADER = (5 << 1) | TYPETAB;
 
 static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
   return reinterpret_cast<const uint8_t*>(m->tape + OTOP(m->tapeEnd[bp + FRAME_CODE]) + HEADER_WORDS);
@@ -504,7 +506,7 @@ int Interpreter::_exec(int first) {
       // call then goes on as `call`.
       int32_t t = TOP;
       int32_t f = AT(1);
-      if (__builtin_expect(t != NIL && f != NIL && fastCalls, 1)) {
+      if (__builtin_expect(MMisTuple(m, t) && f != NIL && fastCalls, 1)) {
         int32_t k = MMsize(m, OTOP(t));
         if (__builtin_expect(sp - k >= limit, 1)) {
           const int32_t* fields = MMstart(m, OTOP(t));
@@ -522,11 +524,11 @@ int Interpreter::_exec(int first) {
       // A compiled function whose frame fits gets its frame record here, as enterCompiled pushes
       // it, and a registered native runs here, as callNative runs it outside developer mode; bound
       // arguments go below the function first, as insertBoundArguments puts them. Anything else
-      // takes the general path. NIL, seen as a block index, is beyond the heap.
+      // takes the general path, which fails the call of anything but a function value.
       int32_t f = TOP;
-      uint32_t record = U(OTOP(f));
-      if (__builtin_expect(record < U(m->heapTop) && fastCalls, 1)) {
-        const int32_t* words = MMstart(m, static_cast<int32_t>(record));
+      uint32_t record = MMblockIndex(f);
+      if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == FAST_FUNCTION_HEADER && fastCalls, 1)) {
+        const int32_t* words = m->tape + record + HEADER_WORDS;
         int32_t extra = words[FUN_LOCALS];
         int32_t bound = words[FUN_BOUND];
         int32_t boundCount = 0;

@@ -20,6 +20,12 @@ static inline void pushReserved(Mmachine* m, int32_t w) { m->tapeEnd[--m->pp] = 
 
 static inline int32_t word(const Mmachine* m, int32_t function, int32_t i) { return MMfetch(m, OTOP(function), i); }
 
+// A call or a binding of a word that is neither NIL nor a function value fails as a call of NIL
+// does, and only that run ends.
+static void checkFunction(const Mmachine* m, int32_t f) {
+  if (!MMisFunction(m, f)) throw Exception(MERR_EMPTYPROTO, "(!) Call of a value that is not a function (0x%x)\n", f);
+}
+
 // Moves the bound arguments of the function on top below it, the value bound last deepest, and
 // returns how many there were.
 int32_t Interpreter::insertBoundArguments() {
@@ -40,6 +46,7 @@ bool Interpreter::call(int op) {
   Mmachine* m = machine;
   int32_t f = W(m->pp);
   if (f == NIL) raise(MERR_EMPTYPROTO);
+  checkFunction(m, f);
   int32_t args = OTOI(word(m, f, FUN_ARGS));
   int32_t locals = word(m, f, FUN_LOCALS);
   args += insertBoundArguments();
@@ -182,6 +189,14 @@ bool Interpreter::spread() {
     W(m->pp) = NIL;
     return false;
   }
+  checkFunction(m, f);
+  // A word put in the tuple's place by a native is not spread: its words could be anything.
+  if (!MMisTuple(m, t)) {
+    MMechostr(2, "(!) Arguments of a call that are not a tuple (0x%x)\n", t);
+    m->pp++;
+    W(m->pp) = NIL;
+    return false;
+  }
   int32_t k = MMsize(m, OTOP(t));
   if (k > 0) {
     if (!MMhasRoom(m, k - 1)) room(k - 1);
@@ -205,6 +220,7 @@ void Interpreter::closure() {
     W(m->pp) = NIL;
     return;
   }
+  checkFunction(m, W(m->pp + 1));
   if (!MMhasRoom(m, 2)) room(2);
   pushReserved(m, word(m, W(m->pp + 1), FUN_BOUND));
   pushReserved(m, ITOO(2));

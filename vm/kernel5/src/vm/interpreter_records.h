@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "machine.h"
 #include "natives.h"
-
-struct Mmachine;
+#include "record_sizes.h"
 
 // Words of a function record.
 enum FunctionWord : int32_t {
@@ -28,6 +28,25 @@ enum FrameWord : int32_t {
   FRAME_CODE = 4,
   FRAME_FUNCTION = 5,
 };
+
+// The block index of a reference, and for any other word an index beyond every heap, so that one
+// comparison with the heap top tells a block: a reference 2p + 1, less one, rotates to p; any even
+// word (an integer or a float), less one, is odd and rotates to 2^31 or more, and NIL to 2^31 - 1.
+inline uint32_t MMblockIndex(int32_t w) {
+  uint32_t x = static_cast<uint32_t>(w) - 1u;
+  return (x >> 1) | (x << 31);
+}
+inline bool MMisHeapBlock(const Mmachine* m, int32_t w) { return MMblockIndex(w) < static_cast<uint32_t>(m->heapTop); }
+// The header of every function record: SIZEPROG scanned words.
+inline int32_t MMfunctionHeader() { return (SIZEPROG << 1) | TYPETAB; }
+// True when the word is a function value. Anything else that reaches a call (the ordinal that "@"
+// pushes for a constructor or a record field, an integer that a native put in a function's place)
+// would have its words read as a frame and its data run as code.
+inline bool MMisFunction(const Mmachine* m, int32_t w) {
+  return MMisHeapBlock(m, w) && m->tape[OTOP(w)] == MMfunctionHeader();
+}
+// True when the word refers to a block of values that a call can spread as its arguments.
+inline bool MMisTuple(const Mmachine* m, int32_t w) { return MMisHeapBlock(m, w) && (m->tape[OTOP(w)] & TYPETAB); }
 
 // Pushes the function record of a native of `args` arguments, registering its entry point in the
 // native index. 0, or -1 when memory runs out.

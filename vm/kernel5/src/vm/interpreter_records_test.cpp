@@ -50,3 +50,30 @@ TEST_F(RecordsTest, NativeRecordsCarryTheirEntryAndIndex) {
 }
 
 }  // namespace
+
+// Only references to blocks below the heap top are heap blocks, whatever their bits; only blocks
+// with a function record's header are functions.
+TEST_F(RecordsTest, OnlyReferencesBelowTheHeapTopAreBlocks) {
+  ASSERT_EQ(MMpushNativeFunction(&m, nativeNothing, 1), 0);
+  int32_t function = top();
+  int32_t heapTop = m.heapTop;
+  struct Word {
+    int32_t w;
+    bool block;
+  };
+  const Word words[] = {
+      {NIL, false},           {0, false},         {1, true},
+      {PTOO(heapTop - 1), true},  {PTOO(heapTop), false}, {PTOO(0x3FFFFFFF), false},
+      {ITOO(1), false},       {INT32_MIN, false}, {INT32_MAX, false},
+      {function - 1, false},  {function + 1, false}, {FTOO(-1.5f), false},
+  };
+  for (const Word& w : words) EXPECT_EQ(MMisHeapBlock(&m, w.w), w.block) << std::hex << w.w;
+  EXPECT_TRUE(MMisFunction(&m, function));
+  EXPECT_FALSE(MMisFunction(&m, function - 1));
+  // The raw block of its entry point is a block, and no function.
+  int32_t entry = MMfetch(&m, OTOP(function), FUN_CODE);
+  EXPECT_TRUE(MMisHeapBlock(&m, entry));
+  EXPECT_FALSE(MMisFunction(&m, entry));
+  EXPECT_FALSE(MMisTuple(&m, entry));
+  EXPECT_TRUE(MMisTuple(&m, function));
+}

@@ -953,3 +953,148 @@ TEST_F(InterpreterTest, RunsThroughCollectionsAndTapeGrowth) {
   EXPECT_EQ(top(), ITOO(n * (n + 1) / 2));
   EXPECT_GT(m.tapeSize, tape);
 }
+
+// A word that is neither NIL nor a function value fails every call path as a call of NIL does, with
+// a line naming it, and the next run goes on. The paths are the inline and general ones (developer
+// mode takes the general paths), the tail call, the spread of a tuple (inline, and from a run's
+// start), the binding of a closure and a native's call back into the machine.
+TEST_F(InterpreterTest, CallsOfValuesThatAreNotFunctionsFail) {
+  using Writer = void (*)(BytecodeStream& c);
+  struct Path {
+    const char* name;
+    Writer write;  // the code of a function of no parameters whose global 0 holds the value
+    int runs;      // runs that fail: a native's failed call back fails its caller's run too
+  };
+  const Path paths[] = {
+      {"call", [](BytecodeStream& c) {
+         c.writePushint(7);
+         c.writeOp(OP_GETGLOB0);
+         c.writeOp(OP_CALL);
+         c.writeOp(OP_NOP);
+       },
+       1},
+      {"tailcall", [](BytecodeStream& c) {
+         c.writePushint(7);
+         c.writeOp(OP_GETGLOB0);
+         c.writeOp(OP_CALL);
+       },
+       1},
+      {"calltuple", [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(7);
+         c.writeOp(OP_MKTUPLE1);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       1},
+      {"calltuple of no argument", [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writeOp(OP_MKTUPLE, 0);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       1},
+      {"mkfun", [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(7);
+         c.writeOp(OP_MKFUN);
+       },
+       1},
+      {"a native's call back", [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(7);
+         c.writeOp(OP_GETGLOB1);
+         c.writeOp(OP_CALL);
+         c.writeOp(OP_NOP);
+       },
+       2},
+  };
+  for (int developer : {0, 1}) {
+    setDeveloper(developer);
+    int32_t depth = m.pp;
+    int32_t one = function(0, 0, [](BytecodeStream& c) {
+      c.writeOp(OP_PUSHINT1);
+      c.writeOp(OP_RET);
+    });
+    int32_t apply = variable(slot(native(nativeApply, 2)));
+    // The integer whose block index is that of a function record: read as a block, it is one.
+    pushString("text");
+    int32_t text = m.pp;
+    ASSERT_EQ(MMpush(&m, ITOO(1)), 0);
+    ASSERT_EQ(MMpush(&m, ITOO(2)), 0);
+    pushTuple(2);
+    int32_t tuple = m.pp;
+    const int32_t values[] = {keep(ITOO(0)), keep(ITOO(5)), keep(FTOO(1.5f)), keep(slot(one) - 1), text, tuple};
+    for (int32_t valueSlot : values) {
+      int32_t callee = variable(slot(valueSlot));
+      int32_t value = slot(valueSlot);
+      for (const Path& p : paths) {
+        std::string where = std::string(p.name) + ", value " + std::to_string(value) + ", developer " +
+                            std::to_string(developer);
+        int32_t before = m.pp;
+        LogCapture log(2);
+        m.error = 0;
+        char line[80];
+        snprintf(line, sizeof line, "(!) Call of a value that is not a function (0x%x)\n",
+                 MMfetch(&m, OTOP(slot(callee)), 1));
+        std::vector<std::string> expected{line};
+        expected.insert(expected.end(), p.runs, "empty prototype\n");
+        EXPECT_EQ(runCode(
+                      [&](BytecodeStream& c) {
+                        p.write(c);
+                        c.writeOp(OP_RET);
+                      },
+                      {callee, apply}),
+                  -10)
+            << where;
+        EXPECT_EQ(m.error, -10) << where;
+        EXPECT_EQ(lines(log), expected) << where;
+        m.pp = before;
+        EXPECT_EQ(run(one), 1) << where;
+        EXPECT_EQ(top(), ITOO(1)) << where;
+        m.pp = before;
+      }
+      // At the start of a run, with the arguments pushed or in a tuple.
+      LogCapture log(2);
+      int32_t before = m.pp;
+      ASSERT_EQ(MMpush(&m, ITOO(7)), 0);
+      ASSERT_EQ(MMpush(&m, MMfetch(&m, OTOP(slot(callee)), 1)), 0);
+      EXPECT_EQ(Minterpreter(&m), -10);
+      m.pp = before;
+      ASSERT_EQ(MMpush(&m, MMfetch(&m, OTOP(slot(callee)), 1)), 0);
+      ASSERT_EQ(MMpush(&m, ITOO(7)), 0);
+      pushTuple(1);
+      EXPECT_EQ(Minterpreter2(&m, OP_CALLTUPLE), -10);
+      EXPECT_EQ(log.messages().size(), 4u);
+      m.pp = before;
+    }
+    m.pp = depth;
+  }
+}
+
+// The arguments of `calltuple` that are no tuple of values (a word a native put in their place) are
+// not spread: the answer is NIL, as for NIL, and nothing is called.
+TEST_F(InterpreterTest, CallTupleOfWhatIsNoTupleCallsNothing) {
+  calls = 0;
+  int32_t count = variable(slot(native(nativeCount, 0)));
+  pushString("abc");
+  int32_t text = m.pp;
+  for (int32_t argumentsSlot : {keep(ITOO(3)), text}) {
+    int32_t depth = m.pp;
+    int32_t given = variable(slot(argumentsSlot));
+    LogCapture log(2);
+    ASSERT_EQ(runCode(
+                  [](BytecodeStream& c) {
+                    c.writeOp(OP_GETGLOB0);
+                    c.writeOp(OP_GETGLOB1);
+                    c.writeOp(OP_CALLTUPLE);
+                    c.writeOp(OP_RET);
+                  },
+                  {count, given}),
+              1);
+    EXPECT_EQ(top(), NIL);
+    char line[80];
+    snprintf(line, sizeof line, "(!) Arguments of a call that are not a tuple (0x%x)\n", slot(argumentsSlot));
+    EXPECT_EQ(lines(log), std::vector<std::string>{line});
+    m.pp = depth;
+  }
+  EXPECT_EQ(calls, 0);
+}
