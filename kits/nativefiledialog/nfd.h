@@ -13,10 +13,10 @@ typedef void nfdpathset_t;
 
 typedef enum { NFD_ERROR = 0, NFD_OKAY = 1, NFD_CANCEL = 2 } nfdresult_t;
 
-// name: what the chooser shows; spec: extensions without "*." separated by ",".
+// name: what the chooser shows; extensions: the extensions, without "*.", separated by ",".
 typedef struct {
   const nfdu8char_t* name;
-  const nfdu8char_t* spec;
+  const nfdu8char_t* extensions;
 } nfdu8filteritem_t;
 
 enum { NFD_WINDOW_HANDLE_TYPE_UNSET = 0, NFD_WINDOW_HANDLE_TYPE_X11 = 3 };

@@ -122,7 +122,7 @@ bool addFilters(DBusMessageIter* dict, const nfdu8filteritem_t* items, nfdfilter
     DBusMessageIter list;
     if (!dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "(sa(us))", &list)) return false;
     for (nfdfiltersize_t i = 0; i < count; i++) {
-      std::vector<std::string> patterns = nfdportal::filterPatterns(items[i].spec ? items[i].spec : "");
+      std::vector<std::string> patterns = nfdportal::filterPatterns(items[i].extensions ? items[i].extensions : "");
       if (patterns.empty()) continue;
       DBusMessageIter item, globs;
       const char* name = items[i].name ? items[i].name : "";
@@ -149,7 +149,7 @@ bool addFilters(DBusMessageIter* dict, const nfdu8filteritem_t* items, nfdfilter
 
 bool hasPatterns(const nfdu8filteritem_t* items, nfdfiltersize_t count) {
   for (nfdfiltersize_t i = 0; items && i < count; i++) {
-    if (!nfdportal::filterPatterns(items[i].spec ? items[i].spec : "").empty()) return true;
+    if (!nfdportal::filterPatterns(items[i].extensions ? items[i].extensions : "").empty()) return true;
   }
   return false;
 }

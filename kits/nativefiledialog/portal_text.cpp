@@ -32,13 +32,13 @@ std::string parentText(uintptr_t x11Window) {
   return text;
 }
 
-std::vector<std::string> filterPatterns(const std::string& spec) {
+std::vector<std::string> filterPatterns(const std::string& extensions) {
   std::vector<std::string> patterns;
   size_t start = 0;
-  while (start <= spec.size()) {
-    size_t end = spec.find(',', start);
-    if (end == std::string::npos) end = spec.size();
-    if (end > start) patterns.push_back("*." + spec.substr(start, end - start));
+  while (start <= extensions.size()) {
+    size_t end = extensions.find(',', start);
+    if (end == std::string::npos) end = extensions.size();
+    if (end > start) patterns.push_back("*." + extensions.substr(start, end - start));
     start = end + 1;
   }
   return patterns;

@@ -15,7 +15,7 @@ std::string requestPath(const std::string& uniqueName, const std::string& token)
 // "" without a window, else "x11:" and the X11 id in hexadecimal.
 std::string parentText(uintptr_t x11Window);
 // "png,jpg" gives "*.png" and "*.jpg"; empty extensions give nothing.
-std::vector<std::string> filterPatterns(const std::string& spec);
+std::vector<std::string> filterPatterns(const std::string& extensions);
 // The local path of a "file://" URI, percent-decoded; false for any other URI, a host other than
 // localhost, a malformed escape or an escaped NUL.
 bool decodeFileUri(const std::string& uri, std::string& path);

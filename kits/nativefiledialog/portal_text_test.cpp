@@ -17,14 +17,14 @@ TEST(PortalText, ParentIsX11InHexadecimal) {
 
 TEST(PortalText, FilterPatterns) {
   struct Case {
-    const char* spec;
+    const char* extensions;
     std::vector<std::string> patterns;
   };
   const Case cases[] = {
       {"png", {"*.png"}},          {"png,jpg", {"*.png", "*.jpg"}}, {",png", {"*.png"}},
       {"png,,jpg,", {"*.png", "*.jpg"}}, {"", {}},                 {",", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(nfdportal::filterPatterns(c.spec), c.patterns) << c.spec;
+  for (const Case& c : cases) EXPECT_EQ(nfdportal::filterPatterns(c.extensions), c.patterns) << c.extensions;
 }
 
 TEST(PortalText, FileUris) {
