@@ -71,9 +71,11 @@ std::string PluginTest::resultString() const {
 bool PluginTest::runEventsUntil(const std::function<bool()>& condition, int ms) {
   auto& queue = ZelmService::GetInstance()->GetEventQueue();
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  // One handler at a time: the condition is asked after each, so that work posted while the queue
+  // runs (a worker handed its next chunk by the handler before) cannot all run past it.
   while (!condition() && std::chrono::steady_clock::now() < end) {
     queue.restart();
-    if (queue.poll() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (queue.poll_one() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return condition();
 }
