@@ -369,7 +369,8 @@ def ping(port, n):
         raise Failure("ping %d answered %r" % (n, text))
 
 
-def get_page(port):
+def get_page(port, status_line=b"HTTP/1.0 200 OK"):
+    """The script's HTTP server (on port + 1) answers its page, "ok", with the status line."""
     sock = connect(port + 1)
     sock.sendall(b"GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
     answer = b""
@@ -379,7 +380,7 @@ def get_page(port):
             break
         answer += chunk
     sock.close()
-    if not answer.startswith(b"HTTP/1.0 200 OK") or not answer.endswith(b"\r\n\r\nok"):
+    if not answer.startswith(status_line) or not answer.endswith(b"\r\n\r\nok"):
         raise Failure("the page came back as %r" % answer[:200])
 
 
@@ -572,20 +573,6 @@ def run_peers(machine):
     print("ok: hostile peers held off (%.0f MB resident at most, %d bytes of commands pushed)" % (rss, pushed))
 
 
-def http_get(port):
-    sock = connect(port + 1)
-    sock.sendall(b"GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
-    answer = b""
-    while True:
-        chunk = sock.recv(4096)
-        if not chunk:
-            break
-        answer += chunk
-    sock.close()
-    if not answer.endswith(b"\r\n\r\nok"):
-        raise Failure("the page came back as %r" % answer[:200])
-
-
 def run_http(machine):
     machine.wait_raw("[ready]")
     port = machine.port
@@ -615,7 +602,7 @@ def run_http(machine):
     if refused < len(holders) - 1:
         raise Failure("%d of %d bodies past the budget were refused" % (refused, len(holders) - 1))
     rss = memory_bound(machine, "held bodies")
-    http_get(port)
+    get_page(port, b"")
     # Headers trickled a byte at a time are closed at their deadline (httpheadertimeout 2).
     trickled = [connect_from("127.0.0.9", port + 1) for _ in range(20)]
     end = time.monotonic() + 4.0
@@ -628,7 +615,7 @@ def run_http(machine):
         time.sleep(0.5)
     wait_message(machine, lambda m: m == "HTTPserver: request header not complete in time, connection closed",
                  "closing of a trickled header")
-    http_get(port)
+    get_page(port, b"")
     for sock in holders + trickled:
         sock.close()
     status = machine.stop()
