@@ -32,7 +32,6 @@ class HttpServerTest : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     ASSERT_EQ(registerWith(ZELMloadHTTPserver), 0);
-    port = freePort();
     // Every connection gets a close callback, and the request callback keeps its connection.
     behaviours[OTOI(ACCEPT)] = [](Mmachine* m, const Call& call) {
       MMpush(m, call.arg(m, 0));
@@ -61,12 +60,8 @@ class HttpServerTest : public PackageTest {
     };
   }
   void start() {
-    // A free port can be taken by another test process before we bind it: try a few.
-    int32_t server = NIL;
-    for (int attempt = 0; attempt < 5 && server == NIL; attempt++) {
-      if (attempt > 0) port = freePort();
-      server = callNative(m, MstartHTTPserver, {CHANNEL, ITOO(port), REQUEST, ITOO(9)});
-    }
+    int32_t server = startOnAFreePort(
+        port, [&](int p) { return callNative(m, MstartHTTPserver, {CHANNEL, ITOO(p), REQUEST, ITOO(9)}); });
     MMsetglobal(m, KEPT_SERVER, server);
     ASSERT_NE(server, NIL);
     MMpush(m, server);

@@ -21,7 +21,6 @@ class TcpServerTest : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     ASSERT_EQ(registerWith(ZELMloadTCPserver), 0);
-    port = freePort();
     behaviours[OTOI(ACCEPT)] = [](Mmachine* m, const Call& call) {
       MMsetglobal(m, KEPT_CONNECTION, call.arg(m, 0));
       MMpush(m, call.arg(m, 0));
@@ -29,7 +28,8 @@ class TcpServerTest : public PackageTest {
       MMpush(m, ITOO(5));
       MrflTCPclose(m);
     };
-    int32_t server = callNative(m, MstartTCPServer, {CHANNEL, ITOO(port), RECEIVE, ITOO(9)});
+    int32_t server = startOnAFreePort(
+        port, [&](int p) { return callNative(m, MstartTCPServer, {CHANNEL, ITOO(p), RECEIVE, ITOO(9)}); });
     MMsetglobal(m, KEPT_SERVER, server);
     ASSERT_NE(server, NIL);
     MMpush(m, server);
@@ -172,7 +172,9 @@ TEST_F(TcpServerTest, ANewServerValueHoldsNoLeftOverWords) {
   LogCapture log;
   int saved = MMgcEveryAlloc;
   MMgcEveryAlloc = 1;
-  int32_t server = callNative(m, MstartTCPServer, {CHANNEL, ITOO(freePort()), RECEIVE, ITOO(9)});
+  int port = 0;
+  int32_t server = startOnAFreePort(
+      port, [&](int p) { return callNative(m, MstartTCPServer, {CHANNEL, ITOO(p), RECEIVE, ITOO(9)}); });
   MMgcEveryAlloc = saved;
   EXPECT_NE(server, NIL);
   EXPECT_EQ(m->error, 0);

@@ -99,6 +99,18 @@ inline int32_t callNative(Mmachine* m, NativeFunction f, const std::vector<int32
   return result;
 }
 
+// Starts a server through `start(port)` on a free port, and on another when a concurrent test took
+// the first one between our probe and the server's bind; `start` answers NIL on failure.
+template <class Start>
+int32_t startOnAFreePort(int& port, Start start) {
+  int32_t server = NIL;
+  for (int attempt = 0; attempt < 5 && server == NIL; attempt++) {
+    port = nettest::freePort();
+    server = start(port);
+  }
+  return server;
+}
+
 inline int pushText(Mmachine* m, const std::string& s) {
   return Mpushstrblocn(m, s.data(), static_cast<int32_t>(s.size()));
 }
