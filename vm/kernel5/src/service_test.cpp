@@ -350,6 +350,7 @@ int firstGetter(Mmachine*, intptr_t, intptr_t) { return ++firstGetterRuns; }
 int secondGetter(Mmachine*, intptr_t, intptr_t) { return ++secondGetterRuns; }
 
 TEST_F(ServiceTest, AnEventPostedFromAnotherThreadRunsOnTheVmThread) {
+  eventA = eventB = 0;
   int event = OBJgetUserEvent();
   ASSERT_EQ(OBJdefEvent(event, recordEvent), 0);
   startService();
@@ -404,14 +405,15 @@ TEST_F(ServiceTest, AnEventPostedWhilePausedWaitsForTheResume) {
   handledRounds = 0;
   ZelmService* s = startService();
   s->PauseNow();
-  OBJpostEvent(event, 0, 0);
-  // Two passes of the unlocked queue, which runs while paused: the VM thread has been through the
-  // wait that the event ended early since it was posted.
+  // The unlocked queue runs while paused, at the start of each cycle. After its first pass the
+  // cycle in progress has seen the pause; after two more the VM thread has been through the wait
+  // that the event ended early.
   static std::atomic<int> passes;
   passes = 0;
-  for (int pass = 1; pass <= 2; pass++) {
+  for (int pass = 1; pass <= 3; pass++) {
     boost::asio::post(s->GetUnlockedQueue(), [] { passes++; });
     ASSERT_TRUE(waitFor([pass] { return passes == pass; }));
+    if (pass == 1) OBJpostEvent(event, 0, 0);
   }
   EXPECT_EQ(roundsHandled(), 0);
   s->Resume();
