@@ -8,6 +8,10 @@
 extern const NativeDefinition base_abmp[];
 extern const int base_abmp_count;
 
+// png_read.cpp: the PNG loader, and the native that is it.
+int LDpngBitmap(Mmachine* m);
+int _LDalphaBitmap(Mmachine* m);
+// alpha_bitmap.cpp
 int _CRalphaBitmap(Mmachine* m);
 int _DSalphaBitmap(Mmachine* m);
 int _CPalphaBitmap(Mmachine* m);
