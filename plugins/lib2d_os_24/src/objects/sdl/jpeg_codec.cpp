@@ -84,8 +84,12 @@ int decompress(Mmachine* m) {
   }
   ww->MMsetsizestr(m, block, static_cast<int32_t>(size));
   uint8_t* picture = reinterpret_cast<uint8_t*>(ww->MMstartstr(m, block));
-  // The padding of each row is cleared, as the rows come from nowhere else.
-  memset(picture, 0, size_t(size) + 1);
+  // The padding after each row and the string's final NUL are cleared; libjpeg writes the rest.
+  const size_t used = size_t(d.cinfo.output_width) * 3;
+  for (JDIMENSION y = 0; y < d.cinfo.output_height; y++) {
+    memset(picture + y * bytesPerLine + used, 0, size_t(bytesPerLine) - used);
+  }
+  picture[size] = 0;
   bool read = jpegReadRows(d, picture, bytesPerLine);
   jpegEnd(d);
   return answer(m, ARITY, read ? PTOO(block) : NIL);

@@ -1,7 +1,8 @@
 // The PNG loader behind _LDalphaBitmap: libpng decodes the file into red-green-blue(-alpha) rows
-// (readpng_init, readpng_get_bgcolor, readpng_get_image, readpng_cleanup over one reading state per
-// load), which become a 24-bit colour bitmap and an 8-bit alpha layer. Failures answer NIL and log
-// nothing. The functions that hold libpng's jump target keep what they change in the state.
+// (readpng_init, readpng_get_bgcolor, readpng_prepare, readpng_get_image, readpng_cleanup over one
+// reading state per load), which become a 24-bit colour bitmap and an 8-bit alpha layer. Failures
+// answer NIL and log nothing. The functions that hold libpng's jump target keep what they change
+// in the state.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -91,10 +92,11 @@ int readpng_get_bgcolor(PngReading& s, uint8_t* red, uint8_t* green, uint8_t* bl
   return 0;
 }
 
-uint8_t* readpng_get_image(PngReading& s, int* channels, size_t* rowBytes) {
+// Sets the transformations and updates the information: 0, or 2 after a libpng error.
+int readpng_prepare(PngReading& s, int* channels, size_t* rowBytes) {
   if (setjmp(png_jmpbuf(s.png))) {
     readpng_cleanup(s, true);
-    return nullptr;
+    return 2;
   }
   if (s.colourType == PNG_COLOR_TYPE_PALETTE) png_set_expand(s.png);
   if (s.colourType == PNG_COLOR_TYPE_GRAY && s.bitDepth < 8) png_set_expand(s.png);
@@ -106,32 +108,48 @@ uint8_t* readpng_get_image(PngReading& s, int* channels, size_t* rowBytes) {
   png_read_update_info(s.png, s.info);
   *rowBytes = png_get_rowbytes(s.png, s.info);
   *channels = png_get_channels(s.png, s.info);
-  s.image = static_cast<uint8_t*>(malloc(*rowBytes * s.height));
-  s.rows = static_cast<png_bytepp>(malloc(sizeof(png_bytep) * s.height));
-  if (!s.image || !s.rows) {
-    readpng_cleanup(s, true);
-    return nullptr;
-  }
-  for (png_uint_32 y = 0; y < s.height; y++) s.rows[y] = s.image + y * *rowBytes;
-  png_read_image(s.png, s.rows);
-  png_read_end(s.png, nullptr);
-  return s.image;
+  return 0;
 }
 
-// Red, green, blue (and alpha) rows into the colour bitmap and the layer.
-void splitRows(const uint8_t* image, size_t rowBytes, int channels, const lib2d::BitmapFields& colour,
-               const lib2d::BitmapFields& layer) {
-  for (int32_t y = 0; y < colour.height; y++) {
-    const uint8_t* in = image + size_t(y) * rowBytes;
-    uint8_t* out = colour.row(y);
-    uint8_t* alpha = layer.row(y);
-    for (int32_t x = 0; x < colour.width; x++, in += channels, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      alpha[x] = channels == 4 ? in[3] : 255;
+// Red, green, blue (and alpha) of one decoded row into row y of the colour bitmap and the layer.
+void splitRow(const uint8_t* in, int channels, const lib2d::BitmapFields& colour, const lib2d::BitmapFields& layer,
+              int32_t y) {
+  uint8_t* out = colour.row(y);
+  uint8_t* alpha = layer.row(y);
+  for (int32_t x = 0; x < colour.width; x++, in += channels, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    alpha[x] = channels == 4 ? in[3] : 255;
+  }
+}
+
+// Decodes the image into the two bitmaps: a plain file a row at a time through one row, an
+// interlaced one through the whole image, whose passes revisit every row. False after a libpng
+// error or when memory is lacking.
+bool readpng_get_image(PngReading& s, int channels, size_t rowBytes, const lib2d::BitmapFields& colour,
+                       const lib2d::BitmapFields& layer) {
+  if (setjmp(png_jmpbuf(s.png))) {
+    readpng_cleanup(s, true);
+    return false;
+  }
+  bool interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
+  s.image = static_cast<uint8_t*>(malloc(rowBytes * (interlaced ? s.height : 1)));
+  if (!s.image) return false;
+  if (interlaced) {
+    s.rows = static_cast<png_bytepp>(malloc(sizeof(png_bytep) * s.height));
+    if (!s.rows) return false;
+    for (png_uint_32 y = 0; y < s.height; y++) s.rows[y] = s.image + y * rowBytes;
+    png_read_image(s.png, s.rows);
+    for (png_uint_32 y = 0; y < s.height; y++) splitRow(s.rows[y], channels, colour, layer, int32_t(y));
+  } else {
+    for (png_uint_32 y = 0; y < s.height; y++) {
+      png_read_row(s.png, s.image, nullptr);
+      splitRow(s.image, channels, colour, layer, int32_t(y));
     }
   }
+  png_read_end(s.png, nullptr);
+  return true;
 }
 
 // Every exit leaves the reading state to the caller's clean-up.
@@ -142,7 +160,7 @@ int loadPng(Mmachine* m, FILE* file, PngReading& s) {
   if (readpng_init(s, file, &width, &height) != 0 || readpng_get_bgcolor(s, &red, &green, &blue) == 2) {
     return answer(m, ARITY, NIL);
   }
-  // The bitmaps' bound holds before the image is decoded.
+  // The bitmaps' bound holds before anything is decoded.
   int64_t colourBytes = ((int64_t(width) * 3 + 3) & ~int64_t(3)) * height;
   if (width < 1 || height < 1 || colourBytes > lib2d::BITMAP_MAX_BYTES) {
     ww->MMechostr(1, "Creation of graphical Buffer failed.\n");
@@ -151,8 +169,7 @@ int loadPng(Mmachine* m, FILE* file, PngReading& s) {
   }
   int channels = 0;
   size_t rowBytes = 0;
-  const uint8_t* image = readpng_get_image(s, &channels, &rowBytes);
-  if (!image || (channels != 3 && channels != 4)) {
+  if (readpng_prepare(s, &channels, &rowBytes) != 0 || (channels != 3 && channels != 4)) {
     return answer(m, ARITY, NIL);
   }
   lib2d::BitmapFields colour, layer;
@@ -167,13 +184,14 @@ int loadPng(Mmachine* m, FILE* file, PngReading& s) {
   if (ww->MMpush(m, ww->MMget(m, 2))) return -1;
   k = newBitmapOnChannel(m, 8, int32_t(width), int32_t(height));
   if (k) return k;
-  if (!lib2d::readLiveBitmap(m, ww->MMget(m, 0), layer)) {
-    // No half alpha bitmap: the colour already made goes with its object.
+  bool layerLive = lib2d::readLiveBitmap(m, ww->MMget(m, 0), layer);
+  // No half alpha bitmap: what was made goes with its objects.
+  if (!layerLive || !readpng_get_image(s, channels, rowBytes, colour, layer)) {
     ww->OBJdelTH(m, OBJTYPBITMAP, colour.handle);
+    if (layerLive) ww->OBJdelTH(m, OBJTYPBITMAP, layer.handle);
     dropValues(m, 2);
     return answer(m, ARITY, NIL);
   }
-  splitRows(image, rowBytes, channels, colour, layer);
   if (ww->MMpush(m, ITOO(_COLOR_BGR_TO_I(blue, green, red))) || ww->MMpush(m, NIL) || zelm::pushTuple(m, 4)) return -1;
   int32_t tuple = ww->MMpull(m);
   return answer(m, ARITY, tuple);
