@@ -102,6 +102,14 @@ std::vector<uint8_t> decode(const std::string& bytes, int* components) {
   return out;
 }
 
+// A 1 × 1 RGBA PNG, pixel (10, 20, 30, 40).
+std::string onePixelPng() {
+  static const char png[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\x0dIDAT"
+      "\x78\x9c\x63\xe0\x12\x91\xd3\0\0\0\xcd\0\x65\x6a\x99\x84\x42\0\0\0\0IEND\xae\x42\x60\x82";
+  return std::string(png, sizeof png - 1);
+}
+
 class ImageFilesTest : public BitmapTest {
  protected:
   // A loader called as the interpreter calls it, on a host path: its result.
@@ -218,6 +226,36 @@ TEST_F(ImageFilesTest, TgaKindsOtherThanTrueColourAreRefusedWithTheirThreeValues
   }
 }
 
+TEST_F(ImageFilesTest, BrokenPngFilesAnswerNilAndSayNothing) {
+  TempDir temp;
+  ASSERT_FALSE(temp.path.empty());
+  std::string good = onePixelPng();
+  std::string badCrc = good;
+  size_t idat = good.find("IDAT");
+  badCrc[idat + 4 + 13] = char(badCrc[idat + 4 + 13] ^ 0xFF);
+  // Fields of the header: width 0, and a width past what a bitmap may hold.
+  std::string noWidth = good, tooWide = good;
+  noWidth.replace(16, 4, std::string("\0\0\0\0", 4));
+  tooWide.replace(16, 4, "\x7f\xff\xff\xff");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"text.png", "no picture here"}, {"empty.png", ""}, {"cut.png", good.substr(0, good.size() / 2)},
+               {"crc.png", badCrc},           {"nowidth.png", noWidth}, {"wide.png", tooWide}};
+  for (const auto& c : cases) {
+    writeFile(temp.path + "/" + c.name, c.bytes);
+    EXPECT_EQ(load(_LDalphaBitmap, temp.path + "/" + c.name), NIL) << c.name;
+  }
+  EXPECT_EQ(load(_LDalphaBitmap, temp.path + "/missing.png"), NIL);
+  // The loads compile their expressions; nothing else may speak.
+  for (const char* word : {"png", "PNG", "IDAT", "CRC", "IHDR", "Buffer", "error"}) {
+    EXPECT_FALSE(logged(word)) << word << "\n" << log->text();
+  }
+  lib2d::AlphaBitmapParts parts;
+  writeFile(temp.path + "/good.png", good);
+  EXPECT_TRUE(lib2d::readAlphaBitmap(m, load(_LDalphaBitmap, temp.path + "/good.png"), parts));
+}
+
 TEST_F(ImageFilesTest, EveryReaderAndTheCodecHoldWhileEachAllocationCollects) {
   TempDir temp;
   ASSERT_FALSE(temp.path.empty());
@@ -230,10 +268,7 @@ TEST_F(ImageFilesTest, EveryReaderAndTheCodecHoldWhileEachAllocationCollects) {
   tga[16] = 24;
   writeFile(temp.path + "/a.tga", tga + "\1\2\3\4\5\6");
   // A 1 × 1 RGBA PNG, pixel (10, 20, 30, 40).
-  const char png[] =
-      "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\x0dIDAT"
-      "\x78\x9c\x63\xe0\x12\x91\xd3\0\0\0\xcd\0\x65\x6a\x99\x84\x42\0\0\0\0IEND\xae\x42\x60\x82";
-  writeFile(temp.path + "/a.png", std::string(png, sizeof png - 1));
+  writeFile(temp.path + "/a.png", onePixelPng());
   MMgcEveryAlloc = 1;
   int32_t jpeg = load(_LDjpeg, temp.path + "/a.jpg");
   lib2d::BitmapFields f;
