@@ -85,7 +85,6 @@ int _CRalphaBitmap(Mmachine* m) {
     return k ? k : -1;
   }
   int32_t tuple = ww->MMpull(m);
-  dropValues(m, 2);
   return answer(m, ARITY, tuple);
 }
 

@@ -2,7 +2,9 @@
 // without a layer, merges, sizes, destruction and the two settable fields.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "alpha_bitmap.h"
 #include "bitmap_fixture.h"
 #include "lib2d/alpha_bitmap_record.h"
 #include "machine.h"
@@ -200,6 +202,43 @@ TEST_F(AlphaBitmapTest, NilAndDestroyedArgumentsAnswerAsTheirRowsSay) {
     }
   }
   EXPECT_FALSE(logged("NIL") || logged("destroyed") || logged("Buffer")) << log->text();
+}
+
+// Every native takes its arguments and leaves one result: the words below stay as they were.
+TEST_F(AlphaBitmapTest, TheNativesTakeOnlyTheirOwnArguments) {
+  run("set b24 = _CRbitmap chn 2 2; set b8 = _CRbitmap8 chn 2 2; set a = _CRalphaBitmap chn b24 b8 0 nil; 0");
+  auto value = [&](const char* e) {
+    run(e);
+    return result();
+  };
+  int32_t chn = value("chn"), b24 = value("b24"), b8 = value("b8"), a = value("a");
+  const struct {
+    const char* name;
+    int (*native)(Mmachine*);
+    std::vector<int32_t> args;
+  } calls[] = {
+      {"_CRalphaBitmap with a layer", _CRalphaBitmap, {chn, b24, b8, ITOO(0), NIL}},
+      {"_CRalphaBitmap without", _CRalphaBitmap, {chn, b24, NIL, ITOO(0), NIL}},
+      {"_CRalphaBitmap of nil", _CRalphaBitmap, {chn, NIL, b8, ITOO(0), NIL}},
+      {"_CPalphaBitmap", _CPalphaBitmap, {b24, ITOO(0), ITOO(0), a, ITOO(0), ITOO(0), ITOO(2), ITOO(2)}},
+      {"_SCPalphaBitmap", _SCPalphaBitmap, {b24, ITOO(0), ITOO(0), ITOO(1), ITOO(1), a, ITOO(0), ITOO(0), ITOO(1), ITOO(1)}},
+      {"_MGalphaBitmap", _MGalphaBitmap, {a, ITOO(0), ITOO(0), a, ITOO(0), ITOO(0), ITOO(2), ITOO(2)}},
+      {"_SMGalphaBitmap", _SMGalphaBitmap, {a, ITOO(0), ITOO(0), ITOO(1), ITOO(1), a, ITOO(0), ITOO(0), ITOO(1), ITOO(1)}},
+      {"_GETalphaBitmaps", _GETalphaBitmaps, {a}},
+      {"_GETalphaBitmapSize", _GETalphaBitmapSize, {a}},
+      {"_GETalphaBitmapBackground", _GETalphaBitmapBackground, {a}},
+      {"_SETalphaBitmapTransparency", _SETalphaBitmapTransparency, {a, ITOO(3)}},
+      {"_DSalphaBitmap", _DSalphaBitmap, {a}},
+  };
+  for (const auto& c : calls) {
+    ASSERT_EQ(ww->MMpush(m, ITOO(1234)), 0);
+    int32_t entry = ww->MMgetPP(m);
+    for (int32_t w : c.args) ASSERT_EQ(ww->MMpush(m, w), 0);
+    ASSERT_EQ(c.native(m), 0) << c.name;
+    EXPECT_EQ(ww->MMgetPP(m), entry - 1) << c.name;
+    ww->MMpull(m);
+    EXPECT_EQ(ww->MMpull(m), ITOO(1234)) << c.name;
+  }
 }
 
 TEST_F(AlphaBitmapTest, TheSettersStoreWhatTheGettersAnswer) {

@@ -116,15 +116,21 @@ class ImageFilesTest : public BitmapTest {
   int32_t load(int (*native)(Mmachine*), const std::string& path) {
     EXPECT_EQ(evaluate("chn"), 1);
     int32_t channel = result();
+    int32_t entry = ww->MMgetPP(m);
     if (ww->MMpush(m, channel) || Mpushstrbloc(m, path.c_str()) || native(m) != 0) return -2;
+    // One result in place of the two arguments.
+    EXPECT_EQ(ww->MMgetPP(m), entry - 1) << path;
     return ww->MMpull(m);
   }
   // _SAVEjpeg of the global b24.
   int32_t saveB24(const std::string& path, int quality) {
     if (evaluate("b24") != 1 || ww->MMpush(m, result()) || Mpushstrbloc(m, path.c_str()) ||
-        ww->MMpush(m, ITOO(quality)) || _SAVEjpeg(m) != 0) {
+        ww->MMpush(m, ITOO(quality))) {
       return -2;
     }
+    int32_t entry = ww->MMgetPP(m);
+    if (_SAVEjpeg(m) != 0) return -2;
+    EXPECT_EQ(ww->MMgetPP(m), entry + 2) << path;
     return ww->MMpull(m);
   }
   // The bitmap of a value: pixel (x, y) as blue, green, red.
@@ -164,11 +170,36 @@ TEST_F(ImageFilesTest, ACmykFileWithNoBlackLoadsWithItsInkAsTheColours) {
   // The codec converts a CMYK stream the same way.
   ASSERT_EQ(Mpushstrblocn(m, file.data(), int32_t(file.size())), 0);
   for (int i = 0; i < 3; i++) ASSERT_EQ(ww->MMpush(m, ITOO(0)), 0);
+  int32_t entry = ww->MMgetPP(m);
   ASSERT_EQ(_JDecomp(m), 0);
+  EXPECT_EQ(ww->MMgetPP(m), entry + 3);
   std::string picture;
   ASSERT_TRUE(SCreadString(m, ww->MMpull(m), picture));
   ASSERT_EQ(picture.size(), size_t(f.byteSize()));
   for (int y = 0; y < H; y++) EXPECT_EQ(memcmp(picture.data() + y * f.bytesPerLine, f.row(y), 3 * W), 0) << y;
+}
+
+TEST_F(ImageFilesTest, TheCodecNativesLeaveOneResultInPlaceOfTheirArguments) {
+  const std::string raw(size_t(8) * 2, '\x40');
+  const struct {
+    const char* name;
+    int (*native)(Mmachine*);
+    bool stream;                // a string of 16 bytes goes first
+    std::vector<int32_t> rest;  // then these words
+  } calls[] = {{"_JCompInit", _JCompInit, false, {ITOO(40)}},
+               {"_JComp", _JComp, true, {ITOO(2), ITOO(2)}},
+               {"_JComp of a short string", _JComp, true, {ITOO(2), ITOO(3)}},
+               {"_JDecomp of no stream", _JDecomp, true, {ITOO(0), ITOO(0), ITOO(0)}}};
+  for (const auto& c : calls) {
+    ASSERT_EQ(ww->MMpush(m, ITOO(1234)), 0);
+    int32_t entry = ww->MMgetPP(m);
+    if (c.stream) ASSERT_EQ(Mpushstrblocn(m, raw.data(), int32_t(raw.size())), 0);
+    for (int32_t w : c.rest) ASSERT_EQ(ww->MMpush(m, w), 0);
+    ASSERT_EQ(c.native(m), 0) << c.name;
+    EXPECT_EQ(ww->MMgetPP(m), entry - 1) << c.name;
+    ww->MMpull(m);
+    EXPECT_EQ(ww->MMpull(m), ITOO(1234)) << c.name;
+  }
 }
 
 TEST_F(ImageFilesTest, ACutFileLoadsAndItsWarningGoesToTheLog) {
