@@ -206,7 +206,8 @@ TEST_F(AlphaBitmapTest, NilAndDestroyedArgumentsAnswerAsTheirRowsSay) {
 
 // Every native takes its arguments and leaves one result: the words below stay as they were.
 TEST_F(AlphaBitmapTest, TheNativesTakeOnlyTheirOwnArguments) {
-  run("set b24 = _CRbitmap chn 2 2; set b8 = _CRbitmap8 chn 2 2; set a = _CRalphaBitmap chn b24 b8 0 nil; 0");
+  run("set b24 = _FILLbitmap _CRbitmap chn 2 2 5; set b8 = _FILLbitmap8 _CRbitmap8 chn 2 2 9; 0");
+  run("set a = _CRalphaBitmap chn b24 b8 0 nil; 0");
   auto value = [&](const char* e) {
     run(e);
     return result();
