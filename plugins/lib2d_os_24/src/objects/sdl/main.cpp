@@ -3,11 +3,13 @@
 // fixed order. The plugin-wide state of lib2d.h lives here.
 #include <SDL.h>
 
+#include "alpha_bitmap.h"
 #include "bitmap.h"
 #include "bitmap_natives.h"
 #include "dialog.h"
 #include "entry_points.h"
 #include "events.h"
+#include "image_files.h"
 #include "lib2d.h"
 #include "packages.h"
 #include "sdl_window.h"
@@ -124,6 +126,9 @@ const PackageRow packageRows[] = {
     {"window.pkg", base_window, &base_window_count},
     {"bitmap.pkg", base_bitmap, &base_bitmap_count},
     {"listbitmap.pkg", base_listbitmap, &base_listbitmap_count},
+    {"VDOCODEC.pkg", base_vdocodec, &base_vdocodec_count},
+    {"AlphaBitmap.pkg-1.1", base_abmp, &base_abmp_count},
+    {"JPEG.pkg", base_jpeg, &base_jpeg_count},
     {"DLG.pkg", base_dlg, &base_dlg_count},
     {"osversion.pkg", base_osversion, &base_osversion_count},
 };

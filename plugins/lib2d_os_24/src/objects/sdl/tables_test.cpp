@@ -3,6 +3,8 @@
 #include <set>
 #include <sstream>
 
+#include "alpha_bitmap.h"
+#include "image_files.h"
 #include "lib2d_fixture.h"
 #include "packages.h"
 #include "win.h"
@@ -74,7 +76,10 @@ struct Package {
 const Package packages[] = {{"types.pkg", base_types, base_types_count, 28},
                             {"const.pkg", base_const, base_const_count, 145},
                             {"window.pkg", base_window, base_window_count, 73},
-                            {"osversion.pkg", base_osversion, base_osversion_count, 11}};
+                            {"osversion.pkg", base_osversion, base_osversion_count, 11},
+                            {"VDOCODEC.pkg", base_vdocodec, base_vdocodec_count, 3},
+                            {"AlphaBitmap.pkg-1.1", base_abmp, base_abmp_count, 14},
+                            {"JPEG.pkg", base_jpeg, base_jpeg_count, 3}};
 
 TEST(PackageTablesTest, EveryRowIsWellFormedAndNamedOnce) {
   for (const Package& p : packages) {
@@ -94,6 +99,15 @@ TEST(PackageTablesTest, EveryRowIsWellFormedAndNamedOnce) {
       }
     }
   }
+}
+
+TEST(PackageTablesTest, TheImagePackagesBeginWithTheirFirstRows) {
+  EXPECT_EQ(base_abmp[0].kind, NATIVE_TYPE);
+  EXPECT_STREQ(base_abmp[0].name, "AlphaBitmap");
+  EXPECT_STREQ(base_abmp[1].name, "_LDalphaBitmap");
+  EXPECT_STREQ(base_abmp[13].name, "_SETalphaBitmapTransparency");
+  EXPECT_STREQ(base_jpeg[2].name, "_LDtga");
+  EXPECT_STREQ(base_vdocodec[1].name, "_JCompInit");
 }
 
 TEST(PackageTablesTest, TheTypesComeFirstThenTheColourNatives) {
