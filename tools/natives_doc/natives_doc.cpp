@@ -8,6 +8,7 @@
 #include "environments.h"
 #include "machine.h"
 #include "machine_setup.h"
+#include "plugin_loader.h"
 #include "plugin_requests.h"
 #include "string_values.h"
 #include "variables.h"
@@ -60,5 +61,8 @@ int main() {
              kindOf(OTOI(MMfetch(m, *r, VAR_KIND))).c_str(), type.empty() ? "" : ("`" + type + "`").c_str());
     }
   }
+  // Plugins with threads of their own (the audio manager's) must stop them before the libraries'
+  // exit handlers run.
+  SCfreeDLLs(m);
   return 0;
 }
