@@ -188,8 +188,19 @@ std::string gsmEncode16(gsm state, const std::string& sound, int noiseLevel) {
   return out;
 }
 
+size_t gsmRecords(const std::string& stream) {
+  size_t records = 0;
+  for (size_t i = 0; i < stream.size(); records++) {
+    size_t length = stream[i] == SILENT_RECORD ? 1 : 1 + GSM_FRAME_BYTES;
+    if (stream.size() - i < length) break;
+    i += length;
+  }
+  return records;
+}
+
 std::string gsmDecode8(gsm state, const std::string& stream, bool& truncated) {
   std::string out;
+  out.reserve(gsmRecords(stream) * FRAME_SAMPLES);
   decodeRecords(state, stream, truncated, [&out](const gsm_signal* s) {
     for (size_t i = 0; i < FRAME_SAMPLES; i++) out += static_cast<char>(((s[i] >> 8) + SILENCE8) & 0xFF);
   });
@@ -198,6 +209,7 @@ std::string gsmDecode8(gsm state, const std::string& stream, bool& truncated) {
 
 std::string gsmDecode16(gsm state, const std::string& stream, bool& truncated) {
   std::string out;
+  out.reserve(gsmRecords(stream) * 2 * FRAME_SAMPLES);
   decodeRecords(state, stream, truncated, [&out](const gsm_signal* s) {
     uint8_t frame[2 * FRAME_SAMPLES];
     for (size_t i = 0; i < FRAME_SAMPLES; i++) putSample(frame, i, s[i]);

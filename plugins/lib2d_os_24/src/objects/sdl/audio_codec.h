@@ -33,6 +33,8 @@ bool isemptybuf16(const int16_t* samples, int level, long count);
 // frame quieter than `noiseLevel`, else 1 and the 33 bytes libgsm made of it.
 std::string gsmEncode8(gsm state, const std::string& sound, int noiseLevel);
 std::string gsmEncode16(gsm state, const std::string& sound, int noiseLevel);
+// The whole records of a stream: each decodes to 160 samples.
+size_t gsmRecords(const std::string& stream);
 // Every whole record becomes 160 samples; a voiced record cut by the end of the stream is dropped
 // and `truncated` set. A frame libgsm refuses decodes as silence.
 std::string gsmDecode8(gsm state, const std::string& stream, bool& truncated);

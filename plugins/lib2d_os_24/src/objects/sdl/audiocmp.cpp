@@ -50,10 +50,15 @@ int encode(Mmachine* m, Encoder f) {
 }
 
 using Decoder = std::string (*)(gsm, const std::string&, bool&);
-int decode(Mmachine* m, Decoder f) {
+int decode(Mmachine* m, Decoder f, size_t sampleBytes) {
   gsm state = codecOf(m, ww->MMpull(m));
   std::string stream;
   if (!state || !zelm::stringArg(m, ww->MMget(m, 0), stream)) {
+    ww->MMset(m, 0, NIL);
+    return 0;
+  }
+  // A sound larger than the whole tape cannot be made: it is not decoded at all.
+  if (audio::gsmRecords(stream) * audio::FRAME_SAMPLES * sampleBytes > static_cast<size_t>(m->tapeSize) * 4) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
@@ -142,9 +147,9 @@ int AudioGsmDestroy(Mmachine* m) {
 }
 
 int AudioGsmCrunch(Mmachine* m) { return encode(m, audio::gsmEncode8); }
-int AudioGsmDecrunch(Mmachine* m) { return decode(m, audio::gsmDecode8); }
+int AudioGsmDecrunch(Mmachine* m) { return decode(m, audio::gsmDecode8, 1); }
 int AudioGsmCrunch16(Mmachine* m) { return encode(m, audio::gsmEncode16); }
-int AudioGsmDecrunch16(Mmachine* m) { return decode(m, audio::gsmDecode16); }
+int AudioGsmDecrunch16(Mmachine* m) { return decode(m, audio::gsmDecode16, 2); }
 int AudioNoiseGate8(Mmachine* m) { return noiseGate(m, audio::noiseGate8); }
 int AudioNoiseGate16(Mmachine* m) { return noiseGate(m, audio::noiseGate16); }
 int AudioNormalyse8(Mmachine* m) { return normalise(m, audio::normalise8); }
