@@ -1,0 +1,36 @@
+# Each step is a key the script answers; the pointer is read and moved with xdotool between them.
+source "$(dirname "$0")/../../../../plugins/lib2d_os_24/tests/drive_lib.sh"
+id=$(window_named pointer) || { echo "no window"; exit 1; }
+xdotool windowfocus --sync "$id"
+read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+echo "window at $wx $wy"
+# Moves made as a mouse makes them (see move_pointer.py).
+move() { /usr/bin/python3 "$(dirname "$0")/move_pointer.py" "$1" "$2"; }
+pointer() { eval "$(xdotool getmouselocation --shell)"; echo "$1 $((X - ${2:-0})) $((Y - ${3:-0}))"; }
+xdotool key 1
+wait_line "set window"
+settle
+pointer "pointer at the window's origin +" "$wx" "$wy"
+move "$wx" "$wy"
+xdotool key 2
+wait_line "cursor 0 0"
+move $((wx - 30)) $((wy + 5))
+xdotool key 2
+wait_line "cursor -30 5"
+xdotool key 3
+wait_line "nil window nil"
+move 123 45
+xdotool key 4
+wait_line "screen 123 45"
+xdotool key 5
+wait_line "screen set"
+settle
+pointer "pointer at"
+xdotool keydown shift alt key 6 keyup shift alt
+wait_line "keys 5"
+xdotool key 7
+wait_line "unclick 55 65 1"
+xdotool key 8
+wait_line "shown window"
+xdotool key Escape
+wait_line "[end]"
