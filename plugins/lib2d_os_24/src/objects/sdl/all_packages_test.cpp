@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "bitmap_natives.h"
+#include "dialog.h"
+#include "lib2d.h"
 #include "lib2d_fixture.h"
 #include "more_packages.h"
 #include "placeholders.h"
@@ -237,6 +239,44 @@ TEST_F(RegisteredAllPackagesTest, ScriptsCallTheComponentAndMediaPlaceholders) {
     ASSERT_EQ(evaluate(c.name), 1) << c.name;
     EXPECT_EQ(resultInt(), c.value) << c.name;
   }
+}
+
+// The set-ups take their numbers around the dialogs': sound and multimedia before, video and the
+// printer after, all after the window's.
+TEST_F(RegisteredAllPackagesTest, TheSetUpsTakeTheirNumbersInOrder) {
+  EXPECT_GT(OBJTYPSOUND, OBJTYPETIP);
+  EXPECT_EQ(OBJTYPMMEDIA, OBJTYPSOUND + 1);
+  EXPECT_EQ(OBJTYPDIAL, OBJTYPMMEDIA + 1);
+  EXPECT_EQ(OBJTYPVIDEO, OBJTYPDIAL + 1);
+  EXPECT_GT(WM_VIDEO_FRAME, WM_MBOX);
+  EXPECT_EQ(WM_PRINTER, WM_VIDEO_FRAME + 1);
+  EXPECT_GT(WM_OPENFILENAME, WM_ZELMDRAWMENU);
+}
+
+TEST_F(RegisteredAllPackagesTest, ColoursConvertAsScriptsCallThem) {
+  const struct {
+    const char* expression;
+    int32_t value;
+  } cases[] = {
+      {"_color_convert 0x123456 COLOR_RGB24 COLOR_BGR24 nil", 0x563412},
+      {"_color_convert 0x7C00 COLOR_RGB16 COLOR_RGB24 nil", 0xF80000},
+      {"_color_convert 10 COLOR_8 COLOR_RGB24 let mktab 768 0 -> t in (set t.30 = 1; set t.31 = 2; set t.32 = 3; t)",
+       0x010203},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(evaluate(c.expression), 1) << c.expression << log->text();
+    EXPECT_EQ(resultInt(), c.value) << c.expression;
+  }
+  for (const char* bad : {"_color_convert 1 5 COLOR_RGB24 nil", "_color_convert 1 COLOR_RGB16 (-1) nil",
+                          "_color_convert 1 nil COLOR_RGB24 nil", "_color_convert 1 COLOR_8 COLOR_RGB24 nil",
+                          "_color_convert 1 COLOR_8 COLOR_RGB24 mktab 3 0"}) {
+    ASSERT_EQ(evaluate(bad), 1) << bad << log->text();
+    EXPECT_EQ(result(), NIL) << bad;
+  }
+  EXPECT_TRUE(log->contains("\n!! _color_convert : 8 bits conversions need a 256 RGB palette !!\n"));
+  int sizeMessages = 0;
+  for (const std::string& message : log->messages()) sizeMessages += message.find("haven't the good size") != std::string::npos;
+  EXPECT_EQ(sizeMessages, 1);
 }
 
 }  // namespace
