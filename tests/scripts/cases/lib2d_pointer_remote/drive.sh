@@ -26,8 +26,11 @@ xdotool key 5
 wait_line "screen set"
 settle
 pointer "pointer at"
-xdotool keydown shift alt key 6 keyup shift alt
+# The modifiers stay held until the script answered: the state is read as the key is handled.
+xdotool keydown shift alt
+xdotool key 6
 wait_line "keys 5"
+xdotool keyup shift alt
 xdotool key 7
 wait_line "unclick 55 65 1"
 xdotool key 8
