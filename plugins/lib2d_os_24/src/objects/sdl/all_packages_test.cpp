@@ -118,6 +118,25 @@ uint64_t fingerprint(const Table& t) {
   return h;
 }
 
+// Names once each; types without a text, constants of type I, functions whose arity is the
+// argument count of their type text.
+void expectWellFormed(const char* package, const NativeDefinition* rows, int count) {
+  std::set<std::string> names;
+  for (int i = 0; i < count; i++) {
+    const NativeDefinition& row = rows[i];
+    EXPECT_TRUE(names.insert(row.name).second) << package << " repeats " << row.name;
+    if (row.kind == NATIVE_TYPE) {
+      EXPECT_EQ(row.type, nullptr) << row.name;
+    } else if (row.kind == NATIVE_CONSTANT) {
+      EXPECT_STREQ(row.type, "I") << row.name;
+    } else {
+      ASSERT_GE(row.kind, 0) << row.name;
+      EXPECT_EQ(TypeText(row.type).arguments(), row.kind) << package << " " << row.name << ": " << row.type;
+      EXPECT_NE(row.value, 0) << row.name;
+    }
+  }
+}
+
 TEST(AllPackagesTest, EveryTableHoldsItsRowsWithTheirTypesAndBehaviours) {
   int rows = 0;
   for (const Table& t : tables) {
@@ -126,20 +145,7 @@ TEST(AllPackagesTest, EveryTableHoldsItsRowsWithTheirTypesAndBehaviours) {
     if (t.fingerprint) {
       EXPECT_EQ(fingerprint(t), t.fingerprint) << t.name << " differs from its row list";
     }
-    std::set<std::string> names;
-    for (int i = 0; i < t.count; i++) {
-      const NativeDefinition& row = t.rows[i];
-      EXPECT_TRUE(names.insert(row.name).second) << t.name << " repeats " << row.name;
-      if (row.kind == NATIVE_TYPE) {
-        EXPECT_EQ(row.type, nullptr) << row.name;
-      } else if (row.kind == NATIVE_CONSTANT) {
-        EXPECT_STREQ(row.type, "I") << row.name;
-      } else {
-        ASSERT_GE(row.kind, 0) << row.name;
-        EXPECT_EQ(TypeText(row.type).arguments(), row.kind) << t.name << " " << row.name << ": " << row.type;
-        EXPECT_NE(row.value, 0) << row.name;
-      }
-    }
+    expectWellFormed(t.name, t.rows, t.count);
   }
   // 412 rows of the controls, widgets, small packages and sound; 329 of the containers.
   EXPECT_EQ(rows, 412 + 329);
@@ -163,6 +169,7 @@ class RegisteredAllPackagesTest : public Lib2DTest {};
 
 TEST_F(RegisteredAllPackagesTest, ThePackagesAreRegisteredInTheirOrder) {
   size_t next = 0;
+  int total = 0;
   for (int i = 0; i < lib2dPackageCount(); i++) {
     const NativeDefinition* rows = nullptr;
     int count = 0;
@@ -173,8 +180,13 @@ TEST_F(RegisteredAllPackagesTest, ThePackagesAreRegisteredInTheirOrder) {
     ASSERT_LT(next, std::size(packageOrder)) << name << " is out of order";
     EXPECT_EQ(name, packageOrder[next].name);
     EXPECT_EQ(count, packageOrder[next].rows) << name;
+    expectWellFormed(name.c_str(), rows, count);
+    total += count;
     next++;
   }
+  int missing = 0;
+  for (const auto& p : packageOrder) missing += imagePackages.count(p.name) ? p.rows : 0;
+  EXPECT_TRUE(total == 794 || total == 794 - missing) << total;
   EXPECT_EQ(next, std::size(packageOrder));
   EXPECT_EQ(std::string(packageOrder[std::size(packageOrder) - 1].name), "osversion.pkg");
 }
