@@ -33,7 +33,15 @@ wait_line "keys 5"
 xdotool keyup shift alt
 xdotool key 7
 wait_line "unclick 55 65 1"
-xdotool key 8
-wait_line "shown window"
+# The pointer shows over the window as the script asks.
+move $((wx + 150)) $((wy + 100))
+shown() { /usr/bin/python3 "$(dirname "$0")/cursor_shown.py"; }
+echo "at first $(shown)"
+step() { xdotool key "$1"; wait_line "$2"; settle; echo "$2: $(shown)"; }
+step 8 "hidden window"
+step 9 "shown window"
+step 0 "hidden window"
+step q "shown by -1 window"
+step w "shown by nil window"
 xdotool key Escape
 wait_line "[end]"
