@@ -57,8 +57,9 @@ int decode(Mmachine* m, Decoder f, size_t sampleBytes) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
-  // A sound larger than the whole tape cannot be made: it is not decoded at all.
-  if (audio::gsmRecords(stream) * audio::FRAME_SAMPLES * sampleBytes > static_cast<size_t>(m->tapeSize) * 4) {
+  // A sound larger than the whole tape cannot be made: it is not decoded at all. Counted in
+  // records, since the bytes could overflow a 32-bit size.
+  if (audio::gsmRecords(stream) > static_cast<size_t>(m->tapeSize) / (audio::FRAME_SAMPLES * sampleBytes) * 4) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
