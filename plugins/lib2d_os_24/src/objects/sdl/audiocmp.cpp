@@ -12,11 +12,13 @@ namespace {
 
 // The silence threshold of both encoders, process-wide.
 int NoiseLevel = 50;
+// The largest sound string made here.
+constexpr size_t MAX_SOUND_BYTES = INT_MAX / 2;
 
 // Replaces the first argument (on top once the others are popped) by the bytes, or by NIL when
 // the string cannot be made.
 int answerString(Mmachine* m, const std::string& bytes) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX / 2) || zelm::pushString(m, bytes)) {
+  if (bytes.size() > MAX_SOUND_BYTES || zelm::pushString(m, bytes)) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
@@ -57,9 +59,9 @@ int decode(Mmachine* m, Decoder f, size_t sampleBytes) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
-  // A sound larger than the whole tape cannot be made: it is not decoded at all. Counted in
-  // records, since the bytes could overflow a 32-bit size.
-  if (audio::gsmRecords(stream) > static_cast<size_t>(m->tapeSize) / (audio::FRAME_SAMPLES * sampleBytes) * 4) {
+  // A sound too large to be made is not decoded at all. Counted in records, since the bytes could
+  // overflow a 32-bit size.
+  if (audio::gsmRecords(stream) > MAX_SOUND_BYTES / (audio::FRAME_SAMPLES * sampleBytes)) {
     ww->MMset(m, 0, NIL);
     return 0;
   }

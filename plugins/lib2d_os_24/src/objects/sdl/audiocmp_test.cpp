@@ -93,10 +93,11 @@ TEST_F(AudioCmpTest, GatesAndNormalisersChangeTheirStringInPlace) {
 TEST_F(AudioCmpTest, ACutStreamDecodesItsWholeRecordsAndSaysSo) {
   EXPECT_EQ(number("strlen _AudioGsmDecode16 strcat ctoa 0 ctoa 1 codec"), 320);
   EXPECT_TRUE(log->contains("AudioGsmDecode : truncated record dropped\n"));
-  // More sound than the whole tape holds is not made at all.
-  int records = m->tapeSize * 4 / 320 + 1;
-  EXPECT_EQ(number("strlen zeros " + std::to_string(records)), records);
-  EXPECT_EQ(evaluate("_AudioGsmDecode16 zeros " + std::to_string(records) + " codec"), 1);
+  // A million silent records are 160 million samples; a sound above 1 GiB is not made at all.
+  EXPECT_EQ(number("let _AudioGsmDecode zeros 1000000 codec -> s in if (nth_char s 0) == 128 && (nth_char s 159999999) "
+                   "== 128 then strlen s else 0"),
+            160000000);
+  EXPECT_EQ(evaluate("_AudioGsmDecode16 zeros 3400000 codec"), 1);
   EXPECT_EQ(result(), NIL);
 }
 
