@@ -8,9 +8,12 @@ jobs="$(nproc)"
 # The subsystems that work on the machine's memory: their tests also run collecting on every
 # allocation and under the sanitizers.
 machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
-# The rendering tests collect on every allocation too, but stay out of the sanitizer pass: the render
-# system's start-up ends the process under AddressSanitizer here.
+# The rendering tests collect on every allocation too, and run under the sanitizers without their
+# leak check: the leaks of Mesa's libraries, unloaded before it runs, cannot be told from ours there.
+# Leaks and faults inside OGRE and Mesa are memcheck's (kq7engine.memcheck, label zelm_memcheck,
+# in the pass of all tests).
 collecting_labels='^zelm_(kernel|compiler|base|net|scripts|plugins|3d)$'
+rendering_labels='^zelm_3d$'
 
 install_packages() {
   local missing=()
@@ -53,6 +56,8 @@ run_tests() {
   ninja -C build-asan -j "$jobs"
   build_times build-asan
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
+  echo "== rendering tests under AddressSanitizer and UndefinedBehaviorSanitizer, without the leak check"
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) || failed=1
 
   echo "== fuzz targets, a bounded run each on their corpus"
   tools/fuzz.sh || failed=1

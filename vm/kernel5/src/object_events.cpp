@@ -37,7 +37,9 @@ int OBJpostEvent(int event, intptr_t a, intptr_t b) {
     if (msghook[i] != event) continue;
     ObjEventGetter getter = cbhook[i];
     if (!getter) return 0;
-    boost::asio::post(ZelmService::GetInstance()->GetEventQueue(), [getter, a, b] { OBJevent(getter, a, b); });
+    ZelmService* service = ZelmService::GetInstance();
+    boost::asio::post(service->GetEventQueue(), [getter, a, b] { OBJevent(getter, a, b); });
+    service->WakeForEvents();
     return 0;
   }
   return 0;

@@ -147,6 +147,35 @@ void ZelmService::runLockedCycle() {
   updated = true;
 }
 
+// Sleeps right to the deadline: waking early to yield or spin would cost a few percent of a core
+// while idle. A stop ends the sleep at once, so that the program does not wait out the cycle to end.
+// Events that workers post meanwhile run at once: a worker that waits for its records to be handled
+// (a download streamed to a script) would otherwise move one batch per cycle. Timers, sockets and
+// the main-loop hooks keep to the cycle.
+void ZelmService::waitForCycle(int64_t deadlineNs) {
+  auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs));
+  std::unique_lock<std::mutex> hold(cycleMutex);
+  while (cycleWake.wait_until(hold, deadline, [this] { return stopped || eventsPosted; }) && !stopped) {
+    eventsPosted = false;
+    hold.unlock();
+    if (!paused) {
+      std::lock_guard<std::recursive_mutex> vm(vmLock);
+      eventQueue.poll();
+    }
+    hold.lock();
+  }
+}
+
+void ZelmService::WakeForEvents() {
+  {
+    std::lock_guard<std::mutex> hold(cycleMutex);
+    // Already raised: the VM thread has not yet taken it, and polls the queue after it does.
+    if (eventsPosted) return;
+    eventsPosted = true;
+  }
+  cycleWake.notify_one();
+}
+
 void ZelmService::Update() {
   vmThreadId = std::this_thread::get_id();
   MMechostr(2, "Load VM from update!");
@@ -164,14 +193,8 @@ void ZelmService::Update() {
       runLockedCycle();
     }
     if (stopped) break;
-    // Sleep right to the deadline: waking early to yield or spin would cost a few percent of a
-    // core while idle. A cycle that overran starts the next at once.
-    // A stop ends the sleep at once, so that the program does not wait out the cycle to end.
-    if (monotonicNow() - t0 < period) {
-      std::unique_lock<std::mutex> hold(cycleMutex);
-      auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t0 + period));
-      cycleWake.wait_until(hold, deadline, [this] { return stopped.load(); });
-    }
+    // A cycle that overran starts the next at once.
+    if (monotonicNow() - t0 < period) waitForCycle(t0 + period);
   }
   Unload();
   vmThreadId = std::thread::id();

@@ -45,6 +45,9 @@ class ZelmService {
   void PollMainThreadService();
   // Runs the function on the main thread and answers its result; 0 without calling once stopped.
   int CallMainThread(MainThreadFunction function, Mmachine* m);
+  // Any thread, after queuing on the event queue: the VM thread runs the queued events at once
+  // instead of at its next cycle.
+  void WakeForEvents();
 
   void Pause() { paused = true; }
   void PauseNow();
@@ -76,6 +79,7 @@ class ZelmService {
   ZelmService(const ZelmService&) = delete;
   ZelmService& operator=(const ZelmService&) = delete;
   void runLockedCycle();
+  void waitForCycle(int64_t deadlineNs);
 
   Queue unlockedQueue;
   Queue eventQueue;
@@ -91,9 +95,11 @@ class ZelmService {
   std::atomic<std::thread::id> vmThreadId{};  // the running VM thread's, read by Stop on any thread
   std::atomic<bool> paused{true};
   std::atomic<bool> stopped{true};
-  // The VM thread's sleep between cycles ends early when Stop sets `stopped` under this mutex.
+  // The VM thread's sleep between cycles ends early when Stop sets `stopped`, or WakeForEvents
+  // `eventsPosted`, under this mutex.
   std::mutex cycleMutex;
   std::condition_variable cycleWake;
+  bool eventsPosted = false;
   std::atomic<bool> updated{false};
   std::atomic<bool> vmThreadDone{true};
 };

@@ -350,6 +350,7 @@ int firstGetter(Mmachine*, intptr_t, intptr_t) { return ++firstGetterRuns; }
 int secondGetter(Mmachine*, intptr_t, intptr_t) { return ++secondGetterRuns; }
 
 TEST_F(ServiceTest, AnEventPostedFromAnotherThreadRunsOnTheVmThread) {
+  eventA = eventB = 0;
   int event = OBJgetUserEvent();
   ASSERT_EQ(OBJdefEvent(event, recordEvent), 0);
   startService();
@@ -360,6 +361,63 @@ TEST_F(ServiceTest, AnEventPostedFromAnotherThreadRunsOnTheVmThread) {
   EXPECT_EQ(eventA.load(), wide);
   EXPECT_EQ(eventB.load(), -wide);
   EXPECT_EQ(eventThread.load(), vmThread.load());
+}
+
+std::mutex roundMutex;
+std::condition_variable roundHandled;
+int handledRounds = 0;
+int countRound(Mmachine*, intptr_t, intptr_t) {
+  std::lock_guard<std::mutex> hold(roundMutex);
+  handledRounds++;
+  roundHandled.notify_all();
+  return 0;
+}
+int roundsHandled() {
+  std::lock_guard<std::mutex> hold(roundMutex);
+  return handledRounds;
+}
+
+TEST_F(ServiceTest, AWorkerWaitingOnEachEventIsNotHeldToOneEventPerCycle) {
+  // Like a download streamed to a script: the worker posts the next record only once the VM thread
+  // has handled the last. Those events run between cycles; the cycles themselves (and with them
+  // the hooks and timers) keep their own pace.
+  int event = OBJgetUserEvent();
+  ASSERT_EQ(OBJdefEvent(event, countRound), 0);
+  handledRounds = 0;
+  startService();
+  constexpr int ROUNDS = 100;
+  int before = cycles;
+  std::thread worker([event] {
+    for (int i = 1; i <= ROUNDS; i++) {
+      OBJpostEvent(event, 0, 0);
+      std::unique_lock<std::mutex> hold(roundMutex);
+      if (!roundHandled.wait_for(hold, std::chrono::seconds(5), [i] { return handledRounds >= i; })) return;
+    }
+  });
+  worker.join();
+  EXPECT_EQ(roundsHandled(), ROUNDS);
+  EXPECT_LT(cycles - before, ROUNDS / 2);
+}
+
+TEST_F(ServiceTest, AnEventPostedWhilePausedWaitsForTheResume) {
+  int event = OBJgetUserEvent();
+  ASSERT_EQ(OBJdefEvent(event, countRound), 0);
+  handledRounds = 0;
+  ZelmService* s = startService();
+  s->PauseNow();
+  // The unlocked queue runs while paused, at the start of each cycle. After its first pass the
+  // cycle in progress has seen the pause; after two more the VM thread has been through the wait
+  // that the event ended early.
+  static std::atomic<int> passes;
+  passes = 0;
+  for (int pass = 1; pass <= 3; pass++) {
+    boost::asio::post(s->GetUnlockedQueue(), [] { passes++; });
+    ASSERT_TRUE(waitFor([pass] { return passes == pass; }));
+    if (pass == 1) OBJpostEvent(event, 0, 0);
+  }
+  EXPECT_EQ(roundsHandled(), 0);
+  s->Resume();
+  EXPECT_TRUE(waitFor([] { return roundsHandled() == 1; }));
 }
 
 TEST_F(ServiceTest, OnlyTheFirstBindingOfAnEventIsQueued) {

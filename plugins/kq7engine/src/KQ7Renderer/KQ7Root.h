@@ -163,6 +163,8 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   Ogre::RenderSystem* ogreRenderSystem = nullptr;
   Ogre::Root* ogreRoot = nullptr;
   Ogre::RTShader::ShaderGenerator* shaderGenerator = nullptr;
+  // The generator does not own the factories added to it: they go after it.
+  std::vector<Ogre::RTShader::SubRenderStateFactory*> shaderFactories;
   std::list<std::string> manualGroups;
   std::unordered_map<std::string, SWindow*> renderWindows;
   SPluginManager* pluginManager = nullptr;

@@ -47,8 +47,8 @@ void prepareForGeneration(Ogre::Pass* pass) {
 bool SRoot::initialiseRTShaderSystem() {
   if (!Ogre::RTShader::ShaderGenerator::initialize()) return true;
   shaderGenerator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
-  shaderGenerator->addSubRenderStateFactory(OGRE_NEW FFPClipPLaneFactory());
-  shaderGenerator->addSubRenderStateFactory(OGRE_NEW AdvancedCookTorranceLightingFactory());
+  shaderFactories = {OGRE_NEW FFPClipPLaneFactory(), OGRE_NEW AdvancedCookTorranceLightingFactory()};
+  for (Ogre::RTShader::SubRenderStateFactory* factory : shaderFactories) shaderGenerator->addSubRenderStateFactory(factory);
   if (!techniqueResolver) {
     techniqueResolver = new ShaderGeneratorTechniqueResolverListener();
     Ogre::MaterialManager::getSingleton().addListener(techniqueResolver);
@@ -92,6 +92,11 @@ void SRoot::destroyRTShaderSystem() {
     Ogre::RTShader::ShaderGenerator::destroy();
     shaderGenerator = nullptr;
   }
+  for (Ogre::RTShader::SubRenderStateFactory* factory : shaderFactories) {
+    factory->destroyAllInstances();
+    OGRE_DELETE factory;
+  }
+  shaderFactories.clear();
 }
 
 void SRoot::RemoveGeneratedMaterial(Ogre::Material* material) {
