@@ -26,6 +26,8 @@ xdotool key 5
 wait_line "screen set"
 settle
 pointer "pointer at"
+xdotool key 4
+wait_line "screen 300 200"
 # The modifiers stay held until the script answered: the state is read as the key is handled.
 xdotool keydown shift alt
 xdotool key 6
