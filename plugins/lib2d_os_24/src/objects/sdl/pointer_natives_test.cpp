@@ -31,6 +31,10 @@ TEST_F(PointerNativesTest, TheRemoteControlReachesTheWindowsCallbacks) {
   EXPECT_EQ(seen(), "cursor 7 8 0;unclick 7 8 0;");
   EXPECT_EQ(lastMousePos.x, 7);
   EXPECT_EQ(lastMousePos.y, 8);
+  ASSERT_EQ(compile("fun onDouble(w, u, x, y, b) = note strcatn \"double \"::(n x)::\" \"::(n y)::\" \"::(n b)::nil;;"), 0);
+  ASSERT_EQ(evaluate("_CBwinDClick win @onDouble 0; _RMTCTRL_MouseDClick 1"), 1);
+  runEventsFor(5);
+  EXPECT_EQ(seen(), "double 7 8 1;");
 }
 
 TEST_F(PointerNativesTest, WithoutAWindowTheRemoteControlReachesNothing) {
