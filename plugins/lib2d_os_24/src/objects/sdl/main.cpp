@@ -11,6 +11,7 @@
 #include "events.h"
 #include "image_files.h"
 #include "lib2d.h"
+#include "more_packages.h"
 #include "packages.h"
 #include "sdl_window.h"
 #include "win.h"
@@ -124,12 +125,36 @@ const PackageRow packageRows[] = {
     {"types.pkg", base_types, &base_types_count},
     {"const.pkg", base_const, &base_const_count},
     {"window.pkg", base_window, &base_window_count},
+    {"text.pkg", base_text, &base_text_count},
+    {"button.pkg", base_button, &base_button_count},
+    {"menu.pkg", base_menu, &base_menu_count},
+    {"box.pkg", base_box, &base_box_count},
     {"bitmap.pkg", base_bitmap, &base_bitmap_count},
+    {"font.pkg", base_font, &base_font_count},
+    {"cursor.pkg", base_cursor, &base_cursor_count},
+    {"listbox.pkg", base_listbox, &base_listbox_count},
+    {"richtext.pkg", base_richtext, &base_richtext_count},
+    {"wtree.pkg", base_wtree, &base_wtree_count},
     {"listbitmap.pkg", base_listbitmap, &base_listbitmap_count},
+    {"listtab.pkg", base_listtab, &base_listtab_count},
+    {"help.pkg", base_help, &base_help_count},
+    {"iwnhead.pkg", base_iwnhead, &base_iwnhead_count},
+    {"rmtctrl.pkg", base_rmtctrl, &base_rmtctrl_count},
+    {"tab2d.pkg", tab2dos, &tab2dos_count},
+    {"tip2d.pkg", tip2dos, &tip2dos_count},
+    {"wave.pkg", base_wave, &base_wave_count},
+    {"COLORS.pkg", base_colors, &base_colors_count},
+    {"sound.pkg", base_sound, &base_sound_count},
+    {"AudioCmp.pkg", base_audiocmp, &base_audiocmp_count},
+    {"PRINTER.pkg", base_printer, &base_printer_count},
+    {"VIDEO.pkg", base_video, &base_video_count},
     {"VDOCODEC.pkg", base_vdocodec, &base_vdocodec_count},
+    {"TASKICON.pkg", base_taskicon, &base_taskicon_count},
     {"AlphaBitmap.pkg-1.1", base_abmp, &base_abmp_count},
     {"JPEG.pkg", base_jpeg, &base_jpeg_count},
     {"DLG.pkg", base_dlg, &base_dlg_count},
+    {"DIVERS.pkg", base_div, &base_div_count},
+    {"ACTIVEX.pkg", base_ax, &base_ax_count},
     {"osversion.pkg", base_osversion, &base_osversion_count},
 };
 
@@ -164,6 +189,14 @@ void postToCurrentWindow(int number, MessageKind kind) {
 
 }  // namespace
 
+int lib2dPackageCount() { return static_cast<int>(sizeof packageRows / sizeof packageRows[0]); }
+
+const char* lib2dPackage(int i, const NativeDefinition*& rows, int& count) {
+  rows = packageRows[i].rows;
+  count = *packageRows[i].count;
+  return packageRows[i].name;
+}
+
 bool isBoundMessage(int number) {
   for (const MessageRow& row : messageRows) {
     if (*row.number == number) return row.bound;
@@ -176,8 +209,14 @@ int ZELMload2D(Mmachine* m) {
   registerTypes();
   registerMessages();
   // The set-ups of the containers, sound, multimedia, dialogs, video, printer and colour tables
-  // take their type and event numbers here, in that order; the colour tables come last.
+  // take their type and event numbers here, in that order; the colour tables come last. A failing
+  // container package stops only the containers.
+  ZELMloadlib2d(m);
+  IniSound();
+  IniMMEDIA();
   ZELMloadDialog(m);
+  IniVIDEO();
+  IniPrinter();
   _color_init();
   registerPackages(m);
   return 0;

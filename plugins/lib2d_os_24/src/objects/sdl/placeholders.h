@@ -1,0 +1,24 @@
+// Rows of the control, widget, container and small packages: most of their natives do nothing on
+// this platform, so one placeholder per arity stands for all of them. The package tables use these.
+#pragma once
+
+#include <cstdint>
+
+#include "natives.h"
+#include "plugin_kernel.h"
+
+// The most arguments any placeholder row takes.
+constexpr int PLACEHOLDER_MAX_ARITY = 20;
+
+// The placeholder of that arity (it pops the arguments, pushes NIL, logs nothing), or null when
+// the arity is out of range.
+NativeFunction placeholderFor(int arity);
+
+NativeDefinition placeholderRow(const char* name, int arity, const char* type);
+inline NativeDefinition functionRow(const char* name, int arity, const char* type, NativeFunction f) {
+  return {name, arity, type, NATIVE_FUNCTION(f)};
+}
+constexpr NativeDefinition typeRow(const char* name) { return {name, NATIVE_TYPE, nullptr, 0}; }
+constexpr NativeDefinition constantRow(const char* name, int32_t value) {
+  return {name, NATIVE_CONSTANT, "I", ITOO(value)};
+}
