@@ -32,8 +32,6 @@ const struct {
     {"AlphaBitmap.pkg-1.1", 14}, {"JPEG.pkg", 3}, {"DLG.pkg", 18}, {"DIVERS.pkg", 5},
     {"ACTIVEX.pkg", 1},    {"osversion.pkg", 11},
 };
-// The image packages come with the image files, on their own.
-const std::set<std::string> imagePackages = {"VDOCODEC.pkg", "AlphaBitmap.pkg-1.1", "JPEG.pkg"};
 
 // A package table with the fingerprint of its rows: name, kind, type text, constant value and
 // behaviour (placeholder, the window native it shares, or its own native), one line each.
@@ -174,9 +172,6 @@ TEST_F(RegisteredAllPackagesTest, ThePackagesAreRegisteredInTheirOrder) {
     const NativeDefinition* rows = nullptr;
     int count = 0;
     std::string name = lib2dPackage(i, rows, count);
-    // The image packages may be missing; every other one stands at its place.
-    while (next < std::size(packageOrder) && packageOrder[next].name != name && imagePackages.count(packageOrder[next].name))
-      next++;
     ASSERT_LT(next, std::size(packageOrder)) << name << " is out of order";
     EXPECT_EQ(name, packageOrder[next].name);
     EXPECT_EQ(count, packageOrder[next].rows) << name;
@@ -184,9 +179,7 @@ TEST_F(RegisteredAllPackagesTest, ThePackagesAreRegisteredInTheirOrder) {
     total += count;
     next++;
   }
-  int missing = 0;
-  for (const auto& p : packageOrder) missing += imagePackages.count(p.name) ? p.rows : 0;
-  EXPECT_TRUE(total == 794 || total == 794 - missing) << total;
+  EXPECT_EQ(total, 794);
   EXPECT_EQ(next, std::size(packageOrder));
   EXPECT_EQ(std::string(packageOrder[std::size(packageOrder) - 1].name), "osversion.pkg");
 }
