@@ -57,5 +57,10 @@ bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int
 void SaveImage(const std::string& path, const unsigned char* rgba, int width, int height);
 // Whether SaveImage knows the extension of `path`.
 bool CanSaveImage(const std::string& path);
+// Writes `components` channels a pixel (1 to 4; bytes, floats for "hdr"), rows top first and
+// tightly packed, in `format` ("png", "bmp", "tga", "jpg" at `quality`, "hdr") to `path` under a
+// temporary name renamed into place. False with the reason in `error`; no file is left then.
+bool WriteImage(const std::string& path, const std::string& format, int width, int height, int components,
+                const void* pixels, int quality, std::string& error);
 
 }  // namespace OgreBridge
