@@ -80,6 +80,7 @@ bool SRoot::LoadOgrePlugins() {
   OgreBridge::LoadPlugins(*ogreRoot);
   archiveFactory = new KQ7ZelmFileSystemArchiveFactory();
   Ogre::ArchiveManager::getSingleton().addArchiveFactory(archiveFactory);
+  OgreBridge::SearchArchivesOfType(archiveFactory->getType());
   return true;
 }
 

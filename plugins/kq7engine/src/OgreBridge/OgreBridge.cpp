@@ -50,6 +50,25 @@ bool encode(const std::string& format, int width, int height, int components, co
   return false;
 }
 
+// Asks the locations of one archive type for a name that a group's index does not hold.
+class ArchiveSearch : public Ogre::ResourceLoadingListener {
+ public:
+  Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
+                                      Ogre::Resource*) override {
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (type.empty() || !groups.resourceGroupExists(group) || groups.resourceExists(group, name)) return nullptr;
+    for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group)) {
+      if (location.archive->getType() == type && location.archive->exists(name)) {
+        return location.archive->open(name);
+      }
+    }
+    return nullptr;
+  }
+  std::string type;
+};
+
+ArchiveSearch archiveSearch;
+
 struct Capability {
   int category, bit;
   Ogre::Capabilities capability;
@@ -85,6 +104,11 @@ std::string VersionText() {
 
 void LoadPlugins(Ogre::Root& root) {
   for (const char* name : PLUGINS) root.loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + name);
+}
+
+void SearchArchivesOfType(const std::string& archiveType) {
+  archiveSearch.type = archiveType;
+  Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
 }
 
 Ogre::Log* CreateSilentLog() {

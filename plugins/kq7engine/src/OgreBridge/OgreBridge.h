@@ -30,6 +30,10 @@ std::string VersionText();
 // Loads the engine's OGRE plugins (GL3Plus, ParticleFX, Octree, STBI) into the root; OGRE's root
 // unloads them itself when it is deleted.
 void LoadPlugins(Ogre::Root& root);
+// Has OGRE's resource groups ask their locations of `archiveType` for names their index lacks
+// (1.12 looks names up in the index only; the engine's archives resolve names of their own, such
+// as the lower-case form). Call once OGRE's root exists; lasts as long as it does.
+void SearchArchivesOfType(const std::string& archiveType);
 // Makes OGRE's log manager and its default log before OGRE's root exists, with no file and no
 // console output (1.12's root would otherwise print its whole log to stdout). Answers the log.
 Ogre::Log* CreateSilentLog();
