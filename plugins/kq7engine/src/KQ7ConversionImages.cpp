@@ -67,7 +67,9 @@ bool ConversionTools::SaveOgreImage(Ogre::Image& image, std::filesystem::path& p
   }
   const size_t bytes = Ogre::PixelUtil::getMemorySize(image.getWidth(), image.getHeight(), 1, layout);
   std::vector<unsigned char> pixels(bytes);
-  Ogre::PixelUtil::bulkPixelConversion(image.getPixelBox(),
+  // The first slice and face of the image, at its full size.
+  const Ogre::PixelBox first(image.getWidth(), image.getHeight(), 1, format, image.getData());
+  Ogre::PixelUtil::bulkPixelConversion(first,
                                        Ogre::PixelBox(image.getWidth(), image.getHeight(), 1, layout, pixels.data()));
   return write(path.string(), extension, width, height, channels, pixels.data(), 90);
 }

@@ -103,6 +103,10 @@ bool usableColour(const ObjBitmap* bitmap) {
     logLine("ConversionTools: bitmap lines shorter than its width, nothing converted\n");
     return false;
   }
+  if (bitmap->byteSize() > lib2d::BITMAP_MAX_BYTES) {
+    logLine("ConversionTools: bitmap larger than any bitmap may be, nothing converted\n");
+    return false;
+  }
   return true;
 }
 

@@ -240,11 +240,16 @@ TEST_F(PixelTest, InputsThatConvertNothing) {
   ConversionTools::ZelmBitmapGetRGBA(bitmap.bytes.data(), 4, 4, 3, 8, 4, 4, Ogre::PF_A8R8G8B8, out.data());
   ConversionTools::ZelmBitmapGetRGBA(bitmap.bytes.data(), 4, 4, 2, 12, 4, 4, Ogre::PF_A8R8G8B8, out.data());
   ConversionTools::ZelmBitmapGetRGBA(&bitmap.fields, nullptr, Ogre::PF_DXT1, out.data());
+  ConversionTools::ZelmBitmapGetRGBA(&bitmap.fields, nullptr, Ogre::PF_UNKNOWN, out.data());
+  TestBitmap huge(4, 4, 3, 12, 74u);
+  huge.fields.height = 1 << 28;
+  ConversionTools::ZelmBitmapGetRGBA(&huge.fields, nullptr, out.data());
   EXPECT_EQ(out, untouched);
   EXPECT_TRUE(log.contains("ConversionTools: bitmap lines shorter than its width, nothing converted\n")) << log.text();
   EXPECT_TRUE(log.contains("ConversionTools: bitmap is not a 24-bit colour bitmap, nothing converted\n"));
   EXPECT_TRUE(log.contains("ConversionTools: source pixels or lines too short, nothing converted\n"));
   EXPECT_TRUE(log.contains("ConversionTools: destination format or size cannot be written, nothing converted\n"));
+  EXPECT_TRUE(log.contains("ConversionTools: bitmap larger than any bitmap may be, nothing converted\n"));
 }
 
 TEST_F(PixelTest, AnAlphaLayerOfAnotherSizeIsNotUsed) {
