@@ -30,6 +30,7 @@ class SBitmapWidgetFactory;
 class SKeyboardHook;
 class SResourceLoader;
 class ShaderGeneratorTechniqueResolverListener;
+class KQ7ZelmFileSystemArchiveFactory;
 
 // Receives the OGRE log lines the root forwards.
 class SLogListener {
@@ -168,6 +169,7 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   std::list<std::string> manualGroups;
   std::unordered_map<std::string, SWindow*> renderWindows;
   SPluginManager* pluginManager = nullptr;
+  KQ7ZelmFileSystemArchiveFactory* archiveFactory = nullptr;
   Ogre::SceneManager* shaderDummyScene = nullptr;
   Ogre::OverlaySystem* overlaySystem = nullptr;
   SWidgetManager* widgetManager = nullptr;

@@ -5,6 +5,7 @@
 #include "KQ7PostProcessSeams.h"
 #include "KQ7Root.h"
 #include "KQ7Window.h"
+#include "KQ7ZelmFileSystem.h"
 #include "OgreBridge.h"
 #include "plugin_kernel.h"
 
@@ -76,13 +77,18 @@ void setDefaultMaterial(const char* name, const char* vertexProgram, bool lit) {
 }  // namespace
 
 bool SRoot::LoadOgrePlugins() {
-  // The archive factory of the engine's file system comes with the engine's archive type.
   OgreBridge::LoadPlugins(*ogreRoot);
+  archiveFactory = new KQ7ZelmFileSystemArchiveFactory();
+  Ogre::ArchiveManager::getSingleton().addArchiveFactory(archiveFactory);
+  OgreBridge::SearchArchivesOfType(archiveFactory->getType());
   return true;
 }
 
 bool SRoot::UnloadOgrePlugins() {
-  // OGRE's root unloaded the plugins it loaded when it was deleted.
+  // OGRE's root unloaded the plugins it loaded when it was deleted, and its archive manager gave
+  // back every archive of ours: the factory goes last.
+  delete archiveFactory;
+  archiveFactory = nullptr;
   return true;
 }
 

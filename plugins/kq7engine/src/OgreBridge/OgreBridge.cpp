@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-#include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -34,6 +33,41 @@ std::string lowerExtension(const std::string& path) {
 void appendBytes(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
+
+// Encodes pixels with stb_image_write into `bytes`; false for an unknown format or a failed encoding.
+bool encode(const std::string& format, int width, int height, int components, const void* pixels, int quality,
+            std::string& bytes) {
+  const int stride = width * components;
+  if (format == "png") return stbi_write_png_to_func(appendBytes, &bytes, width, height, components, pixels, stride);
+  if (format == "bmp") return stbi_write_bmp_to_func(appendBytes, &bytes, width, height, components, pixels);
+  if (format == "tga") return stbi_write_tga_to_func(appendBytes, &bytes, width, height, components, pixels);
+  if (format == "jpg") {
+    return stbi_write_jpg_to_func(appendBytes, &bytes, width, height, components, pixels, std::clamp(quality, 1, 100));
+  }
+  if (format == "hdr") {
+    return stbi_write_hdr_to_func(appendBytes, &bytes, width, height, components, static_cast<const float*>(pixels));
+  }
+  return false;
+}
+
+// Asks the locations of one archive type for a name that a group's index does not hold.
+class ArchiveSearch : public Ogre::ResourceLoadingListener {
+ public:
+  Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
+                                      Ogre::Resource*) override {
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (type.empty() || !groups.resourceGroupExists(group) || groups.resourceExists(group, name)) return nullptr;
+    for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group)) {
+      if (location.archive->getType() == type && location.archive->exists(name)) {
+        return location.archive->open(name);
+      }
+    }
+    return nullptr;
+  }
+  std::string type;
+};
+
+ArchiveSearch archiveSearch;
 
 struct Capability {
   int category, bit;
@@ -70,6 +104,11 @@ std::string VersionText() {
 
 void LoadPlugins(Ogre::Root& root) {
   for (const char* name : PLUGINS) root.loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + name);
+}
+
+void SearchArchivesOfType(const std::string& archiveType) {
+  archiveSearch.type = archiveType;
+  Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
 }
 
 Ogre::Log* CreateSilentLog() {
@@ -124,30 +163,29 @@ void SaveImage(const std::string& path, const unsigned char* rgba, int width, in
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "No pixels to save to " + path, "OgreBridge::SaveImage");
   }
   std::string bytes;
-  int ok = 0;
-  const int stride = width * 4;
-  if (ext == "png") {
-    ok = stbi_write_png_to_func(appendBytes, &bytes, width, height, 4, rgba, stride);
-  } else if (ext == "bmp") {
-    ok = stbi_write_bmp_to_func(appendBytes, &bytes, width, height, 4, rgba);
-  } else if (ext == "tga") {
-    ok = stbi_write_tga_to_func(appendBytes, &bytes, width, height, 4, rgba);
-  } else {
-    // JPEG has no alpha: the colour channels only.
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (size_t i = 0, n = static_cast<size_t>(width) * static_cast<size_t>(height); i < n; i++) {
-      rgb[i * 3] = rgba[i * 4];
-      rgb[i * 3 + 1] = rgba[i * 4 + 1];
-      rgb[i * 3 + 2] = rgba[i * 4 + 2];
-    }
-    ok = stbi_write_jpg_to_func(appendBytes, &bytes, width, height, 3, rgb.data(), 95);
+  // JPEG keeps the colour channels only.
+  if (!encode(ext == "jpeg" ? "jpg" : ext, width, height, 4, rgba, 95, bytes)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, "Can not encode " + path, "OgreBridge::SaveImage");
   }
-  if (!ok) OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, "Can not encode " + path, "OgreBridge::SaveImage");
   std::string error;
   if (!zelm::writeFileAtomically(path, bytes, error)) {
     OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "Can not write " + path + ": " + error,
                 "OgreBridge::SaveImage");
   }
+}
+
+bool WriteImage(const std::string& path, const std::string& format, int width, int height, int components,
+                const void* pixels, int quality, std::string& error) {
+  if (width <= 0 || height <= 0 || components < 1 || components > 4 || !pixels) {
+    error = "no pixels to write";
+    return false;
+  }
+  std::string bytes;
+  if (!encode(format, width, height, components, pixels, quality, bytes)) {
+    error = "cannot encode as " + format;
+    return false;
+  }
+  return zelm::writeFileAtomically(path, bytes, error);
 }
 
 }  // namespace OgreBridge

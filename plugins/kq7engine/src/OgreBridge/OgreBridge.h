@@ -30,6 +30,10 @@ std::string VersionText();
 // Loads the engine's OGRE plugins (GL3Plus, ParticleFX, Octree, STBI) into the root; OGRE's root
 // unloads them itself when it is deleted.
 void LoadPlugins(Ogre::Root& root);
+// Has OGRE's resource groups ask their locations of `archiveType` for names their index lacks
+// (1.12 looks names up in the index only; the engine's archives resolve names of their own, such
+// as the lower-case form). Call once OGRE's root exists; lasts as long as it does.
+void SearchArchivesOfType(const std::string& archiveType);
 // Makes OGRE's log manager and its default log before OGRE's root exists, with no file and no
 // console output (1.12's root would otherwise print its whole log to stdout). Answers the log.
 Ogre::Log* CreateSilentLog();
@@ -57,5 +61,10 @@ bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int
 void SaveImage(const std::string& path, const unsigned char* rgba, int width, int height);
 // Whether SaveImage knows the extension of `path`.
 bool CanSaveImage(const std::string& path);
+// Writes `components` channels a pixel (1 to 4; bytes, floats for "hdr"), rows top first and
+// tightly packed, in `format` ("png", "bmp", "tga", "jpg" at `quality`, "hdr") to `path` under a
+// temporary name renamed into place. False with the reason in `error`; no file is left then.
+bool WriteImage(const std::string& path, const std::string& format, int width, int height, int components,
+                const void* pixels, int quality, std::string& error);
 
 }  // namespace OgreBridge
