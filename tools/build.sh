@@ -11,7 +11,8 @@ machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
 # The rendering tests collect on every allocation too, and run under the sanitizers without their
 # leak check: the leaks of Mesa's libraries, unloaded before it runs, cannot be told from ours there.
 # Leaks and faults inside OGRE and Mesa are memcheck's (kq7engine.memcheck, label zelm_memcheck,
-# in the pass of all tests).
+# in the pass of all tests). Nor do they check that blocks are freed the way they were allocated:
+# OGRE 1.12's STBI codec hands images malloc'd pixels that the image frees with delete[].
 collecting_labels='^zelm_(kernel|compiler|base|net|scripts|plugins|3d)$'
 rendering_labels='^zelm_3d$'
 
@@ -57,7 +58,7 @@ run_tests() {
   build_times build-asan
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
   echo "== rendering tests under AddressSanitizer and UndefinedBehaviorSanitizer, without the leak check"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) || failed=1
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) || failed=1
 
   echo "== fuzz targets, a bounded run each on their corpus"
   tools/fuzz.sh || failed=1
