@@ -3,6 +3,7 @@
 // fixed order. The plugin-wide state of lib2d.h lives here.
 #include <SDL.h>
 
+#include "alpha_bitmap.h"
 #include "bitmap.h"
 #include "bitmap_natives.h"
 #include "dialog.h"
@@ -124,6 +125,7 @@ const PackageRow packageRows[] = {
     {"window.pkg", base_window, &base_window_count},
     {"bitmap.pkg", base_bitmap, &base_bitmap_count},
     {"listbitmap.pkg", base_listbitmap, &base_listbitmap_count},
+    {"AlphaBitmap.pkg-1.1", base_abmp, &base_abmp_count},
     {"DLG.pkg", base_dlg, &base_dlg_count},
     {"osversion.pkg", base_osversion, &base_osversion_count},
 };
