@@ -9,6 +9,7 @@ const NativeDefinition zerireZaredadEngine[] = {
     {"_BTGETbitmapBufferExt", 1, "fun [ObjBitmap] [ObjBuff I I I]", NATIVE_FUNCTION(BTGETbitmapBufferExt)},
     {"_BTGETbitmapBuffer8Ext", 1, "fun [ObjBitmap8] [ObjBuff I I I]", NATIVE_FUNCTION(BTGETbitmapBufferExt)},
     {"ObjBTMat", NATIVE_TYPE, nullptr, 0},
+    {"_CRBTmat", 2, "fun [Chn AlphaBitmap] ObjBTMat", NATIVE_FUNCTION(CRBTmat)},
     {"_DSBTmat", 1, "fun [ObjBTMat] I", NATIVE_FUNCTION(DSBTmat)},
     {"_BTGETmatBuffer", 1, "fun [ObjBTMat] ObjBuff", NATIVE_FUNCTION(BTGETmatBuffer)},
     {"_BTGETmatBufferEx", 1, "fun [ObjBTMat] [ObjBuff I I I]", NATIVE_FUNCTION(BTGETmatBufferEx)},

@@ -1,6 +1,7 @@
 // The image argument forms and the ObjBuff answers (see image_args.h).
 #include "image_args.h"
 
+#include "lib2d/alpha_bitmap_record.h"
 #include "pixel_regions.h"
 #include "value_builders.h"
 
@@ -13,11 +14,10 @@ bool readBitmapArg(Mmachine* m, int32_t value, ImageArg& out) {
 }
 
 bool readAlphaBitmapArg(Mmachine* m, int32_t value, ImageArg& out) {
-  ObjBitmap colour, alpha;
-  if (!lib2d::readLiveBitmap(m, lib2d::alphaComponent(m, value, lib2d::ALPHA_COLOUR), colour) ||
-      !lib2d::readLiveBitmap(m, lib2d::alphaComponent(m, value, lib2d::ALPHA_LAYER), alpha)) {
-    return false;
-  }
+  lib2d::AlphaBitmapParts parts;
+  if (!lib2d::readAlphaBitmap(m, value, parts) || !parts.colourLive || !parts.layerLive) return false;
+  const ObjBitmap& colour = parts.colour;
+  const ObjBitmap& alpha = parts.layer;
   if (colour.bytesPerPixel != 3 || alpha.bytesPerPixel != 1 || colour.width != alpha.width ||
       colour.height != alpha.height || !ConversionTools::IsViewable(&colour) || !ConversionTools::IsViewable(&alpha)) {
     return false;

@@ -84,7 +84,7 @@ int CRsmoother(Mmachine* m) {
 
 int CLRsmoother(Mmachine* m) {
   return bt::guardNative(m, "_CLRsmoother", 1, [&] {
-    ww->MMechostr(16, "_CLRsmoother");
+    ww->MMechostr(16, "_CLRsmoother\n");
     int32_t object = ww->MMget(m, 0);
     if (object == NIL) {
       ww->MMechostr(16, NIL_SMOOTHER);
