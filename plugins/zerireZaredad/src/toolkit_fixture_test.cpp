@@ -19,7 +19,10 @@ typeof b8 = ObjBitmap8;;
 typeof t = [ObjBuff I I I];;
 typeof u = [ObjBuff I I I];;
 typeof buf = ObjBuff;;
-fun said(v) = if v == nil then "nil" else "value";;
+typeof noColour = ObjBitmap;;
+typeof noLayer = ObjBitmap8;;
+typeof chn = Chn;;
+fun channel() = if chn == nil then set chn = _openchannel nil "" nil else nil; chn;;
 )";
 
 }  // namespace
