@@ -20,7 +20,11 @@ TEST_F(ToolkitTest, EveryLoaderOfTheTableLogsItsLinesInTableOrder) {
     std::string loading = std::string(" > Loading ") + toolkitLoaders[i].title + "\n";
     int at = messageIndex(loading, from);
     ASSERT_GE(at, 0) << loading << log->text();
-    EXPECT_EQ(messageIndex(" > Successfully Loaded\n", at), at + 1) << log->text();
+    // The success line comes before the next toolkit starts (collections may log between).
+    int loaded = messageIndex(" > Successfully Loaded\n", at);
+    int next = messageIndex(" > Loading ", at + 1);
+    EXPECT_GT(loaded, at) << log->text();
+    if (next >= 0) EXPECT_LT(loaded, next) << log->text();
     from = at + 1;
   }
   EXPECT_EQ(toolkitLoaders[0].load, &LoadMathToolkit);
