@@ -30,6 +30,20 @@ bool alphaPair(const ObjBitmap* colour, const ObjBitmap* alpha, cv::Mat& colourV
 
 const int rgbaPairs[] = {0, 0, 1, 1, 2, 2, 3, 3};
 
+// Copy-back stripes: a copy is bound by memory, and waking OpenCV's workers costs more than copying
+// a few megabytes, so each stripe takes at least this many bytes and a full-HD image is copied on
+// the calling thread.
+constexpr double COPY_BYTES_PER_STRIPE = 8.0 * 1024 * 1024;
+
+void copyRows(const ObjBitmap* bitmap, const bitmapToMat& body) {
+  double stripes = double(bitmap->bytesPerLine) * double(bitmap->height) / COPY_BYTES_PER_STRIPE;
+  if (stripes <= 1.0) {
+    body(cv::Range(0, bitmap->height));
+  } else {
+    cv::parallel_for_(cv::Range(0, bitmap->height), body, stripes);
+  }
+}
+
 // The checks a copy-back relies on: a viewable bitmap and a matrix of its size and channels.
 bool copyable(const cv::Mat& matrix, const ObjBitmap* bitmap) {
   return ConversionTools::IsViewable(bitmap) && matrix.type() == CV_8UC(bitmap->bytesPerPixel) &&
@@ -127,16 +141,14 @@ void ConversionTools::MatToZelmBitmapRGB(cv::Mat matrix, const ObjBitmap* bitmap
     memcpy(bitmap->pixels, matrix.data, rowBytes * size_t(bitmap->height));
     return;
   }
-  cv::parallel_for_(cv::Range(0, bitmap->height),
-                    bitmapToMat(matrix.data, bitmap->pixels, bitmap->width, bitmap->height, matrix.step[0],
-                                size_t(bitmap->bytesPerLine), bitmap->bytesPerPixel));
+  copyRows(bitmap, bitmapToMat(matrix.data, bitmap->pixels, bitmap->width, bitmap->height, matrix.step[0],
+                               size_t(bitmap->bytesPerLine), bitmap->bytesPerPixel));
 }
 
 void ConversionTools::MatToZelmBitmapBGR(cv::Mat matrix, const ObjBitmap* bitmap) {
   if (!copyable(matrix, bitmap)) return;
-  cv::parallel_for_(cv::Range(0, bitmap->height),
-                    bitmapToMatBGR(matrix.data, bitmap->pixels, bitmap->width, bitmap->height, matrix.step[0],
-                                   size_t(bitmap->bytesPerLine), bitmap->bytesPerPixel));
+  copyRows(bitmap, bitmapToMatBGR(matrix.data, bitmap->pixels, bitmap->width, bitmap->height, matrix.step[0],
+                                  size_t(bitmap->bytesPerLine), bitmap->bytesPerPixel));
 }
 
 bool ConversionTools::ClipBitmapRect(const cv::Mat& source, cv::Rect& sourceRect, const cv::Mat& destination,

@@ -132,6 +132,26 @@ TEST_F(CopyBack, AMatrixOfAnotherShapeIsNotCopied) {
   EXPECT_EQ(bytesOf(b), before);
 }
 
+TEST(ConversionTools, ImagesOfManyMegabytesAreCopiedInStripesWithTheSameBytes) {
+  const int width = 1921, height = 1600, stride = ConversionTools::GetZelmBitmapAlignment(width, 3);
+  std::vector<uint8_t> pixels(size_t(stride) * height, 0xEE), swapped(pixels);
+  ObjBitmap b;
+  b.width = width, b.height = height, b.bitsPerPixel = 24, b.bytesPerPixel = 3, b.bytesPerLine = stride;
+  cv::Mat source(height, width, CV_8UC3);
+  cv::randu(source, cv::Scalar::all(0), cv::Scalar::all(256));
+  b.pixels = pixels.data();
+  ConversionTools::MatToZelmBitmapRGB(source, &b);
+  b.pixels = swapped.data();
+  ConversionTools::MatToZelmBitmapBGR(source, &b);
+  cv::Mat copied(height, width, CV_8UC3, pixels.data(), size_t(stride));
+  cv::Mat reversed(height, width, CV_8UC3, swapped.data(), size_t(stride)), expected;
+  cv::cvtColor(source, expected, cv::COLOR_BGR2RGB);
+  EXPECT_EQ(cv::countNonZero(copied.reshape(1) != source.reshape(1)), 0);
+  EXPECT_EQ(cv::countNonZero(reversed.reshape(1) != expected.reshape(1)), 0);
+  EXPECT_EQ(pixels[size_t(stride) - 1], 0xEE);
+  EXPECT_EQ(swapped[size_t(stride) * height - 1], 0xEE);
+}
+
 TEST_F(ToolkitTest, ColourAndAlphaMergeIntoFourChannelsAndSplitBack) {
   ObjBitmap colour = bitmap("set b24 = _CRbitmap _channel 3 2; b24");
   ObjBitmap alpha = bitmap("set b8 = _CRbitmap8 _channel 3 2; b8");
