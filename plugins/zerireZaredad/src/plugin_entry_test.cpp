@@ -53,7 +53,7 @@ TEST_F(FailingRegistration, LeavesTheLaterToolkitsRegisteredAndTheEntryAnswering
     SCOPED_TRACE(toolkitLoaders[failing].title);
     Registrations::failing = failing;
     Registrations::seen.clear();
-    table = wcb;
+    SCinitCBm(&table);
     table.PKhardpak2 = Registrations::PKhardpak2;
     bootWith(&table);
     ASSERT_EQ(Registrations::seen.size(), toolkitLoaderCount);
