@@ -87,10 +87,11 @@ TEST_F(ObjBuffBlocks, AreResolvedAgainstTheirRegion) {
     zelm::BufferState state;
   };
   using S = zelm::BufferState;
-  for (const Case& c : {Case{{5, 3, 3, 16}, S::Valid}, Case{{5, 4, 3, 16}, S::Invalid}, Case{{16, 3, 1, 16}, S::Valid},
-                        Case{{12, 4, 1, 12}, S::Valid}, Case{{12, 4, 3, 36}, S::Invalid},
-                        Case{{5, 3, 4, 16}, S::Invalid}, Case{{5, 3, 3, 14}, S::Invalid}, Case{{0, 3, 3, 16}, S::Invalid},
-                        Case{{5, 0, 3, 16}, S::Invalid}, Case{{5, 3, 0, 16}, S::Invalid}}) {
+  for (const Case& c :
+       {Case{{5, 3, 3, 16}, S::Valid}, Case{{5, 4, 3, 16}, S::Invalid}, Case{{16, 3, 1, 16}, S::Valid},
+        Case{{12, 4, 1, 12}, S::Valid}, Case{{12, 4, 3, 36}, S::Invalid}, Case{{5, 3, 4, 16}, S::Invalid},
+        Case{{5, 3, 3, 14}, S::Invalid}, Case{{0, 3, 3, 16}, S::Invalid}, Case{{5, 0, 3, 16}, S::Invalid},
+        Case{{5, 3, 0, 16}, S::Invalid}}) {
     const zelm::PixelLayout& l = c.layout;
     EXPECT_EQ(resolve(l), c.state) << l.width << " x " << l.height << " x " << l.bytesPerPixel << " / " << l.stride;
   }

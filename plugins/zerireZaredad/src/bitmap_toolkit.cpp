@@ -19,8 +19,8 @@ const size_t zerireZaredadEngineRowCount = sizeof zerireZaredadEngine / sizeof z
 int LoadZerireZareDad(Mmachine* m) {
   logToolkitLoading("ZerireZaredad");
   SObjBTMat = ww->OBJregister(0, 0, destroyCVMat, "ObjBTMat");
-  int k = ww->PKhardpak2(m, "ZerireZaredadEngine", static_cast<int32_t>(zerireZaredadEngineRowCount),
-                         zerireZaredadEngine);
+  int k =
+      ww->PKhardpak2(m, "ZerireZaredadEngine", static_cast<int32_t>(zerireZaredadEngineRowCount), zerireZaredadEngine);
   logToolkitLoaded();
   return k;
 }

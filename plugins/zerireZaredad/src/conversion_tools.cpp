@@ -179,8 +179,8 @@ void ConversionTools::Blend(cv::Mat& destination, cv::Mat& destinationAlpha, con
       source.type() != destination.type() || !sameShape(destination, source)) {
     return;
   }
-  if (destinationAlpha.type() != CV_8UC1 || sourceAlpha.type() != CV_8UC1 || !sameShape(destinationAlpha, destination) ||
-      !sameShape(sourceAlpha, destination)) {
+  if (destinationAlpha.type() != CV_8UC1 || sourceAlpha.type() != CV_8UC1 ||
+      !sameShape(destinationAlpha, destination) || !sameShape(sourceAlpha, destination)) {
     return;
   }
   cv::parallel_for_(cv::Range(0, destination.rows),

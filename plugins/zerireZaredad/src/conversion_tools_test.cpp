@@ -34,8 +34,8 @@ TEST(ConversionTools, BufferViewsArePaddedOrPackedAndKnowThreeDepths) {
   };
   for (const Case& c : {Case{3, 3, true, 12}, Case{3, 3, false, 9}, Case{3, 1, true, 4}, Case{3, 4, false, 12},
                         Case{3, 2, true, 0}, Case{3, 5, false, 0}, Case{0, 3, true, 0}}) {
-    cv::Mat view = ConversionTools::ZelmBitmapBufferToMat(pixels, c.width, c.bytesPerPixel == 0 ? 1 : 2, c.bytesPerPixel,
-                                                          c.aligned);
+    cv::Mat view = ConversionTools::ZelmBitmapBufferToMat(pixels, c.width, c.bytesPerPixel == 0 ? 1 : 2,
+                                                          c.bytesPerPixel, c.aligned);
     if (c.step == 0) {
       EXPECT_TRUE(view.empty()) << c.width << " " << c.bytesPerPixel;
       continue;
@@ -230,8 +230,8 @@ TEST(ConversionTools, ThreeChannelBlendsFollowTheOpacity) {
     cv::Scalar expected;
   };
   const cv::Scalar d(100, 101, 0), s(200, 0, 255);
-  for (const Case& c : {Case{1.0f, s}, Case{-3.0f, d}, Case{NAN, s}, Case{7.0f, s}, Case{0.5f, {150, 50, 127}},
-                        Case{0.0f, d}}) {
+  for (const Case& c :
+       {Case{1.0f, s}, Case{-3.0f, d}, Case{NAN, s}, Case{7.0f, s}, Case{0.5f, {150, 50, 127}}, Case{0.0f, d}}) {
     SCOPED_TRACE(c.opacity);
     cv::Mat destination = filled(CV_8UC3, d), source = filled(CV_8UC3, s);
     ConversionTools::Blend(destination, source, c.opacity);
@@ -254,8 +254,8 @@ TEST(ConversionTools, FourChannelBlendsLayTheSourceOverWithItsAlpha) {
 
 TEST(ConversionTools, BlendsOfOtherSizesOrChannelCountsChangeNothing) {
   const cv::Mat before = filled(CV_8UC3, {1, 2, 3});
-  const cv::Mat mismatched[] = {filled(CV_8UC3, {9, 9, 9}, 3, 3), filled(CV_8UC4, {9, 9, 9, 255}),
-                                filled(CV_8UC1, {9}), cv::Mat()};
+  const cv::Mat mismatched[] = {filled(CV_8UC3, {9, 9, 9}, 3, 3), filled(CV_8UC4, {9, 9, 9, 255}), filled(CV_8UC1, {9}),
+                                cv::Mat()};
   for (const cv::Mat& source : mismatched) {
     cv::Mat destination = before.clone();
     ConversionTools::Blend(destination, source, 1.0f);

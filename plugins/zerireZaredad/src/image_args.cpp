@@ -34,14 +34,14 @@ BufferRows decodeBytesPerPixel(int32_t bytesPerPixel) {
   return {bytesPerPixel, true};
 }
 
-bool readBufferArg(Mmachine* m, const char* native, int32_t buffer, int32_t width, int32_t height, int32_t bytesPerPixel,
-                   ImageArg& out) {
+bool readBufferArg(Mmachine* m, const char* native, int32_t buffer, int32_t width, int32_t height,
+                   int32_t bytesPerPixel, ImageArg& out) {
   if (buffer == NIL || width == NIL || height == NIL || bytesPerPixel == NIL) return false;
   BufferRows rows = decodeBytesPerPixel(OTOI(bytesPerPixel));
   int32_t w = OTOI(width), h = OTOI(height);
   if (rows.bytesPerPixel != 1 && rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4) return false;
-  int64_t stride = rows.aligned ? ConversionTools::GetZelmBitmapAlignment(w, rows.bytesPerPixel)
-                                : int64_t(w) * rows.bytesPerPixel;
+  int64_t stride =
+      rows.aligned ? ConversionTools::GetZelmBitmapAlignment(w, rows.bytesPerPixel) : int64_t(w) * rows.bytesPerPixel;
   uint8_t* pixels = zelm::objBuffFor(m, native, buffer, {w, h, rows.bytesPerPixel, stride});
   if (!pixels) return false;
   out.matrix = ConversionTools::ZelmBitmapBufferToMat(pixels, w, h, rows.bytesPerPixel, rows.aligned);

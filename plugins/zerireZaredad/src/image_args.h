@@ -35,8 +35,8 @@ BufferRows decodeBytesPerPixel(int32_t bytesPerPixel);
 // An ObjBuff with its width, height and bytes-per-pixel words: false for a NIL among them, a layout
 // other than 1, 3 or 4 bytes per pixel, or a buffer the pixel registry refuses (logged as
 // "<native> : invalid ObjBuff\n").
-bool readBufferArg(Mmachine* m, const char* native, int32_t buffer, int32_t width, int32_t height, int32_t bytesPerPixel,
-                   ImageArg& out);
+bool readBufferArg(Mmachine* m, const char* native, int32_t buffer, int32_t width, int32_t height,
+                   int32_t bytesPerPixel, ImageArg& out);
 
 enum class ImageAnswer { Image, Nil };
 

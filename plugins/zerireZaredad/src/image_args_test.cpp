@@ -55,10 +55,10 @@ TEST_F(ImageArgs, AlphaBitmapsNeedTwoLiveLayersOfOneSize) {
   EXPECT_EQ(image.matrix.type(), CV_8UC3);
   EXPECT_EQ(image.alphaMatrix.type(), CV_8UC1);
   EXPECT_EQ(image.alphaMatrix.size(), cv::Size(10, 7));
-  for (const char* layers : {"[(_CRbitmap _channel 10 7) noLayer]", "[(_CRbitmap _channel 10 7) (_CRbitmap8 _channel 5 5)]",
-                             "[(_CRbitmap _channel 10 7) (_CRbitmap _channel 10 7)]",
-                             "[(_CRbitmap8 _channel 10 7) (_CRbitmap8 _channel 10 7)]",
-                             "[noColour (_CRbitmap8 _channel 10 7)]"}) {
+  for (const char* layers :
+       {"[(_CRbitmap _channel 10 7) noLayer]", "[(_CRbitmap _channel 10 7) (_CRbitmap8 _channel 5 5)]",
+        "[(_CRbitmap _channel 10 7) (_CRbitmap _channel 10 7)]",
+        "[(_CRbitmap8 _channel 10 7) (_CRbitmap8 _channel 10 7)]", "[noColour (_CRbitmap8 _channel 10 7)]"}) {
     SCOPED_TRACE(layers);
     pushAlpha(layers);
     EXPECT_FALSE(readAlphaBitmapArg(m, MMget(m, 0), image));
@@ -82,8 +82,11 @@ TEST_F(ImageArgs, AMatrixIsMadeOnlyOfAUsableAlphaBitmap) {
   EXPECT_EQ(matrix->size(), cv::Size(10, 7));
   // The matrix's object belongs to a channel that outlives the test: it goes here.
   EXPECT_EQ(call(native("_DSBTmat"), {MMget(m, 0)}), ITOO(0));
-  pushAlpha("[(_CRbitmap _channel 10 7) noLayer]");
-  EXPECT_EQ(call(native("_CRBTmat"), {MMget(m, 1), MMget(m, 0)}), NIL);
+  for (const char* layers :
+       {"[(_CRbitmap _channel 10 7) noLayer]", "[(_CRbitmap _channel 10 7) (_CRbitmap8 _channel 5 5)]"}) {
+    pushAlpha(layers);
+    EXPECT_EQ(call(native("_CRBTmat"), {MMget(m, 1), MMget(m, 0)}), NIL) << layers;
+  }
 }
 
 TEST(BufferRows, TheBytesPerPixelWordCarriesTheRowLayout) {
@@ -91,8 +94,8 @@ TEST(BufferRows, TheBytesPerPixelWordCarriesTheRowLayout) {
     int32_t word, bytesPerPixel;
     bool aligned;
   };
-  for (const Case& c : {Case{131, 3, false}, Case{3, 3, true}, Case{128, 128, true}, Case{129, 1, false},
-                        Case{132, 4, false}}) {
+  for (const Case& c :
+       {Case{131, 3, false}, Case{3, 3, true}, Case{128, 128, true}, Case{129, 1, false}, Case{132, 4, false}}) {
     BufferRows rows = decodeBytesPerPixel(c.word);
     EXPECT_EQ(rows.bytesPerPixel, c.bytesPerPixel) << c.word;
     EXPECT_EQ(rows.aligned, c.aligned) << c.word;

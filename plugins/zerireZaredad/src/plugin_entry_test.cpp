@@ -1,8 +1,7 @@
 // The plugin entry: the loader table's lines in order, a failing package registration, the pause and
 // resume hooks and the unload entry.
-#include <opencv2/core/utility.hpp>
-
 #include <cstring>
+#include <opencv2/core/utility.hpp>
 #include <string>
 #include <vector>
 

@@ -64,8 +64,8 @@ int32_t ToolkitTest::call(NativeFunction f, std::initializer_list<int32_t> args,
 }
 
 NativeFunction ToolkitTest::native(const char* name) {
-  for (const auto& [rows, count] : {std::pair{mathToolkitRows, mathToolkitRowCount},
-                                    std::pair{zerireZaredadEngine, zerireZaredadEngineRowCount}}) {
+  for (const auto& [rows, count] :
+       {std::pair{mathToolkitRows, mathToolkitRowCount}, std::pair{zerireZaredadEngine, zerireZaredadEngineRowCount}}) {
     for (size_t i = 0; i < count; i++) {
       if (strcmp(rows[i].name, name) == 0 && rows[i].kind >= 0) return reinterpret_cast<NativeFunction>(rows[i].value);
     }
