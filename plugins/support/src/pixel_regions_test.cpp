@@ -11,7 +11,7 @@
 namespace {
 
 TEST(PixelRegions, SameMemoryKeepsItsIdAndReleasedIdsAreNeverGivenAgain) {
-  uint8_t a[64], b[64];
+  uint8_t a[64] = {}, b[64] = {};
   zelm::PixelRegion first = zelm::registerPixelRegion(a, sizeof a);
   ASSERT_NE(first, 0u);
   EXPECT_EQ(zelm::registerPixelRegion(a, sizeof a), first);
@@ -33,7 +33,7 @@ TEST(PixelRegions, SameMemoryKeepsItsIdAndReleasedIdsAreNeverGivenAgain) {
 }
 
 TEST(PixelRegions, ARegionHoldsOnlyFromItsBaseToItsEnd) {
-  uint8_t a[48];
+  uint8_t a[48] = {};
   zelm::PixelRegion r = zelm::registerPixelRegion(a, sizeof a);
   EXPECT_TRUE(zelm::pixelRegionHolds(r, a, 48));
   EXPECT_FALSE(zelm::pixelRegionHolds(r, a, 49));
@@ -64,7 +64,9 @@ class ObjBuffBlocks : public MachineTest {
   zelm::BufferState resolve(const zelm::PixelLayout& layout) {
     uint8_t* out = nullptr;
     zelm::BufferState state = zelm::resolveObjBuff(&m, MMget(&m, 0), layout, out);
-    if (state == zelm::BufferState::Valid) EXPECT_EQ(out, pixels);
+    if (state == zelm::BufferState::Valid) {
+      EXPECT_EQ(out, pixels);
+    }
     return state;
   }
   uint8_t pixels[48] = {};

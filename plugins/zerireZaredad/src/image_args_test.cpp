@@ -204,7 +204,9 @@ TEST_F(ImageArgs, TheCommonShapeAnswersTheImageUnlessTheBodySaysNil) {
     EXPECT_EQ(answer, c.image ? ITOO(77) : NIL);
     EXPECT_EQ(MMgetPP(m), pp - 1);
     MMpull(m);
-    if (c.logged) EXPECT_TRUE(logged(c.logged)) << log->text();
+    if (c.logged) {
+      EXPECT_TRUE(logged(c.logged)) << log->text();
+    }
   }
 }
 

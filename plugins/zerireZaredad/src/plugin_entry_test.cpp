@@ -23,7 +23,9 @@ TEST_F(ToolkitTest, EveryLoaderOfTheTableLogsItsLinesInTableOrder) {
     int loaded = messageIndex(" > Successfully Loaded\n", at);
     int next = messageIndex(" > Loading ", at + 1);
     EXPECT_GT(loaded, at) << log->text();
-    if (next >= 0) EXPECT_LT(loaded, next) << log->text();
+    if (next >= 0) {
+      EXPECT_LT(loaded, next) << log->text();
+    }
     from = at + 1;
   }
   EXPECT_EQ(toolkitLoaders[0].load, &LoadMathToolkit);
