@@ -5,6 +5,7 @@
 
 #include "bitmap.h"
 #include "lib2d.h"
+#include "pixel_regions.h"
 #include "value_builders.h"
 
 using lib2d::BitmapFields;
@@ -110,6 +111,7 @@ int D2BITMAP(Mmachine* m, intptr_t, int32_t value) {
   int32_t block = lib2d::bitmapRecordBlock(m, value);
   if (block < 0) return 0;
   int32_t* record = lib2d::bitmapRecord(m, block);
+  zelm::releasePixelRegionsAt(lib2d::readBitmapPointer(record, lib2d::BMREC_PIXELS));
   free(lib2d::readBitmapPointer(record, lib2d::BMREC_PIXELS));
   free(lib2d::readBitmapPointer(record, lib2d::BMREC_PALETTE));
   lib2d::writeBitmapPointer(record, lib2d::BMREC_PIXELS, nullptr);
