@@ -131,9 +131,9 @@ TEST_F(AlphaRows, SavingWithoutALayerIsRefused) {
 }
 
 // The resident size of this process, in bytes.
-long residentBytes() {
+int64_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
+  int64_t pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * 4096;
 }
@@ -164,14 +164,14 @@ TEST_F(AlphaRows, LoadingRefusesMissingBrokenAndHugeFilesQuickly) {
   std::vector<uchar> red;
   cv::imencode(".png", cv::Mat(64, 64, CV_8UC3, cv::Scalar(0, 0, 255)), red);
   std::ofstream(dir + "zelm_truncated.png", std::ios::binary).write(reinterpret_cast<char*>(red.data()), 60);
-  long before = residentBytes();
+  int64_t before = residentBytes();
   for (const char* name : {"zelm_missing.png", "zelm_truncated.png", "zelm_huge.png"}) {
     SCOPED_TRACE(name);
     pushArgs("[_channel \"" + dir + name + "\"]", "..");
     EXPECT_EQ(run("_BTLOADbitmap", 2), NIL);
     EXPECT_TRUE(logged(std::string("_BTLOADbitmap : Could not read the image file > ") + dir + name)) << log->text();
   }
-  EXPECT_LT(residentBytes() - before, 100L << 20);
+  EXPECT_LT(residentBytes() - before, int64_t(100) << 20);
   pushArgs("[_channel (_checkpack nil)]", "..");
   EXPECT_EQ(run("_BTLOADbitmap", 2), NIL);
 }

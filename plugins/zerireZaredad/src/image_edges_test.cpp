@@ -168,10 +168,10 @@ TEST_F(ImageEdges, MotionIsAMovedBlockNotAnUnchangedPicture) {
 }
 
 TEST_F(ImageEdges, JpegStringsHoldTheEncodersFileAndRefillABitmap) {
-  ASSERT_EQ(evaluate("set b24 = _CRbitmap _channel 64 48; set s24 = _CRbitmap _channel 10 10; 0"), 1);
-  cv::Mat original(48, 64, CV_8UC3);
+  ASSERT_EQ(evaluate("set b24 = _CRbitmap _channel 65 48; set s24 = _CRbitmap _channel 10 10; 0"), 1);
+  cv::Mat original(48, 65, CV_8UC3);
   for (int y = 0; y < 48; y++)
-    for (int x = 0; x < 64; x++) original.at<cv::Vec3b>(y, x) = cv::Vec3b(x * 4, y * 5, 128);
+    for (int x = 0; x < 65; x++) original.at<cv::Vec3b>(y, x) = cv::Vec3b(x * 3, y * 5, 128);
   original.copyTo(pixels("b24"));
   for (const char* quality : {"nil", "0", "90", "100", "1000"}) {
     SCOPED_TRACE(quality);
