@@ -79,6 +79,7 @@ std::vector<Row> rows() {
       {{BLUR[0], BLUR[1], BLUR[2]}, "nil 2", true, nullptr, "_BTBLURbitmap"},
       {{BLUR[0], BLUR[1], BLUR[2]}, "nil nil", false, nullptr},
       {{BLUR[0], BLUR[1], BLUR[2]}, "1000000000 3", true, nullptr, "_BTBLURbitmap"},
+      {{BLUR[0], BLUR[1], BLUR[2]}, "(-1000000000) 3", true, nullptr, "_BTBLURbitmap"},
       {{FILTER[0], FILTER[1], FILTER[2]}, "(listtotab (listtotab 0.0::0.0::0.0::nil)::(listtotab 0.0::1.0::0.0::nil)::(listtotab 0.0::0.0::0.0::nil)::nil)", true, nullptr},
       {{FILTER[0], FILTER[1], FILTER[2]}, "(listtotab (listtotab 0.5::nil)::(listtotab 0.0::nil)::(listtotab nil::nil)::nil)", true,
        [](cv::Mat& i, Form) {
@@ -94,6 +95,7 @@ std::vector<Row> rows() {
          cv::filter2D(i, i, -1, cv::Mat(3, 3, CV_32F, v));
        }},
       {{FILTER[0], FILTER[1], FILTER[2]}, "nil", false, nullptr},
+      {{FILTER[0], FILTER[1], FILTER[2]}, "mktab 256 nil", true, nullptr, "_BTFILTERbitmap"},
       {{BRIGHT[0], BRIGHT[1], BRIGHT[2]}, "nil nil", true, nullptr},
       {{BRIGHT[0], BRIGHT[1], BRIGHT[2]}, "1.0 0.004", true, nullptr},
       {{BRIGHT[0], BRIGHT[1], BRIGHT[2]}, "0.0 nil", true, [](cv::Mat& i, Form) { i.setTo(cv::Scalar::all(0)); }},
