@@ -126,11 +126,11 @@ int blit(Mmachine* m, const char* native, const char* errorFormat) {
 
 // The four layers of two alpha bitmaps, as _BTBLENDalphaBitmaps reads them: false (NIL) for a NIL
 // layer (logged), a layer that is no bitmap, or one without pixels (logged).
-bool readBlendLayers(Mmachine* m, const char* native, const int32_t* pairs[2], ImageArg* colours, ImageArg* alphas) {
+bool readBlendLayers(Mmachine* m, const char* native, const int32_t pairs[2], ImageArg* colours, ImageArg* alphas) {
   int32_t words[4];
   for (int side = 0; side < 2; side++) {
-    words[2 * side] = lib2d::alphaComponent(m, *pairs[side], lib2d::ALPHA_COLOUR);
-    words[2 * side + 1] = lib2d::alphaComponent(m, *pairs[side], lib2d::ALPHA_LAYER);
+    words[2 * side] = lib2d::alphaComponent(m, pairs[side], lib2d::ALPHA_COLOUR);
+    words[2 * side + 1] = lib2d::alphaComponent(m, pairs[side], lib2d::ALPHA_LAYER);
   }
   for (int32_t word : words) {
     if (word == NIL) {
@@ -151,7 +151,9 @@ bool readBlendLayers(Mmachine* m, const char* native, const int32_t* pairs[2], I
 
 // The layer part of a blit cut with the colour layers' rectangles; an alpha layer of another size
 // than its colour layer is cut again against itself.
-cv::Mat layerPart(const cv::Mat& layer, const cv::Rect& rect) { return layer(rect & cv::Rect(0, 0, layer.cols, layer.rows)); }
+cv::Mat layerPart(const cv::Mat& layer, const cv::Rect& rect) {
+  return layer(rect & cv::Rect(0, 0, layer.cols, layer.rows));
+}
 
 }  // namespace
 
@@ -176,10 +178,9 @@ int BTBLENDalphaBitmaps(Mmachine* m) {
     float opacity = a[4] == NIL ? 0.5f : OTOF(a[4]);
     cv::Rect destinationRect, sourceRect;
     if (!readRects(m, native, a[1], a[3], destinationRect, sourceRect)) return ImageAnswer::Nil;
-    const int32_t* pairs[2] = {&a[0], &a[2]};
+    const int32_t pairs[2] = {a[0], a[2]};
     ImageArg colours[2], alphas[2];
     if (!readBlendLayers(m, native, pairs, colours, alphas)) return ImageAnswer::Nil;
-    cv::Mat sourcePart, destinationPart;
     if (!ConversionTools::ClipBitmapRect(colours[1].matrix, sourceRect, colours[0].matrix, destinationRect)) {
       refuse(native, "src rect size <= 0");
       return ImageAnswer::Nil;
@@ -210,14 +211,12 @@ int BTBLENDalphaBitmapsBuffer(Mmachine* m) {
         !reachImage<true>(m, native, a, destination)) {
       return ImageAnswer::Nil;
     }
-    cv::Mat sourcePart, destinationPart;
-    cv::Rect cutSource = sourceRect;
-    if (!ConversionTools::ClipBitmapRect(source.matrix, cutSource, destination.matrix, destinationRect)) {
+    if (!ConversionTools::ClipBitmapRect(source.matrix, sourceRect, destination.matrix, destinationRect)) {
       return ImageAnswer::Nil;
     }
-    destinationPart = destination.matrix(destinationRect);
-    cv::Mat sourceColour = blendSource(source.matrix(cutSource), destinationPart);
-    cv::Mat maskPart = blendSource(mask.matrix(cutSource), destinationPart);
+    cv::Mat destinationPart = destination.matrix(destinationRect);
+    cv::Mat sourceColour = blendSource(source.matrix(sourceRect), destinationPart);
+    cv::Mat maskPart = blendSource(mask.matrix(sourceRect), destinationPart);
     ConversionTools::Blend(destinationPart, sourceColour, maskPart, opacity);
     return ImageAnswer::Image;
   });
@@ -243,13 +242,12 @@ int BTCPalphaBitmapRect(Mmachine* m) {
         !readBitmapArg(m, sourceColourWord, sourceColour)) {
       return ImageAnswer::Nil;
     }
-    cv::Mat sourcePart, destinationPart;
     if (!ConversionTools::ClipBitmapRect(sourceColour.matrix, sourceRect, destinationColour.matrix,
                                          destinationRect)) {
       refuse(native, "src rect size <= 0");
       return ImageAnswer::Nil;
     }
-    destinationPart = destinationColour.matrix(destinationRect);
+    cv::Mat destinationPart = destinationColour.matrix(destinationRect);
     if (!copyPart(native, sourceColour.matrix(sourceRect), destinationPart, cv::INTER_AREA)) return ImageAnswer::Nil;
     int32_t destinationLayer = lib2d::alphaComponent(m, a[0], lib2d::ALPHA_LAYER);
     int32_t sourceLayer = lib2d::alphaComponent(m, a[2], lib2d::ALPHA_LAYER);
