@@ -130,6 +130,19 @@ TEST_F(AlphaRows, SavingWithoutALayerIsRefused) {
   EXPECT_FALSE(std::ifstream(testing::TempDir() + "zelm_alpha_refused.png").good());
 }
 
+TEST_F(AlphaRows, ASaveThatCannotBeWrittenIsLoggedAndAnswersNil) {
+  pushArgs("[b24 \"/nonexistent-folder/zelm.png\"]", "..");
+  EXPECT_EQ(run("_BTSAVEbitmap", 2), NIL);
+  EXPECT_TRUE(logged("_BTSAVEbitmap Exception writing image in /nonexistent-folder/zelm.png : ")) << log->text();
+  std::string path = testing::TempDir() + "zelm_saved.png";
+  pushArgs("[b24 \"" + path + "\"]", "..");
+  int32_t answer = run("_BTSAVEbitmap", 2);
+  ASSERT_NE(answer, NIL);
+  EXPECT_EQ(std::string(MMstartstr(m, OTOP(answer)), size_t(MMsizestr(m, OTOP(answer)))), path);
+  cv::Mat saved = cv::imread(path, cv::IMREAD_UNCHANGED);
+  EXPECT_EQ(difference(saved, pixels("b24")), 0);
+}
+
 // The resident size of this process, in bytes.
 int64_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
