@@ -20,4 +20,6 @@ echo "keep.xyz kept: $(cat out/keep.xyz)"
 echo "loaded against grey.png: $(compare -metric AE in/grey.png out/loaded.png null: 2>&1) pixels differ"
 convert out/alpha.png -alpha extract extracted.png
 echo "alpha layer: $(compare -metric AE extracted.png out/layer.png null: 2>&1) pixels differ; colour under alpha 200 $(px out/alpha.png 5,5)"
+# 51 over 255 through alpha 200 at one half: 255 - 0.5 x 200/255 x 204 = 175.
+echo "alpha blend at one half: $(px out/alpha_blend.png 5,5) under alpha 200, $(px out/alpha_blend.png 15,5) under alpha 0"
 echo "left in out: $(ls -A out | tr '\n' ' ')"
