@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "brightness_table.h"
 #include "image_test_fixture.h"
 
@@ -175,6 +177,36 @@ TEST_F(ImageRows, EveryRowWritesWhatOpenCVWritesInEachForm) {
       EXPECT_EQ(result() != NIL, row.answersImage);
       EXPECT_EQ(cv::norm(view(form), expected, cv::NORM_INF), 0.0);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The answers that are no image, on the large pictures: JPEG strings of each form decode to the
+// picture within JPEG's error, and motion between a picture and itself is none.
+TEST_F(ImageRows, JpegStringsAndMotionOfEachForm) {
+  for (Form form : {Form::Bitmap24, Form::Buffer4}) {
+    SCOPED_TRACE(formName(form));
+    cv::Mat v = view(form);
+    cv::GaussianBlur(v, v, cv::Size(31, 31), 8);
+    std::string row = form == Form::Buffer4 ? "_BTCompBitmapBuffer " : "_BTCompBitmap ";
+    ASSERT_EQ(evaluate(row + words(form) + " 95"), 1) << log->text();
+    std::string bytes = resultString();
+    cv::Mat decoded = cv::imdecode(std::vector<uchar>(bytes.begin(), bytes.end()), cv::IMREAD_COLOR);
+    ASSERT_EQ(decoded.size(), cv::Size(W, H));
+    cv::Mat colour;
+    if (form == Form::Buffer4) {
+      cv::cvtColor(v, colour, cv::COLOR_BGRA2BGR);
+    } else {
+      colour = v;
+    }
+    EXPECT_LT(cv::norm(decoded, colour, cv::NORM_L1) / (double(W) * H * 3), 2.0);
+    std::string motion = form == Form::Buffer4 ? "_BTMOTIONdetectBuffer " + words(form) + " " + words(form)
+                                               : "_BTMOTIONdetect b24 b24";
+    ASSERT_EQ(evaluate(motion + " 10 1000"), 1) << log->text();
+    EXPECT_EQ(resultInt(), 0);
   }
 }
 
