@@ -118,7 +118,9 @@ TEST_F(ImageEdges, GreyScaleOfRedGivesThreeEqualChannels) {
 
 TEST_F(ImageEdges, BrightnessThatChangesNothingDoesNotLookAtTheImage) {
   ASSERT_EQ(evaluate("set b24 = _CRbitmap _channel 5 3; _DSbitmap b24; 0"), 1);
-  for (const char* args : {"nil nil", "1.0 0.0", "1.0 0.004"}) EXPECT_FALSE(nilAnswer(std::string("_BTBRIGHTNESSbitmap b24 ") + args)) << args;
+  for (const char* args : {"nil nil", "1.0 0.0", "1.0 0.004"}) {
+    EXPECT_FALSE(nilAnswer(std::string("_BTBRIGHTNESSbitmap b24 ") + args)) << args;
+  }
   EXPECT_TRUE(nilAnswer("_BTBRIGHTNESSbitmap b24 0.5 nil"));
   EXPECT_TRUE(nilAnswer("_BTBRIGHTNESSbitmap nil nil nil"));
 }
@@ -234,14 +236,18 @@ TEST_F(ImageEdges, ARectangleCopyIsCutScaledAndCheckedForItsFormat) {
     const char* expression;
     const char* message;
   };
-  for (const Refusal& r : {Refusal{"_BTCPbitmapRect b24 [0 0 10 10] s24 [0 0 0 10]", "_BTCPbitmapRect error: src rect size <= 0"},
+  for (const Refusal& r : {Refusal{"_BTCPbitmapRect b24 [0 0 10 10] s24 [0 0 0 10]",
+                                   "_BTCPbitmapRect error: src rect size <= 0"},
                            Refusal{"_BTCPbitmapRect b24 [0 nil 10 10] s24 [0 0 5 10]",
                                    "_BTCPbitmapRect error: some dest rect parameters are NIL"},
                            Refusal{"_BTCPbitmapRect b24 [0 0 10 10] s24 [0 0 5 nil]",
                                    "_BTCPbitmapRect error: some src rect parameters are NIL"},
-                           Refusal{"_BTCPbitmapRect b24 [0 0 10 10] nil [0 0 5 5]", "_BTCPbitmapRect error: some arguments are NIL"},
-                           Refusal{"_BTBLENDbitmaps b24 [0 0 10 10] s24 [0 0 5 5] nil", "_BTBLENDbitmaps error: some arguments are NIL"},
-                           Refusal{"_BTBLENDbitmaps b24 [200 0 10 10] s24 [0 0 5 5] 0.5", "_BTBLENDbitmaps error: src rect size <= 0"}}) {
+                           Refusal{"_BTCPbitmapRect b24 [0 0 10 10] nil [0 0 5 5]",
+                                   "_BTCPbitmapRect error: some arguments are NIL"},
+                           Refusal{"_BTBLENDbitmaps b24 [0 0 10 10] s24 [0 0 5 5] nil",
+                                   "_BTBLENDbitmaps error: some arguments are NIL"},
+                           Refusal{"_BTBLENDbitmaps b24 [200 0 10 10] s24 [0 0 5 5] 0.5",
+                                   "_BTBLENDbitmaps error: src rect size <= 0"}}) {
     size_t n = log->messages().size();
     EXPECT_TRUE(nilAnswer(r.expression)) << r.expression;
     EXPECT_TRUE(loggedSince(r.message, n)) << r.expression << "\n" << log->text();
@@ -262,7 +268,8 @@ TEST_F(ImageEdges, ARectangleCopyIsCutScaledAndCheckedForItsFormat) {
 
 TEST_F(ImageEdges, BufferCopiesConvertTheirChannels) {
   // The buffers lie in bitmaps large enough for 4 × 2 pixels of 4, 3 or 1 bytes.
-  ASSERT_EQ(evaluate("set b24 = _CRbitmap _channel 6 2; set c24 = _CRbitmap _channel 6 2; set b8 = _CRbitmap8 _channel 16 2;"
+  ASSERT_EQ(evaluate("set b24 = _CRbitmap _channel 6 2; set c24 = _CRbitmap _channel 6 2;"
+                     "set b8 = _CRbitmap8 _channel 16 2;"
                      "set t = _BTGETbitmapBufferExt b24; set u = _BTGETbitmapBufferExt c24; 0"),
             1);
   ObjBitmap from = bitmap("b24"), into = bitmap("c24"), grey = bitmap("b8");

@@ -82,8 +82,11 @@ std::vector<Row> rows() {
       {{BLUR[0], BLUR[1], BLUR[2]}, "nil nil", false, nullptr},
       {{BLUR[0], BLUR[1], BLUR[2]}, "1000000000 3", true, nullptr, "_BTBLURbitmap"},
       {{BLUR[0], BLUR[1], BLUR[2]}, "(-1000000000) 3", true, nullptr, "_BTBLURbitmap"},
-      {{FILTER[0], FILTER[1], FILTER[2]}, "(listtotab (listtotab 0.0::0.0::0.0::nil)::(listtotab 0.0::1.0::0.0::nil)::(listtotab 0.0::0.0::0.0::nil)::nil)", true, nullptr},
-      {{FILTER[0], FILTER[1], FILTER[2]}, "(listtotab (listtotab 0.5::nil)::(listtotab 0.0::nil)::(listtotab nil::nil)::nil)", true,
+      {{FILTER[0], FILTER[1], FILTER[2]},
+       "(listtotab (listtotab 0.0::0.0::0.0::nil)::(listtotab 0.0::1.0::0.0::nil)::(listtotab 0.0::0.0::0.0::nil)::nil)",
+       true, nullptr},
+      {{FILTER[0], FILTER[1], FILTER[2]},
+       "(listtotab (listtotab 0.5::nil)::(listtotab 0.0::nil)::(listtotab nil::nil)::nil)", true,
        [](cv::Mat& i, Form) {
          cv::Mat k(3, 3, CV_32F, cv::Scalar(1.0 / 9));
          k.at<float>(0, 0) = 0.5f;
@@ -91,7 +94,8 @@ std::vector<Row> rows() {
          k.at<float>(2, 0) = 0.0f;
          cv::filter2D(i, i, -1, k);
        }},
-      {{FILTER[0], FILTER[1], FILTER[2]}, "(listtotab (listtotab (-.1.0)::0.0::1.0::nil)::(listtotab (-.2.0)::0.0::2.0::nil)::nil::nil)", true,
+      {{FILTER[0], FILTER[1], FILTER[2]},
+       "(listtotab (listtotab (-.1.0)::0.0::1.0::nil)::(listtotab (-.2.0)::0.0::2.0::nil)::nil::nil)", true,
        [](cv::Mat& i, Form) {
          float v[9] = {-1, 0, 1, -2, 0, 2, 1.0f / 9, 1.0f / 9, 1.0f / 9};
          cv::filter2D(i, i, -1, cv::Mat(3, 3, CV_32F, v));
