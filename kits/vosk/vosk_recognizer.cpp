@@ -84,8 +84,8 @@ bool isFiller(const std::string& word) {
 
 // The confidence is a logistic curve of the acoustic score per frame by which the free phones beat
 // a word: a half at the midpoint, falling over the width (see README.md for how they were chosen).
-constexpr double confidenceMidpoint = 26;
-constexpr double confidenceWidth = 1.8;
+constexpr double confidenceMidpoint = 28;
+constexpr double confidenceWidth = 1.5;
 // Below this confidence a word of a grammar with "[unk]" is taken for other speech.
 constexpr double unknownBelow = 0.5;
 
