@@ -63,7 +63,7 @@ bool parseGrammar(const std::string& json, Grammar& grammar) {
 }
 
 std::string jsgfOf(const Grammar& grammar) {
-  std::string text = "#JSGF V1.0;\ngrammar zelm;\npublic <utterance> = <phrase>+;\n<phrase> = ";
+  std::string text = "#JSGF V1.0;\ngrammar zelm;\npublic <utterance> = <phrase>;\n<phrase> = ";
   for (size_t i = 0; i < grammar.phrases.size(); ++i) {
     text += i ? " | (" : "(";
     for (const auto& word : grammar.phrases[i]) text += " " + token(word);

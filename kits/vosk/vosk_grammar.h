@@ -20,7 +20,7 @@ extern const char* const unknownWord;
 
 // Reads a JSON array of phrase strings; false for anything else. Words are split at white space.
 bool parseGrammar(const std::string& json, Grammar& grammar);
-// The JSGF text of one or more of the phrases, one after another; words lose the signs of JSGF's
+// The JSGF text of one of the phrases per utterance (the voice detector closes utterances at pauses); words lose the signs of JSGF's
 // syntax. Needs at least one phrase.
 std::string jsgfOf(const Grammar& grammar);
 // The model's phones for an IPA text, each IPA sound mapped to its nearest phone in `phones`;

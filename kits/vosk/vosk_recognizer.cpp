@@ -84,8 +84,10 @@ bool isFiller(const std::string& word) {
 
 // The confidence is a logistic curve of the acoustic score per frame by which the free phones beat
 // a word: a half at the midpoint, falling over the width (see README.md for how they were chosen).
-constexpr double confidenceMidpoint = 28;
-constexpr double confidenceWidth = 1.5;
+constexpr double confidenceMidpoint = 20;
+constexpr double confidenceWidth = 2;
+// The share of the speech below which words score 0, and from which they lose nothing.
+constexpr double coverageFloor = 0.5, coverageFull = 0.75;
 // Below this confidence a word of a grammar with "[unk]" is taken for other speech.
 constexpr double unknownBelow = 0.5;
 
@@ -107,19 +109,37 @@ std::vector<Segment> segmentsOf(ps_decoder_t* decoder) {
   return out;
 }
 
-// The confidence of a word over frames [start, end]: its acoustic score against that of the free
-// phones over the same frames (phones that straddle an edge count for their share).
-double confidenceOf(VoskRecognizer* r, const Segment& word, const std::vector<Segment>& phones) {
-  if (!r->phones) return 1.0;
+bool isSpeech(const Segment& s) { return s.word != "SIL" && !isFiller(s.word); }
+
+// Frames of [from, to] that the segments' speech covers.
+int coveredFrames(const std::vector<Segment>& segments, int from, int to) {
+  int covered = 0;
+  for (const auto& s : segments)
+    if (isSpeech(s)) covered += std::max(0, std::min(s.end, to) - std::max(s.start, from) + 1);
+  return covered;
+}
+
+// The confidence of a word: the acoustic score per frame by which the free phones beat it over its
+// frames, on a logistic curve, times the share of the utterance's speech (as the free phones hear
+// it) that the grammar's words account for, so that a word found in a part of longer speech scores
+// low.
+double confidenceOf(const Segment& word, const std::vector<Segment>& words, const std::vector<Segment>& phones) {
   double free = 0;
   for (const auto& p : phones) {
     int from = std::max(p.start, word.start), to = std::min(p.end, word.end);
-    if (to < from) continue;
-    free += static_cast<double>(p.acoustic) * (to - from + 1) / (p.end - p.start + 1);
+    if (to >= from) free += static_cast<double>(p.acoustic) * (to - from + 1) / (p.end - p.start + 1);
   }
   int frames = word.end - word.start + 1;
   double gap = std::max(0.0, (free - word.acoustic) / frames);
-  return 1.0 / (1.0 + std::exp((gap - confidenceMidpoint) / confidenceWidth));
+  int speech = 0, covered = 0;
+  for (const auto& p : phones)
+    if (isSpeech(p)) {
+      speech += p.end - p.start + 1;
+      covered += coveredFrames(words, p.start, p.end);
+    }
+  double coverage = speech ? std::min(1.0, static_cast<double>(covered) / speech) : 1.0;
+  double share = std::min(1.0, std::max(0.0, (coverage - coverageFloor) / (coverageFull - coverageFloor)));
+  return share / (1.0 + std::exp((gap - confidenceMidpoint) / confidenceWidth));
 }
 
 // The final result of the utterance just ended. In a grammar a word's "conf" weighs it against free
@@ -131,9 +151,10 @@ std::string finalResult(VoskRecognizer* r) {
   std::vector<Segment> phones = r->phones ? segmentsOf(r->phones) : std::vector<Segment>();
   int32 score = 0;
   ps_get_hyp(r->decoder, &score);
-  for (const auto& seg : segmentsOf(r->decoder)) {
+  std::vector<Segment> segments = segmentsOf(r->decoder);
+  for (const auto& seg : segments) {
     if (isFiller(seg.word)) continue;
-    double conf = r->grammar ? confidenceOf(r, seg, phones) : 1.0;
+    double conf = r->grammar && r->phones ? confidenceOf(seg, segments, phones) : 1.0;
     std::string word = seg.word;
     if (r->unknown && conf < unknownBelow) word = vosk::unknownWord;
     texts.push_back(word);

@@ -64,11 +64,18 @@ VoskModel* VoskKitTest::model = nullptr;
 
 const char* const commands = "[\"yes\", \"no\", \"hello\", \"goodbye\", \"stop\", \"[unk]\"]";
 
-// "hello" and "goodbye" are left out: eSpeak's are too far from the model's speakers for this kit
-// (README.md); the grammar still holds them as competitors.
+// Words this kit hears reliably in eSpeak's voices; "goodbye" (and "hello" in our voice kit's
+// rendering) are not among them (README.md) and stay in the grammar as competitors.
 TEST_F(VoskKitTest, EachGrammarWordSaidAloneIsHeardWithAHighConfidence) {
-  for (const char* word : {"yes", "no", "stop"}) {
-    for (const std::string& audio : {vosk_test::spoken(word), vosk_test::spokenByProgram(word)}) {
+  const struct {
+    const char* word;
+    bool voiceKit;
+  } rows[] = {{"yes", true}, {"yes", false}, {"no", true}, {"no", false},
+              {"stop", true}, {"stop", false}, {"hello", false}};
+  for (const auto& row : rows) {
+    const char* word = row.word;
+    {
+      std::string audio = row.voiceKit ? vosk_test::spoken(word) : vosk_test::spokenByProgram(word);
       fresh();
       grammar(commands);
       Heard heard = feed(audio);
@@ -87,6 +94,7 @@ TEST_F(VoskKitTest, WordsOutsideTheGrammarAreNoGrammarWord) {
     grammar(commands);
     Heard heard = feed(vosk_test::spoken(word));
     EXPECT_FALSE(heard.result["result"].empty()) << word;
+
     for (const auto& w : heard.result["result"]) EXPECT_EQ(w["word"], "[unk]") << heard.result.dump();
   }
 }

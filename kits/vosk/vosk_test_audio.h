@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ inline std::string spoken(const std::string& text) {
   std::vector<piper::PhonemeDuration> phonemes;
   piper::SynthesisResult result;
   std::string bytes = silence(0.5);
+  // eSpeak's noise sources draw on the C library's generator: the same seed, the same audio.
+  std::srand(1);
   piper::textToAudioWithData(config, voice, text, chunk, phonemes, result, [&] {
     for (int16_t s : chunk) {
       bytes += static_cast<char>(s & 0xFF);
@@ -47,7 +50,7 @@ inline std::string spoken(const std::string& text) {
 inline std::string spokenByProgram(const std::string& text) {
   TempFolder folder;
   std::string wav = folder.at("said.wav"), raw = folder.at("said.raw");
-  std::string command = "espeak-ng -v en-us -w '" + wav + "' '" + text + "' && sox '" + wav +
+  std::string command = "espeak-ng -v en-us -w '" + wav + "' '" + text + "' && sox -D '" + wav +
                         "' -r 16000 -b 16 -c 1 -e signed -L '" + raw + "' pad 0.5 0.5";
   if (std::system(command.c_str()) != 0) return "";
   std::string bytes;
