@@ -3,6 +3,8 @@
 // detector closes each utterance.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -104,6 +106,43 @@ TEST_F(VoskKitTest, FreeSpeechIsHeardWithTheLanguageModel) {
   ASSERT_EQ(heard.finals, 1);
   EXPECT_EQ(heard.result["text"], "hello world");
   EXPECT_FALSE(heard.result.contains("result"));
+}
+
+TEST_F(VoskKitTest, WordsMissingFromTheDictionaryArePronouncedByESpeak) {
+  for (const char* word : {"zelmo", "grazie"}) {
+    fresh();
+    grammar("[\"zelmo\", \"grazie\", \"stop\", \"[unk]\"]");
+    Heard heard = feed(vosk_test::spoken(word));
+    ASSERT_EQ(heard.finals, 1);
+    EXPECT_EQ(heard.result["text"], word) << heard.result.dump();
+  }
+}
+
+TEST_F(VoskKitTest, AnswersWithoutSpeechAndForBadArguments) {
+  EXPECT_EQ(nlohmann::json::parse(vosk_recognizer_partial_result(recognizer)), (nlohmann::json{{"partial", ""}}));
+  EXPECT_EQ(nlohmann::json::parse(vosk_recognizer_final_result(recognizer)), (nlohmann::json{{"text", ""}}));
+  EXPECT_EQ(vosk_recognizer_accept_waveform(recognizer, nullptr, 4), -1);
+  EXPECT_EQ(vosk_recognizer_accept_waveform(recognizer, "ab", -1), -1);
+  EXPECT_EQ(vosk_recognizer_accept_waveform(nullptr, "ab", 2), -1);
+  EXPECT_EQ(vosk_recognizer_accept_waveform(recognizer, "a", 1), 0);  // half a sample waits for the rest
+  vosk_recognizer_reset(recognizer);                                   // and goes with the utterance
+  vosk_recognizer_set_grm(recognizer, "not json");                    // ignored: free speech goes on
+  EXPECT_EQ(feed(vosk_test::spoken("hello world")).result["text"], "hello world");
+  EXPECT_EQ(vosk_recognizer_new(model, 8000.0f), nullptr);
+}
+
+TEST(VoskModel, AFolderNeedsAnAcousticModelAndADictionary) {
+  TempFolder folder;
+  EXPECT_EQ(vosk_model_new(folder.path().c_str()), nullptr);
+  EXPECT_EQ(vosk_model_new((folder.path() + "/none").c_str()), nullptr);
+  EXPECT_EQ(vosk_model_new(nullptr), nullptr);
+  ASSERT_EQ(symlink(ZELM_SPHINX_MODEL "/en-us", folder.at("am").c_str()), 0);
+  EXPECT_EQ(vosk_model_new(folder.path().c_str()), nullptr);
+  ASSERT_EQ(symlink(ZELM_SPHINX_MODEL "/cmudict-en-us.dict", folder.at("words.dict").c_str()), 0);
+  VoskModel* model = vosk_model_new(folder.path().c_str());
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(vosk_recognizer_new(model, 16000.0f), nullptr);  // no language model for free speech
+  vosk_model_free(model);
 }
 
 }  // namespace
