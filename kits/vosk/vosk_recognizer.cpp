@@ -44,6 +44,8 @@ struct VoskRecognizer {
 namespace {
 
 const char* const grammarSearch = "zelm_grammar";
+// Frames (10 ms each) of silence every utterance starts with, which its times leave out.
+constexpr int leadFrames = 40;
 
 bool isDirectory(const std::string& path) {
   struct stat info;
@@ -148,17 +150,18 @@ std::string finalResult(VoskRecognizer* r) {
   nlohmann::json result = nlohmann::json::object();
   nlohmann::json words = nlohmann::json::array();
   std::vector<std::string> texts;
-  std::vector<Segment> phones = r->phones ? segmentsOf(r->phones) : std::vector<Segment>();
+  std::vector<Segment> phones = r->grammar && r->phones ? segmentsOf(r->phones) : std::vector<Segment>();
   int32 score = 0;
   ps_get_hyp(r->decoder, &score);
   std::vector<Segment> segments = segmentsOf(r->decoder);
   for (const auto& seg : segments) {
     if (isFiller(seg.word)) continue;
-    double conf = r->grammar && r->phones ? confidenceOf(seg, segments, phones) : 1.0;
+    double conf = !phones.empty() ? confidenceOf(seg, segments, phones) : 1.0;
     std::string word = seg.word;
     if (r->unknown && conf < unknownBelow) word = vosk::unknownWord;
     texts.push_back(word);
-    words.push_back({{"word", word}, {"conf", conf}, {"start", seg.start / 100.0}, {"end", (seg.end + 1) / 100.0}});
+    words.push_back({{"word", word}, {"conf", conf}, {"start", std::max(0, seg.start - leadFrames) / 100.0},
+                     {"end", std::max(0, seg.end + 1 - leadFrames) / 100.0}});
   }
   if (r->words) result["result"] = words;
   result["text"] = joined(texts);
@@ -205,7 +208,7 @@ ps_decoder_t* decoderOf(VoskModel* model, const char* search, const std::string&
   // Its noise removal eats the start of clean synthesised words, so it is off.
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model->acoustic.c_str(), "-dict",
                                  model->dictionary.c_str(), search, path.c_str(), "-samprate", "16000",
-                                 "-remove_noise", "no", "-allphone_ci", "yes", nullptr);
+                                 "-remove_noise", "no", "-allphone_ci", "yes", "-dither", "yes", "-seed", "1", nullptr);
   if (!config) return nullptr;
   ps_decoder_t* decoder = ps_init(config);
   cmd_ln_free_r(config);
@@ -254,6 +257,8 @@ VoskRecognizer* vosk_recognizer_new(VoskModel* model, float sample_rate) {
   auto r = new VoskRecognizer;
   r->model = model;
   r->decoder = decoder;
+  // Made now, so that switching to a grammar later takes no time.
+  if (!model->phoneLanguage.empty()) r->phones = decoderOf(model, "-allphone", model->phoneLanguage);
   return r;
 }
 
@@ -291,8 +296,6 @@ void vosk_recognizer_set_grm(VoskRecognizer* recognizer, const char* grammar) {
     return;
   recognizer->grammar = true;
   recognizer->unknown = parsed.unknown;
-  if (!recognizer->phones && !recognizer->model->phoneLanguage.empty())
-    recognizer->phones = decoderOf(recognizer->model, "-allphone", recognizer->model->phoneLanguage);
 }
 
 void vosk_recognizer_set_words(VoskRecognizer* recognizer, int words) {
@@ -308,6 +311,11 @@ int vosk_recognizer_accept_waveform(VoskRecognizer* r, const char* data, int len
   if (!r->inUtterance) {
     if (ps_start_utt(r->decoder) < 0) return -1;
     if (r->phones) ps_start_utt(r->phones);
+    // The voice detector and the feature normalisation settle on some silence before speech; a
+    // caller that starts feeding just before a word (as a voice-triggered one does) gets it here.
+    static const std::vector<int16> lead(leadFrames * 160, 0);
+    ps_process_raw(r->decoder, lead.data(), lead.size(), FALSE, FALSE);
+    if (r->grammar && r->phones) ps_process_raw(r->phones, lead.data(), lead.size(), FALSE, FALSE);
     r->inUtterance = true;
     r->heardSpeech = false;
   }
@@ -319,7 +327,7 @@ int vosk_recognizer_accept_waveform(VoskRecognizer* r, const char* data, int len
                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   if (!samples.empty()) {
     ps_process_raw(r->decoder, samples.data(), samples.size(), FALSE, FALSE);
-    if (r->phones) ps_process_raw(r->phones, samples.data(), samples.size(), FALSE, FALSE);
+    if (r->grammar && r->phones) ps_process_raw(r->phones, samples.data(), samples.size(), FALSE, FALSE);
   }
   if (ps_get_in_speech(r->decoder)) {
     r->heardSpeech = true;

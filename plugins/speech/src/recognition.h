@@ -49,6 +49,7 @@ class Recognition : public zelm::LiveObject {
   uint32_t bufferedBytes();
   std::vector<char> bufferedAudio();
   float confidence();
+  bool wordsPending() const { return wordsChanged; }
 
  private:
   void calibrate();
