@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,12 @@ namespace vosk_test {
 inline std::string silence(double seconds) { return std::string(static_cast<size_t>(seconds * 16000) * 2, '\0'); }
 
 // The voice kit's en-us voice at 16000 Hz saying `text`, with half a second of silence around it.
+// eSpeak's output drifts a little with its state from earlier syntheses, so each text is
+// synthesised once per process and kept.
 inline std::string spoken(const std::string& text) {
+  static std::map<std::string, std::string> said;
+  auto known = said.find(text);
+  if (known != said.end()) return known->second;
   static piper::PiperConfig config = [] {
     piper::PiperConfig c;
     c.eSpeakDataPath = ZELM_ESPEAK_DATA;
@@ -35,15 +41,13 @@ inline std::string spoken(const std::string& text) {
   std::vector<piper::PhonemeDuration> phonemes;
   piper::SynthesisResult result;
   std::string bytes = silence(0.5);
-  // eSpeak's noise sources draw on the C library's generator: the same seed, the same audio.
-  std::srand(1);
   piper::textToAudioWithData(config, voice, text, chunk, phonemes, result, [&] {
     for (int16_t s : chunk) {
       bytes += static_cast<char>(s & 0xFF);
       bytes += static_cast<char>((s >> 8) & 0xFF);
     }
   });
-  return bytes + silence(0.5);
+  return said[text] = bytes + silence(0.5);
 }
 
 // The same through the espeak-ng program and sox, independent of our voice kit.

@@ -85,7 +85,7 @@ TEST_F(RecognitionSpokenTest, GrammarWordsSaidAloneComeWithStartPartialsTextAndE
     feed(*r, row.voiceKit ? vosk_test::spoken(row.word) : vosk_test::spokenByProgram(row.word));
     std::vector<std::string> seen = events.untilEnd();
     r.reset();
-    ASSERT_GE(seen.size(), 4u) << row.word;
+    ASSERT_GE(seen.size(), 4u) << row.word << ": " << ::testing::PrintToString(seen);
     EXPECT_EQ(seen.front(), "START") << row.word;
     EXPECT_EQ(seen[1].rfind("PARTIAL ", 0), 0u) << row.word;
     EXPECT_EQ(seen[seen.size() - 2], std::string("TEXT ") + row.word);
