@@ -86,7 +86,7 @@ bool isFiller(const std::string& word) {
 
 // The confidence is a logistic curve of the acoustic score per frame by which the free phones beat
 // a word: a half at the midpoint, falling over the width (see README.md for how they were chosen).
-constexpr double confidenceMidpoint = 20;
+constexpr double confidenceMidpoint = 25;
 constexpr double confidenceWidth = 2;
 // The share of the speech below which words score 0, and from which they lose nothing.
 constexpr double coverageFloor = 0.5, coverageFull = 0.75;
