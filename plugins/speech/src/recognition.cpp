@@ -26,6 +26,9 @@ constexpr float highestQuiet = 0.0008f;
 constexpr float thresholdFactor = 1.5f;
 constexpr int32_t attemptsBeforeFallback = 5;
 
+// A result text of the kit; a missing one reads as empty.
+std::string textOf(const char* answer) { return answer ? answer : ""; }
+
 int16_t sampleAt(const char* bytes, size_t i) {
   return static_cast<int16_t>(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
 }
@@ -303,6 +306,8 @@ void Recognition::cbThread() {
 
 void Recognition::feed(const char* block, size_t size, std::string& pending, float& peak, int& quiet, bool grammar,
                        float confidence, std::chrono::steady_clock::time_point& lastActivity) {
+  // A free recogniser that could not be made again after the words went hears nothing.
+  if (!recognizer) return;
   auto now = std::chrono::steady_clock::now();
   float e = blockEnergy(block, size);
   float level;
@@ -337,7 +342,7 @@ void Recognition::feed(const char* block, size_t size, std::string& pending, flo
     return;
   }
   if (kit_.recognizer_accept_waveform(recognizer, block, static_cast<int>(size)) == 0) {
-    std::string text = cleanedText(getValueFromJson(kit_.recognizer_partial_result(recognizer), "partial"));
+    std::string text = cleanedText(getValueFromJson(textOf(kit_.recognizer_partial_result(recognizer)), "partial"));
     if (text.empty() || text == pending) return;
     if (!started) post(RecognitionEvent::START);
     post(RecognitionEvent::PARTIAL_TEXT, &text);
@@ -346,7 +351,7 @@ void Recognition::feed(const char* block, size_t size, std::string& pending, flo
     lastActivity = now;
     return;
   }
-  std::string result = kit_.recognizer_final_result(recognizer);
+  std::string result = textOf(kit_.recognizer_final_result(recognizer));
   std::string text = cleanedText(getValueFromJson(result, "text"));
   if (!text.empty() || started) {
     if (grammar && getFirstWordConfidence(result) < confidence) {

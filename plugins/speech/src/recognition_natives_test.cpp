@@ -25,7 +25,14 @@ class RecognitionNativesTest : public PluginTest {
     for (const char* part : {"en-us", "cmudict-en-us.dict", "en-us.lm.bin", "en-us-phone.lm.bin"})
       ASSERT_EQ(symlink((std::string(ZELM_SPHINX_MODEL) + "/" + part).c_str(), folder.at(std::string("model/") + part).c_str()), 0);
     ASSERT_EQ(compile("typeof reco = ObjRecognition;;\n"
-                      "fun make(p) = set reco = _CRRecognition2 _channel p nil; 0;;\n"),
+                      "var heard = \"\";;\n"
+                      "fun note(r, u, t) = set heard = strcat strcat heard u t; 0;;\n"
+                      "fun mark(r, u) = set heard = strcat heard u; 0;;\n"
+                      "fun alt(r, u, l) = set heard = strcat heard u; 0;;\n"
+                      "fun make(p) = set reco = _CRRecognition2 _channel p nil;\n"
+                      "  _CBRecognitionStart reco @mark \"<\"; _CBRecognitionEnd reco @mark \">\";\n"
+                      "  _CBRecognitionText reco @note \" text:\"; _CBRecognitionPartialText reco @note \" partial:\";\n"
+                      "  _CBRecognitionTextsAlt reco @alt \"alt\"; 0;;\n"),
               0)
         << log->text();
   }
@@ -95,6 +102,34 @@ TEST_F(RecognitionNativesTest, AnswersOfALoadedObject) {
   log = std::make_unique<LogCapture>();
   EXPECT_EQ(answer("_DSRecognition nil"), "nil");
   EXPECT_FALSE(log->contains("ObjRecognition NIL\n"));
+}
+
+TEST_F(RecognitionNativesTest, EventsReachTheirCallbacksWhileTheObjectLives) {
+  ASSERT_EQ(evaluate("make _checkpack \"model/model.conf\""), 1) << log->text();
+  ASSERT_EQ(evaluate("reco"), 1);
+  Recognition* r = zelm::objectOf<Recognition>(m, result());
+  ASSERT_NE(r, nullptr);
+  const uint64_t serial = r->serial();
+  auto text = [](const char* t) {
+    auto record = std::make_unique<cbData>();
+    record->text = t;
+    return record;
+  };
+  auto& sink = KernelRecognitionEvents::instance();
+  sink.post(serial, RecognitionEvent::START, nullptr);
+  sink.post(serial, RecognitionEvent::PARTIAL_TEXT, text("st"));
+  sink.post(serial, RecognitionEvent::TEXTS_ALT, text("never"));
+  sink.post(serial, RecognitionEvent::TEXT, text("stop"));
+  sink.post(serial, RecognitionEvent::END, nullptr);
+  runEventsFor(100);
+  ASSERT_EQ(evaluate("heard"), 1);
+  EXPECT_EQ(resultString(), "< partial:st text:stop>");
+  ASSERT_EQ(evaluate("_DSRecognition reco"), 1);
+  sink.post(serial, RecognitionEvent::TEXT, text("late"));
+  sink.post(serial, RecognitionEvent::END, nullptr);
+  runEventsFor(100);
+  ASSERT_EQ(evaluate("heard"), 1);
+  EXPECT_EQ(resultString(), "< partial:st text:stop>");
 }
 
 TEST(SpeechPackage, TheRowsOfTheTable) {

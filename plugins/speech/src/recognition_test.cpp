@@ -23,7 +23,11 @@ struct Script {
   bool hold = false, holding = false;
 };
 Script script;
-VoskModel* fakeModel(const char* path) { return *path ? reinterpret_cast<VoskModel*>(&script) : nullptr; }
+std::string modelFolder;
+VoskModel* fakeModel(const char* path) {
+  modelFolder = path;
+  return *path ? reinterpret_cast<VoskModel*>(&script) : nullptr;
+}
 void fakeModelFree(VoskModel*) {}
 VoskRecognizer* fakeNew(VoskModel*, float) {
   ++script.recognizers;
@@ -96,8 +100,12 @@ TEST_F(RecognitionTest, TheModelFolderIsThePathUpToItsLastSeparator) {
   Recognition none(sink, "final.mdl", "", fakeKit);
   EXPECT_FALSE(none.initializeObjects());
   EXPECT_TRUE(log->contains("Speech recognition failed to load model in \n"));
+  EXPECT_EQ(modelFolder, "");
   Recognition loaded(sink, "models/fr/am/final.mdl", "", fakeKit);
   EXPECT_TRUE(loaded.initializeObjects());
+  EXPECT_EQ(modelFolder, "models/fr/am");
+  Recognition windows(sink, "models\\fr\\final.mdl", "", fakeKit);
+  EXPECT_EQ(modelFolder, "models\\fr");
   Recognition deprecated(sink, fakeKit);
   EXPECT_FALSE(deprecated.initializeObjects());
 }

@@ -1,5 +1,6 @@
-// The "speech" plugin's entry points, its object type and destroy callback, and the VM-thread
-// handlers of the synthesiser's events; the kernel's plugin loader calls the load function.
+// The "speech" plugin's entry points, its object types and destroy callbacks, and the VM-thread
+// handlers of the synthesiser's and the recogniser's events; the kernel's plugin loader calls the
+// load function.
 #include "speech_plugin.h"
 
 #include "natives.h"
