@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -204,7 +205,8 @@ void pronounce(VoskRecognizer* r, const vosk::Grammar& grammar) {
 // or a phone model).
 ps_decoder_t* decoderOf(VoskModel* model, const char* search, const std::string& path) {
   // pocketsphinx logs at length to stderr; the kit's users learn of failures from its answers.
-  err_set_logfp(nullptr);
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { err_set_logfp(nullptr); });
   // Its noise removal eats the start of clean synthesised words, so it is off.
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model->acoustic.c_str(), "-dict",
                                  model->dictionary.c_str(), search, path.c_str(), "-samprate", "16000",
