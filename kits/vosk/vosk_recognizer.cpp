@@ -40,6 +40,7 @@ struct VoskRecognizer {
   std::string kept;    // the final result of the utterance the voice detector closed
   std::string answer;  // the last text handed out
   std::string oddByte;  // half a sample left over from the last feed
+  bool leading = false;  // no sample but digital silence fed yet in this utterance
 };
 
 namespace {
@@ -318,15 +319,23 @@ int vosk_recognizer_accept_waveform(VoskRecognizer* r, const char* data, int len
     static const std::vector<int16> lead(leadFrames * 160, 0);
     ps_process_raw(r->decoder, lead.data(), lead.size(), FALSE, FALSE);
     if (r->grammar && r->phones) ps_process_raw(r->phones, lead.data(), lead.size(), FALSE, FALSE);
+    r->leading = true;
     r->inUtterance = true;
     r->heardSpeech = false;
   }
   std::string bytes = r->oddByte + std::string(data, length);
   r->oddByte = bytes.size() % 2 ? bytes.substr(bytes.size() - 1) : "";
-  std::vector<int16> samples(bytes.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<int16>(static_cast<unsigned char>(bytes[2 * i]) |
-                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  std::vector<int16> samples;
+  samples.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    int16 sample = static_cast<int16>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    // Digital silence before the first sound stands in for the kit's own lead: the frames then
+    // start where the sound does, wherever the caller began feeding, so the same sound always
+    // gives the same result.
+    if (r->leading && sample == 0) continue;
+    r->leading = false;
+    samples.push_back(sample);
+  }
   if (!samples.empty()) {
     ps_process_raw(r->decoder, samples.data(), samples.size(), FALSE, FALSE);
     if (r->grammar && r->phones) ps_process_raw(r->phones, samples.data(), samples.size(), FALSE, FALSE);
