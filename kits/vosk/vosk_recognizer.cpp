@@ -3,6 +3,7 @@
 // worker calls these; the result texts are JSON like Vosk's.
 #include <dirent.h>
 #include <err.h>
+#include <jsgf.h>
 #include <pocketsphinx.h>
 #include <sys/stat.h>
 
@@ -218,6 +219,23 @@ ps_decoder_t* decoderOf(VoskModel* model, const char* search, const std::string&
   return decoder;
 }
 
+// Makes the JSGF text the decoder's grammar search. pocketsphinx's own ps_set_jsgf_string keeps
+// the parsed grammar for good, so the steps are ours, freeing it.
+bool useGrammar(ps_decoder_t* decoder, const std::string& jsgf) {
+  jsgf_t* parsed = jsgf_parse_string(jsgf.c_str(), nullptr);
+  if (!parsed) return false;
+  bool used = false;
+  if (jsgf_rule_t* rule = jsgf_get_public_rule(parsed)) {
+    float lw = static_cast<float>(cmd_ln_float_r(ps_get_config(decoder), "-lw"));
+    if (fsg_model_t* fsg = jsgf_build_fsg(parsed, rule, ps_get_logmath(decoder), lw)) {
+      used = ps_set_fsg(decoder, grammarSearch, fsg) == 0;
+      fsg_model_free(fsg);
+    }
+  }
+  jsgf_grammar_free(parsed);
+  return used;
+}
+
 }  // namespace
 
 extern "C" {
@@ -269,7 +287,13 @@ void vosk_recognizer_free(VoskRecognizer* recognizer) {
   if (!recognizer) return;
   endUtterance(recognizer);
   ps_free(recognizer->decoder);
-  if (recognizer->phones) ps_free(recognizer->phones);
+  if (recognizer->phones) {
+    // pocketsphinx 5prealpha's phone search frees the segment list of its last backtrace only at
+    // the next one, never with the decoder: an empty utterance leaves an empty list to lose.
+    ps_start_utt(recognizer->phones);
+    ps_end_utt(recognizer->phones);
+    ps_free(recognizer->phones);
+  }
   delete recognizer;
 }
 
@@ -294,9 +318,7 @@ void vosk_recognizer_set_grm(VoskRecognizer* recognizer, const char* grammar) {
   }
   pronounce(recognizer, parsed);
   std::string jsgf = vosk::jsgfOf(parsed);
-  if (ps_set_jsgf_string(recognizer->decoder, grammarSearch, jsgf.c_str()) != 0 ||
-      ps_set_search(recognizer->decoder, grammarSearch) != 0)
-    return;
+  if (!useGrammar(recognizer->decoder, jsgf) || ps_set_search(recognizer->decoder, grammarSearch) != 0) return;
   recognizer->grammar = true;
   recognizer->unknown = parsed.unknown;
 }
