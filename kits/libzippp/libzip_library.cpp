@@ -1,32 +1,12 @@
-// The libzip functions the layer calls, taken from the library when the first of them is called:
-// libzip brings libcrypto and libbz2, whose symbol lookups cost every start of the program, which
-// reads no archive until a script asks. Called by libzippp.cpp under libzip's own names, with
-// libzip's own declarations.
-#include <dlfcn.h>
+// The libzip functions the layer calls, taken from the library at their first call: libzip brings
+// libcrypto and libbz2, which a program that reads no archive should not load at every start.
+// Called by libzippp.cpp under libzip's own names, with libzip's own declarations.
 #include <zip.h>
 
-namespace {
+#include "kits/lazy_library/lazy_library.h"
 
-// The library's function of that name, or null when the library or the function is missing.
-void* symbol(const char* name) {
-  static void* const handle = dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
-  return handle ? dlsym(handle, name) : nullptr;
-}
-
-}  // namespace
-
-// Each function forwards to libzip's, found once; without it, it answers as a failed call of libzip
-// does.
-#define ZIP_FORWARD(result, name, params, args, failed)                      \
-  result name params {                                                       \
-    static const auto f = reinterpret_cast<result(*) params>(symbol(#name)); \
-    return f ? f args : failed;                                              \
-  }
-#define ZIP_FORWARD_VOID(name, params, args)                               \
-  void name params {                                                       \
-    static const auto f = reinterpret_cast<void(*) params>(symbol(#name)); \
-    if (f) f args;                                                         \
-  }
+#define ZIP_FORWARD(...) LAZY_FORWARD("libzip.so.4", __VA_ARGS__)
+#define ZIP_FORWARD_VOID(...) LAZY_FORWARD_VOID("libzip.so.4", __VA_ARGS__)
 
 extern "C" {
 
