@@ -20,6 +20,8 @@ class SLight : public SNode {
   void UpdateShadowFarClipDistance(const float& distance);
   void SetShadowFarDistance(const float& distance);
   float GetShadowFarDistance() const { return ownShadowFarDistance; }
+  using SNode::SetVisible;
+  // The OGRE light alone; the node's SetVisible calls it.
   void SetVisible(const bool& visible) { light->setVisible(visible); }
 
  private:

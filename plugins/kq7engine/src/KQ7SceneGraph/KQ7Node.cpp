@@ -402,7 +402,8 @@ Ogre::Vector3 SNode::GetScaleFromNode(SNode* other) {
 Ogre::Vector3 SNode::GetSonsBoundingBox() {
   Ogre::Vector3 size = Ogre::Vector3::ZERO;
   try {
-    size = GetBoundingBoxSize(false);
+    const Ogre::Vector3 own = GetBoundingBoxSize(false);
+    size = own;
   } catch (const std::exception&) {
   }
   for (const auto& entry : children) size.makeCeil(entry.second->GetSonsBoundingBox());
@@ -412,7 +413,8 @@ Ogre::Vector3 SNode::GetSonsBoundingBox() {
 Ogre::Vector3 SNode::GetSonsWorldBoundingBox() {
   Ogre::Vector3 size = Ogre::Vector3::ZERO;
   try {
-    size = GetWorldBoundingBoxSize(false);
+    const Ogre::Vector3 own = GetWorldBoundingBoxSize(false);
+    size = own;
   } catch (const std::exception&) {
   }
   for (const auto& entry : children) size.makeCeil(entry.second->GetSonsWorldBoundingBox());
