@@ -1,5 +1,6 @@
 // Engine nodes carry OGRE prefab entities made through the scene's scene manager and viewed by an
-// OGRE camera on an engine window: moves, turns, scales, hiding and re-parenting show in frames.
+// OGRE camera on an engine window: moves, turns, scales, hiding and re-parenting show in frames,
+// and so does the first scene's debug text.
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
 
@@ -67,6 +68,12 @@ TEST_F(SceneDrawingTest, NodesMoveTurnScaleHideAndChangeParents) {
     b->SetPosition(Ogre::Vector3(0, -1.2f, 0));
     frame();
     EXPECT_TRUE(frameMatches(window, "e03_transforms_reparented"));
+    // The first scene of the root draws the debug text over its viewports.
+    ASSERT_TRUE(scene->HasDebugOverlay());
+    root().SetDebugDisplay(static_cast<int>(0xffffffff), 4, 4, 150, 30, 16);
+    root().SetDebugText("KQ7 debug");
+    frame();
+    EXPECT_TRUE(frameMatches(window, "e03_debug_overlay"));
 
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteScene(scene);
