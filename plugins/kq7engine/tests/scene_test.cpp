@@ -239,4 +239,21 @@ TEST_F(SceneTest, ShadowSettingsTerrainsAndLights) {
   });
 }
 
+TEST_F(SceneTest, SkeletonsSharedByScenesGoWithTheLastScene) {
+  onVm([&] {
+    KQ7::SScene* first = root().CreateScene("s");
+    KQ7::SScene* second = root().CreateScene("t");
+    Ogre::SkeletonManager& skeletons = Ogre::SkeletonManager::getSingleton();
+    skeletons.create("shared.skeleton", Ogre::RGN_DEFAULT, true);
+    first->clearOgreScene();
+    root().DeleteScene(first);
+    EXPECT_TRUE(skeletons.resourceExists("shared.skeleton", Ogre::RGN_DEFAULT));
+    second->clearOgreScene();
+    EXPECT_FALSE(skeletons.resourceExists("shared.skeleton", Ogre::RGN_DEFAULT));
+    skeletons.create("again.skeleton", Ogre::RGN_DEFAULT, true);
+    root().DeleteScene(second);
+    EXPECT_FALSE(skeletons.resourceExists("again.skeleton", Ogre::RGN_DEFAULT));
+  });
+}
+
 }  // namespace
