@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_test_pictures.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,24 +18,6 @@ namespace {
 
 const std::string fonts = "/usr/share/fonts/truetype/dejavu/";
 const std::string sans = fonts + "DejaVuSans.ttf";
-
-// With ZELM_TEXT_PICTURES set, the picture is written there as a PPM or PGM for a look.
-void keepPicture(const cv::Mat& image, const std::string& name) {
-  const char* folder = std::getenv("ZELM_TEXT_PICTURES");
-  if (!folder) return;
-  std::ofstream out(std::string(folder) + "/" + name + (image.channels() == 3 ? ".ppm" : ".pgm"), std::ios::binary);
-  out << (image.channels() == 3 ? "P6\n" : "P5\n") << image.cols << " " << image.rows << "\n255\n";
-  for (int y = 0; y < image.rows; y++) {
-    for (int x = 0; x < image.cols; x++) {
-      const uint8_t* p = image.ptr<uint8_t>(y) + x * image.channels();
-      if (image.channels() == 3) {
-        out << char(p[2]) << char(p[1]) << char(p[0]);
-      } else {
-        out << char(p[0]);
-      }
-    }
-  }
-}
 
 // Draws `text` straight with FreeType: each character's glyph rendered on load, blended with the
 // colour (or painted where its 1-bit coverage is set), the pen advanced by the glyph's advance.
