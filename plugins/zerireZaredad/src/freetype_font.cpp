@@ -7,7 +7,6 @@
 #include FT_CACHE_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
-#include FT_SIZES_H
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -341,8 +340,6 @@ class FreeTypeFontImpl : public FreeTypeFont {
       mHbFont = nullptr;
       return false;
     }
-    // Our own size object: setting the pixel size never touches the sizes the cache keeps.
-    if (FT_New_Size(mFace, &mSize)) mSize = nullptr;
     mHbFont = hb_ft_font_create(mFace, nullptr);
     mIsFaceAvailable = mHbFont != nullptr;
     return mIsFaceAvailable;
@@ -352,15 +349,20 @@ class FreeTypeFontImpl : public FreeTypeFont {
   bool closeFace() {
     if (mHbFont) hb_font_destroy(mHbFont);
     mHbFont = nullptr;
-    mSize = nullptr;
     if (!mFace) return true;
     FT_Face face = mFace;
     mFace = nullptr;
     return FT_Done_Face(face) == 0;
   }
 
+  // The face's sizes belong to the cache: the cache's size of this height is made the active one
+  // first, so that setting the pixel size never changes a size the cache keeps for another height.
   void setPixelSize(int _fontHeight) {
-    if (mSize) FT_Activate_Size(mSize);
+    if (mFace) {
+      FTC_ScalerRec scaler{faceId(), FT_UInt(_fontHeight), FT_UInt(_fontHeight), 1, 0, 0};
+      FT_Size size = nullptr;
+      FTC_Manager_LookupSize(mCacheManager, &scaler, &size);
+    }
     CV_Assert(!FT_Set_Pixel_Sizes(mFace, _fontHeight, _fontHeight));
   }
 
@@ -466,7 +468,6 @@ class FreeTypeFontImpl : public FreeTypeFont {
   FTC_ImageCache mImageCache = nullptr;
   FTC_ImageTypeRec mImageType{};
   FT_Face mFace = nullptr;
-  FT_Size mSize = nullptr;
   FT_Outline_Funcs mFn{};
   hb_buffer_t* mHbBuffer = nullptr;
   bool mIsFaceAvailable = false;
