@@ -238,8 +238,12 @@ class FreeTypeFontImpl : public FreeTypeFont {
     hb_buffer_destroy(mHbBuffer);
     // The cache holds its own reference on the face (see Face_Requester), so closing it leaves ours.
     FTC_Manager_Done(mCacheManager);
-    if (!closeFace()) ww->MMechostr(16, "FreeTypeFont : the font face did not close\n");
-    if (FT_Done_FreeType(mLibrary)) ww->MMechostr(16, "FreeTypeFont : the font library did not shut down\n");
+    bool closed = closeFace();
+    bool shut = FT_Done_FreeType(mLibrary) == 0;
+    // Nothing to log to before the plugin is loaded (the renderer's own tests).
+    if (!ww) return;
+    if (!closed) ww->MMechostr(16, "FreeTypeFont : the font face did not close\n");
+    if (!shut) ww->MMechostr(16, "FreeTypeFont : the font library did not shut down\n");
   }
 
   bool loadFontData(cv::String fontFileName, int idx) override {
