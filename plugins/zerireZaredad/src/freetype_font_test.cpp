@@ -22,11 +22,11 @@ const std::string sans = fonts + "DejaVuSans.ttf";
 // Draws `text` straight with FreeType: each character's glyph rendered on load, blended with the
 // colour (or painted where its 1-bit coverage is set), the pen advanced by the glyph's advance.
 void referenceText(cv::Mat& image, const std::string& text, cv::Point origin, int height, cv::Scalar colour,
-                   bool mono) {
+                   bool mono, const std::string& file = sans) {
   FT_Library library;
   FT_Face face;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  ASSERT_EQ(FT_New_Face(library, sans.c_str(), 0, &face), 0);
+  ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0);
   FT_Set_Pixel_Sizes(face, height, height);
   int penX = origin.x, baseline = origin.y + height;
   const int channels = image.channels();
@@ -100,6 +100,23 @@ TEST(FreeTypeFont, BitmapModesMatchPlainFreeTypeOnBothDepths) {
     EXPECT_GT(drawnBox(drawn, cv::Scalar::all(20)).width, 250);
     EXPECT_EQ(font->heldCacheNodes(), 0);
   }
+}
+
+TEST(FreeTypeFont, OverlappingGlyphBoxesBlendAsInTextOrderWhateverTheThreads) {
+  // Italic f reaches into the boxes of its neighbours, so rows and columns are shared by two glyphs.
+  const std::string italic = fonts + "DejaVuSerif-Italic.ttf";
+  auto font = loaded(italic);
+  cv::Mat expected(60, 300, CV_8UC3, cv::Scalar::all(200));
+  referenceText(expected, "fofofofo", {4, 4}, 44, cv::Scalar(10, 60, 120), false, italic);
+  const int threads = cv::getNumThreads();
+  for (int n : {1, 4}) {
+    cv::setNumThreads(n);
+    cv::Mat drawn(60, 300, CV_8UC3, cv::Scalar::all(200));
+    font->putText(drawn, "fofofofo", {4, 4}, 44, cv::Scalar(10, 60, 120), -1, 16, false);
+    keepPicture(drawn, "overlap" + std::to_string(n));
+    EXPECT_LE(maxDifference(drawn, expected), 1) << n << " threads";
+  }
+  cv::setNumThreads(threads);
 }
 
 TEST(FreeTypeFont, TheBottomLeftFlagLiftsTheTextByOneFontHeight) {
