@@ -5,11 +5,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <utility>
 
+#include "../common/best_time.h"
 #include "text_layout.h"
 
 namespace {
@@ -18,24 +17,6 @@ constexpr int ROUNDS = 7;
 constexpr int DRAWS = 1000;
 const char* fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string line = "The quick brown fox jumps over the lazy dog, 0123456789 again";
-
-// The best times of two pieces of work, measured in alternate rounds so that a busy moment of the
-// machine falls on both.
-template <typename Ours, typename Peer>
-std::pair<double, double> bestMs(Ours&& ours, Peer&& peer) {
-  double fastest[2] = {1e30, 1e30};
-  auto time = [](auto& work, double& best) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (ms < best) best = ms;
-  };
-  for (int i = 0; i < ROUNDS; i++) {
-    time(ours, fastest[0]);
-    time(peer, fastest[1]);
-  }
-  return {fastest[0], fastest[1]};
-}
 
 // The plain loop: every glyph loaded and rendered again at each draw, blended like the renderer.
 void plainFreeType(FT_Face face, cv::Mat& image, int height, const cv::Scalar& colour) {
@@ -81,30 +62,28 @@ int main() {
     return 1;
   }
   FT_Set_Pixel_Sizes(face, 24, 24);
-  auto [fileOurs, filePeer] = bestMs(
-      [&] {
-        for (int i = 0; i < DRAWS; i++) renderer->putText(ours, line, {0, 0}, 24, colour, -1, 16, false);
-      },
-      [&] {
-        for (int i = 0; i < DRAWS; i++) plainFreeType(face, peer, 24, colour);
-      });
+  const double fileOurs = bestMs(ROUNDS, [&] {
+    for (int i = 0; i < DRAWS; i++) renderer->putText(ours, line, {0, 0}, 24, colour, -1, 16, false);
+  });
+  const double filePeer = bestMs(ROUNDS, [&] {
+    for (int i = 0; i < DRAWS; i++) plainFreeType(face, peer, 24, colour);
+  });
   row("file font, 24 px, blended", fileOurs, filePeer, "plain FreeType loop", 1.2);
 
   FontRequest request;
   request.size = 24;
   std::unique_ptr<ObjBTFont> builtin = makeBuiltinFont("arial", request);
-  auto [builtinOurs, builtinPeer] = bestMs(
-      [&] {
-        for (int i = 0; i < DRAWS; i++) {
-          PlacedLine placed = anchorTextLine(*builtin, line, {0, 0}, BT_TEXT_VERT_TOP);
-          drawTextLine(ours, *builtin, placed.text, placed.origin, colour);
-        }
-      },
-      [&] {
-        for (int i = 0; i < DRAWS; i++) {
-          cv::putText(peer, line, {0, 30}, builtin->face, builtin->scale, colour, builtin->thickness, builtin->lineType);
-        }
-      });
+  const double builtinOurs = bestMs(ROUNDS, [&] {
+    for (int i = 0; i < DRAWS; i++) {
+      PlacedLine placed = anchorTextLine(*builtin, line, {0, 0}, BT_TEXT_VERT_TOP);
+      drawTextLine(ours, *builtin, placed.text, placed.origin, colour);
+    }
+  });
+  const double builtinPeer = bestMs(ROUNDS, [&] {
+    for (int i = 0; i < DRAWS; i++) {
+      cv::putText(peer, line, {0, 30}, builtin->face, builtin->scale, colour, builtin->thickness, builtin->lineType);
+    }
+  });
   row("built-in font line at a point", builtinOurs, builtinPeer, "cv::putText", 1.1);
   FT_Done_Face(face);
   FT_Done_FreeType(library);

@@ -102,8 +102,6 @@ TEST(EngineTable, RowsStandAtTheirPlacesWithTheirKinds) {
   }
 }
 
-// The table holds the whole package once the image operations' rows are in; until then the rows
-// still missing are named.
 TEST(EngineTable, HoldsAllNinetyEightRows) {
   std::string missing;
   for (const std::string& name : packageOrder) {
@@ -112,7 +110,7 @@ TEST(EngineTable, HoldsAllNinetyEightRows) {
     if (!present) missing += " " + name;
   }
   ASSERT_EQ(packageOrder.size(), 98u);
-  if (!missing.empty()) GTEST_SKIP() << "rows not in the table yet:" << missing;
+  EXPECT_EQ(missing, "") << "rows not in the table";
   EXPECT_EQ(zerireZaredadEngineRowCount, 98u);
 }
 
