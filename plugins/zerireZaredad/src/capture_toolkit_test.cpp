@@ -1,0 +1,97 @@
+// The capture natives over a capture double: buffers of the camera's frame stay readable while the
+// frame keeps its memory and are refused once it is reallocated or the capture destroyed.
+#include <cstring>
+
+#include "camera_input.h"
+#include "capture_double_test.h"
+#include "capture_natives.h"
+#include "image_args.h"
+#include "pixel_regions.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+NativeFunction captureNative(const char* name) {
+  for (size_t i = 0; i < sCaptkDefRowCount; i++) {
+    if (strcmp(sCaptkDef[i].name, name) == 0) return reinterpret_cast<NativeFunction>(sCaptkDef[i].value);
+  }
+  ADD_FAILURE() << "no native " << name;
+  return nullptr;
+}
+
+class CaptureNativesTest : public ToolkitTest {
+ protected:
+  void TearDown() override {
+    state->end();
+    ToolkitTest::TearDown();
+  }
+
+  // Leaves a capture object over a camera on the double on top of the stack, as _CRcapture does.
+  void pushCapture() {
+    auto* camera = new CameraInputOpenCV(0, std::make_unique<CaptureDouble>(state));
+    ASSERT_TRUE(camera->Initialize());
+    ASSERT_EQ(evaluate("channel"), 1);
+    ASSERT_EQ(MMpush(m, result()), 0);
+    ASSERT_EQ(zelm::pushPointer(m, camera), 0);
+    ASSERT_EQ(OBJcreate(m, OBJCAPTUREZELM, reinterpret_cast<intptr_t>(camera), -1, 0), 0);
+  }
+  // Calls _GETcaptureBuffer on the capture at `depth` until it answers a buffer, left on top.
+  void takeBuffer(int depth) {
+    ASSERT_TRUE(eventually([&] {
+      if (call(captureNative("_GETcaptureBuffer"), {MMget(m, depth)}) != NIL) return true;
+      MMpull(m);
+      return false;
+    }));
+  }
+  // The buffer at `depth` as a consumer of 8 × 6 packed 3-byte pixels reads it; null when refused.
+  uint8_t* consume(int depth) {
+    ImageArg image;
+    if (!readBufferArg(m, "consumer", MMget(m, depth), ITOO(8), ITOO(6), ITOO(131), image)) return nullptr;
+    return image.matrix.data;
+  }
+
+  std::shared_ptr<DoubleState> state = std::make_shared<DoubleState>();
+};
+
+TEST_F(CaptureNativesTest, BuffersFollowTheFramesMemory) {
+  pushCapture();
+  state->push(filled(8, 6, 11));
+  takeBuffer(0);  // stack: buffer, capture
+  uint8_t* pixels = consume(0);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels[0], 11);
+
+  // A frame of the same size overwrites the same memory: the buffer stays good and sees it.
+  state->push(filled(8, 6, 22));
+  takeBuffer(1);
+  MMpull(m);
+  ASSERT_EQ(consume(0), pixels);
+  EXPECT_EQ(pixels[8 * 6 * 3 - 1], 22);
+
+  // A frame of another size moves it: the old buffer is refused by its consumers.
+  state->push(filled(4, 4, 33));
+  takeBuffer(1);
+  MMpull(m);
+  EXPECT_EQ(consume(0), nullptr);
+  EXPECT_TRUE(logged("consumer : invalid ObjBuff"));
+  MMpull(m);
+
+  // And so is a buffer of a destroyed capture.
+  state->push(filled(8, 6, 44));
+  takeBuffer(0);
+  ASSERT_NE(consume(0), nullptr);
+  state->end();
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(call(captureNative("_DScapture"), {MMget(m, 1)}), ITOO(0));
+    MMpull(m);
+  }
+  std::vector<std::string> all = log->messages();
+  EXPECT_EQ(std::count(all.begin(), all.end(), "ObjCapture destroyed.\n"), 1);
+  int from = static_cast<int>(all.size());
+  EXPECT_EQ(consume(0), nullptr);
+  EXPECT_GE(messageIndex("consumer : invalid ObjBuff", from), 0);
+  EXPECT_EQ(call(captureNative("_GETcaptureBuffer"), {MMget(m, 1)}), NIL);
+  MMpull(m);
+}
+
+}  // namespace
