@@ -1,6 +1,7 @@
 // The capture natives over a capture double: buffers of the camera's frame stay readable while the
 // frame keeps its memory and are refused once it is reallocated or the capture destroyed.
 #include <cstring>
+#include <tuple>
 
 #include "camera_input.h"
 #include "capture_double_test.h"
@@ -26,14 +27,20 @@ class CaptureNativesTest : public ToolkitTest {
     ToolkitTest::TearDown();
   }
 
-  // Leaves a capture object over a camera on the double on top of the stack, as _CRcapture does.
+  // Leaves a capture object over a camera on the double on top of the stack, as _CRcapture does. An
+  // evaluation drops what the test pushed; capture() finds the object again.
   void pushCapture() {
     auto* camera = new CameraInputOpenCV(0, std::make_unique<CaptureDouble>(state));
     ASSERT_TRUE(camera->Initialize());
     ASSERT_EQ(evaluate("channel"), 1);
     ASSERT_EQ(MMpush(m, result()), 0);
     ASSERT_EQ(zelm::pushPointer(m, camera), 0);
-    ASSERT_EQ(OBJcreate(m, OBJCAPTUREZELM, reinterpret_cast<intptr_t>(camera), -1, 0), 0);
+    handle = reinterpret_cast<intptr_t>(camera);
+    ASSERT_EQ(OBJcreate(m, OBJCAPTUREZELM, handle, -1, 0), 0);
+  }
+  int32_t capture() {
+    int32_t record = OBJfindTH(m, OBJCAPTUREZELM, handle);
+    return record < 0 ? NIL : MMfetch(m, record, OBJ_VALUE);
   }
   // Calls _GETcaptureBuffer on the capture at `depth` until it answers a buffer, left on top.
   void takeBuffer(int depth) {
@@ -51,6 +58,7 @@ class CaptureNativesTest : public ToolkitTest {
   }
 
   std::shared_ptr<DoubleState> state = std::make_shared<DoubleState>();
+  intptr_t handle = 0;
 };
 
 TEST_F(CaptureNativesTest, BuffersFollowTheFramesMemory) {
@@ -92,6 +100,36 @@ TEST_F(CaptureNativesTest, BuffersFollowTheFramesMemory) {
   EXPECT_GE(messageIndex("consumer : invalid ObjBuff", from), 0);
   EXPECT_EQ(call(captureNative("_GETcaptureBuffer"), {MMget(m, 1)}), NIL);
   MMpull(m);
+}
+
+TEST_F(CaptureNativesTest, BlitTakesTheFrameEvenWhenItCannotCopy) {
+  pushCapture();
+  MMpull(m);
+  state->push(filled(8, 6, 55));
+  // The read after the frame has begun: the frame waits in the camera.
+  ASSERT_TRUE(eventually([&] { return state->reads >= 2; }));
+  ASSERT_EQ(evaluate("let _CRbitmap channel 4 4 -> b in (_DSbitmap b; b)"), 1);
+  EXPECT_EQ(call(captureNative("_BLTcapture"), {capture(), result()}), NIL);
+  MMpull(m);
+  EXPECT_EQ(call(captureNative("_GETcaptureBuffer"), {capture()}), NIL);
+  MMpull(m);
+
+  // The next frames land in bitmaps of the frame's size and of another, scaled.
+  for (auto [w, h, v] : {std::tuple{8, 6, 66}, std::tuple{3, 2, 77}}) {
+    SCOPED_TRACE(w);
+    ObjBitmap target = bitmap("set b24 = _FILLbitmap _CRbitmap channel " + std::to_string(w) + " " +
+                              std::to_string(h) + " 0");
+    state->push(filled(8, 6, v));
+    ASSERT_TRUE(eventually([&] {
+      if (evaluate("b24") != 1) return false;
+      if (call(captureNative("_BLTcapture"), {capture(), result()}) != NIL) return true;
+      MMpull(m);
+      return false;
+    }));
+    MMpull(m);
+    cv::Mat pixels = ConversionTools::ZelmBitmapToMat(&target);
+    EXPECT_EQ(cv::countNonZero(pixels.reshape(1) != v), 0);
+  }
 }
 
 }  // namespace
