@@ -26,10 +26,10 @@ bool blitFrame(const cv::Mat& frame, const ObjBitmap& bitmap) {
     ConversionTools::MatToZelmBitmapRGB(frame, &bitmap);
     return true;
   }
-  // The VM thread's one scratch frame: a bitmap of the same size every frame reallocates nothing.
-  static cv::Mat scaled;
-  cv::resize(frame, scaled, cv::Size(bitmap.width, bitmap.height), 0, 0, cv::INTER_LINEAR);
-  ConversionTools::MatToZelmBitmapRGB(scaled, &bitmap);
+  // Scaled straight into the bitmap's rows (their padding untouched), which saves a copy per frame.
+  cv::Mat view = ConversionTools::ZelmBitmapToMat(&bitmap);
+  if (view.empty()) return false;
+  cv::resize(frame, view, view.size(), 0, 0, cv::INTER_LINEAR);
   return true;
 }
 
