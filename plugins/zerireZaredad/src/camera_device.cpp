@@ -1,6 +1,7 @@
 // Device and file sources of the camera inputs (see camera_device.h).
 #include "camera_device.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -36,16 +37,18 @@ class FileSource : public CaptureDevice {
 
   bool open() override {
     if (!capture_.open(path_, cv::CAP_FFMPEG)) return false;
+    opened_ = true;
     double fps = capture_.get(cv::CAP_PROP_FPS);
     if (!std::isfinite(fps) || fps <= 0 || fps > 1000) fps = 30;
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     due_ = Clock::now();
     return true;
   }
-  bool isOpened() const override { return capture_.isOpened(); }
+  // Asked on the VM thread while the grab thread may be reopening the file: kept apart from it.
+  bool isOpened() const override { return opened_; }
 
   bool read(cv::Mat& frame) override {
-    if (!capture_.isOpened()) return false;
+    if (!opened_) return false;
     std::this_thread::sleep_until(due_);
     due_ = std::max(due_ + period_, Clock::now());
     if (capture_.read(frame)) return true;
@@ -56,11 +59,15 @@ class FileSource : public CaptureDevice {
 
   bool set(int, double) override { return false; }
   double get(int property) const override { return capture_.get(property); }
-  void release() override { capture_.release(); }
+  void release() override {
+    opened_ = false;
+    capture_.release();
+  }
 
  private:
   std::string path_;
   cv::VideoCapture capture_;
+  std::atomic<bool> opened_{false};
   Clock::duration period_{};
   Clock::time_point due_{};
 };

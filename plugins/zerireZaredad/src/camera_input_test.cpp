@@ -64,6 +64,18 @@ TEST_F(CameraInputTest, EachFrameIsHandedOutOnce) {
   EXPECT_TRUE(camera.UpdateImage().empty());
 }
 
+TEST_F(CameraInputTest, FileCameraStartsAgainAfterTheLastFrame) {
+  useFiles(cameraMedia().brief);
+  CameraInputOpenCV camera(0);
+  ASSERT_TRUE(camera.Initialize());
+  int frames = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!camera.UpdateImage().empty()) frames++;
+    return frames >= 8;
+  }));
+  EXPECT_EQ(camera.GetWidth(), 64);
+}
+
 TEST_F(CameraInputTest, FileCameraKeepsItsOwnSize) {
   useFiles(cameraMedia().moving);
   CameraInputOpenCV camera(0);

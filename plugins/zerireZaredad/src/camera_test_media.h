@@ -1,6 +1,6 @@
 // Test media made once per test program with ffmpeg and ImageMagick: a moving 640 × 480 video at 30
-// frames a second, the same at 1 frame a second, and a still picture looped into a video whose
-// every frame is that picture.
+// frames a second, the same at 1 frame a second, a file of three small frames, and a still picture
+// looped into a video whose every frame is that picture.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 struct CameraMedia {
-  std::string dir, moving, slow, still, pattern;
+  std::string dir, moving, slow, still, pattern, brief;
   ~CameraMedia() {
     if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
   }
@@ -25,10 +25,12 @@ inline const CameraMedia& cameraMedia() {
     made.slow = made.dir + "/slow.mkv";
     made.still = made.dir + "/still.mkv";
     made.pattern = made.dir + "/pattern.png";
+    made.brief = made.dir + "/brief.mkv";
     const std::string ff = "ffmpeg -nostdin -loglevel error -y ";
     const std::string commands[] = {
         ff + "-f lavfi -i testsrc=size=640x480:rate=30 -t 2 -c:v ffv1 " + made.moving,
         ff + "-f lavfi -i testsrc=size=640x480:rate=1 -t 4 -c:v ffv1 " + made.slow,
+        ff + "-f lavfi -i testsrc=size=64x48:rate=30 -frames:v 3 -c:v ffv1 " + made.brief,
         "convert -size 640x480 gradient:navy-orange -fill white -draw 'circle 320,240 320,120' "
         "-fill red -draw 'rectangle 40,40 200,160' PNG24:" + made.pattern,
         ff + "-loop 1 -i " + made.pattern + " -t 2 -r 30 -c:v ffv1 -pix_fmt bgr0 " + made.still,
