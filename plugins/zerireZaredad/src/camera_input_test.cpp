@@ -91,6 +91,8 @@ TEST_F(CameraInputTest, FileCameraKeepsItsOwnSize) {
 }
 
 TEST_F(CameraInputTest, ZeroSizeAsksTheDeviceNothing) {
+  // Reads fail at once, so that resizing never waits for a frame that will not come.
+  state->ended = true;
   state->size = {1280, 720};
   auto camera = doubled();
   state->asked.clear();
@@ -106,6 +108,7 @@ TEST_F(CameraInputTest, ZeroSizeAsksTheDeviceNothing) {
 }
 
 TEST_F(CameraInputTest, UnopenedCameraKeepsTheSizeForLater) {
+  state->ended = true;
   auto camera = doubled(false);
   camera->SetSize(320, 240);
   EXPECT_EQ(camera->GetWidth(), 0);
