@@ -5,18 +5,10 @@
 
 #include "neural_network.h"
 
-namespace {
-
-int64_t ticksBetween(int32_t later, int32_t earlier) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
-}  // namespace
-
 void NeuralNetwork::AddDetectionData(const std::vector<cv::Point3d>& points) {
   if (GetTrainingState() != ML_TRAINED || points.empty()) return;
   int32_t last = mLastAddTick;
-  if (last != 0 && ticksBetween(mClock(), last) < mAverageInterval) return;
+  if (last != 0 && mlTicksBetween(mClock(), last) < mAverageInterval) return;
   std::lock_guard<std::mutex> lock(mDetectionMutex);
   for (MlSample& sample : CutSamples(points)) {
     mDetectionSamples.push_back(std::move(sample));
@@ -109,7 +101,7 @@ int NeuralNetwork::Evaluate(const cv::Mat& results, float& confidence) const {
 
 void NeuralNetwork::ValidateDetectedData(std::unique_lock<std::mutex>& lock) {
   int32_t last = mLastAddTick;
-  bool paused = last != 0 && ticksBetween(mClock(), last) > 3 * int64_t{mAverageInterval};
+  bool paused = last != 0 && mlTicksBetween(mClock(), last) > 3 * int64_t{mAverageInterval};
   bool report = false;
   if (paused) {
     if (mDetections.empty()) {

@@ -15,11 +15,6 @@ int32_t mlSteadyMillis() {
 
 namespace {
 
-// A difference of two clock readings, wrap-around included.
-int32_t ticksBetween(int32_t later, int32_t earlier) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
 int32_t halfway(int32_t a, int32_t b) { return static_cast<int32_t>(a + (int64_t{b} - a) / 2); }
 
 // Degrees of an angle as the rows carry them: single precision, in [0, 360).
@@ -79,7 +74,7 @@ std::vector<MlFeature> directions(const std::vector<MlFeature>& list) {
     const MlFeature& prev = list[i - 1];
     const MlFeature& cur = list[i];
     double dx = cur.x - prev.x, dy = cur.y - prev.y, dz = cur.z - prev.z;
-    int32_t dt = ticksBetween(cur.time, prev.time);
+    int32_t dt = mlTicksBetween(cur.time, prev.time);
     steps.push_back({degrees(std::atan2(dy, dx)), degrees(std::atan2(dy, dz)), static_cast<double>(dt), dt});
   }
   return steps;
@@ -167,7 +162,7 @@ std::vector<MlSample> NeuralNetwork::CutSamples(const std::vector<cv::Point3d>& 
 void NeuralNetwork::AddTrainingData(const std::vector<cv::Point3d>& points, const std::string& name) {
   if (GetTrainingState() == ML_TRAINING || points.size() < mSampleSize) return;
   int32_t last = mLastAddTick;
-  if (last != 0 && ticksBetween(mClock(), last) <= 29) return;
+  if (last != 0 && mlTicksBetween(mClock(), last) <= 29) return;
   uint32_t number = CategoryNumber(name);
   std::vector<MlSample>& list = mSamples[number];
   for (MlSample& sample : CutSamples(points)) list.push_back(std::move(sample));
@@ -210,53 +205,70 @@ void NeuralNetwork::TrainModel(const cv::Ptr<cv::ml::TrainData>& data) {
   model->train(data, 0);
 }
 
-void NeuralNetwork::TrainingThread() {
-  try {
-    int64_t total = 0, interval = 0;
-    int32_t largest = 0, smallest = std::numeric_limits<int32_t>::max();
-    for (const auto& [number, samples] : mSamples) {
-      auto count = static_cast<int32_t>(samples.size());
-      largest = std::max(largest, count);
-      smallest = std::min(smallest, count);
-      total += count;
-      for (size_t i = 0; i + 1 < samples.size(); i++) {
-        if (samples[i].empty() || samples[i + 1].empty() || samples[i][0].time == 0) continue;
-        interval += ticksBetween(samples[i + 1][0].time, samples[i][0].time);
+bool NeuralNetwork::ComputeStatistics(std::string& error) {
+  int64_t total = 0, interval = 0;
+  int32_t largest = 0, smallest = std::numeric_limits<int32_t>::max();
+  for (const auto& [number, samples] : mSamples) {
+    auto count = static_cast<int32_t>(samples.size());
+    largest = std::max(largest, count);
+    smallest = std::min(smallest, count);
+    total += count;
+    for (size_t i = 0; i + 1 < samples.size(); i++) {
+      if (samples[i].empty() || samples[i + 1].empty() || samples[i][0].time == 0) continue;
+      interval += mlTicksBetween(samples[i + 1][0].time, samples[i][0].time);
+    }
+  }
+  if (total == 0) {
+    error = "no samples";
+    return false;
+  }
+  // The data matrix has N rows per category and must stay addressable by int.
+  if (total > std::numeric_limits<int32_t>::max() / static_cast<int64_t>(std::max<size_t>(mCategories.size(), 1))) {
+    error = "too many samples";
+    return false;
+  }
+  mMaxSamples = largest;
+  mMinSamples = smallest;
+  mSampleCount = static_cast<int32_t>(total);
+  int64_t average = interval / total;
+  // An interval that is not positive (times out of order in a data file) would make every pause
+  // test pass at once; it counts as no interval.
+  mAverageInterval = average > 0 && average <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(average) : 30;
+  return true;
+}
+
+void NeuralNetwork::MakeTrainingData(cv::Mat& data, cv::Mat& labels) const {
+  const int n = mSampleCount;
+  const int rows = n * static_cast<int>(mCategories.size());
+  data = cv::Mat::zeros(rows, 3 * static_cast<int>(mSampleSize), CV_32F);
+  labels = cv::Mat(rows, 1, CV_32F, cv::Scalar(-1));
+  for (const auto& [k, samples] : mSamples) {
+    if ((mMode == ML_MODE_DIRECTION && samples.size() < 2) || k >= mCategories.size()) continue;
+    MlFeatureLists r = ComputeData(samples);
+    for (size_t p = 0; p < r.size(); p++) {
+      size_t used = std::min(r[p].size(), static_cast<size_t>(n));
+      for (size_t s = 0; s < used; s++) {
+        int row = n * static_cast<int>(k) + static_cast<int>(s);
+        float* out = data.ptr<float>(row) + 3 * p;
+        out[0] = static_cast<float>(r[p][s].x);
+        out[1] = static_cast<float>(r[p][s].y);
+        out[2] = static_cast<float>(r[p][s].z);
+        if (p == 0) labels.at<float>(row) = r[0][s].time == 0 ? -1.0f : static_cast<float>(k);
       }
     }
-    if (total == 0 || total > std::numeric_limits<int32_t>::max() / static_cast<int64_t>(mCategories.size())) {
-      mListener->log(std::string("Machine learning - Trainning Error : ") + (total == 0 ? "no samples" : "too many samples"));
+  }
+}
+
+void NeuralNetwork::TrainingThread() {
+  try {
+    std::string error;
+    if (!ComputeStatistics(error)) {
+      mListener->log("Machine learning - Trainning Error : " + error);
       SetTrainingState(ML_UNTRAINED);
       return;
     }
-    mMaxSamples = largest;
-    mMinSamples = smallest;
-    mSampleCount = static_cast<int32_t>(total);
-    int64_t average = interval / total;
-    // An interval that is not positive (times out of order in a data file) would make every pause
-    // test pass at once; it counts as no interval.
-    mAverageInterval = average > 0 && average <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(average) : 30;
-
-    const int n = mSampleCount;
-    const int rows = n * static_cast<int>(mCategories.size());
-    cv::Mat data = cv::Mat::zeros(rows, 3 * static_cast<int>(mSampleSize), CV_32F);
-    cv::Mat labels(rows, 1, CV_32F, cv::Scalar(-1));
-    for (const auto& [k, samples] : mSamples) {
-      if (mMode == ML_MODE_DIRECTION && samples.size() < 2) continue;
-      if (k >= mCategories.size()) continue;
-      MlFeatureLists r = ComputeData(samples);
-      for (size_t p = 0; p < r.size(); p++) {
-        size_t used = std::min(r[p].size(), static_cast<size_t>(n));
-        for (size_t s = 0; s < used; s++) {
-          int row = n * static_cast<int>(k) + static_cast<int>(s);
-          float* out = data.ptr<float>(row) + 3 * p;
-          out[0] = static_cast<float>(r[p][s].x);
-          out[1] = static_cast<float>(r[p][s].y);
-          out[2] = static_cast<float>(r[p][s].z);
-          if (p == 0) labels.at<float>(row) = r[0][s].time == 0 ? -1.0f : static_cast<float>(k);
-        }
-      }
-    }
+    cv::Mat data, labels;
+    MakeTrainingData(data, labels);
     TrainModel(cv::ml::TrainData::create(data, cv::ml::ROW_SAMPLE, labels));
   } catch (const std::exception& e) {
     mListener->log(std::string("Machine learning - Trainning Error : ") + e.what());

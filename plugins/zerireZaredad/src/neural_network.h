@@ -47,6 +47,10 @@ constexpr int32_t ML_MAX_SAMPLE_SIZE = 1024;
 // of 0 is given as 1. Differences are taken as signed 32-bit differences.
 using MlClock = std::function<int32_t()>;
 int32_t mlSteadyMillis();
+// The difference of two readings, wrap-around included.
+inline int32_t mlTicksBetween(int32_t later, int32_t earlier) {
+  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
 
 class NeuralNetwork;
 
@@ -77,6 +81,11 @@ class NeuralNetwork : public zelm::LiveObject {
   void AddDetectionData(const std::vector<cv::Point3d>& points);
   void Reconize(const cv::Mat& samples, cv::Mat& results);
   int Evaluate(const cv::Mat& results, float& confidence) const;
+
+  // The training thread's first steps: the statistics of the samples (false with `error` set when
+  // there is nothing to train on), then the data and label matrices built from them.
+  bool ComputeStatistics(std::string& error);
+  void MakeTrainingData(cv::Mat& data, cv::Mat& labels) const;
 
   void Save(const std::string& path) const;
   void Load(const std::string& path);
