@@ -72,7 +72,10 @@ void NeuralNetwork::Load(const std::string& path) {
 
   StopThreads(ML_UNTRAINED);
   mSamples.clear();
-  mCategories.clear();
+  {
+    std::lock_guard<std::mutex> lock(mCategoriesMutex);
+    mCategories.clear();
+  }
   mDetections.clear();
   {
     std::lock_guard<std::mutex> lock(mDetectionMutex);

@@ -85,7 +85,7 @@ void NeuralNetwork::Reconize(const cv::Mat& samples, cv::Mat& results) {
 }
 
 int NeuralNetwork::Evaluate(const cv::Mat& results, float& confidence) const {
-  std::vector<int> votes(mCategories.size(), 0);
+  std::vector<int> votes(GetCategories().size(), 0);
   for (int j = 0; j < results.rows; j++) {
     float prediction = results.at<float>(j);
     if (prediction >= 0 && prediction < static_cast<float>(votes.size())) votes[static_cast<size_t>(prediction)]++;

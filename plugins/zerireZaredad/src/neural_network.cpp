@@ -135,11 +135,18 @@ void NeuralNetwork::StopThreads(TrainingState state) {
   if (mDetectionThread.joinable()) mDetectionThread.join();
 }
 
+std::vector<std::string> NeuralNetwork::GetCategories() const {
+  std::lock_guard<std::mutex> lock(mCategoriesMutex);
+  return mCategories;
+}
+
 std::string NeuralNetwork::GetCategory(uint32_t number) const {
+  std::lock_guard<std::mutex> lock(mCategoriesMutex);
   return number < mCategories.size() ? mCategories[number] : "none";
 }
 
 uint32_t NeuralNetwork::CategoryNumber(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mCategoriesMutex);
   auto found = std::find(mCategories.begin(), mCategories.end(), name);
   if (found != mCategories.end()) return static_cast<uint32_t>(found - mCategories.begin());
   mCategories.push_back(name);

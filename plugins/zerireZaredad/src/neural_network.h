@@ -73,7 +73,7 @@ class NeuralNetwork : public zelm::LiveObject {
   void AddTrainingData(const std::vector<cv::Point3d>& points, const std::string& name);
   void Train();
   MlFeatureLists ComputeData(const std::vector<MlSample>& samples) const;
-  std::vector<std::string> GetCategories() const { return mCategories; }
+  std::vector<std::string> GetCategories() const;
   std::string GetCategory(uint32_t number) const;
   TrainingState GetTrainingState() const;
   void SetTrainingState(TrainingState state);
@@ -121,6 +121,8 @@ class NeuralNetwork : public zelm::LiveObject {
   cv::Ptr<cv::ml::Boost> mBoost;
   cv::Ptr<cv::ml::ANN_MLP> mAnn;
   std::vector<std::string> mCategories;
+  // Names may be added on the VM thread while the detection thread reads them to vote and report.
+  mutable std::mutex mCategoriesMutex;
   std::vector<std::pair<float, float>> mDetections;
   std::map<uint32_t, std::vector<MlSample>> mSamples;
   TrainingState mTrainingState = ML_UNTRAINED;
