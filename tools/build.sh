@@ -41,31 +41,51 @@ build_times() {
   python3 tools/build_times.py "$1" 5 || true
 }
 
+# Each stage's wall time, printed at the end so that CI's figures can be compared with the README's.
+stage_names=()
+stage_seconds=()
+stage_started=$SECONDS
+stage() {
+  stage_names+=("$1")
+  stage_seconds+=($((SECONDS - stage_started)))
+  stage_started=$SECONDS
+  [ -z "${2:-}" ] || echo "== $2"
+}
+print_stage_times() {
+  echo "== stage times"
+  local i
+  for i in "${!stage_names[@]}"; do printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"; done
+}
+
 run_tests() {
   local failed=0
+  stage "package installation"
   configure_and_build build -DCMAKE_BUILD_TYPE=Release
   build_times build
-  echo "== all tests"
+  stage "release build" "all tests"
   (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed=1
 
   # Every allocation collects first: a stale block index after an allocation shows up at once.
-  echo "== machine and rendering tests, collecting on every allocation"
+  stage "all tests" "machine and rendering tests, collecting on every allocation"
   (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L "$collecting_labels" --output-on-failure --timeout 300) || failed=1
 
-  echo "== machine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  stage "collecting on every allocation" "machine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null
   ninja -C build-asan -j "$jobs"
   build_times build-asan
+  stage "sanitizer build"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
   echo "== rendering tests under AddressSanitizer and UndefinedBehaviorSanitizer, without the leak check"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) || failed=1
 
-  echo "== fuzz targets, a bounded run each on their corpus"
+  stage "sanitizer tests" "fuzz targets, a bounded run each on their corpus"
   tools/fuzz.sh || failed=1
   build_times build-fuzz
 
-  echo "== zelmvm32: the i386 build and its tests, in the i386 root"
+  stage "fuzz build and runs" "zelmvm32: the i386 build and its tests, in the i386 root"
   bash tools/i386.sh test || failed=1
+  stage "i386 root, build and tests"
+  print_stage_times
   return "$failed"
 }
 

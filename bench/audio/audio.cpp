@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/best_time.h"
 #include "callback_table.h"
 #include "machine.h"
 #include "more_packages.h"
@@ -25,18 +26,6 @@ constexpr int ROUNDS = 5;
 
 Mmachine m;
 
-template <typename Work>
-double bestMs(Work&& work) {
-  double fastest = 1e30;
-  for (int i = 0; i < ROUNDS; i++) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < fastest) fastest = took.count();
-  }
-  return fastest;
-}
-
 // Voiced stretches of a few partials under a syllable-rate envelope, with a little noise.
 std::string speechLike() {
   std::string bytes(2 * SAMPLES, '\0');
@@ -44,7 +33,8 @@ std::string speechLike() {
   for (size_t i = 0; i < SAMPLES; i++) {
     double t = static_cast<double>(i) / 8000.0;
     double pitch = 120 + 30 * std::sin(2 * M_PI * 0.7 * t);
-    double voice = std::sin(2 * M_PI * pitch * t) + 0.5 * std::sin(4 * M_PI * pitch * t) + 0.25 * std::sin(6 * M_PI * pitch * t);
+    double voice =
+        std::sin(2 * M_PI * pitch * t) + 0.5 * std::sin(4 * M_PI * pitch * t) + 0.25 * std::sin(6 * M_PI * pitch * t);
     double envelope = std::pow(std::fabs(std::sin(2 * M_PI * 2.5 * t)), 2);
     seed = seed * 1103515245u + 12345u;
     double noise = (static_cast<int>((seed >> 16) & 0xFFF) - 2048) / 2048.0;
@@ -103,19 +93,20 @@ int main() {
   std::vector<gsm_byte> frames(frameCount * sizeof(gsm_frame));
   std::vector<gsm_signal> samples(SAMPLES);
   for (size_t i = 0; i < SAMPLES; i++) {
-    samples[i] = static_cast<gsm_signal>(static_cast<uint8_t>(sound[2 * i]) | (static_cast<uint8_t>(sound[2 * i + 1]) << 8));
+    samples[i] =
+        static_cast<gsm_signal>(static_cast<uint8_t>(sound[2 * i]) | (static_cast<uint8_t>(sound[2 * i + 1]) << 8));
   }
 
   int32_t encoded = 0, decoded = 0;
-  double nativeEncode = bestMs([&] { encoded = callWithCodec(encode, sound); });
-  double plainEncode = bestMs([&] {
+  double nativeEncode = bestMs(ROUNDS, [&] { encoded = callWithCodec(encode, sound); });
+  double plainEncode = bestMs(ROUNDS, [&] {
     gsm state = gsm_create();
     for (size_t f = 0; f < frameCount; f++) gsm_encode(state, &samples[f * FRAME], &frames[f * sizeof(gsm_frame)]);
     gsm_destroy(state);
   });
-  double nativeDecode = bestMs([&] { decoded = callWithCodec(decode, stream); });
+  double nativeDecode = bestMs(ROUNDS, [&] { decoded = callWithCodec(decode, stream); });
   std::vector<gsm_signal> back(SAMPLES);
-  double plainDecode = bestMs([&] {
+  double plainDecode = bestMs(ROUNDS, [&] {
     gsm state = gsm_create();
     for (size_t f = 0; f < frameCount; f++) gsm_decode(state, &frames[f * sizeof(gsm_frame)], &back[f * FRAME]);
     gsm_destroy(state);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../common/best_time.h"
 #include "callback_table.h"
 #include "machine.h"
 #include "plugin_kernel.h"
@@ -20,18 +21,6 @@ constexpr int32_t TAPE_WORDS = 1 << 25;
 constexpr int ROUNDS = 3;
 
 Mmachine m;
-
-template <typename Work>
-double bestMs(Work&& work) {
-  double fastest = 1e30;
-  for (int i = 0; i < ROUNDS; i++) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < fastest) fastest = took.count();
-  }
-  return fastest;
-}
 
 }  // namespace
 
@@ -57,13 +46,13 @@ int main() {
                  {"_SHA512value", SHA512value, "sha512"}};
   printf("%-14s %10s %14s %8s\n", "64 MB", "native ms", "openssl ms", "ratio");
   for (const auto& d : digests) {
-    double native = bestMs([&] {
+    double native = bestMs(ROUNDS, [&] {
       m.pp = base;
       MMpush(&m, text);
       if (d.native(&m) != 0) abort();
     });
     std::string command = std::string("openssl dgst -") + d.openssl + " " + file + " >/dev/null";
-    double peer = bestMs([&] {
+    double peer = bestMs(ROUNDS, [&] {
       if (system(command.c_str()) != 0) abort();
     });
     printf("%-14s %10.1f %14.1f %8.2f\n", d.name, native, peer, native / peer);

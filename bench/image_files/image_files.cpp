@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/best_time.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
@@ -80,17 +81,6 @@ int run(const std::string& expression) {
   return w & 1 ? -1 : OTOI(w);
 }
 
-double bestMs(const std::function<bool()>& work) {
-  double fastest = 1e30;
-  for (int i = 0; i < ROUNDS; i++) {
-    auto start = std::chrono::steady_clock::now();
-    if (!work()) fprintf(stderr, "a round failed\n");
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    fastest = std::min(fastest, took.count());
-  }
-  return fastest;
-}
-
 void row(const char* what, double ours, double peer, const char* peerName, double target) {
   printf("%-30s %9.2f %9.2f  %-34s %6.2f  (target %.2f)\n", what, ours, peer, peerName, ours / peer, target);
 }
@@ -131,21 +121,21 @@ int main() {
     return 1;
   }
   printf("%-30s %9s %9s  %-34s %6s\n", "work (1920 x 1080)", "native ms", "peer ms", "peer", "ratio");
-  row("_LDjpeg", bestMs([] { return run("ldjpeg") == 0; }), bestMs([&] { return peerDecodeJpegFile(jpeg.c_str()); }),
-      "libjpeg-turbo file to RGB rows", 1.1);
+  row("_LDjpeg", bestMs(ROUNDS, [] { return run("ldjpeg") == 0; }),
+      bestMs(ROUNDS, [&] { return peerDecodeJpegFile(jpeg.c_str()); }), "libjpeg-turbo file to RGB rows", 1.1);
   const std::string peerOut = root + "peer.jpg";
-  row("_SAVEjpeg", bestMs([] { return run("savejpeg") == 0; }),
-      bestMs([&] { return peerEncodeJpegFile(peerOut.c_str(), rgb, W, H, QUALITY); }), "libjpeg-turbo rows to a file",
-      1.15);
-  row("_SAVEjpeg", bestMs([] { return run("savejpeg") == 0; }),
-      bestMs([&] { return peerEncodeJpegFileDurably(peerOut.c_str(), rgb, W, H, QUALITY); }),
+  row("_SAVEjpeg", bestMs(ROUNDS, [] { return run("savejpeg") == 0; }),
+      bestMs(ROUNDS, [&] { return peerEncodeJpegFile(peerOut.c_str(), rgb, W, H, QUALITY); }),
+      "libjpeg-turbo rows to a file", 1.15);
+  row("_SAVEjpeg", bestMs(ROUNDS, [] { return run("savejpeg") == 0; }),
+      bestMs(ROUNDS, [&] { return peerEncodeJpegFileDurably(peerOut.c_str(), rgb, W, H, QUALITY); }),
       "the same, fsync'd and renamed", 1.15);
-  row("_JComp then _JDecomp", bestMs([] { return run("roundtrip") == 1920 * 3 * 1080; }),
-      bestMs([&] { return peerJpegRoundTrip(rgb, W, H, QUALITY); }), "libjpeg-turbo memory round trip", 1.3);
-  row("_LDalphaBitmap of RGBA PNG", bestMs([] { return run("ldpng") == 0; }),
-      bestMs([&] { return peerReadPng(png.c_str()); }), "png_read_image, same transforms", 1.15);
-  row("_LDtga of run-length TGA", bestMs([] { return run("ldtga") == 0; }),
-      bestMs([&] { return peerLoadTga(tga.c_str()); }), "stbi_load", 1.5);
+  row("_JComp then _JDecomp", bestMs(ROUNDS, [] { return run("roundtrip") == 1920 * 3 * 1080; }),
+      bestMs(ROUNDS, [&] { return peerJpegRoundTrip(rgb, W, H, QUALITY); }), "libjpeg-turbo memory round trip", 1.3);
+  row("_LDalphaBitmap of RGBA PNG", bestMs(ROUNDS, [] { return run("ldpng") == 0; }),
+      bestMs(ROUNDS, [&] { return peerReadPng(png.c_str()); }), "png_read_image, same transforms", 1.15);
+  row("_LDtga of run-length TGA", bestMs(ROUNDS, [] { return run("ldtga") == 0; }),
+      bestMs(ROUNDS, [&] { return peerLoadTga(tga.c_str()); }), "stbi_load", 1.5);
   std::filesystem::remove_all(folder);
   return 0;
 }

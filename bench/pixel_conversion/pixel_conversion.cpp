@@ -9,23 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "../common/best_time.h"
 #include "KQ7ConversionTools.h"
 
 namespace {
 
 constexpr int W = 1920, H = 1080, SCALED = 1024;
-
-template <typename Work>
-double bestMs(int rounds, Work&& work) {
-  double fastest = 1e30;
-  for (int i = 0; i < rounds; i++) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < fastest) fastest = took.count();
-  }
-  return fastest;
-}
 
 void row(const char* what, double ours, const char* peer, double theirs) {
   printf("%-40s %8.3f ms   %-34s %8.3f ms   ratio %.2f\n", what, ours, peer, theirs, ours / theirs);

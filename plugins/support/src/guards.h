@@ -13,6 +13,16 @@ namespace zelm {
 // Logs an exception caught at a boundary, at level 16.
 void logCaught(const char* where, const char* what);
 
+// A failed native's answer: the stack goes back to where it stood at the native's entry (`entry`,
+// its `arity` arguments on top), and the arguments are replaced by NIL.
+inline int answerNil(Mmachine* m, int32_t entry, int arity) {
+  ww->MMsetPP(m, entry);
+  if (arity == 0) return ww->MMpush(m, NIL);
+  ww->MMsetPP(m, entry + arity - 1);
+  ww->MMset(m, 0, NIL);
+  return 0;
+}
+
 // Runs a native's body. An exception it throws is logged with the native's name and the native
 // answers NIL: the stack goes back to the native's `arity` arguments, which are replaced by NIL.
 template <typename Body>
@@ -27,11 +37,7 @@ int runGuarded(Mmachine* m, const char* name, int arity, Body&& body) noexcept {
   } catch (...) {
     logCaught(name, "unknown exception");
   }
-  ww->MMsetPP(m, entry);
-  if (arity == 0) return ww->MMpush(m, NIL);
-  ww->MMsetPP(m, entry + arity - 1);
-  ww->MMset(m, 0, NIL);
-  return 0;
+  return answerNil(m, entry, arity);
 }
 
 // Runs the body of a callback that a C library calls; an exception is logged with the library's

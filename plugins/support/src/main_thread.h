@@ -15,4 +15,15 @@ int runOnMainOrHere(const std::function<int()>& work);
 // True on the main thread; elsewhere logs "SDL call off the main thread: %s\n" with `what`.
 bool checkMainThread(const char* what);
 
+// Runs an SDL step on the main thread, checked as `what`; nothing happens when the service takes
+// no more work.
+template <typename Step>
+void onMain(const char* what, Step&& step) {
+  runOnMain([&]() -> int {
+    if (!checkMainThread(what)) return 0;
+    step();
+    return 1;
+  });
+}
+
 }  // namespace zelm

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "guards.h"
 #include "plugin_kernel.h"
 
 namespace bt {
@@ -30,11 +31,7 @@ int guardNative(Mmachine* m, const char* name, int arity, Body&& body) noexcept 
   int32_t entry = ww->MMgetPP(m);
   return catching(body, [&](const char* what) {
     logStopped(name, what);
-    ww->MMsetPP(m, entry);
-    if (arity == 0) return ww->MMpush(m, NIL);
-    ww->MMsetPP(m, entry + arity - 1);
-    ww->MMset(m, 0, NIL);
-    return 0;
+    return zelm::answerNil(m, entry, arity);
   });
 }
 

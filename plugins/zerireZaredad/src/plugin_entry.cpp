@@ -3,12 +3,14 @@
 #include <opencv2/core/utility.hpp>
 
 #include "bt_guard.h"
+#include "camera_input.h"
 #include "entry_points.h"
 #include "toolkits.h"
 
 const ToolkitLoader toolkitLoaders[] = {
     {"MathToolkit", LoadMathToolkit},
     {"ZerireZaredad", LoadZerireZareDad},
+    {"CaptureToolkit", LoadCaptureToolkit},
     {"MlToolkit", LoadMlToolkit},
 };
 const size_t toolkitLoaderCount = sizeof toolkitLoaders / sizeof toolkitLoaders[0];
@@ -39,10 +41,12 @@ int ZelmZerireZaredadUnloadPlugin() {
 // hooks and never calls them; the machine is not touched.
 int ZelmZerireZaredadPauseWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Pause plugin -> pause cameras\n");
+  ICameraInput::SetCameraInputsState(false);
   return 0;
 }
 
 int ZelmZerireZaredadResumeWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Resume plugin -> resume cameras\n");
+  ICameraInput::SetCameraInputsState(true);
   return 0;
 }

@@ -30,6 +30,7 @@ TEST_F(ToolkitTest, EveryLoaderOfTheTableLogsItsLinesInTableOrder) {
   }
   EXPECT_EQ(toolkitLoaders[0].load, &LoadMathToolkit);
   EXPECT_EQ(toolkitLoaders[1].load, &LoadZerireZareDad);
+  EXPECT_EQ(toolkitLoaders[2].load, &LoadCaptureToolkit);
 }
 
 // The registrations the load entry makes, with the one of `failing` refused.

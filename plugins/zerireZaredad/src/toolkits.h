@@ -9,6 +9,7 @@
 
 int LoadMathToolkit(Mmachine* m);
 int LoadZerireZareDad(Mmachine* m);
+int LoadCaptureToolkit(Mmachine* m);
 int LoadMlToolkit(Mmachine* m);
 
 struct ToolkitLoader {

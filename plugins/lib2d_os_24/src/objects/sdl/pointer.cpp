@@ -21,15 +21,6 @@ ZelmSDLWindow* quietWindow(Mmachine* m, int32_t value) {
   return static_cast<ZelmSDLWindow*>(lib2d::readRecordPointer(lib2d::windowRecord(m, record), lib2d::WINREC_WINDOW));
 }
 
-template <typename Step>
-void onMain(const char* what, Step&& step) {
-  zelm::runOnMain([&]() -> int {
-    if (!zelm::checkMainThread(what)) return 0;
-    step();
-    return 1;
-  });
-}
-
 int pushPair(Mmachine* m, int32_t x, int32_t y) {
   if (ww->MMpush(m, ITOO(x)) || ww->MMpush(m, ITOO(y))) return -1;
   return zelm::pushTuple(m, 2);
@@ -70,7 +61,7 @@ int GRSetCursorPos(Mmachine* m) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
-  if (SDL_Window* sdl = w->getSdlWindow()) onMain("GRSetCursorPos", [&] { SDL_WarpMouseInWindow(sdl, x, y); });
+  if (SDL_Window* sdl = w->getSdlWindow()) zelm::onMain("GRSetCursorPos", [&] { SDL_WarpMouseInWindow(sdl, x, y); });
   return 0;
 }
 
@@ -84,7 +75,7 @@ int GRGetCursorPos(Mmachine* m) {
   }
   int px = 0, py = 0, wx = 0, wy = 0;
   if (SDL_Window* sdl = w->getSdlWindow()) {
-    onMain("GRGetCursorPos", [&] {
+    zelm::onMain("GRGetCursorPos", [&] {
       SDL_GetGlobalMouseState(&px, &py);
       SDL_GetWindowPosition(sdl, &wx, &wy);
     });
@@ -100,7 +91,7 @@ int GRShowCursor(Mmachine* m) {
   }
   // NIL reads as -1, so it shows the pointer.
   int toggle = OTOI(flag) != 0 ? SDL_ENABLE : SDL_DISABLE;
-  onMain("GRShowCursor", [&] { SDL_ShowCursor(toggle); });
+  zelm::onMain("GRShowCursor", [&] { SDL_ShowCursor(toggle); });
   return 0;
 }
 
@@ -108,13 +99,13 @@ int DIVkeybdState(Mmachine* m) { return ww->MMpush(m, ITOO(SysKeyState)); }
 
 int DIVgetScreenPos(Mmachine* m) {
   int x = 0, y = 0;
-  onMain("DIVgetScreenPos", [&] { SDL_GetGlobalMouseState(&x, &y); });
+  zelm::onMain("DIVgetScreenPos", [&] { SDL_GetGlobalMouseState(&x, &y); });
   return pushPair(m, x, y);
 }
 
 int DIVsetScreenPos(Mmachine* m) {
   int32_t y = intOr(ww->MMpull(m), 0), x = intOr(ww->MMget(m, 0), 0);
-  onMain("DIVsetScreenPos", [&] { SDL_WarpMouseGlobal(x, y); });
+  zelm::onMain("DIVsetScreenPos", [&] { SDL_WarpMouseGlobal(x, y); });
   ww->MMset(m, 0, NIL);
   return 0;
 }

@@ -18,20 +18,10 @@ constexpr int32_t STYLE_NOCAPTION = 0x4;
 constexpr int32_t STYLE_SIZEBOX = 0x80;
 constexpr int32_t STYLE_TOPMOST = 0x4000000;
 
-// Runs an SDL step on the main thread; nothing happens when the service takes no more work.
-template <typename Step>
-void onMain(const char* what, Step&& step) {
-  zelm::runOnMain([&]() -> int {
-    if (!zelm::checkMainThread(what)) return 0;
-    step();
-    return 1;
-  });
-}
-
 }  // namespace
 
 void prepareSdlVideo() {
-  onMain("prepareSdlVideo", [] {
+  zelm::onMain("prepareSdlVideo", [] {
     // A close request on the last window must reach the window, not end the process.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   });
@@ -39,7 +29,7 @@ void prepareSdlVideo() {
 
 bool displayBounds(int index, SDL_Rect& bounds) {
   bool found = false;
-  onMain("displayBounds", [&] {
+  zelm::onMain("displayBounds", [&] {
     // Without a window the video subsystem is started for the question only.
     bool started = !SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     found = SDL_WasInit(SDL_INIT_VIDEO) && index >= 0 && index < SDL_GetNumVideoDisplays() &&
@@ -52,7 +42,7 @@ bool displayBounds(int index, SDL_Rect& bounds) {
 ZelmSDLWindow::ZelmSDLWindow(Mmachine* m, const std::string& title, int x, int y, int width, int height,
                              uint32_t sdlFlags)
     : machine_(m), serial_(zelm::LiveObjects::instance().add(this)) {
-  onMain("ZelmSDLWindow", [&] { create(title, x, y, width, height, sdlFlags); });
+  zelm::onMain("ZelmSDLWindow", [&] { create(title, x, y, width, height, sdlFlags); });
 }
 
 void ZelmSDLWindow::create(const std::string& title, int x, int y, int width, int height, uint32_t sdlFlags) {
@@ -102,7 +92,7 @@ void ZelmSDLWindow::refreshGeometry() {
 
 ZelmSDLWindow::~ZelmSDLWindow() {
   zelm::LiveObjects::instance().remove(serial_);
-  onMain("~ZelmSDLWindow", [this] {
+  zelm::onMain("~ZelmSDLWindow", [this] {
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
     if (startedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   });
@@ -110,7 +100,7 @@ ZelmSDLWindow::~ZelmSDLWindow() {
 
 void ZelmSDLWindow::setWindowIcon(const std::string& path) {
   if (!sdlWindow_) return;
-  onMain("setWindowIcon", [&] {
+  zelm::onMain("setWindowIcon", [&] {
     SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!icon) {
       ww->MMechostr(2, "Unable to load %s : %s", path.c_str(), SDL_GetError());
@@ -124,7 +114,7 @@ void ZelmSDLWindow::setWindowIcon(const std::string& path) {
 void ZelmSDLWindow::setZelmWindowFlags(int32_t flags) {
   windowFlags_ = flags;
   if (!sdlWindow_) return;
-  onMain("setZelmWindowFlags", [&] {
+  zelm::onMain("setZelmWindowFlags", [&] {
     SDL_SetWindowResizable(sdlWindow_, (flags & STYLE_SIZEBOX) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowBordered(sdlWindow_, (flags & (STYLE_NOBORDER | STYLE_NOCAPTION)) ? SDL_FALSE : SDL_TRUE);
     if (flags & STYLE_MINIMIZE) SDL_MinimizeWindow(sdlWindow_);
@@ -135,7 +125,7 @@ void ZelmSDLWindow::setZelmWindowFlags(int32_t flags) {
 
 void ZelmSDLWindow::setZelmWindowState(int state) {
   if (!sdlWindow_ || state < 1 || state > 5) return;
-  onMain("setZelmWindowState", [&] {
+  zelm::onMain("setZelmWindowState", [&] {
     switch (state) {
       case 1: SDL_MinimizeWindow(sdlWindow_); break;
       case 2: SDL_MaximizeWindow(sdlWindow_); break;
@@ -147,7 +137,7 @@ void ZelmSDLWindow::setZelmWindowState(int state) {
 }
 
 void ZelmSDLWindow::showVirtualKeyboard(bool show) {
-  onMain("showVirtualKeyboard", [&] {
+  zelm::onMain("showVirtualKeyboard", [&] {
     if (show) {
       SDL_StartTextInput();
     } else {
@@ -159,7 +149,7 @@ void ZelmSDLWindow::showVirtualKeyboard(bool show) {
 bool ZelmSDLWindow::getPixelSizeWithFrame(WindowRect& r) const {
   if (!sdlWindow_) return false;
   bool got = false;
-  onMain("getPixelSizeWithFrame", [&] {
+  zelm::onMain("getPixelSizeWithFrame", [&] {
     SDL_GetWindowPosition(sdlWindow_, &r.x, &r.y);
     SDL_GetWindowSize(sdlWindow_, &r.width, &r.height);
     got = true;
@@ -169,7 +159,7 @@ bool ZelmSDLWindow::getPixelSizeWithFrame(WindowRect& r) const {
 
 void ZelmSDLWindow::setPixelSizeWithFrame(const WindowRect& r) {
   if (!sdlWindow_) return;
-  onMain("setPixelSizeWithFrame", [&] {
+  zelm::onMain("setPixelSizeWithFrame", [&] {
     if (!(SDL_GetWindowFlags(sdlWindow_) & FULL_SCREEN_FLAGS)) SDL_SetWindowPosition(sdlWindow_, r.x, r.y);
     SDL_SetWindowSize(sdlWindow_, r.width, r.height);
     refreshGeometry();
@@ -178,15 +168,15 @@ void ZelmSDLWindow::setPixelSizeWithFrame(const WindowRect& r) {
 
 void ZelmSDLWindow::setTitle(const std::string& utf8) {
   if (!sdlWindow_) return;
-  onMain("setTitle", [&] { SDL_SetWindowTitle(sdlWindow_, utf8.c_str()); });
+  zelm::onMain("setTitle", [&] { SDL_SetWindowTitle(sdlWindow_, utf8.c_str()); });
 }
 
 void ZelmSDLWindow::setMinimumSize(int width, int height) {
   if (!sdlWindow_) return;
-  onMain("setMinimumSize", [&] { SDL_SetWindowMinimumSize(sdlWindow_, width, height); });
+  zelm::onMain("setMinimumSize", [&] { SDL_SetWindowMinimumSize(sdlWindow_, width, height); });
 }
 
 void ZelmSDLWindow::setMaximumSize(int width, int height) {
   if (!sdlWindow_) return;
-  onMain("setMaximumSize", [&] { SDL_SetWindowMaximumSize(sdlWindow_, width, height); });
+  zelm::onMain("setMaximumSize", [&] { SDL_SetWindowMaximumSize(sdlWindow_, width, height); });
 }
