@@ -22,6 +22,8 @@ ESPEAK_FORWARD(espeak_ERROR, espeak_Synth,
                (const void* text, size_t size, unsigned int position, espeak_POSITION_TYPE type,
                 unsigned int end, unsigned int flags, unsigned int* id, void* data),
                (text, size, position, type, end, flags, id, data), EE_INTERNAL_ERROR)
+ESPEAK_FORWARD(const char*, espeak_TextToPhonemes, (const void** text, int textMode, int phonemeMode),
+               (text, textMode, phonemeMode), nullptr)
 
 SOXR_FORWARD(soxr_t, soxr_create,
              (double in, double out, unsigned channels, soxr_error_t* error, soxr_io_spec_t const* io,
