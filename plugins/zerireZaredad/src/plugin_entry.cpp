@@ -11,6 +11,7 @@ const ToolkitLoader toolkitLoaders[] = {
     {"MathToolkit", LoadMathToolkit},
     {"ZerireZaredad", LoadZerireZareDad},
     {"CaptureToolkit", LoadCaptureToolkit},
+    {"MlToolkit", LoadMlToolkit},
 };
 const size_t toolkitLoaderCount = sizeof toolkitLoaders / sizeof toolkitLoaders[0];
 

@@ -42,6 +42,13 @@ struct Registrations {
     seen.emplace_back(name, k);
     return k;
   }
+  // Toolkits that register from parallel columns.
+  static int PKhardpak(Mmachine* m, const char* name, int32_t count, const char* const* names, const intptr_t* values,
+                       const int32_t* kinds, const char* const* types) {
+    int k = seen.size() == failing ? -2 : ::PKhardpak(m, name, count, names, values, kinds, types);
+    seen.emplace_back(name, k);
+    return k;
+  }
 };
 
 class FailingRegistration : public ToolkitTest {
@@ -57,6 +64,7 @@ TEST_F(FailingRegistration, LeavesTheLaterToolkitsRegisteredAndTheEntryAnswering
     Registrations::seen.clear();
     SCinitCBm(&table);
     table.PKhardpak2 = Registrations::PKhardpak2;
+    table.PKhardpak = Registrations::PKhardpak;
     bootWith(&table);
     ASSERT_EQ(Registrations::seen.size(), toolkitLoaderCount);
     for (size_t i = 0; i < toolkitLoaderCount; i++) EXPECT_EQ(Registrations::seen[i].second == 0, i != failing);

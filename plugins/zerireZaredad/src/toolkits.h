@@ -10,6 +10,7 @@
 int LoadMathToolkit(Mmachine* m);
 int LoadZerireZareDad(Mmachine* m);
 int LoadCaptureToolkit(Mmachine* m);
+int LoadMlToolkit(Mmachine* m);
 
 struct ToolkitLoader {
   const char* title;  // the name in its " > Loading %s\n" line
