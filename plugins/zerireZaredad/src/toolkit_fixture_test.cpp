@@ -42,6 +42,8 @@ void ToolkitTest::bootWith(CBmachine* table) {
 void ToolkitTest::TearDown() {
   if (!loaded_) return;
   loaded_ = false;
+  // Objects made on the test's channel go with it, as they go when a script's channel closes.
+  if (evaluate("chn") == 1 && result() != NIL) OBJdelChn(m, result());
   int next = OBJgetNewHandler();
   for (int handle = 1; handle < next; handle++) {
     if (OBJfindTH(m, OBJTYPBITMAP, handle) >= 0) OBJdelTH(m, OBJTYPBITMAP, handle);
