@@ -4,11 +4,14 @@
 
 #include "bt_guard.h"
 #include "entry_points.h"
+#include "media_natives.h"
+#include "media_player.h"
 #include "toolkits.h"
 
 const ToolkitLoader toolkitLoaders[] = {
     {"MathToolkit", LoadMathToolkit},
     {"ZerireZaredad", LoadZerireZareDad},
+    {"MediaPlayerToolkit", LoadMediaPlayerToolkit},
 };
 const size_t toolkitLoaderCount = sizeof toolkitLoaders / sizeof toolkitLoaders[0];
 
@@ -29,6 +32,7 @@ int ZelmZerireZaredadUnloadPlugin() {
   return bt::guardCall("ZelmZerireZaredadUnloadPlugin", 0, [] {
     // The machine is closed: OpenCV's loops run on this thread from now on, and nothing calls it.
     cv::setNumThreads(1);
+    UnloadMediaPlayerToolkit();
     return 0;
   });
 }
@@ -38,10 +42,18 @@ int ZelmZerireZaredadUnloadPlugin() {
 // hooks and never calls them; the machine is not touched.
 int ZelmZerireZaredadPauseWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Pause plugin -> pause cameras\n");
+  bt::guardCall("SetGlobalPause", 0, [] {
+    MediaPlayer::SetGlobalPause(true);
+    return 0;
+  });
   return 0;
 }
 
 int ZelmZerireZaredadResumeWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Resume plugin -> resume cameras\n");
+  bt::guardCall("SetGlobalPause", 0, [] {
+    MediaPlayer::SetGlobalPause(false);
+    return 0;
+  });
   return 0;
 }
