@@ -791,6 +791,11 @@ void MediaPlayer::SetCurrentTime(int64_t t) {
   if (HasVideo()) videoFlushPending_ = true;
   if (HasAudio()) audioFlushPending_ = true;
   seekRequested_ = true;
+  {
+    // The picture waiting to be fetched is of the old position; the next one is the seek's.
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    newFrame_ = false;
+  }
   clock_.Reset(t);
   WakeAll();
 }

@@ -218,6 +218,7 @@ int64_t MediaPlayer::SynchronizeVideo(AVFrame* picture) {
 
 void MediaPlayer::ShowPicture(int64_t t, int64_t& lastTick) {
   std::unique_lock<std::mutex> lock(frameMutex_);
+  if (videoFlushPending_) return;
   if (!frame_.empty() && convertedFrame_->data[0] && frame_.cols == convertedFrame_->width &&
       frame_.rows == convertedFrame_->height) {
     cv::Mat converted(convertedFrame_->height, convertedFrame_->width, CV_8UC3, convertedFrame_->data[0],
@@ -286,11 +287,12 @@ void MediaPlayer::VideoThread() {
       }
       av_frame_unref(decodedFrame_);
       auto interrupted = [&] { return stopped_ || paused_ || videoFlushPending_; };
+      // A picture decoded before a seek's flush arrived belongs to the old position.
+      if (videoFlushPending_) {
+        minimumTime = AV_NOPTS_VALUE;
+        continue;
+      }
       if (audio) {
-        if (videoFlushPending_) {
-          minimumTime = AV_NOPTS_VALUE;
-          continue;
-        }
         // Pictures follow the audio the script pulls: they wait for its first pull after a flush.
         WaitUntil([&] { return audioClockSynced_ || clock_.IsPaused() || interrupted(); });
         if (videoFlushPending_) {
