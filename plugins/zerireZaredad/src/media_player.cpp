@@ -280,7 +280,7 @@ void MediaPlayer::OpenFileThread(const std::string& path) {
       file_ = nullptr;
     }
     if (!file_) {
-      ww->MMechostr(2, "Could not open file %s", path.c_str());
+      ww->MMechostr(2, "Could not open file %s\n", path.c_str());
       return FinishOpen(false);
     }
     path_ = path;
@@ -288,12 +288,12 @@ void MediaPlayer::OpenFileThread(const std::string& path) {
     if (buffer) ioContext_ = avio_alloc_context(buffer, READ_BUFFER_SIZE, 0, this, FileRead, FileWrite, FileSeek);
     if (!ioContext_) {
       av_free(buffer);
-      ww->MMechostr(2, "Could not allocate AVIOContext for %s", path.c_str());
+      ww->MMechostr(2, "Could not allocate AVIOContext for %s\n", path.c_str());
       return FinishOpen(false);
     }
     formatContext_ = avformat_alloc_context();
     if (!formatContext_) {
-      ww->MMechostr(2, "Could not allocate AVFormatContext for %s", path.c_str());
+      ww->MMechostr(2, "Could not allocate AVFormatContext for %s\n", path.c_str());
       return FinishOpen(false);
     }
     formatContext_->pb = ioContext_;
@@ -319,11 +319,11 @@ void MediaPlayer::OpenUrlThread(const std::string& url, bool closeFirst) {
     if (k < 0) {
       // avformat_open_input frees the context on failure; a custom reader stays ours to free.
       formatContext_ = nullptr;
-      ww->MMechostr(2, "Open input error: %s", errorText(k).c_str());
+      ww->MMechostr(2, "Open input error: %s\n", errorText(k).c_str());
       return FinishOpen(false);
     }
     if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
-      ww->MMechostr(2, "Could not find stream info for %s", url.c_str());
+      ww->MMechostr(2, "Could not find stream info for %s\n", url.c_str());
       return FinishOpen(false);
     }
     path_ = url;
@@ -332,7 +332,7 @@ void MediaPlayer::OpenUrlThread(const std::string& url, bool closeFirst) {
     } else if (!ListStreams(AVMEDIA_TYPE_AUDIO).empty()) {
       SetAudioStream(-1);
     } else {
-      ww->MMechostr(2, "File %s contains neither video or audio.", url.c_str());
+      ww->MMechostr(2, "File %s contains neither video or audio.\n", url.c_str());
       return FinishOpen(false);
     }
     FinishOpen(true);

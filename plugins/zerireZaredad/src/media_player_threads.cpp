@@ -133,7 +133,7 @@ void MediaPlayer::DecodingThread() {
       }
       AVPacket* packet = av_packet_alloc();
       if (!packet) {
-        ww->MMechostr(2, "Could not allocate AVPacket");
+        ww->MMechostr(2, "Could not allocate AVPacket\n");
         endReached = false;
         continue;
       }
