@@ -322,7 +322,8 @@ void MediaPlayer::OpenUrlThread(const std::string& url, bool closeFirst) {
       ww->MMechostr(2, "Open input error: %s\n", errorText(k).c_str());
       return FinishOpen(false);
     }
-    if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
+    // An interrupted search ends with what it found so far, which may not be enough to decode.
+    if (avformat_find_stream_info(formatContext_, nullptr) < 0 || abortOpen_) {
       ww->MMechostr(2, "Could not find stream info for %s\n", url.c_str());
       return FinishOpen(false);
     }
@@ -548,8 +549,8 @@ int MediaPlayer::SetAudioStream(int n) {
 
 void MediaPlayer::ComputeSize(int sourceWidth, int sourceHeight) {
   std::lock_guard<std::mutex> sizeLock(sizeMutex_);
-  if (sourceWidth <= 0 || sourceHeight <= 0) {
-    // Decoders that learn the size from the first picture report 0 until then.
+  if (sourceWidth <= 0 || sourceHeight <= 0 || !videoCodec_ || videoCodec_->pix_fmt == AV_PIX_FMT_NONE) {
+    // Decoders that learn the size or pixel format from the first picture report none until then.
     sizeChangePending_ = true;
     return;
   }
@@ -581,6 +582,8 @@ void MediaPlayer::ComputeSize(int sourceWidth, int sourceHeight) {
   sourceWidth_ = sourceWidth;
   sourceHeight_ = sourceHeight;
   if (w <= 0 || h <= 0) return;  // a size of 0 delivers no pictures, and needs no scaler
+  // swscale aborts the program on a pixel format it cannot read.
+  if (!sws_isSupportedInput(videoCodec_->pix_fmt)) throw std::runtime_error("Couldn't create swscale context");
   scaler_ = sws_getContext(sourceWidth, sourceHeight, videoCodec_->pix_fmt, w, h, AV_PIX_FMT_BGR24,
                            SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) throw std::runtime_error("Couldn't create swscale context");

@@ -170,6 +170,10 @@ void MediaPlayer::DecodingThread() {
         } else {
           avformat_seek_file(formatContext_, -1, std::numeric_limits<int64_t>::min(), 0,
                              std::numeric_limits<int64_t>::max(), AVSEEK_FLAG_BACKWARD);
+          // The clocks start again with the media: left past the length, every later pass would
+          // find the end due at once and decode without pause.
+          clock_.Reset(0);
+          audioClock_.Reset(0);
           endReached = false;
         }
       } else {

@@ -21,6 +21,8 @@ make() {
       ffmpeg "${gen[@]}" -f lavfi -i "$(picture 320x240 2)" -f lavfi -i "$(tone 440 2)" -f lavfi -i "$(tone 880 2)" \
         -map 0 -map 1 -map 2 -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le \
         -metadata:s:a:0 title=Main -metadata:s:a:0 language=eng -shortest two_audio.mkv ;;
+    short.mkv)
+      ffmpeg "${gen[@]}" -f lavfi -i "$(picture 160x120 1)" -c:v libx264 -pix_fmt yuv420p -g 5 short.mkv ;;
     hd.mkv)
       ffmpeg "${gen[@]}" -f lavfi -i "$(picture 1920x1080 "${HD_SECONDS:-1}")" -c:v libx264 -preset ultrafast \
         -pix_fmt yuv420p hd.mkv ;;
