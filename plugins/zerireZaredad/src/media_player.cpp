@@ -344,9 +344,10 @@ void MediaPlayer::OpenUrlThread(const std::string& url, bool closeFirst) {
 
 void MediaPlayer::FreeVideo() {
   avcodec_free_context(&videoCodec_);
+  std::lock_guard<std::mutex> lock(frameMutex_);
   sws_freeContext(scaler_);
   scaler_ = nullptr;
-  std::lock_guard<std::mutex> lock(frameMutex_);
+  scalerFormat_ = AV_PIX_FMT_NONE;
   frame_.release();
   videoStreamIndex_ = -1;
 }
@@ -577,6 +578,7 @@ void MediaPlayer::ComputeSize(int sourceWidth, int sourceHeight) {
   }
   sws_freeContext(scaler_);
   scaler_ = nullptr;
+  scalerFormat_ = AV_PIX_FMT_NONE;
   frame_ = cv::Mat::zeros(std::max(h, 0), std::max(w, 0), CV_8UC3);
   newFrame_ = false;
   sourceWidth_ = sourceWidth;
@@ -587,6 +589,7 @@ void MediaPlayer::ComputeSize(int sourceWidth, int sourceHeight) {
   scaler_ = sws_getContext(sourceWidth, sourceHeight, videoCodec_->pix_fmt, w, h, AV_PIX_FMT_BGR24,
                            SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) throw std::runtime_error("Couldn't create swscale context");
+  scalerFormat_ = videoCodec_->pix_fmt;
 }
 
 void MediaPlayer::SetSize(int w, int h) {

@@ -160,10 +160,10 @@ class MediaPlayer : public zelm::LiveObject {
 
   // Player threads (media_player_threads.cpp).
   void DecodingThread();
-  void VideoThread();
+  void VideoThread(bool audio);
   void AudioThread();
   void ResumeClocks();
-  bool FillReached();
+  bool FillReached(bool video, bool audio);
   int64_t SynchronizeVideo(AVFrame* picture);
   void ShowPicture(int64_t t, int64_t& lastTick);
   bool ConvertAudio(AVFrame* frame, AudioFrame& out);
@@ -208,6 +208,7 @@ class MediaPlayer : public zelm::LiveObject {
   cv::Mat deliveryFrame_;
   AVFrame* decodedFrame_ = nullptr;
   SwsContext* scaler_ = nullptr;
+  int scalerFormat_ = AV_PIX_FMT_NONE;  // the pixel format the scaler reads
   AVFrame* convertedFrame_ = nullptr;
   std::thread openThread_;
   std::thread audioThread_;

@@ -53,9 +53,7 @@ void MediaPlayer::ResumeClocks() {
   WakeAll();
 }
 
-bool MediaPlayer::FillReached() {
-  bool video = videoStreamIndex_ != -1;
-  bool audio = resampler_ != nullptr && audioStreamIndex_ != -1;
+bool MediaPlayer::FillReached(bool video, bool audio) {
   if (video && videoQueue_.Size() >= videoQueue_.FillThreshold()) return true;
   return audio && audioQueue_.Size() >= audioQueue_.FillThreshold();
 }
@@ -63,7 +61,7 @@ bool MediaPlayer::FillReached() {
 void MediaPlayer::DecodingThread() {
   const bool video = videoStreamIndex_ != -1;
   const bool audio = resampler_ != nullptr && audioStreamIndex_ != -1;
-  if (video) videoThread_ = std::thread([this] { VideoThread(); });
+  if (video) videoThread_ = std::thread([this, audio] { VideoThread(audio); });
   if (audio) audioThread_ = std::thread([this] { AudioThread(); });
   bool buffering = !localSource_;
   bool endReached = false;
@@ -80,14 +78,14 @@ void MediaPlayer::DecodingThread() {
       }
       if (buffering || clock_.IsPaused()) {
         if (clock_.IsPaused() && !paused_) {
-          if (!buffering || endReached || FillReached()) {
+          if (!buffering || endReached || FillReached(video, audio)) {
             ResumeClocks();
             buffering = false;
           } else {
             buffering = true;
           }
         } else if (buffering) {
-          if (FillReached()) {
+          if (FillReached(video, audio)) {
             ResumeClocks();
             buffering = false;
           }
@@ -191,13 +189,16 @@ void MediaPlayer::DecodingThread() {
   } catch (const std::exception& e) {
     ww->MMechostr(2, ">> MediaPlayer : exception : %s\n", e.what());
   }
-  if (endReached && !stopped_) Post(endEvent, 0);
+  const bool ended = endReached && !stopped_;
   stopped_ = true;
   WakeAll();
   QuitQueues(audio, video);
   if (video && videoThread_.joinable()) videoThread_.join();
   if (audio && audioThread_.joinable()) audioThread_.join();
   ww->MMechostr(2, ">> MediaPlayer : video ended\n");
+  // Posted once the player is stopped, so that the script's end callback sees it stopped and may
+  // play it again.
+  if (ended) Post(endEvent, 0);
 }
 
 int64_t MediaPlayer::SynchronizeVideo(AVFrame* picture) {
@@ -240,10 +241,9 @@ void MediaPlayer::ShowPicture(int64_t t, int64_t& lastTick) {
   }
 }
 
-void MediaPlayer::VideoThread() {
+void MediaPlayer::VideoThread(bool audio) {
   int64_t minimumTime = AV_NOPTS_VALUE;
   int64_t lastTick = 0;
-  const bool audio = resampler_ != nullptr && audioStreamIndex_ != -1;
   for (;;) {
     AVPacket* packet = videoQueue_.Pop();
     WakeAll();
@@ -269,7 +269,8 @@ void MediaPlayer::VideoThread() {
         ww->MMechostr(16, ">> MediaPlayer: Decoding error: %s\n", errorText(k).c_str());
         break;
       }
-      if (sizeChangePending_ || decodedFrame_->width != sourceWidth_ || decodedFrame_->height != sourceHeight_) {
+      if (sizeChangePending_ || decodedFrame_->width != sourceWidth_ || decodedFrame_->height != sourceHeight_ ||
+          decodedFrame_->format != scalerFormat_) {
         try {
           ComputeSize(decodedFrame_->width, decodedFrame_->height);
           if (decodedFrame_->width > 0 && decodedFrame_->height > 0) sizeChangePending_ = false;
@@ -284,7 +285,9 @@ void MediaPlayer::VideoThread() {
       }
       {
         std::lock_guard<std::mutex> lock(frameMutex_);
-        if (scaler_ && convertedFrame_->data[0]) {
+        // A picture the scaler was not made for would be read out of its bounds.
+        if (scaler_ && convertedFrame_->data[0] && decodedFrame_->width == sourceWidth_ &&
+            decodedFrame_->height == sourceHeight_ && decodedFrame_->format == scalerFormat_) {
           sws_scale(scaler_, decodedFrame_->data, decodedFrame_->linesize, 0, decodedFrame_->height,
                     convertedFrame_->data, convertedFrame_->linesize);
         }
