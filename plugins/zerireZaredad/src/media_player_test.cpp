@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "toolkit_fixture.h"
 
@@ -148,6 +149,66 @@ TEST_F(MediaOpenTest, ANewOpenReplacesOneThatIsStillRunning) {
   ASSERT_TRUE(openAndWait(player, dir_ + "/missing.mkv"));
   EXPECT_FALSE(player.IsReady());
   EXPECT_TRUE(logged("Could not open file "));
+}
+
+// Waits, bounded, for `done`; true when it came.
+template <typename Done>
+bool within(int ms, Done done) {
+  for (int i = 0; i < ms / 5 && !done(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
+}
+
+TEST_F(MediaOpenTest, PlaysPullsSeeksWhilePausedAndStopsAMediaWithAudio) {
+  std::string media = dir_ + "/av.mkv";
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48:rate=25:duration=2 "
+                         "-f lavfi -i sine=sample_rate=8000:duration=2 -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le '" +
+                         media + "'")
+                            .c_str()),
+            0);
+  MediaPlayer player;
+  player.SetAudioFormat(MediaPlayer::AUDIO_8BIT_MONO, 8000);
+  ASSERT_TRUE(openAndWait(player, media));
+  ASSERT_TRUE(player.HasAudio());
+  ASSERT_TRUE(player.Play(-1));
+  EXPECT_EQ(player.GetState(), 1);
+  // Pictures follow the audio pulls; one byte per sample in this format.
+  std::vector<uint8_t> buffer(65535);
+  size_t pulled = 0;
+  EXPECT_TRUE(within(5000, [&] {
+    int n = player.GetAudioThreaded(buffer.data(), static_cast<int>(buffer.size()));
+    pulled += static_cast<size_t>(std::max(n, 0));
+    return player.IsUpdated() && pulled > 0;
+  }));
+  cv::Mat picture(48, 64, CV_8UC3, cv::Scalar::all(0));
+  EXPECT_TRUE(player.GetFrame(picture));
+  EXPECT_FALSE(player.IsUpdated());
+
+  ASSERT_TRUE(player.Pause());
+  EXPECT_EQ(player.GetState(), 2);
+  EXPECT_EQ(player.GetAudioThreaded(buffer.data(), static_cast<int>(buffer.size())), 0);
+  player.SetCurrentTime(1000);
+  EXPECT_EQ(player.GetCurrentTime(), 1000);
+  EXPECT_TRUE(within(5000, [&] { return player.IsUpdated(); }));
+  EXPECT_EQ(player.GetState(), 2);
+  cv::Mat delivered = player.GetFrame();
+  EXPECT_EQ(delivered.cols, 64);
+  EXPECT_EQ(delivered.rows, 48);
+  ASSERT_TRUE(player.Play(-1));
+  player.SetAudioFormat(MediaPlayer::AUDIO_16BIT_STEREO, 44100);
+  within(200, [&] {
+    player.GetAudioThreaded(buffer.data(), static_cast<int>(buffer.size()));
+    return false;
+  });
+  player.Stop();
+  EXPECT_EQ(player.GetState(), 0);
+  // A capacity smaller than any frame drops each frame it meets and pulls nothing.
+  ASSERT_TRUE(player.Play(-1));
+  int most = 0;
+  within(300, [&] {
+    most = std::max(most, player.GetAudioThreaded(buffer.data(), 1));
+    return false;
+  });
+  EXPECT_EQ(most, 0);
 }
 
 }  // namespace
