@@ -118,7 +118,12 @@ void MediaPlayer::DecodingThread() {
         endReached = false;
         WakeAll();
       } else if (endReached) {
-        WaitFor(END_STEP_MS, [&] { return stopped_ || seekRequested_; });
+        if (paused_) {
+          // Paused at the end: nothing changes until the pause, a seek or a stop ends it.
+          WaitUntil([&] { return stopped_ || seekRequested_ || !paused_; });
+        } else {
+          WaitFor(END_STEP_MS, [&] { return stopped_ || seekRequested_; });
+        }
         continue;
       }
       if (videoQueue_.Size() >= videoQueue_.MaxSize() || audioQueue_.Size() >= audioQueue_.MaxSize()) {
