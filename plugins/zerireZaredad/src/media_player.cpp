@@ -642,6 +642,11 @@ cv::Mat MediaPlayer::GetFrame() { return CopyToDelivery() ? deliveryFrame_ : cv:
 void MediaPlayer::AllocResampler(const AVChannelLayout& layout, AVSampleFormat format, int rate,
                                  AVCodecContext* decoder) {
   std::lock_guard<std::mutex> lock(audioMutex_);
+  ReplaceResampler(layout, format, rate, decoder);
+}
+
+void MediaPlayer::ReplaceResampler(const AVChannelLayout& layout, AVSampleFormat format, int rate,
+                                   AVCodecContext* decoder) {
   swr_free(&resampler_);
   if (av_sample_fmt_is_planar(format)) throw std::runtime_error("Planar formats are not supported");
   SwrContext* resampler = swr_alloc();
@@ -662,19 +667,23 @@ void MediaPlayer::AllocResampler(const AVChannelLayout& layout, AVSampleFormat f
 
 void MediaPlayer::SetAudioFormat(const AVChannelLayout& layout, AVSampleFormat format, int rate) {
   if (av_sample_fmt_is_planar(format)) throw std::logic_error("Planar formats are not supported");
+  bool reconverted = false;
   {
+    // The audio thread converts with the resampler into buffers sized by the output format: both
+    // change together.
     std::lock_guard<std::mutex> lock(audioMutex_);
     if (sameLayout(layout, outLayout_) && format == outFormat_ && rate == outRate_) return;
+    if (HasAudio()) {
+      ReplaceResampler(layout, format, rate, audioCodec_);
+      reconverted = true;
+    }
+    av_channel_layout_uninit(&outLayout_);
+    av_channel_layout_copy(&outLayout_, &layout);
+    outFormat_ = format;
+    outRate_ = rate;
   }
-  if (HasAudio()) {
-    AllocResampler(layout, format, rate, audioCodec_);
-    if (!stopped_) SetCurrentTime(clock_.Get());
-  }
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  av_channel_layout_uninit(&outLayout_);
-  av_channel_layout_copy(&outLayout_, &layout);
-  outFormat_ = format;
-  outRate_ = rate;
+  // Audio already converted in the old format is flushed.
+  if (reconverted && !stopped_) SetCurrentTime(clock_.Get());
 }
 
 void MediaPlayer::SetAudioFormat(int format, int rate) {

@@ -168,6 +168,8 @@ class MediaPlayer : public zelm::LiveObject {
   void ShowPicture(int64_t t, int64_t& lastTick);
   bool ConvertAudio(AVFrame* frame, AudioFrame& out);
   void ClearRing();
+  // AllocResampler with the audio output mutex held by the caller.
+  void ReplaceResampler(const AVChannelLayout& layout, AVSampleFormat format, int rate, AVCodecContext* decoder);
   // The quit markers for the queues a playback run started threads for.
   void QuitQueues(bool audio, bool video);
   void Post(int event, intptr_t value);
