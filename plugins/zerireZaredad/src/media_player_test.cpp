@@ -211,4 +211,25 @@ TEST_F(MediaOpenTest, PlaysPullsSeeksWhilePausedAndStopsAMediaWithAudio) {
   EXPECT_EQ(most, 0);
 }
 
+TEST_F(MediaOpenTest, TheGlobalPausePausesPlayersAndItsEndStartsEveryOpenOne) {
+  std::string media = dir_ + "/v.mkv";
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48:rate=25:duration=3 "
+                         "-c:v libx264 -pix_fmt yuv420p '" + media + "'")
+                            .c_str()),
+            0);
+  MediaPlayer playing, stopped, empty;
+  ASSERT_TRUE(openAndWait(playing, media));
+  ASSERT_TRUE(openAndWait(stopped, media));
+  ASSERT_TRUE(playing.Play(-1));
+  MediaPlayer::SetGlobalPause(true);
+  EXPECT_EQ(playing.GetState(), 2);
+  EXPECT_EQ(stopped.GetState(), 0);
+  MediaPlayer::SetGlobalPause(true);  // already paused: nothing changes
+  EXPECT_EQ(playing.GetState(), 2);
+  MediaPlayer::SetGlobalPause(false);
+  EXPECT_EQ(playing.GetState(), 1);
+  EXPECT_EQ(stopped.GetState(), 1);
+  EXPECT_EQ(empty.GetState(), 0);
+}
+
 }  // namespace
