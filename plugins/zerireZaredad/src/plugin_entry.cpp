@@ -5,6 +5,8 @@
 #include "bt_guard.h"
 #include "camera_input.h"
 #include "entry_points.h"
+#include "media_natives.h"
+#include "media_player.h"
 #include "toolkits.h"
 
 const ToolkitLoader toolkitLoaders[] = {
@@ -12,6 +14,7 @@ const ToolkitLoader toolkitLoaders[] = {
     {"ZerireZaredad", LoadZerireZareDad},
     {"CaptureToolkit", LoadCaptureToolkit},
     {"MlToolkit", LoadMlToolkit},
+    {"MediaPlayerToolkit", LoadMediaPlayerToolkit},
 };
 const size_t toolkitLoaderCount = sizeof toolkitLoaders / sizeof toolkitLoaders[0];
 
@@ -32,21 +35,36 @@ int ZelmZerireZaredadUnloadPlugin() {
   return bt::guardCall("ZelmZerireZaredadUnloadPlugin", 0, [] {
     // The machine is closed: OpenCV's loops run on this thread from now on, and nothing calls it.
     cv::setNumThreads(1);
+    UnloadMediaPlayerToolkit();
     return 0;
   });
 }
 
-// Cameras, media players and the AR manager pause and resume themselves through these hooks once
-// their toolkits are loaded; with none of them there is nothing more to do. The kernel records the
-// hooks and never calls them; the machine is not touched.
+// Cameras, media players and the AR manager pause and resume themselves through these hooks, each
+// step guarded on its own. The kernel records the hooks and never calls them; the machine is not
+// touched.
 int ZelmZerireZaredadPauseWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Pause plugin -> pause cameras\n");
-  ICameraInput::SetCameraInputsState(false);
+  bt::guardCall("SetCameraInputsState", 0, [] {
+    ICameraInput::SetCameraInputsState(false);
+    return 0;
+  });
+  bt::guardCall("SetGlobalPause", 0, [] {
+    MediaPlayer::SetGlobalPause(false);
+    return 0;
+  });
   return 0;
 }
 
 int ZelmZerireZaredadResumeWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Resume plugin -> resume cameras\n");
-  ICameraInput::SetCameraInputsState(true);
+  bt::guardCall("SetCameraInputsState", 0, [] {
+    ICameraInput::SetCameraInputsState(true);
+    return 0;
+  });
+  bt::guardCall("SetGlobalPause", 0, [] {
+    MediaPlayer::SetGlobalPause(true);
+    return 0;
+  });
   return 0;
 }

@@ -93,12 +93,14 @@ TEST_F(ToolkitTest, PauseAndResumeLogTheirLinesAndMayBeRepeated) {
   }
 }
 
-TEST_F(ToolkitTest, UnloadRunsOpenCvOnOneThreadAndLogsNothingWithoutItsLaterToolkits) {
-  size_t before = log->messages().size();
+TEST_F(ToolkitTest, UnloadRunsOpenCvOnOneThreadAndEndsTheMediaPlayerToolkit) {
+  int before = static_cast<int>(log->messages().size());
   int threads = cv::getNumThreads();
   EXPECT_EQ(ZelmZerireZaredadUnloadPlugin(), 0);
   EXPECT_EQ(cv::getNumThreads(), 1);
-  EXPECT_EQ(log->messages().size(), before);
+  int unloading = messageIndex(" > Unloading MediaPlayerToolkit\n", before);
+  EXPECT_GE(unloading, 0) << log->text();
+  EXPECT_GT(messageIndex(" > Successfully Unloaded\n", unloading), unloading) << log->text();
   cv::setNumThreads(threads);
 }
 
