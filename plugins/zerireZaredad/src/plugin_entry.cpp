@@ -9,6 +9,7 @@
 const ToolkitLoader toolkitLoaders[] = {
     {"MathToolkit", LoadMathToolkit},
     {"ZerireZaredad", LoadZerireZareDad},
+    {"ArToolkit", LoadArToolkit},
 };
 const size_t toolkitLoaderCount = sizeof toolkitLoaders / sizeof toolkitLoaders[0];
 
@@ -29,7 +30,7 @@ int ZelmZerireZaredadUnloadPlugin() {
   return bt::guardCall("ZelmZerireZaredadUnloadPlugin", 0, [] {
     // The machine is closed: OpenCV's loops run on this thread from now on, and nothing calls it.
     cv::setNumThreads(1);
-    return 0;
+    return UnloadArToolkit();
   });
 }
 

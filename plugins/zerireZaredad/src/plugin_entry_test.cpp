@@ -30,6 +30,10 @@ TEST_F(ToolkitTest, EveryLoaderOfTheTableLogsItsLinesInTableOrder) {
   }
   EXPECT_EQ(toolkitLoaders[0].load, &LoadMathToolkit);
   EXPECT_EQ(toolkitLoaders[1].load, &LoadZerireZareDad);
+  // The AR toolkit loads after the bitmap (and capture) toolkits.
+  size_t ar = 2;
+  while (ar < toolkitLoaderCount && toolkitLoaders[ar].load != &LoadArToolkit) ar++;
+  EXPECT_LT(ar, toolkitLoaderCount);
 }
 
 // The registrations the load entry makes, with the one of `failing` refused.
@@ -84,12 +88,15 @@ TEST_F(ToolkitTest, PauseAndResumeLogTheirLinesAndMayBeRepeated) {
   }
 }
 
-TEST_F(ToolkitTest, UnloadRunsOpenCvOnOneThreadAndLogsNothingWithoutItsLaterToolkits) {
+TEST_F(ToolkitTest, UnloadRunsOpenCvOnOneThreadAndUnloadsTheArToolkit) {
   size_t before = log->messages().size();
   int threads = cv::getNumThreads();
   EXPECT_EQ(ZelmZerireZaredadUnloadPlugin(), 0);
   EXPECT_EQ(cv::getNumThreads(), 1);
-  EXPECT_EQ(log->messages().size(), before);
+  int unloading = messageIndex(" > Unloading ArToolkit", static_cast<int>(before));
+  EXPECT_GE(unloading, static_cast<int>(before) + 1);
+  EXPECT_EQ(messageIndex(" > Successfully Unloaded", unloading), unloading + 1);
+  EXPECT_EQ(log->messages().size(), before + 3);
   cv::setNumThreads(threads);
 }
 

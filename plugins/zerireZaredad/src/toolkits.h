@@ -9,6 +9,8 @@
 
 int LoadMathToolkit(Mmachine* m);
 int LoadZerireZareDad(Mmachine* m);
+int LoadArToolkit(Mmachine* m);
+int UnloadArToolkit();
 
 struct ToolkitLoader {
   const char* title;  // the name in its " > Loading %s\n" line
