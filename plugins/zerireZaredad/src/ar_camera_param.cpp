@@ -32,7 +32,7 @@ void ArCameraParam::SetCameraParameter(const std::string& path) {
   try {
     intrinsics_.readFromXMLFile(path);
   } catch (const std::exception&) {
-    ww->MMechostr(16, "ArCameraParam::SetCameraParameter cloud not read file : %s", path.c_str());
+    ww->MMechostr(16, "ArCameraParam::SetCameraParameter cloud not read file : %s\n", path.c_str());
   }
 }
 

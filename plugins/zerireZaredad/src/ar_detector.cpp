@@ -28,7 +28,7 @@ void ArDetector::pass(LASTDATA& data) {
   try {
     found = detector_.detect(data.grayImage, cp, -1, false);
   } catch (const cv::Exception& e) {
-    ww->MMechostr(16, "ArDetector::GoThread() : detect > %s", e.what());
+    ww->MMechostr(16, "ArDetector::GoThread() : detect > %s\n", e.what());
     found.clear();
   }
   ArManager::GetInstance()->updateFiducialMarkers(found, data);
