@@ -2,7 +2,8 @@
 # Idle CPU use of the running program: boots a copy of the default install tree, lets the
 # supervisor settle, then reads the process's user and system time from /proc over a few seconds;
 # once without a display, once on an X server of its own with a window manager, as on a desktop,
-# and once more there with a window open (window_app.pkg as the tree's application). Each run must
+# once more there with a window open (window_app.pkg as the tree's application), and with an AR
+# marker whose detector thread waits for frames (ar_marker_app.pkg). Each run must
 # stay under 5 % of one core; the status is 1 when one does not.
 # Usage: idle_cpu.sh [TREE_DIR] [SECONDS]   (default build/tree, 5 s)
 set -euo pipefail
@@ -50,4 +51,7 @@ mkdir -p "$work/app"
 cp "$here/bench/idle_cpu/window_app.pkg" "$work/app/main.pkg"
 grep -qx "plugin vuviz2a24" "$work/vbq.ini" || echo "plugin vuviz2a24" >>"$work/vbq.ini"
 measure "on $DISPLAY with a window open" "window open" || over=1
+cp "$here/bench/idle_cpu/ar_marker_app.pkg" "$work/app/main.pkg"
+grep -qx "plugin zerirezaredad" "$work/vbq.ini" || echo "plugin zerirezaredad" >>"$work/vbq.ini"
+measure "with an AR marker and no frame" "marker ready" || over=1
 exit "$over"
