@@ -1,8 +1,7 @@
-// The marker record of the ArUco kit and its pose: OpenCV's single-marker pose, the optional
+// The marker record of the ArUco kit and its pose: the marker square's pose (solvePnP), the optional
 // turn of the Y axis and the model-view layout the AR toolkit reads.
 #include "aruco_marker.h"
 
-#include <opencv2/aruco.hpp>
 #include <opencv2/calib3d.hpp>
 
 namespace aruco {
@@ -42,10 +41,13 @@ void Marker::calculateExtrinsics(float markerSize, const CameraParameters& cp, b
   if (!cp.isValid()) CV_Error(cv::Error::StsBadArg, "invalid camera parameters");
   if (size() != 4) CV_Error(cv::Error::StsBadArg, "a marker needs 4 corners");
   if (!(markerSize > 0)) CV_Error(cv::Error::StsBadArg, "the marker size must be above 0");
-  std::vector<std::vector<cv::Point2f>> corners = {*this};
-  std::vector<cv::Vec3d> rvecs, tvecs;
-  cv::aruco::estimatePoseSingleMarkers(corners, markerSize, cp.CameraMatrix, cp.Distorsion, rvecs, tvecs);
-  cv::Mat rvec(rvecs[0]), tvec(tvecs[0]);
+  // The square in the marker's plane, in the corners' order (clockwise from the top-left), solved
+  // as the marker square's pose (solvePnP) does, without its parallel loop over one marker.
+  float h = markerSize / 2;
+  const std::vector<cv::Point3f> square = {{-h, h, 0}, {h, h, 0}, {h, -h, 0}, {-h, -h, 0}};
+  cv::Mat rvec, tvec;
+  cv::solvePnP(square, static_cast<const std::vector<cv::Point2f>&>(*this), cp.CameraMatrix, cp.Distorsion, rvec,
+               tvec);
   rvec.convertTo(Rvec, CV_32F);
   tvec.convertTo(Tvec, CV_32F);
   if (setYPerpendicular) rotateXAxis(Rvec);

@@ -58,10 +58,29 @@ void ArManager::UpdateMarkers(cv::Mat frame, ArCameraParam& camParam, bool mirro
   arDetector_->dirty.exchange(true);
 }
 
+namespace {
+
+// A deep copy of `from` into `to`, in the pixels `to` already owns alone when they fit: a detector
+// copies every frame into its record, and fresh buffers would cost their page faults every pass.
+void copyImage(const cv::Mat& from, cv::Mat& to) {
+  if (from.empty()) {
+    to.release();
+    return;
+  }
+  if (to.u && to.u->refcount > 1) to.release();
+  from.copyTo(to);
+}
+
+}  // namespace
+
 void ArManager::GetLastData(LASTDATA& out) {
   boost::shared_lock<boost::shared_mutex> hold(lastDataMutex_);
-  LASTDATA copy(lastData_);
-  out = copy;
+  out.mirror = lastData_.mirror;
+  out.time = lastData_.time;
+  out.deltaTime = lastData_.deltaTime;
+  out.cameraParam = lastData_.cameraParam;
+  copyImage(lastData_.image, out.image);
+  copyImage(lastData_.grayImage, out.grayImage);
 }
 
 void ArManager::updateFiducialMarkers(const std::vector<aruco::Marker>& detected, const LASTDATA& data) {
