@@ -19,6 +19,8 @@ class ArManager {
  public:
   static ArManager* GetInstance();
   static void Kill();
+  // The singleton, or null before the toolkit's load and after its unload.
+  static ArManager* Existing() { return _singleton; }
 
   // Stores the frame for the detectors (a frame of another size than the camera's, an empty one, or
   // no detector at all: nothing happens), then draws the visible markers' overlays into `frame`.

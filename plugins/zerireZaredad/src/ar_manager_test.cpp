@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ar_manager.h"
+#include "entry_points.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -268,6 +269,14 @@ TEST_F(ArManagerTest, PausedFramesWaitAndOnlyTheNewestIsProcessedOnResume) {
   ar()->Resume();
   ASSERT_TRUE(waitFor([&] { return marker->IsVisible(); }));
   EXPECT_NEAR(marker->GetPosition().x, 0.05, 0.01);
+}
+
+TEST_F(ArManagerTest, ThePluginsPauseHooksPauseTheDetectors) {
+  ar()->AddMarker(1, 0.1f);
+  EXPECT_EQ(ZelmZerireZaredadPauseWindowPlugin(m), 0);
+  EXPECT_TRUE(ar()->fiducialDetector()->paused.load());
+  EXPECT_EQ(ZelmZerireZaredadResumeWindowPlugin(m), 0);
+  EXPECT_FALSE(ar()->fiducialDetector()->paused.load());
 }
 
 TEST_F(ArManagerTest, MarkersComeAndGoWhileTheDetectorWorks) {

@@ -2,6 +2,7 @@
 // of toolkit loaders the load entry walks.
 #include <opencv2/core/utility.hpp>
 
+#include "ar_manager.h"
 #include "bt_guard.h"
 #include "entry_points.h"
 #include "toolkits.h"
@@ -35,14 +36,16 @@ int ZelmZerireZaredadUnloadPlugin() {
 }
 
 // Cameras, media players and the AR manager pause and resume themselves through these hooks once
-// their toolkits are loaded; with none of them there is nothing more to do. The kernel records the
-// hooks and never calls them; the machine is not touched.
+// their toolkits are loaded. The kernel records the hooks and never calls them; the machine is not
+// touched.
 int ZelmZerireZaredadPauseWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Pause plugin -> pause cameras\n");
+  if (ArManager* ar = ArManager::Existing()) ar->Pause();
   return 0;
 }
 
 int ZelmZerireZaredadResumeWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Resume plugin -> resume cameras\n");
+  if (ArManager* ar = ArManager::Existing()) ar->Resume();
   return 0;
 }
