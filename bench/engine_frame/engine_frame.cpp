@@ -1,12 +1,13 @@
 // The engine's frame against plain OGRE's, measured in the same run on one display: the plugin's
-// root and a render window inside an SDL window drawing the benchmark's scene, frames through
-// SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
+// root and a render window inside an SDL window drawing the benchmark's scene in an engine scene
+// (its spheres on engine nodes), frames through SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
 // Prints both medians and the ratio. Run: build/bench/engine_frame/engine_frame [--smoke]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 #include "KQ7Window.h"
 #include "bench_scene.h"
 #include "frame_timing.h"
@@ -56,9 +57,17 @@ int main(int argc, char** argv) {
     mm = &mzelm;
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
-    BenchScene scene = buildBenchScene(*root.GetOgreRootPointer(), *window->GetOgreRenderWindowPointer());
+    KQ7::SScene* engineScene = root.CreateScene("bench");
+    int spheres = 0;
+    BenchScene scene = fillBenchScene(engineScene->GetOgreScenePointer(), *window->GetOgreRenderWindowPointer(),
+                                      [&](const Ogre::Vector3& position) {
+                                        KQ7::SNode* node = engineScene->CreateNode("sphere" + std::to_string(spheres++));
+                                        node->SetPosition(position);
+                                        return node->GetOgreSceneNodePointer();
+                                      });
     ms = medianFrameMs(counts, [&root] { root.Update(); });
-    destroyBenchScene(*root.GetOgreRootPointer(), *window->GetOgreRenderWindowPointer(), scene);
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+    root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
     SCfreeDLLs(&mzelm);
   });

@@ -32,7 +32,9 @@ struct Cat {
 enum Type { INT, FLOAT, STR, PAIR, LIST, TAB, FUN, SHAPE, BOX, TYPES };
 
 // The declarations every program starts with; `smuggle` gives its argument back after tupleSet has
-// put the integer 7 in its place, as a native might.
+// put the integer 7 in its place, as a native might; `cast` gives its second argument typed as its
+// first (an integer where a table, a record or a list is expected); `rewrite` asks tupleSet to put a
+// string in a function's code, which it refuses.
 const char* const kPrelude =
     "typedef Shape = Dot | Num I | Duo [I S] | Wrap Shape;;\n"
     "struct Box = [bw : I, bs : S, bf : fun [I] I] mkBox;;\n"
@@ -41,6 +43,8 @@ const char* const kPrelude =
     "fun inc1(x) = x + 1;;\n"
     "fun addk(x, k) = x + k;;\n"
     "fun smuggle(f) = let [f] -> t in (tupleSet t 0 7; let t -> [g] in g);;\n"
+    "fun cast(x, y) = let [x] -> t in (tupleSet t 0 y; let t -> [z] in z);;\n"
+    "fun rewrite(f) = tupleSet f 2 \"abcd\"; f;;\n"
     "fun loop0(n, acc) = if n <= 0 then acc else loop0 n - 1 (mod acc * 31 + n 1000003);;\n"
     "fun deep0(n) = if n <= 0 then 0 else 1 + deep0 n - 1;;\n"
     // Commands to the machine itself; the handler of `apply` expects a function, which no command
@@ -253,8 +257,10 @@ class Generator {
             return bind(BOX, depth, [&](const std::string& b) { return b + ".bs"; });
         }
       case PAIR:
+        if (c_.chance(10)) return Cat() << "(cast [0 \"\"] " << expr(INT, d) << ")";
         return Cat() << "[" << expr(INT, d) << " " << expr(STR, d) << "]";
       case LIST:
+        if (c_.chance(10)) return Cat() << "(cast (0 :: nil) " << expr(INT, d) << ")";
         switch (c_.below(4)) {
           case 0:
             return Cat() << "(" << expr(INT, d) << " :: " << expr(LIST, d) << ")";
@@ -266,11 +272,13 @@ class Generator {
             return Cat() << "(lcat " << expr(LIST, d) << " " << expr(LIST, d) << ")";
         }
       case TAB:
-        switch (c_.below(3)) {
+        switch (c_.below(4)) {
           case 0:
             return Cat() << "(mktab " << expr(INT, d) << " " << expr(INT, d) << ")";
           case 1:
             return "(listtotab " + expr(LIST, d) + ")";
+          case 2:
+            return Cat() << "(cast (mktab 1 0) " << expr(c_.chance(50) ? INT : FUN, d) << ")";
           default:
             return bind(TAB, depth, [&](const std::string& a) {
               return index(d, [&](const std::string& i) {
@@ -285,7 +293,8 @@ class Generator {
           case 1:
             return bind(BOX, depth, [&](const std::string& b) { return b + ".bf"; });
           case 2:
-            return c_.chance(20) ? "(smuggle " + expr(FUN, d) + ")" : "@inc1";
+            if (c_.chance(20)) return "(smuggle " + expr(FUN, d) + ")";
+            return c_.chance(20) ? "(rewrite " + expr(FUN, d) + ")" : "@inc1";
           default: {
             std::string f = function1();
             return f.empty() ? "@inc1" : "@" + f;
@@ -304,6 +313,9 @@ class Generator {
             return c_.chance(30) ? "(exec @Num with [" + expr(INT, d) + "])" : "Dot";
         }
       case BOX:
+        if (c_.chance(10)) {
+          return Cat() << "(cast (mkBox [0 \"\" @inc1]) " << expr(c_.chance(50) ? INT : FUN, d) << ")";
+        }
         return Cat() << "(mkBox [" << expr(INT, d) << " " << expr(STR, d) << " " << expr(FUN, d) << "])";
       case TYPES:
         break;

@@ -73,6 +73,16 @@ TEST(Programs, TheRunnerReportsPrintsFailuresAndSpentBudgets) {
       {"let mkBox [1 \"b\" @inc1] -> b in exec @bw with [b]; 0", -10, false, ""},
       {"out 1; while 1 do 0; 0", -2, true, "1\n"},
       {"out deep0 30000; 0", 1, false, "30000\n"},
+      // What tupleSet put where a table or a record was expected has no fields, and a function's
+      // words are not rewritten.
+      {"let 0 -> i in let cast (mktab 1 0) 5 -> a in (out sizetab a; out a.i; set a.i = 3; out a.i); 0", 1, false,
+       "nil\nnil\nnil\n"},
+      {"let 0 -> i in let cast (mktab 1 0) @inc1 -> a in (set a.i = 3; out a.i; out sizetab a); "
+       "out exec @inc1 with [1]; 0",
+       1, false, "nil\n5\n2\n"},
+      {"let cast (mkBox [0 \"\" @inc1]) @inc1 -> b in (set b.bw = 9; out b.bw; outs b.bs); "
+       "out exec rewrite @inc1 with [4]; 0",
+       1, false, "nil\nnil\n5\n"},
       // A command ends alone: its code is what send answers.
       {"out send Cnote [5 \"x \\\"y\"]; out send Capply [3]; out send Cfail [0]; out 2; 0", 1, false,
        "5\nx \"y\n0\n0\n-4\n2\n"},
@@ -80,6 +90,8 @@ TEST(Programs, TheRunnerReportsPrintsFailuresAndSpentBudgets) {
   const std::string declarations =
       "typedef Shape = Dot | Num I;;\nstruct Box = [bw : I, bs : S, bf : fun [I] I] mkBox;;\n"
       "fun inc1(x) = x + 1;;\nfun deep0(n) = if n <= 0 then 0 else 1 + deep0 n - 1;;\n"
+      "fun cast(x, y) = let [x] -> t in (tupleSet t 0 y; let t -> [z] in z);;\n"
+      "fun rewrite(f) = tupleSet f 2 \"abcd\"; f;;\n"
       "defcom Cnote = note I S;;\ndefcom Capply = apply I;;\ndefcom Cfail = fail I;;\n"
       "fun __note(n, s) = out n; outs s; n;;\nfun __apply(f) = exec f with [1];;\nfun __fail(n) = 1 / n;;\n";
   for (const Case& c : cases) {

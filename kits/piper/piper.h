@@ -94,6 +94,12 @@ void textToAudioWithData(PiperConfig& config, Voice& voice, std::string text, st
                          const std::function<void()>& audioCallback,
                          const std::function<bool()>& cancelled = nullptr);
 
+// The IPA phonemes eSpeak reads for a text in the language of an eSpeak voice, as UTF-8 (clauses
+// joined by spaces). Starts eSpeak with the configuration's data first when no voice has yet; the
+// recogniser's pronouncing of words its dictionary lacks calls it. Throws std::runtime_error when
+// eSpeak cannot start or has no such voice.
+std::string textToIpa(PiperConfig& config, const std::string& voice, const std::string& text);
+
 // eSpeak's rate in words a minute for a length scale.
 int eSpeakRate(float lengthScale);
 // The eSpeak voice name for a speaker: the voice itself for speaker 0, else one of its variants.

@@ -252,4 +252,22 @@ void textToAudioWithData(PiperConfig& config, Voice& voice, std::string text, st
   result.realTimeFactor = result.audioSeconds > 0 ? result.inferSeconds / result.audioSeconds : 0;
 }
 
+std::string textToIpa(PiperConfig& config, const std::string& voice, const std::string& text) {
+  initialize(config);
+  std::lock_guard<std::mutex> hold(eSpeakLock);
+  if (voice != eSpeakVoice) {
+    if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) throw std::runtime_error("eSpeak has no voice " + voice);
+    eSpeakVoice = voice;
+  }
+  std::string ipa;
+  const void* rest = text.c_str();
+  while (rest) {
+    const char* clause = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+    if (!clause) break;
+    if (!ipa.empty() && *clause) ipa += ' ';
+    ipa += clause;
+  }
+  return ipa;
+}
+
 }  // namespace piper

@@ -4,11 +4,18 @@
 #include <OgreRTShaderSystem.h>
 
 BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window) {
-  BenchScene s;
-  s.scene = root.createSceneManager();
-  s.scene->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+  Ogre::SceneManager* manager = root.createSceneManager();
   // The shader generator follows the lights of the scenes it knows.
-  if (auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) generator->addSceneManager(s.scene);
+  if (auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) generator->addSceneManager(manager);
+  return fillBenchScene(manager, window, [manager](const Ogre::Vector3& position) {
+    return manager->getRootSceneNode()->createChildSceneNode(position);
+  });
+}
+
+BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SpherePlacer& placeSphere) {
+  BenchScene s;
+  s.scene = manager;
+  s.scene->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
   Ogre::SceneNode* cameraNode = s.scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5));
   s.camera = s.scene->createCamera("BenchCamera");
   s.camera->setNearClipDistance(0.1f);
@@ -32,8 +39,7 @@ BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window) {
     for (int column = 0; column < 10; column++) {
       Ogre::Entity* sphere = s.scene->createEntity(Ogre::SceneManager::PT_SPHERE);
       sphere->setMaterial(material);
-      Ogre::SceneNode* node = s.scene->getRootSceneNode()->createChildSceneNode(
-          Ogre::Vector3(-2.25f + 0.5f * column, -1.8f + 0.4f * row, 0));
+      Ogre::SceneNode* node = placeSphere(Ogre::Vector3(-2.25f + 0.5f * column, -1.8f + 0.4f * row, 0));
       node->setScale(Ogre::Vector3(0.0035f));
       node->attachObject(sphere);
     }

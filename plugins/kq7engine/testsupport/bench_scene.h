@@ -6,6 +6,8 @@
 
 #include <Ogre.h>
 
+#include <functional>
+
 struct BenchScene {
   Ogre::SceneManager* scene = nullptr;
   Ogre::Camera* camera = nullptr;
@@ -13,4 +15,8 @@ struct BenchScene {
 };
 
 BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window);
+// The same scene in a scene manager that exists; `placeSphere` gives the OGRE node that carries
+// the sphere at a position (the engine's benchmark hangs them on engine nodes).
+using SpherePlacer = std::function<Ogre::SceneNode*(const Ogre::Vector3& position)>;
+BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SpherePlacer& placeSphere);
 void destroyBenchScene(Ogre::Root& root, Ogre::RenderWindow& window, BenchScene& scene);

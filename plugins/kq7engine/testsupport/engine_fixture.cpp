@@ -7,6 +7,7 @@
 
 #include <SDL_syswm.h>
 
+#include "KQ7Exception.h"
 #include "KQ7MainThread.h"
 #include "paths.h"
 #include "service.h"
@@ -135,4 +136,17 @@ std::array<unsigned char, 4> EngineTest::pixelAt(KQ7::SWindow* window, int x, in
   w->copyContentsToMemory(Ogre::Box(0, 0, w->getWidth(), w->getHeight()), box, Ogre::RenderTarget::FB_AUTO);
   const size_t at = (static_cast<size_t>(y) * w->getWidth() + static_cast<size_t>(x)) * 4;
   return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+std::string EngineTest::errorText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Ogre::Exception& e) {
+    return e.getDescription();
+  } catch (const KQ7::SException& e) {
+    return e.GetDescription();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no exception";
 }

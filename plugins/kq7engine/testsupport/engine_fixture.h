@@ -59,6 +59,10 @@ class EngineTest : public PluginTest {
   // The RGBA pixel at (x, y) of the window's contents.
   std::array<unsigned char, 4> pixelAt(KQ7::SWindow* window, int x, int y);
 
+  // The description of what `f` throws (OGRE's, the engine's or any std::exception's), else
+  // "no exception".
+  static std::string errorText(const std::function<void()>& f);
+
   // Whether the machine's log holds the text anywhere.
   bool logged(const std::string& part) const { return log->text().find(part) != std::string::npos; }
 

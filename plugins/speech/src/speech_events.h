@@ -32,3 +32,13 @@ class SpeechEventSink {
   virtual void post(uint64_t serial, SpeechEvent event, std::unique_ptr<cbData> record) = 0;
   virtual void post(uint64_t serial, std::unique_ptr<cbCustomEventData> record) = 0;
 };
+
+// The recogniser's events, in the order of the plugin's event globals.
+enum class RecognitionEvent { END, TEXT, PARTIAL_TEXT, TEXTS_ALT, START };
+
+class RecognitionEventSink {
+ public:
+  virtual ~RecognitionEventSink() = default;
+  // A null record stands for the parameter 0 of START and END; TEXT and PARTIAL_TEXT carry a text.
+  virtual void post(uint64_t serial, RecognitionEvent event, std::unique_ptr<cbData> record) = 0;
+};

@@ -1,8 +1,10 @@
 // The natives of ObjSpeech: making and destroying the synthesiser, its text, voice, rate and
-// playback, and the reflexes its events call. The VM thread runs them; the table closes the file.
+// playback, and the reflexes its events call. The VM thread runs them; the package's table of all
+// 44 rows, ObjRecognition's natives among them, closes the file.
 #include "speech_natives.h"
 
 #include "guards.h"
+#include "recognition_natives.h"
 #include "speech.h"
 #include "speech_plugin.h"
 #include "value_builders.h"
@@ -147,10 +149,16 @@ int CBSpeech(Mmachine* m) {
   return ww->OBJaddreflex(m, OBJSPEECHZELM, Slot);
 }
 
+template <RecognitionSlot Slot>
+int CBReco(Mmachine* m) {
+  return CBRecognition(m, Slot);
+}
+
 }  // namespace
 
 const NativeDefinition speechNatives[speechNativeCount] = {
     {"ObjSpeech", NATIVE_TYPE, nullptr, 0},
+    {"ObjRecognition", NATIVE_TYPE, nullptr, 0},
     {"_CRSpeech", 1, "fun [Chn] ObjSpeech", NATIVE_FUNCTION(CRSpeech)},
     {"_DSSpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(DSSpeech)},
     {"_SetSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(textNative<&Speech::SetSpeechText>)},
@@ -178,4 +186,19 @@ const NativeDefinition speechNatives[speechNativeCount] = {
     {"_CBSpeechVisemePreston", 3, "fun [ObjSpeech fun [ObjSpeech u0 [[S I] r1]] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_VISEME_PRESTON_CB>)},
     {"_CBSpeechBuffer", 3, "fun [ObjSpeech fun [ObjSpeech u0 S] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_BUFFER_CB>)},
     {"_CBSpeechCustom", 3, "fun [ObjSpeech fun [ObjSpeech u0 S S I] u1 u0] ObjSpeech", NATIVE_FUNCTION(CBSpeech<ZELM_SPEECH_CUSTOM_CB>)},
+    {"_CRRecognition", 1, "fun [Chn] ObjRecognition", NATIVE_FUNCTION(CRRecognition)},
+    {"_CRRecognition2", 3, "fun [Chn P S] ObjRecognition", NATIVE_FUNCTION(CRRecognition2)},
+    {"_DSRecognition", 1, "fun [ObjRecognition] I", NATIVE_FUNCTION(DSRecognition)},
+    {"_FillRecognitionBuffer", 2, "fun [ObjRecognition S] I", NATIVE_FUNCTION(FillRecognitionBuffer)},
+    {"_ClearRecognitionBuffer", 1, "fun [ObjRecognition] I", NATIVE_FUNCTION(ClearRecognitionBuffer)},
+    {"_CBRecognitionEnd", 3, "fun [ObjRecognition fun [ObjRecognition u0] u1 u0] ObjRecognition", NATIVE_FUNCTION(CBReco<ZELM_RECO_END_CB>)},
+    {"_CBRecognitionText", 3, "fun [ObjRecognition fun [ObjRecognition u0 S] u1 u0] ObjRecognition", NATIVE_FUNCTION(CBReco<ZELM_RECO_TEXT_CB>)},
+    {"_CBRecognitionPartialText", 3, "fun [ObjRecognition fun [ObjRecognition u0 S] u1 u0] ObjRecognition", NATIVE_FUNCTION(CBReco<ZELM_RECO_PARTIAL_TEXT_CB>)},
+    {"_CBRecognitionTextsAlt", 3, "fun [ObjRecognition fun [ObjRecognition u0 [[S F] r1]] u1 u0] ObjRecognition", NATIVE_FUNCTION(CBReco<ZELM_RECO_TEXTS_ALT_CB>)},
+    {"_CBRecognitionStart", 3, "fun [ObjRecognition fun [ObjRecognition u0] u1 u0] ObjRecognition", NATIVE_FUNCTION(CBReco<ZELM_RECO_START_CB>)},
+    {"_SetRecogntionVolume", 2, "fun [ObjRecognition I] I", NATIVE_FUNCTION(SetRecogntionVolume)},
+    {"_GetRecogntionVolume", 1, "fun [ObjRecognition] I", NATIVE_FUNCTION(GetRecogntionVolume)},
+    {"_AddRecognitionWord", 3, "fun [ObjRecognition S S] I", NATIVE_FUNCTION(AddRecognitionWord)},
+    {"_ResetRecognitionWords", 1, "fun [ObjRecognition] I", NATIVE_FUNCTION(ResetRecognitionWords)},
+    {"_SetRecogntionWordsConfidence", 2, "fun [ObjRecognition F] I", NATIVE_FUNCTION(SetRecogntionWordsConfidence)},
 };

@@ -3,5 +3,5 @@
 
 #include "natives.h"
 
-constexpr int speechNativeCount = 28;
+constexpr int speechNativeCount = 44;
 extern const NativeDefinition speechNatives[speechNativeCount];

@@ -1,19 +1,24 @@
-// The "speech" plugin's entry points, its object type and destroy callback, and the VM-thread
-// handlers of the synthesiser's events; the kernel's plugin loader calls the load function.
+// The "speech" plugin's entry points, its object types and destroy callbacks, and the VM-thread
+// handlers of the synthesiser's and the recogniser's events; the kernel's plugin loader calls the
+// load function.
 #include "speech_plugin.h"
 
 #include "natives.h"
 #include "posted_records.h"
+#include "recognition.h"
 #include "speech.h"
 #include "speech_natives.h"
 #include "value_builders.h"
 
 int OBJSPEECHZELM = -1;
+int OBJRECOZELM = -1;
 
 namespace {
 
 constexpr int speechEventCount = static_cast<int>(SpeechEvent::CUSTOM) + 1;
 int eventNumbers[speechEventCount];
+constexpr int recognitionEventCount = static_cast<int>(RecognitionEvent::START) + 1;
+int recognitionEventNumbers[recognitionEventCount];
 
 // The speech of a serial while its object lives and plays; null when its events must be dropped.
 Speech* playingSpeech(Mmachine* m, intptr_t serial) {
@@ -101,7 +106,55 @@ const ObjEventGetter speechHandlers[speechEventCount] = {
     getSpeechBufferCb,        getSpeechCustomEventCb,
 };
 
+// Prepares the reflex of a recogniser's slot, when its object still lives.
+bool beginRecognitionReflex(Mmachine* m, intptr_t serial, RecognitionSlot slot) {
+  Recognition* recognition = zelm::LiveObject::find<Recognition>(static_cast<uint64_t>(serial));
+  return recognition &&
+         ww->OBJbeginreflex(m, OBJRECOZELM, reinterpret_cast<intptr_t>(recognition), slot) == 0;
+}
+
+template <RecognitionSlot Slot>
+int recognitionSignal(Mmachine* m, intptr_t serial, intptr_t) {
+  return beginRecognitionReflex(m, serial, Slot) ? ww->OBJcallreflex(m, 0) : 0;
+}
+
+template <RecognitionSlot Slot>
+int recognitionText(Mmachine* m, intptr_t serial, intptr_t posted) {
+  auto record = zelm::takeRecord<cbData>(posted);
+  if (!beginRecognitionReflex(m, serial, Slot)) return 0;
+  if (ww->Mpushstrbloc(m, record->text.c_str())) return -1;
+  return ww->OBJcallreflex(m, 1);
+}
+
+int destroyRecognitionObj(Mmachine* m, intptr_t handle, int32_t value) {
+  delete reinterpret_cast<Recognition*>(handle);
+  zelm::clearPointer(m, value);
+  ww->MMechostr(16, "ObjRecognition destroyed.\n");
+  return 0;
+}
+
+// The handlers in the order of RecognitionEvent: end, text, partial text, alternatives (never
+// posted), start.
+const ObjEventGetter recognitionHandlers[recognitionEventCount] = {
+    recognitionSignal<ZELM_RECO_END_CB>, recognitionText<ZELM_RECO_TEXT_CB>,
+    recognitionText<ZELM_RECO_PARTIAL_TEXT_CB>, ignoredEvent, recognitionSignal<ZELM_RECO_START_CB>,
+};
+
 }  // namespace
+
+int recognitionEventNumber(RecognitionEvent event) { return recognitionEventNumbers[static_cast<int>(event)]; }
+
+KernelRecognitionEvents& KernelRecognitionEvents::instance() {
+  static KernelRecognitionEvents sink;
+  return sink;
+}
+
+void KernelRecognitionEvents::post(uint64_t serial, RecognitionEvent event, std::unique_ptr<cbData> record) {
+  if (record)
+    zelm::postRecord(recognitionEventNumber(event), serial, std::move(record));
+  else
+    ww->OBJpostEvent(recognitionEventNumber(event), static_cast<intptr_t>(serial), 0);
+}
 
 int speechEventNumber(SpeechEvent event) { return eventNumbers[static_cast<int>(event)]; }
 
@@ -127,6 +180,11 @@ int LoadSpeech(Mmachine* m) {
   for (int i = 0; i < speechEventCount; ++i) {
     eventNumbers[i] = ww->OBJgetUserEvent();
     ww->OBJdefEvent(eventNumbers[i], speechHandlers[i]);
+  }
+  OBJRECOZELM = ww->OBJregister(ZELM_RECO_SLOTS, 1, destroyRecognitionObj, "OBJRECOZELM");
+  for (int i = 0; i < recognitionEventCount; ++i) {
+    recognitionEventNumbers[i] = ww->OBJgetUserEvent();
+    ww->OBJdefEvent(recognitionEventNumbers[i], recognitionHandlers[i]);
   }
   return ww->PKhardpak2(m, "SpeechEngine", speechNativeCount, speechNatives);
 }

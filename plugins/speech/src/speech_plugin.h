@@ -1,11 +1,12 @@
-// The "speech" plugin's globals: its object type, the events of its synthesiser and their reflex
-// slots, and the sink that turns the synthesiser's posts into kernel events.
+// The "speech" plugin's globals: its object types, the events of its synthesiser and recogniser
+// with their reflex slots, and the sinks that turn the workers' posts into kernel events.
 #pragma once
 
 #include "plugin_kernel.h"
 #include "speech_events.h"
 
 extern int OBJSPEECHZELM;
+extern int OBJRECOZELM;
 
 // Reflex slots of ObjSpeech.
 enum SpeechSlot {
@@ -22,6 +23,16 @@ enum SpeechSlot {
   ZELM_SPEECH_SLOTS
 };
 
+// Reflex slots of ObjRecognition.
+enum RecognitionSlot {
+  ZELM_RECO_END_CB,
+  ZELM_RECO_TEXT_CB,
+  ZELM_RECO_START_CB,
+  ZELM_RECO_PARTIAL_TEXT_CB,
+  ZELM_RECO_TEXTS_ALT_CB,
+  ZELM_RECO_SLOTS
+};
+
 // The kernel event number of each synthesiser event, allocated by the load function.
 int speechEventNumber(SpeechEvent event);
 
@@ -32,6 +43,16 @@ class KernelSpeechEvents : public SpeechEventSink {
   void post(uint64_t serial, SpeechEvent event, intptr_t parameter) override;
   void post(uint64_t serial, SpeechEvent event, std::unique_ptr<cbData> record) override;
   void post(uint64_t serial, std::unique_ptr<cbCustomEventData> record) override;
+};
+
+// The kernel event number of each recogniser event.
+int recognitionEventNumber(RecognitionEvent event);
+
+// Posts every recogniser event as a kernel event for the VM thread.
+class KernelRecognitionEvents : public RecognitionEventSink {
+ public:
+  static KernelRecognitionEvents& instance();
+  void post(uint64_t serial, RecognitionEvent event, std::unique_ptr<cbData> record) override;
 };
 
 // Registers the object types, the events and the package "SpeechEngine"; the kernel's code.

@@ -93,4 +93,21 @@ TEST_F(SpeechNativesTest, EventsOfAStoppedOrVanishedSpeechCallNothing) {
   EXPECT_EQ(resultInt(), 0);
 }
 
+TEST_F(SpeechNativesTest, AVisemeCallbackAloneIsNeverCalled) {
+  ASSERT_EQ(compile("fun onViseme(s, u, v) = set calls = calls + 1; 0;;\n"
+                    "fun onlyViseme() = _CBSpeechViseme speech @onViseme 0; 0;;\n"),
+            0)
+      << log->text();
+  ASSERT_EQ(evaluate("onlyViseme"), 1);
+  ASSERT_EQ(evaluate("speech"), 1);
+  Speech* speech = zelm::objectOf<Speech>(m, result());
+  ASSERT_NE(speech, nullptr);
+  auto& sink = KernelSpeechEvents::instance();
+  sink.post(speech->serial(), SpeechEvent::VISEME, 0);
+  sink.post(speech->serial(), SpeechEvent::VISEME_PRESTON, std::make_unique<cbData>(cbData{{{"MBP", 40}}, {}, {}, 0}));
+  runEventsFor(50);
+  ASSERT_EQ(evaluate("calls"), 1);
+  EXPECT_EQ(resultInt(), 0);
+}
+
 }  // namespace

@@ -7,8 +7,9 @@
 #include "natives.h"
 #include "plugin_kernel.h"
 
-// The type number of "ObjBTMat", -1 until the toolkit is loaded.
+// The type numbers of "ObjBTMat" and "ObjBTFont", -1 until the toolkit is loaded.
 extern int SObjBTMat;
+extern int SObjBTFont;
 
 extern const NativeDefinition zerireZaredadEngine[];
 extern const size_t zerireZaredadEngineRowCount;
@@ -23,3 +24,17 @@ int BTGETmatBufferEx(Mmachine* m);
 // The raw memory of a bitmap (bitmap_buffers.cpp), one native for the 24-bit and the 8-bit rows.
 int BTGETbitmapBuffer(Mmachine* m);
 int BTGETbitmapBufferExt(Mmachine* m);
+
+// Font objects (font_objects.cpp).
+int destroyCVFont(Mmachine* m, intptr_t handle, int32_t value);
+int CRBTfont(Mmachine* m);
+int CRBTfontFromFile(Mmachine* m);
+int DSBTfont(Mmachine* m);
+
+// Text natives (text_natives.cpp), one native for the 24-bit and the 8-bit rows.
+int BTDRAWtextBitmap(Mmachine* m);
+int BTDRAWtextAreaBitmap(Mmachine* m);
+int BTDRAWtextAlphaBitmap(Mmachine* m);
+int BTDRAWtextAreaAlphaBitmap(Mmachine* m);
+int BTGETtextSize(Mmachine* m);
+int BTGETtextAreaHeight(Mmachine* m);

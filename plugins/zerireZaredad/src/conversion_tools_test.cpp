@@ -170,11 +170,12 @@ TEST_F(ToolkitTest, ColourAndAlphaMergeIntoFourChannelsAndSplitBack) {
 
   ObjBitmap colour2 = bitmap("set c24 = _CRbitmap _channel 3 2; c24");
   ObjBitmap alpha2 = bitmap("set b8 = _CRbitmap8 _channel 3 2; b8");
+  colour2.row(0)[9] = 0x5A;  // new pixels are not cleared: mark the padding
   ConversionTools::MatToZelmBitmapRGBA(merged, &colour2, &alpha2);
   EXPECT_EQ(colour2.row(1)[6], 20);
   EXPECT_EQ(colour2.row(1)[8], 99);
   EXPECT_EQ(alpha2.row(1)[2], 3);
-  EXPECT_EQ(colour2.row(0)[9], colour.row(0)[9]);  // a padding byte is no pixel
+  EXPECT_EQ(colour2.row(0)[9], 0x5A);  // a padding byte is no pixel
 
   ObjBitmap small = bitmap("set b8 = _CRbitmap8 _channel 2 2; b8");
   cv::Mat untouched;

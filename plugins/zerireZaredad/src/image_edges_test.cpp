@@ -254,15 +254,16 @@ TEST_F(ImageEdges, ARectangleCopyIsCutScaledAndCheckedForItsFormat) {
   }
   // An 8-bit bitmap into a 24-bit one: refused, nothing written.
   before = pixels("b24").clone();
-  ASSERT_EQ(evaluate("set s8 = _CRbitmap8 _channel 10 10; s8"), 1);
-  int32_t small = MMpull(m);
-  ASSERT_EQ(evaluate("[0 0 10 10]"), 1);
-  int32_t rect = MMpull(m);
-  ASSERT_EQ(evaluate("b24"), 1);
-  int32_t destination = MMpull(m);
-  EXPECT_EQ(call(native("_BTCPbitmapRect"), {destination, rect, small, rect}), NIL);
+  // The script's types keep the two kinds of bitmap apart, so the call is made here. Its arguments
+  // come from one tuple that stays on the stack while they are pushed, each read after the last
+  // push: a push may collect, and a collection moves the blocks they name.
+  ASSERT_EQ(evaluate("set s8 = _CRbitmap8 _channel 10 10; [b24 [0 0 10 10] s8]"), 1);
+  int pushed = 0;
+  for (int field : {0, 1, 2, 1}) ASSERT_EQ(MMpush(m, MMfetch(m, OTOP(MMget(m, pushed++)), field)), 0);
+  native("_BTCPbitmapRect")(m);
+  EXPECT_EQ(MMpull(m), NIL);
   MMpull(m);
-  EXPECT_TRUE(logged("_BTCPbitmapRect error: images of different formats"));
+  EXPECT_TRUE(logged("_BTCPbitmapRect error: images of different formats")) << log->text();
   EXPECT_EQ(difference(pixels("b24"), before), 0);
 }
 

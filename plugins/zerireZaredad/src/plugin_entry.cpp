@@ -4,13 +4,16 @@
 
 #include "ar_manager.h"
 #include "bt_guard.h"
+#include "camera_input.h"
 #include "entry_points.h"
 #include "toolkits.h"
 
 const ToolkitLoader toolkitLoaders[] = {
     {"MathToolkit", LoadMathToolkit},
     {"ZerireZaredad", LoadZerireZareDad},
+    {"CaptureToolkit", LoadCaptureToolkit},
     {"ArToolkit", LoadArToolkit},
+    {"MlToolkit", LoadMlToolkit},
 };
 const size_t toolkitLoaderCount = sizeof toolkitLoaders / sizeof toolkitLoaders[0];
 
@@ -40,12 +43,14 @@ int ZelmZerireZaredadUnloadPlugin() {
 // touched.
 int ZelmZerireZaredadPauseWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Pause plugin -> pause cameras\n");
+  ICameraInput::SetCameraInputsState(false);
   if (ArManager* ar = ArManager::Existing()) ar->Pause();
   return 0;
 }
 
 int ZelmZerireZaredadResumeWindowPlugin(Mmachine*) {
   ww->MMechostr(1, "BT : Resume plugin -> resume cameras\n");
+  ICameraInput::SetCameraInputsState(true);
   if (ArManager* ar = ArManager::Existing()) ar->Resume();
   return 0;
 }

@@ -30,10 +30,8 @@ TEST_F(ToolkitTest, EveryLoaderOfTheTableLogsItsLinesInTableOrder) {
   }
   EXPECT_EQ(toolkitLoaders[0].load, &LoadMathToolkit);
   EXPECT_EQ(toolkitLoaders[1].load, &LoadZerireZareDad);
-  // The AR toolkit loads after the bitmap (and capture) toolkits.
-  size_t ar = 2;
-  while (ar < toolkitLoaderCount && toolkitLoaders[ar].load != &LoadArToolkit) ar++;
-  EXPECT_LT(ar, toolkitLoaderCount);
+  EXPECT_EQ(toolkitLoaders[2].load, &LoadCaptureToolkit);
+  EXPECT_EQ(toolkitLoaders[3].load, &LoadArToolkit);
 }
 
 // The registrations the load entry makes, with the one of `failing` refused.
@@ -42,6 +40,13 @@ struct Registrations {
   static inline std::vector<std::pair<std::string, int>> seen;
   static int PKhardpak2(Mmachine* m, const char* name, int32_t count, const NativeDefinition* rows) {
     int k = seen.size() == failing ? -2 : ::PKhardpak2(m, name, count, rows);
+    seen.emplace_back(name, k);
+    return k;
+  }
+  // Toolkits that register from parallel columns.
+  static int PKhardpak(Mmachine* m, const char* name, int32_t count, const char* const* names, const intptr_t* values,
+                       const int32_t* kinds, const char* const* types) {
+    int k = seen.size() == failing ? -2 : ::PKhardpak(m, name, count, names, values, kinds, types);
     seen.emplace_back(name, k);
     return k;
   }
@@ -60,6 +65,7 @@ TEST_F(FailingRegistration, LeavesTheLaterToolkitsRegisteredAndTheEntryAnswering
     Registrations::seen.clear();
     SCinitCBm(&table);
     table.PKhardpak2 = Registrations::PKhardpak2;
+    table.PKhardpak = Registrations::PKhardpak;
     bootWith(&table);
     ASSERT_EQ(Registrations::seen.size(), toolkitLoaderCount);
     for (size_t i = 0; i < toolkitLoaderCount; i++) EXPECT_EQ(Registrations::seen[i].second == 0, i != failing);

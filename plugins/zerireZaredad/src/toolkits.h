@@ -9,8 +9,10 @@
 
 int LoadMathToolkit(Mmachine* m);
 int LoadZerireZareDad(Mmachine* m);
+int LoadCaptureToolkit(Mmachine* m);
 int LoadArToolkit(Mmachine* m);
 int UnloadArToolkit();
+int LoadMlToolkit(Mmachine* m);
 
 struct ToolkitLoader {
   const char* title;  // the name in its " > Loading %s\n" line

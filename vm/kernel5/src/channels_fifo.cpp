@@ -123,7 +123,7 @@ int32_t SCrecord(const Mmachine* m, int32_t channel) {
   int32_t record = Mfield(m, channel, CHN_RECORD);
   if (!ISREF(record)) return -1;
   int32_t block = OTOP(record);
-  if (block < 0 || block >= m->heapTop || MMtype(m, block) != TYPETAB || MMsize(m, block) < CNX_FIELDS) return -1;
+  if (block < 0 || block >= m->heapTop || !MMvaluesHeader(m->tape[block]) || MMsize(m, block) < CNX_FIELDS) return -1;
   return block;
 }
 

@@ -4,6 +4,7 @@
 // Invariants:
 // - Roots are the stack words from pp to the tape end; nothing else keeps a block alive.
 // - Only scanned blocks are traced; a reference inside a raw block keeps nothing alive.
+// - Sizes are read without the function-record bit of the header, which the collector keeps as it is.
 // - Outside a collection every GC word is 0. During one, bit 0 is the mark, and from phase 2 on a
 //   marked block's GC word is the reference to its new place (forwarding index * 2 + 1).
 // - The mark stack is threaded through the link words, so a collection allocates nothing.
@@ -35,8 +36,8 @@ inline uint32_t blockStarts(int32_t top) {
 
 // The words of block q, header included, or 0 when its header reaches past the heap top.
 inline int32_t spanWithin(const int32_t* tape, int32_t top, int32_t q) {
-  int32_t size = tape[q] >> 1;
-  if (size < 0 || static_cast<int64_t>(q) + size + HEADER_WORDS > top) return 0;
+  int32_t size = MMheaderSize(tape[q]);
+  if (static_cast<int64_t>(q) + size + HEADER_WORDS > top) return 0;
   return size + HEADER_WORDS;
 }
 
@@ -54,7 +55,7 @@ struct Collector {
   bool validTarget(int32_t q) const { return q >= 0 && q <= m->heapTop - HEADER_WORDS; }
 
   __attribute__((noinline)) void reportBadSpan(int32_t q) {
-    MMechostr(16, "realsize=%x\n", (m->tape[q] >> 1) + HEADER_WORDS);
+    MMechostr(16, "realsize=%x\n", MMheaderSize(m->tape[q]) + HEADER_WORDS);
     corrupt = true;
   }
 
@@ -131,7 +132,7 @@ inline void forward(const int32_t* tape, uint32_t starts, int32_t* slot) {
 
 // The block after q, jumping over the whole run when q starts a run of unmarked blocks.
 inline int64_t nextBlock(const int32_t* tape, int64_t q) {
-  return tape[q + 1] == DEAD_RUN ? tape[q + 2] : q + (tape[q] >> 1) + HEADER_WORDS;
+  return tape[q + 1] == DEAD_RUN ? tape[q + 2] : q + MMheaderSize(tape[q]) + HEADER_WORDS;
 }
 
 }  // namespace
@@ -208,9 +209,9 @@ int MMgcsecond(Mmachine* m) {
   int32_t d = 0;
   int64_t q = 0;
   while (q < top) {
-    int32_t size = tape[q] >> 1;
+    int32_t size = MMheaderSize(tape[q]);
     int64_t next = q + size + HEADER_WORDS;
-    if (size < 0 || next > top) {
+    if (next > top) {
       c.reportBadSpan(static_cast<int32_t>(q));
       return 0;
     }
@@ -223,9 +224,9 @@ int MMgcsecond(Mmachine* m) {
     int64_t run = q;
     q = next;
     while (q < top) {
-      size = tape[q] >> 1;
+      size = MMheaderSize(tape[q]);
       next = q + size + HEADER_WORDS;
-      if (size < 0 || next > top) {
+      if (next > top) {
         c.reportBadSpan(static_cast<int32_t>(q));
         return 0;
       }
@@ -249,7 +250,7 @@ int MMgcthird(Mmachine* m) {
       q = nextBlock(tape, q);
       continue;
     }
-    int64_t end = q + (header >> 1) + HEADER_WORDS;
+    int64_t end = q + MMheaderSize(header) + HEADER_WORDS;
     if (header & 1) {
       for (int64_t i = q + HEADER_WORDS; i < end; i++) forward(tape, starts, &tape[i]);
     }
@@ -271,7 +272,7 @@ int MMgcfourth(Mmachine* m) {
     int64_t run = q;
     do {
       tape[q + 1] = 0;
-      q += (tape[q] >> 1) + HEADER_WORDS;
+      q += MMheaderSize(tape[q]) + HEADER_WORDS;
     } while (q < top && (tape[q + 1] & 1));
     if (d != run) slide(tape + d, tape + run, static_cast<int32_t>(q - run));
     d += q - run;

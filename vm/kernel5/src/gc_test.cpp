@@ -147,11 +147,11 @@ TEST_F(Collector, BadFieldIsReportedWithTheTapeSize) {
 TEST_F(Collector, CorruptedHeaderEndsTheMachineWithoutWalkingOn) {
   pushString("a");
   int32_t b = MMmalloc(&m, 2, TYPEBUF);
-  m.tape[b] = -8;  // a negative payload size
+  m.tape[b] = -8;  // the function-record bit and the largest payload size
   LogCapture log(16);
   EXPECT_EQ(MMgc(&m), -1);
   EXPECT_EQ(m.error, -1);
-  EXPECT_TRUE(log.contains("realsize=ffffffff\n"));
+  EXPECT_TRUE(log.contains("realsize=3fffffff\n"));
 }
 
 TEST_F(Collector, HeaderReachingPastTheHeapTopIsCorrupt) {

@@ -44,6 +44,11 @@ inline float OTOF(int32_t w) {
 constexpr int32_t HEADER_WORDS = 3;
 constexpr int32_t TYPETAB = 1;  // kind bit: payload words are values the collector scans
 constexpr int32_t TYPEBUF = 0;  // kind bit: raw bytes the collector never reads
+// Header bit of a function record. Its words are the code and the globals that a call runs with,
+// which no field instruction or tuple native may read or write as values; every size is read
+// without it (MMheaderSize), so the collector and the block layout are those of any block. Payloads
+// stay below 2^30 words, so the bit is never part of a size.
+constexpr uint32_t MM_FUNCTION_MARK = 0x80000000u;
 constexpr int32_t MM_RESERVE = 16;
 constexpr int32_t MM_GROWTH_STEP = 0x800000;     // the largest growth step: 32 MiB
 constexpr int32_t MM_MIN_GROWTH_STEP = 0x400000;  // the smallest: 16 MiB
@@ -101,7 +106,14 @@ inline int32_t MMfetch(const Mmachine* m, int32_t block, int32_t i) {
 }
 inline void MMstore(Mmachine* m, int32_t block, int32_t i, int32_t w) { m->tape[block + HEADER_WORDS + i] = w; }
 inline int32_t* MMstart(const Mmachine* m, int32_t block) { return m->tape + block + HEADER_WORDS; }
-inline int32_t MMsize(const Mmachine* m, int32_t block) { return m->tape[block] >> 1; }
+// Payload words of a block of the given header.
+inline constexpr int32_t MMheaderSize(int32_t header) { return (header & 0x7FFFFFFF) >> 1; }
+// True for the header of a block of values that tuple natives and field instructions may read and
+// write: scanned, and not a function record.
+inline constexpr bool MMvaluesHeader(int32_t header) {
+  return (static_cast<uint32_t>(header) & (MM_FUNCTION_MARK | TYPETAB)) == static_cast<uint32_t>(TYPETAB);
+}
+inline int32_t MMsize(const Mmachine* m, int32_t block) { return MMheaderSize(m->tape[block]); }
 inline int32_t MMtype(const Mmachine* m, int32_t block) { return m->tape[block] & 1; }
 inline char* MMstartstr(const Mmachine* m, int32_t block) {
   return reinterpret_cast<char*>(m->tape + block + HEADER_WORDS + 1);

@@ -2,7 +2,10 @@
 // the registration and the package loaders build. Called by machine set-up, plugins and loaders.
 #include "packages.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "compiler/types.h"
@@ -25,18 +28,44 @@ bool isConstantKind(intptr_t kind) { return kind == -1 || kind == -2 || kind == 
 
 const char* shown(const char* text) { return text ? text : ""; }
 
+// A native type text once read: its normalised text, and the highest variable number it names.
+struct ReadType {
+  std::string normalised;
+  int32_t max;
+};
+
+// The texts read so far. The tables hold some thousand rows but a few hundred different types, and
+// reading and printing a type was most of every start's registration; a text read again gives the
+// same normalised text (the printer numbers variables itself) and leaves the reader's counters as
+// reading it would.
+std::unordered_map<std::string, ReadType>& readTypes() {
+  static std::unordered_map<std::string, ReadType> types;
+  return types;
+}
+
 // Pushes the normalised type of a type text, NIL without one. 0, -1 when memory runs out, or the
 // type reader's code for a text that does not read (nothing pushed then).
 int pushType(Mmachine* m, const char* text) {
   if (!text) return MMpush(m, NIL);
+  auto known = readTypes().find(text);
+  if (known != readTypes().end()) {
+    TPmax = known->second.max;
+    TPfresh = (TPfresh + TPmax + 1) & 0xFFFF;
+    std::snprintf(TPres, sizeof TPres, "%s", known->second.normalised.c_str());
+    return Mpushstring(m, TPres);
+  }
   if (Mpushstring(m, text)) return -1;
   int k = TPtypgraph(m);
   if (k) {
     MMpull(m);
     return k;
   }
+  int32_t max = TPmax;
   int32_t graph = MMgetPP(m);
-  if (TPsolvenode(m) == 0) return 0;
+  if (TPsolvenode(m) == 0) {
+    readTypes().emplace(text, ReadType{TPres, max});
+    return 0;
+  }
   // The printer refuses a graph whose text would not fit without touching the stack.
   if (MMgetPP(m) != graph) return -1;
   MMpull(m);

@@ -3,6 +3,9 @@
 #include "packages.h"
 
 #include <string>
+#include <vector>
+
+#include "compiler/types.h"
 
 #include "environments.h"
 #include "machine.h"
@@ -136,6 +139,43 @@ TEST_F(PackagesTest, ARowWhoseTypeDoesNotReadIsLoggedAndLeftOut) {
   EXPECT_EQ(Msearchinpak(&m, env(), "bad"), -1);
   EXPECT_EQ(Mnbvar(&m, field(package(), PAK_VARS)), 2);
   EXPECT_EQ(field(field(var("good2"), VAR_VALUE), FUN_GLOBALS), ITOO(first));
+}
+
+// A type text registered again is not read again, but everything reading it leaves is the same:
+// the variable's own copy of the normalised text, the printer's text, and the renaming base of type
+// variables moved by as much. The texts are found in no other table.
+TEST_F(PackagesTest, ATypeTextRegisteredAgainGivesWhatReadingItGave) {
+  const NativeDefinition rows[] = {{"_pick", 3, "fun [u9 [u4 r1] tab u9] fun [u4] u9", NATIVE_FUNCTION(answer)},
+                                   {"_plain", 2, "fun [[S I I] [I r1]] tab S", NATIVE_FUNCTION(answer)}};
+  struct Seen {
+    std::string type;
+    std::string printed;
+    int32_t moved;
+    int32_t max;
+    int32_t block;
+  };
+  auto registerAs = [&](const char* package) {
+    std::vector<Seen> seen;
+    for (const NativeDefinition& row : rows) {
+      int32_t fresh = TPfresh;
+      EXPECT_EQ(PKhardpak2(&m, package, 1, &row), 0);
+      int32_t block = OTOP(field(var(row.name), VAR_TYPE));
+      seen.push_back({typeOf(row.name), TPres, (TPfresh - fresh) & 0xFFFF, TPmax, block});
+    }
+    return seen;
+  };
+  std::vector<Seen> read = registerAs("first.pkg");
+  std::vector<Seen> again = registerAs("second.pkg");
+  EXPECT_EQ(read[0].type, "fun [u0 [u1 r1] tab u0] fun [u1] u0");
+  EXPECT_EQ(read[0].moved, 10);
+  EXPECT_EQ(read[1].moved, 0);
+  for (size_t i = 0; i < 2; i++) {
+    EXPECT_EQ(again[i].type, read[i].type) << i;
+    EXPECT_EQ(again[i].printed, read[i].printed) << i;
+    EXPECT_EQ(again[i].moved, read[i].moved) << i;
+    EXPECT_EQ(again[i].max, read[i].max) << i;
+    EXPECT_NE(again[i].block, read[i].block) << i;
+  }
 }
 
 TEST_F(PackagesTest, ParallelColumnsRegisterTheSameAsRows) {

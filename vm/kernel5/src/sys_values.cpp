@@ -40,7 +40,7 @@ bool SCreadString(const Mmachine* m, int32_t word, std::string& out) {
 
 int32_t SCtupleSize(const Mmachine* m, int32_t word) {
   int32_t b = wholeBlock(m, word);
-  if (b < 0 || MMtype(m, b) != TYPETAB) return -1;
+  if (b < 0 || !MMvaluesHeader(m->tape[b])) return -1;
   return MMsize(m, b);
 }
 

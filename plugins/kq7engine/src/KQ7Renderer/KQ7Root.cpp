@@ -8,6 +8,7 @@
 #include "KQ7PostProcessSeams.h"
 #include "KQ7ResourceLoader.h"
 #include "KQ7RootShaders.h"
+#include "KQ7Scene.h"
 #include "KQ7ShaderGenerator.h"
 #include "KQ7Widgets.h"
 #include "KQ7Window.h"
@@ -69,6 +70,15 @@ void SRoot::start() {
 SRoot::~SRoot() { teardown(); }
 
 void SRoot::teardown() {
+  // Scenes go first, while everything they use of OGRE still stands.
+  deletePendingScenes();
+  const auto registered = scenes;
+  for (const auto& entry : registered) {
+    entry.second->GetOgreScenePointer()->removeRenderQueueListener(overlaySystem);
+    scenes.erase(entry.first);
+    ClearSceneManagerPassMaps();
+    delete entry.second;
+  }
   // Windows still registered go before OGRE's root, so that none outlives its OGRE window.
   std::unordered_map<std::string, SWindow*> windows;
   windows.swap(renderWindows);
@@ -297,6 +307,7 @@ void SRoot::DestroyInternalRessources() {
   paused = true;
   if (shaderGenerator) shaderGenerator->removeAllShaderBasedTechniques();
   if (renderWindows.empty()) return;
+  forEachScene([](SScene* scene) { scene->DestroyInternalRessources(); });
   const auto windows = renderWindows;
   for (const auto& entry : windows) {
     ww->MMechostr(16, ">>> DestroyInternalRessources\n");

@@ -24,6 +24,7 @@ namespace KQ7 {
 
 class SWindow;
 class SViewPort;
+class SScene;
 class SPluginManager;
 class SWidgetManager;
 class SBitmapWidgetFactory;
@@ -83,6 +84,21 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   bool SetFullScreenState(SWindow* window, const bool& fullscreen, const int& width, const int& height);
   SWindow* GetFullScreenWindow() const { return fullScreenWindow; }
 
+  // Scenes. A scene deleted during a frame leaves the registry at once and goes after the frame.
+  SScene* CreateScene(const std::string& name);
+  void AddScene(SScene* scene);
+  SScene* GetScene(const std::string& name);
+  void RemoveScene(const std::string& name);
+  void RemoveScene(SScene* scene);
+  void DeleteScene(SScene* scene);
+  const std::unordered_map<std::string, SScene*>& GetSceneList() const { return scenes; }
+  void RegisterViewport(SViewPort* viewport);
+  void UnregisterViewport(SViewPort* viewport);
+  void UpdateCamera(SViewPort* viewport);
+  void SetDebugDisplay(const int& colour, const int& x, const int& y, const int& width, const int& height,
+                       const int& charHeight);
+  void SetDebugText(const std::string& text);
+
   // Log forwarding.
   void AddLogListener(SLogListener* listener);
   void RemoveLogListener(SLogListener* listener);
@@ -100,7 +116,7 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   const std::list<std::string>& GetManualRessourceGroups() const { return manualGroups; }
 
   // Debug switches, forwarded to the scenes once they exist.
-  void SetDebugEnable(const bool& enable) { debugEnabled = enable; }
+  void SetDebugEnable(const bool& enable);
   bool GetDebugEnable() const { return debugEnabled; }
 
   // Pause, resume and internal resources (the plugin's hooks).
@@ -152,6 +168,9 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   // Releases what exists, in the destruction order; also ends a construction that failed.
   void teardown();
   void forwardToListeners(const std::string& message);
+  void deletePendingScenes();
+  // Calls `step` on every scene of a copy of the registry still registered when reached.
+  void forEachScene(const std::function<void(SScene*)>& step);
   void drainForeignLogLines();
   ConfigState configState() const;
   void takeConfigState(const ConfigState& state);
@@ -168,6 +187,9 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   std::vector<Ogre::RTShader::SubRenderStateFactory*> shaderFactories;
   std::list<std::string> manualGroups;
   std::unordered_map<std::string, SWindow*> renderWindows;
+  std::unordered_map<std::string, SScene*> scenes;
+  // Scenes deleted while a frame ran, deleted when it ends.
+  std::vector<SScene*> scenesToDelete;
   SPluginManager* pluginManager = nullptr;
   KQ7ZelmFileSystemArchiveFactory* archiveFactory = nullptr;
   Ogre::SceneManager* shaderDummyScene = nullptr;

@@ -3,6 +3,8 @@
 // plane, camera values). See KQ7Root.h and KQ7RootShaders.h.
 #include "KQ7RootShaders.h"
 
+#include "KQ7Scene.h"
+
 #include "KQ7Material.h"
 #include "KQ7RTShaderExtensions.h"
 #include "KQ7Root.h"
@@ -40,6 +42,16 @@ void prepareForGeneration(Ogre::Pass* pass) {
   pass->setFragmentProgram("", true);
   pass->setMaxSimultaneousLights(3);
   pass->setIteratePerLight(false, true, Ogre::Light::LT_POINT);
+}
+
+// Whether a scene's shadow manager knows the pass as one of its shadow materials'.
+bool isShadowPass(SRoot& root, Ogre::Pass* pass) {
+  const auto scenes = root.GetSceneList();
+  for (const auto& entry : scenes) {
+    SShadowManager* shadows = entry.second->GetShadowManager();
+    if (shadows && shadows->IsShadowMaterialPass(pass)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -201,8 +213,10 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
       return source;
     }
   }
-  // Shadow materials keep their passes; they come with the scenes' shadow managers.
-  for (Ogre::Pass* pass : passes) prepareForGeneration(pass);
+  // Shadow materials keep their passes.
+  for (Ogre::Pass* pass : passes) {
+    if (!isShadowPass(*root, pass)) prepareForGeneration(pass);
+  }
 
   const std::string sourceScheme = source->getSchemeName();
   if (!generator->createShaderBasedTechnique(*material, sourceScheme, schemeName, true) &&

@@ -1,10 +1,11 @@
-// The frame loop (SRoot::Update): windows kept in step with their native windows, then one OGRE
-// frame. The main-loop hook calls it once per VM cycle.
+// The frame loop (SRoot::Update): windows kept in step with their native windows, the scenes'
+// steps around one OGRE frame, and what was deleted during the frame deleted after it. The main-loop hook calls it once per VM cycle.
 #include <utility>
 #include <vector>
 
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 #include "KQ7Window.h"
 
 namespace KQ7 {
@@ -34,6 +35,7 @@ bool SRoot::Update() {
     }
     if (window->GetSizeDirty()) window->WindowMovedOrResized();
   }
+  forEachScene([](SScene* scene) { scene->PreUpdate(); });
   rendering = true;
   bool result = false;
   try {
@@ -43,7 +45,9 @@ bool SRoot::Update() {
     result = false;
   }
   rendering = false;
+  forEachScene([](SScene* scene) { scene->PostUpdate(); });
   updating = false;
+  deletePendingScenes();
   return result;
 }
 

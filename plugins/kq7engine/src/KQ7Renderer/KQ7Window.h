@@ -47,6 +47,8 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   SSubEntitySelectorBuffer* GetSelectorBuffer() const { return selectorBuffer; }
   SelectorMode GetSelectorMode() const { return selectorMode; }
   const SRaycastResult& GetLastRayCast() const { return lastRayCast; }
+  // Drops the stored ray-cast result, which may point into a scene about to go.
+  void InvalidateRayCast() { lastRayCast = SRaycastResult(); }
 
   void Update();
   void PauseWindow();

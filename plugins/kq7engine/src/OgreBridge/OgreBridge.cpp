@@ -85,6 +85,10 @@ const Capability CAPABILITIES[] = {
 
 const std::string& ShaderGeneratorScheme() { return Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME; }
 const std::string& DefaultScheme() { return Ogre::MaterialManager::DEFAULT_SCHEME_NAME; }
+const std::string& OctreeSceneManagerType() {
+  static const std::string name = "OctreeSceneManager";
+  return name;
+}
 const std::string& DefaultSceneManagerType() { return Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME; }
 
 const std::string& OpenGLRenderSystemName() {

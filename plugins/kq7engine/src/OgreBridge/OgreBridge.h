@@ -20,6 +20,8 @@ const std::string& ShaderGeneratorScheme();
 const std::string& DefaultScheme();
 // The type name of OGRE's default scene manager.
 const std::string& DefaultSceneManagerType();
+// The type name of OGRE's octree scene manager, which every engine scene uses.
+const std::string& OctreeSceneManagerType();
 // The OGRE name of the engine's OpenGL render system (GL3Plus on 1.12).
 const std::string& OpenGLRenderSystemName();
 // The window parameter that puts OGRE's X11 window inside a window of ours.

@@ -31,7 +31,7 @@ bool MBreadName(const Mmachine* m, int32_t w, std::string* out) {
 
 int32_t MBtuple(const Mmachine* m, int32_t w) {
   int32_t b = MBblock(m, w);
-  if (b < 0 || MMtype(m, b) != TYPETAB) return -1;
+  if (b < 0 || !MMvaluesHeader(m->tape[b])) return -1;
   return b;
 }
 

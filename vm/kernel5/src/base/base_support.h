@@ -82,7 +82,7 @@ bool MBreadStringToNul(const Mmachine* m, int32_t w, std::string* out);
 // holds a NUL byte: cut there it would name another file than the one a script checked.
 bool MBreadName(const Mmachine* m, int32_t w, std::string* out);
 
-// A scanned block (tuple, array, list cell) of a value word, or -1.
+// A block of values (tuple, array, list cell; no function record) of a value word, or -1.
 int32_t MBtuple(const Mmachine* m, int32_t w);
 
 // The cell of a list word: a scanned block of at least two fields (head, tail), or -1.

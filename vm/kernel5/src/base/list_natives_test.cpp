@@ -1,6 +1,8 @@
 // Tests of the list, array and tuple natives.
 #include "base/native_test_support.h"
 #include "base/zelm_natives.h"
+#include "record_sizes.h"
+#include "vm/interpreter_records.h"
 
 namespace {
 
@@ -131,6 +133,39 @@ TEST_F(ListNatives, TupleAccess) {
   EXPECT_EQ(log.messages(),
             (std::vector<std::string>{"ZELMtupleGet error : index out of range\n", "ZELMtupleGet error : incorrect tuple\n",
                                       "ZELMtupleSet error : incorrect tuple\n", "ZELMtupleSet error : bad(s) argument(s)\n"}));
+}
+
+// A function record is no tuple to these natives, though its block has a tuple's kind and a
+// 5-field tuple's size: its words would run as another code or set of globals. A tuple of the same
+// size stays one.
+TEST_F(ListNatives, FunctionRecordsAreNoTuples) {
+  ASSERT_EQ(MMpushNativeFunction(&m, ZELMtupleSize, 1), 0);
+  int32_t f = slot();
+  for (int32_t i = 0; i < SIZEPROG; i++) pushInt(i);
+  pushTuple(SIZEPROG);
+  int32_t t = slot();
+  const std::vector<int32_t> words(MMstart(&m, OTOP(at(f))), MMstart(&m, OTOP(at(f))) + SIZEPROG);
+  LogCapture log(ERROR_LOG_MASK);
+  pushWord(at(f));
+  pushInt(FUN_CODE);
+  pushStr("abcd");
+  EXPECT_EQ(call(ZELMtupleSet, 3), NIL);
+  pushWord(at(f));
+  pushInt(FUN_CODE);
+  pushNil();
+  EXPECT_EQ(call(ZELMtupleGet, 3), NIL);
+  pushWord(at(f));
+  EXPECT_EQ(call(ZELMtupleSize, 1), NIL);
+  EXPECT_EQ(std::vector<int32_t>(MMstart(&m, OTOP(at(f))), MMstart(&m, OTOP(at(f))) + SIZEPROG), words);
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{"ZELMtupleSet error : incorrect tuple\n",
+                                                       "ZELMtupleGet error : incorrect tuple\n"}));
+  pushWord(at(t));
+  pushInt(FUN_CODE);
+  pushInt(9);
+  EXPECT_EQ(call(ZELMtupleSet, 3), at(t));
+  EXPECT_EQ(field(at(t), FUN_CODE), ITOO(9));
+  pushWord(at(t));
+  EXPECT_EQ(OTOI(call(ZELMtupleSize, 1)), SIZEPROG);
 }
 
 TEST_F(ListNatives, TupleNewSizes) {

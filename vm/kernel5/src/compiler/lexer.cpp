@@ -2,6 +2,7 @@
 // reports; the compile context, the type reader and command scripts drive it.
 #include "compiler/lexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -334,7 +335,8 @@ struct OperatorKey {
   int kind;
 };
 
-// The operator table by key, made once: every operator token is looked up in it.
+// The operator table by key, made once and sorted by key (rows of one key keep their order, the
+// first wins): every operator token is looked up in it, up to three times.
 static const std::vector<OperatorKey>& operatorKeys() {
   static const std::vector<OperatorKey> keys = [] {
     std::vector<OperatorKey> made;
@@ -342,6 +344,8 @@ static const std::vector<OperatorKey>& operatorKeys() {
       int n = static_cast<int>(std::strlen(LEX_OPERATORS[i].text));
       if (n <= 3) made.push_back({operatorKey(LEX_OPERATORS[i].text, n), LEX_OPERATORS[i].kind});
     }
+    std::stable_sort(made.begin(), made.end(),
+                     [](const OperatorKey& a, const OperatorKey& b) { return a.key < b.key; });
     return made;
   }();
   return keys;
@@ -349,9 +353,10 @@ static const std::vector<OperatorKey>& operatorKeys() {
 
 static int operatorKind(const char* text, int n) {
   uint32_t key = operatorKey(text, n);
-  for (const OperatorKey& row : operatorKeys())
-    if (row.key == key) return row.kind;
-  return 0;
+  const std::vector<OperatorKey>& keys = operatorKeys();
+  auto row =
+      std::lower_bound(keys.begin(), keys.end(), key, [](const OperatorKey& r, uint32_t k) { return r.key < k; });
+  return row != keys.end() && row->key == key ? row->kind : 0;
 }
 
 void Lexer::readOperator(Token& token) {

@@ -26,7 +26,7 @@ static constexpr int32_t SLICE = 1 << 17;
 // Words of a frame record outside developer mode, which adds two, and the header of a function
 // record there.
 static constexpr int32_t FAST_FRAME_WORDS = 6;
-static constexpr int32_t FAST_FUNCTION_HEADER = (5 << 1) | TYPETAB;
+static constexpr int32_t FAST_FUNCTION_HEADER = static_cast<int32_t>(MM_FUNCTION_MARK | (5 << 1) | TYPETAB);
 
 static inline const uint8_t* codeOf(const Mmachine* m, int32_t bp) {
   return reinterpret_cast<const uint8_t*>(m->tape + OTOP(m->tapeEnd[bp + FRAME_CODE]) + HEADER_WORDS);
@@ -65,9 +65,7 @@ static inline NativeFunction nativeEntry(const Mmachine* m, const int32_t* words
 }
 
 static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field) {
-  if (t == NIL) return NIL;
-  int32_t b = OTOP(t);
-  return field < U(MMsize(m, b)) ? MMfetch(m, b, static_cast<int32_t>(field)) : NIL;
+  return field < MMtupleFields(m, t) ? m->tape[OTOP(t) + HEADER_WORDS + field] : NIL;
 }
 
 // A local kept in a named callee-saved register on x86-64; an ordinary local elsewhere.
@@ -340,21 +338,20 @@ int Interpreter::_exec(int first) {
   PRODUCE_SECOND(fieldOf(second, k));
 #define SETFIELD(k) CASE(SETFIELD##k) SET_FIELD(k)
 
-  // Field k of the tuple t; NIL for NIL or a field beyond the tuple.
+  // Field k of the tuple t; NIL for NIL, a field beyond the tuple, or a word that is no tuple.
 #define fieldOf(t, k) fieldOfTuple(m, (t), (k))
   // [t v] -> [v], field k of t := v when t is a tuple that has it.
-#define SET_FIELD(k)                                                              \
-  {                                                                               \
-    uint32_t field = (k);                                                         \
-    int32_t v = TOP;                                                              \
-    POP();                                                                        \
-    int32_t t = TOP;                                                              \
-    if (t != NIL) {                                                               \
-      int32_t b = OTOP(t);                                                        \
-      if (field < U(MMsize(m, b))) MMstore(m, b, static_cast<int32_t>(field), v); \
-      TOP = v;                                                                    \
-    }                                                                             \
-    NEXT;                                                                         \
+#define SET_FIELD(k)                                                                           \
+  {                                                                                            \
+    uint32_t field = (k);                                                                      \
+    int32_t v = TOP;                                                                           \
+    POP();                                                                                     \
+    int32_t t = TOP;                                                                           \
+    if (t != NIL) {                                                                            \
+      if (field < MMtupleFields(m, t)) MMstore(m, OTOP(t), static_cast<int32_t>(field), v); \
+      TOP = v;                                                                                 \
+    }                                                                                          \
+    NEXT;                                                                                      \
   }
   // Pops k words into a new tuple, the deepest as field 0, and pushes it. When the block fits, it is
   // made here as MMmalloc makes it, and the push limit rises by its size.
@@ -678,7 +675,8 @@ int Interpreter::_exec(int first) {
       TOP = PTOO(b);
       NEXT;
     }
-    UNARY(SIZETAB, ITOO(MMsize(m, OTOP(a))))
+    // Any block has a size, a raw one included; a word that is no block has none.
+    UNARY(SIZETAB, MMisHeapBlock(m, a) ? ITOO(MMsize(m, OTOP(a))) : NIL)
     CASE(GETTAB) {
       int32_t i = TOP;
       POP();
@@ -687,12 +685,12 @@ int Interpreter::_exec(int first) {
         TOP = NIL;
         NEXT;
       }
-      int32_t b = OTOP(t);
-      if (U(OTOI(i)) < U(MMsize(m, b))) {
-        TOP = MMfetch(m, b, OTOI(i));
+      uint32_t n = MMtupleFields(m, t);
+      if (U(OTOI(i)) < n) {
+        TOP = MMfetch(m, OTOP(t), OTOI(i));
       } else {
         SAVE();
-        outsideTable(OTOI(i), MMsize(m, b));
+        outsideTable(OTOI(i), S(n));
         TOP = NIL;
       }
       NEXT;
@@ -706,12 +704,12 @@ int Interpreter::_exec(int first) {
         TOP = NIL;
         NEXT;
       }
-      int32_t b = OTOP(t);
-      if (U(OTOI(i)) < U(MMsize(m, b))) {
-        MMstore(m, b, OTOI(i), v);
+      uint32_t n = MMtupleFields(m, t);
+      if (U(OTOI(i)) < n) {
+        MMstore(m, OTOP(t), OTOI(i), v);
       } else {
         SAVE();
-        outsideTable(OTOI(i), MMsize(m, b));
+        outsideTable(OTOI(i), S(n));
       }
       TOP = v;
       NEXT;
@@ -719,9 +717,9 @@ int Interpreter::_exec(int first) {
     CASE(CHKTAB) {
       int32_t i = AT(0);
       int32_t t = AT(1);
-      if (t != NIL && i != NIL && U(OTOI(i)) >= U(MMsize(m, OTOP(t)))) {
+      if (t != NIL && i != NIL && U(OTOI(i)) >= MMtupleFields(m, t)) {
         SAVE();
-        indexOutOfBounds(OTOI(i), MMsize(m, OTOP(t)));
+        indexOutOfBounds(OTOI(i), S(MMtupleFields(m, t)));
       }
       NEXT;
     }

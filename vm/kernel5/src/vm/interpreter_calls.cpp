@@ -225,7 +225,7 @@ void Interpreter::closure() {
   pushReserved(m, word(m, W(m->pp + 1), FUN_BOUND));
   pushReserved(m, ITOO(2));
   if (MBdeftab(m)) raise(MERR_MEMORY);
-  int32_t b = MMmalloc(m, SIZEPROG, TYPETAB);
+  int32_t b = MMmallocFunction(m);
   if (b < 0) raise(MERR_MEMORY);
   int32_t f = W(m->pp + 1);
   MMstore(m, b, FUN_ARGS, static_cast<int32_t>(static_cast<uint32_t>(word(m, f, FUN_ARGS)) - 2u));

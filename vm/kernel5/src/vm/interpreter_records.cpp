@@ -13,9 +13,15 @@
 #include "string_values.h"
 #include "variables.h"
 
+int32_t MMmallocFunction(Mmachine* m) {
+  int32_t b = MMmalloc(m, SIZEPROG, TYPETAB);
+  if (b >= 0) m->tape[b] = MMfunctionHeader();
+  return b;
+}
+
 // A record is filled before any other allocation, so no index goes stale in between.
 static int32_t newFunctionRecord(Mmachine* m) {
-  int32_t b = MMmalloc(m, SIZEPROG, TYPETAB);
+  int32_t b = MMmallocFunction(m);
   if (b < 0) return -1;
   for (int32_t i = 0; i < SIZEPROG; i++) MMstore(m, b, i, NIL);
   return b;

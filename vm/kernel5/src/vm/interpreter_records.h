@@ -37,8 +37,8 @@ inline uint32_t MMblockIndex(int32_t w) {
   return (x >> 1) | (x << 31);
 }
 inline bool MMisHeapBlock(const Mmachine* m, int32_t w) { return MMblockIndex(w) < static_cast<uint32_t>(m->heapTop); }
-// The header of every function record: SIZEPROG scanned words.
-inline int32_t MMfunctionHeader() { return (SIZEPROG << 1) | TYPETAB; }
+// The header of every function record: SIZEPROG scanned words, marked as a function's.
+inline int32_t MMfunctionHeader() { return static_cast<int32_t>(MM_FUNCTION_MARK | (SIZEPROG << 1) | TYPETAB); }
 // True when the word is a function value. Anything else that reaches a call (the ordinal that "@"
 // pushes for a constructor or a record field, an integer that a native put in a function's place)
 // would have its words read as a frame and its data run as code.
@@ -46,8 +46,19 @@ inline bool MMisFunction(const Mmachine* m, int32_t w) {
   return MMisHeapBlock(m, w) && m->tape[OTOP(w)] == MMfunctionHeader();
 }
 // True when the word refers to a block of values that a call can spread as its arguments.
-inline bool MMisTuple(const Mmachine* m, int32_t w) { return MMisHeapBlock(m, w) && (m->tape[OTOP(w)] & TYPETAB); }
+inline bool MMisTuple(const Mmachine* m, int32_t w) { return MMisHeapBlock(m, w) && MMvaluesHeader(m->tape[OTOP(w)]); }
+// The fields that field and table instructions may read and write in the block a word refers to:
+// none for anything but a block of values. A word that tupleSet put where a record, a tuple or a
+// table was expected (an integer, a string, a function) then reads as nil and takes no store.
+inline uint32_t MMtupleFields(const Mmachine* m, int32_t w) {
+  if (!MMisHeapBlock(m, w)) return 0;
+  int32_t header = m->tape[OTOP(w)];
+  return MMvaluesHeader(header) ? static_cast<uint32_t>(header) >> 1 : 0;
+}
 
+// A function record of SIZEPROG words at the heap top, its words not set: its index, or -1 when
+// memory runs out. May collect.
+int32_t MMmallocFunction(Mmachine* m);
 // Pushes the function record of a native of `args` arguments, registering its entry point in the
 // native index. 0, or -1 when memory runs out.
 int MMpushNativeFunction(Mmachine* m, NativeFunction f, int32_t args);

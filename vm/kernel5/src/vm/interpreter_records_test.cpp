@@ -75,5 +75,37 @@ TEST_F(RecordsTest, OnlyReferencesBelowTheHeapTopAreBlocks) {
   EXPECT_TRUE(MMisHeapBlock(&m, entry));
   EXPECT_FALSE(MMisFunction(&m, entry));
   EXPECT_FALSE(MMisTuple(&m, entry));
-  EXPECT_TRUE(MMisTuple(&m, function));
+  // Its words are no tuple to spread: a call could be handed its code block as an argument.
+  EXPECT_FALSE(MMisTuple(&m, function));
+}
+
+// A tuple of as many fields as a function record has the same size and kind, and stays a tuple;
+// the record keeps its mark, and its size, through a collection that moves it.
+TEST_F(RecordsTest, FunctionRecordsAreMarkedApartFromTuplesOfTheirSize) {
+  ASSERT_GE(MMmalloc(&m, 4, TYPEBUF), 0);  // garbage below both, so that the collection moves them
+  for (int32_t i = 0; i < SIZEPROG; i++) ASSERT_EQ(MMpush(&m, ITOO(i)), 0);
+  ASSERT_EQ(MMpush(&m, ITOO(SIZEPROG)), 0);
+  ASSERT_EQ(MBdeftab(&m), 0);
+  ASSERT_EQ(MMpushNativeFunction(&m, nativeNothing, 2), 0);
+  ASSERT_EQ(MMgc(&m), 0);
+  int32_t function = top();
+  int32_t tuple = MMget(&m, 1);
+  EXPECT_EQ(MMsize(&m, OTOP(function)), SIZEPROG);
+  EXPECT_EQ(MMsize(&m, OTOP(tuple)), SIZEPROG);
+  EXPECT_EQ(MMtype(&m, OTOP(function)), TYPETAB);
+  EXPECT_TRUE(MMisFunction(&m, function));
+  EXPECT_FALSE(MMisFunction(&m, tuple));
+  EXPECT_TRUE(MMisTuple(&m, tuple));
+  EXPECT_EQ(MMtupleFields(&m, tuple), static_cast<uint32_t>(SIZEPROG));
+  EXPECT_EQ(MMtupleFields(&m, function), 0u);
+  EXPECT_EQ(field(function, FUN_ARGS), ITOO(2));
+  EXPECT_EQ(field(tuple, SIZEPROG - 1), ITOO(SIZEPROG - 1));
+  // Words that are no block of values have no fields: NIL, integers, floats, raw blocks, and
+  // integers that would read as indexes inside and beyond the tape.
+  int32_t entry = field(function, FUN_CODE);
+  const int32_t others[] = {NIL, ITOO(0), ITOO(OTOP(tuple)), ITOO(m.tapeSize + 5), ITOO(-7), FTOO(2.5f), entry,
+                            PTOO(m.heapTop)};
+  for (int32_t w : others) {
+    EXPECT_EQ(MMtupleFields(&m, w), 0u) << std::hex << w;
+  }
 }

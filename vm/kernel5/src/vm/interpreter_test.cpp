@@ -1098,3 +1098,95 @@ TEST_F(InterpreterTest, CallTupleOfWhatIsNoTupleCallsNothing) {
   }
   EXPECT_EQ(calls, 0);
 }
+
+// A word that a native put where a tuple or a table was expected (an integer that would read as a
+// block index inside or far beyond the tape, a float, a string, a function record) has no fields:
+// reads give NIL, writes store nothing and give the stored value, and with run-time checks the
+// bound check fails as for a table of no fields. Any block still has a size, a word that is no
+// block has none.
+TEST_F(InterpreterTest, FieldsOfWordsThatAreNoTuples) {
+  struct Access {
+    const char* name;
+    Code code;   // follows the read of global 0, and leaves what the run gives
+    bool sized;  // sizetab: the block's size rather than NIL for a block
+  };
+  const Access accesses[] = {
+      {"getfield0", [](BytecodeStream& c) { c.writeOp(OP_GETFIELD0); }, false},
+      {"getfield 3", [](BytecodeStream& c) { c.writeOp(OP_GETFIELD, 3); }, false},
+      {"setfield0", [](BytecodeStream& c) {
+         c.writePushint(9);
+         c.writeOp(OP_SETFIELD0);
+       },
+       false},
+      {"setfield 2", [](BytecodeStream& c) {
+         c.writePushint(9);
+         c.writeOp(OP_SETFIELD, 2);
+       },
+       false},
+      {"gettab", [](BytecodeStream& c) {
+         c.writePushint(1);
+         c.writeOp(OP_GETTAB);
+       },
+       false},
+      {"settab", [](BytecodeStream& c) {
+         c.writePushint(1);
+         c.writePushint(9);
+         c.writeOp(OP_SETTAB);
+       },
+       false},
+      {"sizetab", [](BytecodeStream& c) { c.writeOp(OP_SIZETAB); }, true},
+  };
+  pushString("text");
+  int32_t text = m.pp;
+  int32_t function = native(nativeCount, 0);
+  const int32_t values[] = {keep(ITOO(0)),          keep(ITOO(5)),    keep(ITOO(0x3FFFFFFF)), keep(ITOO(-7)),
+                            keep(ITOO(m.tapeSize)), keep(FTOO(1.5f)), text,                   function};
+  // The words of the value's block, as they are now.
+  auto wordsOf = [&](int32_t valueSlot) {
+    if (!ISREF(slot(valueSlot))) return std::vector<int32_t>();
+    const int32_t* start = MMstart(&m, OTOP(slot(valueSlot)));
+    return std::vector<int32_t>(start, start + MMsize(&m, OTOP(slot(valueSlot))));
+  };
+  for (int32_t valueSlot : values) {
+    int32_t global = variable(slot(valueSlot));
+    bool block = ISREF(slot(valueSlot));
+    std::vector<int32_t> words = wordsOf(valueSlot);
+    for (const Access& a : accesses) {
+      std::string where = std::string(a.name) + ", value " + std::to_string(slot(valueSlot));
+      int32_t depth = m.pp;
+      ASSERT_EQ(runCode(
+                    [&](BytecodeStream& c) {
+                      c.writeOp(OP_GETGLOB0);
+                      a.code(c);
+                      c.writeOp(OP_RET);
+                    },
+                    {global}),
+                1)
+          << where;
+      int32_t expected = std::string(a.name).rfind("set", 0) == 0 ? ITOO(9) : NIL;
+      if (a.sized && block) expected = ITOO(MMsize(&m, OTOP(slot(valueSlot))));
+      EXPECT_EQ(top(), expected) << where;
+      EXPECT_EQ(wordsOf(valueSlot), words) << where;
+      m.pp = depth;
+    }
+    optionRuntimeChecks = 1;
+    LogCapture log(0);
+    int32_t depth = m.pp;
+    EXPECT_EQ(runCode(
+                  [](BytecodeStream& c) {
+                    c.writeOp(OP_GETGLOB0);
+                    c.writePushint(0);
+                    c.writeOp(OP_CHKTAB);
+                    c.writeOp(OP_GETTAB);
+                    c.writeOp(OP_RET);
+                  },
+                  {global}),
+              -2);
+    EXPECT_EQ(lines(log), (std::vector<std::string>{"line 96 in vm/array\n",
+                                                    "(!) Array index (0) is out of bounds. (Array size is 0.)\n",
+                                                    "syntax error\n"}));
+    optionRuntimeChecks = 0;
+    m.pp = depth;
+  }
+  EXPECT_EQ(run(function), 1);
+}

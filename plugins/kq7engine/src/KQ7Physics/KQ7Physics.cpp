@@ -1,0 +1,33 @@
+// The physics world's step and the bodies' poses (see KQ7Physics.h).
+#include "KQ7Physics.h"
+
+#include "KQ7Node.h"
+
+namespace KQ7 {
+
+void SPhysicWorld::UpdatePhysic(const float&) {}
+
+SBody::SBody(SNode* node, SShape* shape) : node(node), shape(shape) {
+  if (node) UpdatePositionOrientation();
+  poseUpdates = 0;
+}
+
+SBody::~SBody() { delete shape; }
+
+void SBody::UpdatePositionOrientation() {
+  UpdatePositionOrientation(node->GetGlobalPosition(), node->GetGlobalOrientation());
+}
+
+void SBody::UpdatePositionOrientation(const Ogre::Vector3& newPosition, const Ogre::Quaternion& newOrientation) {
+  position = newPosition;
+  orientation = newOrientation;
+  poseUpdates++;
+}
+
+void SBody::Reset() {
+  node->ResetToInitialPRS();
+  velocity = Ogre::Vector3::ZERO;
+  omega = Ogre::Vector3::ZERO;
+}
+
+}  // namespace KQ7

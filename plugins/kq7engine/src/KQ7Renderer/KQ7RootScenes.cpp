@@ -1,0 +1,112 @@
+// The root's scene registry and what it forwards to every scene (see KQ7Root.h).
+#include <OgreOverlaySystem.h>
+
+#include "KQ7Root.h"
+#include "KQ7Scene.h"
+
+namespace KQ7 {
+
+namespace {
+
+[[noreturn]] void sceneTaken(const std::string& name) {
+  OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
+              "Can not add Scene named \"" + name + "\", an element with the same name already exist!",
+              "SRoot::AddScene");
+}
+
+}  // namespace
+
+SScene* SRoot::CreateScene(const std::string& name) {
+  // OGRE would refuse the scene manager of a taken name with its own words first.
+  if (scenes.count(name)) sceneTaken(name);
+  // OGRE's octree scene manager exists once the renderer has started, with or without a window.
+  if (!renderInitialised) InitRenderer(nullptr);
+  auto* scene = new SScene(this, name);
+  try {
+    AddScene(scene);
+  } catch (...) {
+    delete scene;
+    throw;
+  }
+  return scene;
+}
+
+void SRoot::AddScene(SScene* scene) {
+  const std::string name = scene->GetName();
+  if (scenes.count(name)) sceneTaken(name);
+  scenes[name] = scene;
+  scene->GetOgreScenePointer()->addRenderQueueListener(overlaySystem);
+  if (debugEnabled) scene->SetDebugEnable(true);
+}
+
+SScene* SRoot::GetScene(const std::string& name) {
+  auto it = scenes.find(name);
+  return it == scenes.end() ? nullptr : it->second;
+}
+
+void SRoot::RemoveScene(const std::string& name) {
+  auto it = scenes.find(name);
+  if (it == scenes.end()) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND, "Can not remove Scene named \"" + name + "\", element not found!",
+                "SRoot::RemoveScene");
+  }
+  scenes.erase(it);
+}
+
+void SRoot::RemoveScene(SScene* scene) {
+  scene->GetOgreScenePointer()->removeRenderQueueListener(overlaySystem);
+  RemoveScene(scene->GetName());
+}
+
+void SRoot::DeleteScene(SScene* scene) {
+  RemoveScene(scene);
+  ClearSceneManagerPassMaps();
+  if (updating) {
+    scene->MarkDeleted();
+    scenesToDelete.push_back(scene);
+    return;
+  }
+  delete scene;
+}
+
+void SRoot::deletePendingScenes() {
+  std::vector<SScene*> pending;
+  pending.swap(scenesToDelete);
+  for (SScene* scene : pending) delete scene;
+}
+
+void SRoot::forEachScene(const std::function<void(SScene*)>& step) {
+  const auto copy = scenes;
+  for (const auto& entry : copy) {
+    auto it = scenes.find(entry.first);
+    if (it != scenes.end() && it->second == entry.second) step(entry.second);
+  }
+}
+
+void SRoot::RegisterViewport(SViewPort* viewport) {
+  forEachScene([&](SScene* scene) { scene->RegisterViewport(viewport); });
+}
+
+void SRoot::UnregisterViewport(SViewPort* viewport) {
+  forEachScene([&](SScene* scene) { scene->UnregisterViewport(viewport); });
+}
+
+void SRoot::UpdateCamera(SViewPort* viewport) {
+  forEachScene([&](SScene* scene) { scene->UpdateCamera(viewport); });
+}
+
+void SRoot::SetDebugEnable(const bool& enable) {
+  debugEnabled = enable;
+  forEachScene([&](SScene* scene) { scene->SetDebugEnable(enable); });
+}
+
+void SRoot::SetDebugDisplay(const int& colour, const int& x, const int& y, const int& width, const int& height,
+                            const int& charHeight) {
+  forEachScene([&](SScene* scene) { scene->SetDebugDisplay(colour, x, y, width, height, charHeight); });
+}
+
+void SRoot::SetDebugText(const std::string& text) {
+  forEachScene([&](SScene* scene) { scene->SetDebugText(text); });
+}
+
+}  // namespace KQ7

@@ -1,0 +1,28 @@
+// The scene's frame events (see KQ7SceneEvents.h).
+#include "KQ7SceneEvents.h"
+
+#include <cstdint>
+
+namespace KQ7 {
+
+int KQ7SCENE = -1;
+
+namespace {
+
+int callSceneReflex(Mmachine* m, SScene* scene, int slot, int value) {
+  if (KQ7SCENE < 0 || !m) return 0;
+  if (ww->OBJbeginreflex(m, KQ7SCENE, reinterpret_cast<intptr_t>(scene), slot)) return 0;
+  if (ww->MMpush(m, ITOO(value))) return 0;
+  return ww->OBJcallreflex(m, 1);
+}
+
+}  // namespace
+
+int getScenePreRenderEvent(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 0, value); }
+int getScenePreRenderEvent2(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 1, value); }
+int getScenePostRenderEvent(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 2, value); }
+int getScenePreRenderPhysicEvent(Mmachine* m, SScene* scene, int value) {
+  return callSceneReflex(m, scene, 3, value);
+}
+
+}  // namespace KQ7

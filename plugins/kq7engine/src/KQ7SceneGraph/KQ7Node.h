@@ -1,0 +1,196 @@
+// The scene node (KQ7::SNode): the base of every object placed in a scene and the plain node
+// itself, over one OGRE scene node. The scene's factories make nodes and its delete family
+// deletes them. Transforms, visibility and bounding boxes are in KQ7Node.cpp; the hierarchy, the
+// node's animations and its body in KQ7NodeHierarchy.cpp.
+#pragma once
+
+#include "KQ7Prerequisites.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "KQ7DataZelm.h"
+#include "KQ7RecastCrowdManager.h"
+
+namespace KQ7 {
+
+class SScene;
+class SAnim;
+class SBody;
+class SNodeAnimation;
+
+class SNode : public SData {
+ public:
+  enum NodeType {
+    TYPE_NODE = 0,
+    TYPE_ENTITY = 1,
+    TYPE_CAMERA = 2,
+    TYPE_LIGHT = 3,
+    TYPE_SKELETON = 4,
+    TYPE_BONE = 5,
+    TYPE_PARTICLE = 6,
+    TYPE_CUBE_MAP = 7,
+    TYPE_REFLECTION_MAP = 8,
+    TYPE_RENDER_TO_TEXTURE = 9,
+    TYPE_LINE_ENTITY = 10,
+    TYPE_VIRTUAL_POINTER = 11,
+  };
+  enum NodeTransformSpace { LOCAL_TS = 0, PARENT_TS = 1, WORLD_TS = 2 };
+  using NodeMap = std::unordered_map<std::string, SNode*>;
+  using AnimationMap = std::unordered_map<std::string, SAnim*>;
+
+  SNode(SScene* scene, const std::string& name, bool isRoot);
+  SNode(SScene* scene, const std::string& name, NodeType type);
+  virtual ~SNode();
+
+  virtual unsigned short GetNumChildren();
+  virtual void SetCastShadows(bool castShadows);
+  virtual bool GetCastShadows();
+  virtual void SetRenderingDistance(float distance);
+  virtual float GetRenderingDistance();
+  virtual Ogre::Vector3 GetBoundingBoxSize(bool children);
+  virtual Ogre::Vector3 GetBoundingBoxCenter(bool children);
+  virtual Ogre::Vector3 GetWorldBoundingBoxSize(bool children);
+  virtual Ogre::Vector3 GetWorldBoundingBoxCenter(bool children);
+  virtual Ogre::Matrix4 GetTransformationMatrix();
+  virtual Ogre::Vector3 GetPosition();
+  virtual void SetPosition(Ogre::Vector3 position);
+  virtual Ogre::Quaternion GetOrientation();
+  virtual void SetOrientation(Ogre::Quaternion orientation);
+  virtual void AddOrientation(Ogre::Quaternion orientation);
+  virtual Ogre::Vector3 GetScale();
+  virtual void SetScale(Ogre::Vector3 scale);
+  virtual Ogre::Vector3 GetGlobalPosition();
+  virtual void SetGlobalPosition(Ogre::Vector3 position, bool updateBody = true, bool updateObstacle = true,
+                                 bool updateCharacter = true);
+  virtual Ogre::Quaternion GetGlobalOrientation();
+  virtual void SetGlobalOrientation(Ogre::Quaternion orientation, bool updateBody = true, bool updateObstacle = true,
+                                    bool updateCharacter = true);
+  virtual Ogre::Vector3 GetGlobalScale();
+  virtual void SetGlobalScale(Ogre::Vector3 scale, bool updateBody = true);
+  virtual void StoreInitialPRS();
+  virtual void ResetToInitialPRS();
+  virtual void ResetToInitialOrientation();
+  virtual Ogre::Vector3 GetInitialPosition();
+  virtual Ogre::Quaternion GetInitialOrientation();
+  virtual Ogre::Vector3 GetInitialScale();
+  virtual void Pitch(float radians, NodeTransformSpace space);
+  virtual void Yaw(float radians, NodeTransformSpace space);
+  virtual void Roll(float radians, NodeTransformSpace space);
+  virtual void Rotate(Ogre::Vector3 axis, float radians, NodeTransformSpace space);
+  virtual void Rotate(Ogre::Quaternion rotation);
+  virtual void Translate(Ogre::Vector3 offset, NodeTransformSpace space);
+  virtual void SetInheritOrientation(bool inherit);
+  virtual bool GetInheritOrientation();
+  virtual void ResetOrientation();
+
+  SScene* GetParentScene() const { return scene; }
+  NodeType GetNodeType() const { return nodeType; }
+  Ogre::SceneNode* GetOgreSceneNodePointer() const { return ogreNode; }
+  Ogre::MovableObject* GetMovableObjectPointer() const { return movableObject; }
+  SNode* GetParentSceneNode() const { return parentNode; }
+  void SetFlags(int value) { flags = value; }
+  int GetFlags() const { return flags; }
+  void SetSceneNodeMouseFlags(int value) { mouseFlags = value; }
+  int GetSceneNodeMouseFlags() const { return mouseFlags; }
+  void SetSceneNodeIsMouseForeground(bool value) { mouseForeground = value; }
+  bool GetSceneNodeIsMouseForeground() const { return mouseForeground; }
+  void SetSceneNodeIsMouseClick(bool value) { mouseClick = value; }
+  bool GetSceneNodeIsMouseClick() const { return mouseClick; }
+  void SetShowBoundingBox(bool show);
+  bool GetShowBoundingBox() const;
+  bool GetVisible() const { return visible; }
+  bool IsDirty() const { return dirty; }
+  SNode* GetAutoTrackingTarget() const { return autoTrackingTarget; }
+
+  void SetVisible(bool visible, bool cascade);
+  // True marks the node and its whole subtree; false clears the node's own flag only.
+  void SetDirty(bool dirty);
+  void SetAutoTracking(bool enable, SNode* target, Ogre::Vector3 localDirection, Ogre::Vector3 offset);
+  Ogre::Vector3 GetDirection(bool derived, Ogre::Vector3 direction);
+  void SetDirection(Ogre::Vector3 direction, NodeTransformSpace space, Ogre::Vector3 localDirection);
+  void LookAt(Ogre::Vector3 target, NodeTransformSpace space, Ogre::Vector3 localDirection);
+  Ogre::Vector3 GetPositionFromNode(SNode* other);
+  Ogre::Quaternion GetOrientationFromNode(SNode* other);
+  Ogre::Vector3 GetScaleFromNode(SNode* other);
+  Ogre::Vector3 GetSonsBoundingBox();
+  Ogre::Vector3 GetSonsWorldBoundingBox();
+  void ResetToInitialPosition();
+  void ResetToInitialScale();
+
+  // Hierarchy.
+  void AttachToParent(SNode* parent);
+  void DetachFromParent();
+  void DetachAllChildren();
+  void AddChildNode(SNode* child);
+  void RemoveChildNode(SNode* child);
+  NodeMap GetChildrenNodes() const { return children; }
+
+  // Animations of the node.
+  void AddAnimation(SAnim* animation);
+  SNodeAnimation* CreateNodeAnimation(const std::string& name, const float& length);
+  SAnim* GetAnimation(const std::string& name) const;
+  SAnim* GetAnimation(unsigned short index) const;
+  AnimationMap GetAnimations() const { return animationsByName; }
+  unsigned int GetNumAnimations() const { return static_cast<unsigned int>(animationsByName.size()); }
+  void RemoveAnimation(const std::string& name);
+  void RemoveAnimation(SAnim* animation);
+  void DeleteAnimation(SAnim* animation);
+  bool IsAnimated() const;
+
+  // Body and crowd role.
+  bool HasBody() const { return body != nullptr; }
+  SBody* GetBody() const { return body; }
+  void DeleteBody();
+  void UpdateNodeBody(bool rescale);
+  SRecastCrowdManager::RecastCrowdType GetRecastCrowdType() const { return crowdType; }
+  float GetRecastCrowdRadius() const { return crowdRadius; }
+  float GetRecastCrowdHeight() const { return crowdHeight; }
+
+  // Lets the scene clear the target of the nodes that track a node it deletes.
+  void ForgetAutoTrackingTarget();
+
+ protected:
+  // The node kinds set the OGRE object they wrap, and body factories the body.
+  void SetMovableObject(Ogre::MovableObject* object) { movableObject = object; }
+  void SetBody(SBody* newBody) { body = newBody; }
+
+ private:
+  void build(bool isRoot);
+  bool isSceneRoot() const;
+  bool isLight() const { return nodeType == TYPE_LIGHT; }
+  // Runs OGRE's update of the scene node when the node is dirty, and clears the flag.
+  void bringUpToDate();
+  void crowdFollowUp();
+  void detachFromParentNode();
+  // The parent's frame for global setters; false when the node has no OGRE parent.
+  bool parentFrame(Ogre::Vector3& position, Ogre::Quaternion& orientation, Ogre::Vector3& scale);
+
+  SScene* scene;
+  Ogre::SceneNode* ogreNode = nullptr;
+  Ogre::MovableObject* movableObject = nullptr;
+  SBody* body = nullptr;
+  unsigned short nextAnimationIndex = 0;
+  Ogre::Vector3 initialPosition = Ogre::Vector3::ZERO;
+  Ogre::Quaternion initialOrientation = Ogre::Quaternion::IDENTITY;
+  Ogre::Vector3 initialScale = Ogre::Vector3::UNIT_SCALE;
+  NodeType nodeType;
+  SNode* parentNode = nullptr;
+  SNode* autoTrackingTarget = nullptr;
+  Ogre::StaticGeometry* staticGeometry = nullptr;
+  bool staticVisibility = true;
+  AnimationMap animationsByName;
+  std::unordered_map<unsigned short, SAnim*> animationsByIndex;
+  int mouseFlags = 1;
+  bool mouseForeground = false;
+  bool mouseClick = true;
+  NodeMap children;
+  bool dirty = true;
+  int flags = 0;
+  bool visible = true;
+  SRecastCrowdManager::RecastCrowdType crowdType = SRecastCrowdManager::RECAST_NONE;
+  float crowdRadius = 0.25f;
+  float crowdHeight = 2.0f;
+};
+
+}  // namespace KQ7

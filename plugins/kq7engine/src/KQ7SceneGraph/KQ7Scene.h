@@ -1,0 +1,221 @@
+// One 3D scene of the engine (KQ7::SScene): the owner of its nodes, animations, terrains and
+// its physics world, crowd, environment and lighting, over one OGRE scene manager. The root
+// makes, registers, steps and deletes scenes. Life cycle, frame step and node registry are in
+// KQ7Scene.cpp; animations, ray casts, terrains and settings in KQ7SceneSettings.cpp.
+#pragma once
+
+#include "KQ7Prerequisites.h"
+
+#include <OgreFont.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <string>
+#include <unordered_map>
+
+#include "KQ7DataZelm.h"
+#include "KQ7LightingManager.h"
+#include "KQ7Node.h"
+
+namespace Ogre {
+class Overlay;
+class OverlayContainer;
+class TextAreaOverlayElement;
+}  // namespace Ogre
+
+namespace KQ7 {
+
+class SRoot;
+class SAnim;
+class SSequenceAnimation;
+class SPhysicWorld;
+class SEnvironment;
+class STerrain;
+class SRecastCrowdManager;
+class SViewPort;
+class SCamera;
+class SLight;
+class SLineEntity;
+class SParticleSystem;
+class SDynamicCubeMap;
+class SDynamicReflectionMap;
+class SRenderToTexture;
+class SEntity;
+struct SRaycastResult;
+
+class SScene : public SData {
+ public:
+  // A node animation is keyed by its node's name and its own; a scene animation by its name alone
+  // (`node` false), so that no two animations can claim one key by their glued names.
+  struct AnimationKey {
+    bool node;
+    std::string nodeName;
+    std::string name;
+    bool operator<(const AnimationKey& other) const {
+      return std::tie(node, nodeName, name) < std::tie(other.node, other.nodeName, other.name);
+    }
+  };
+  using AnimationMap = std::map<AnimationKey, SAnim*>;
+  // Microseconds since the timer was last read; tests put their own in place of OGRE's timers.
+  using FrameClock = std::function<uint64_t(bool postUpdate)>;
+
+  SScene(SRoot* root, const std::string& name);
+  virtual ~SScene();
+  void clearOgreScene();
+
+  // Frame step.
+  void PreUpdate();
+  void PostUpdate();
+  void SetFrameClock(FrameClock clock) { frameClock = std::move(clock); }
+  // Set by the root when it deletes the scene during a frame: the step stops where it stands.
+  void MarkDeleted() { deleted = true; }
+  bool IsMarkedDeleted() const { return deleted; }
+
+  // Node registry.
+  bool AddNode(SNode* node);
+  bool NodeExist(const std::string& name) const { return nodes.count(name) != 0; }
+  SNode* GetNode(const std::string& name) const;
+  const std::unordered_map<std::string, SNode*>& GetNodeList() const { return nodes; }
+  SNode* GetRootNode() const { return rootNode; }
+  void RemoveNode(const std::string& name);
+  void RemoveNode(SNode* node) { RemoveNode(node->GetName()); }
+  void DeleteAllNodes();
+
+  // Node factories.
+  SNode* CreateNode(const std::string& name);
+  SNode* CreateNodeWithUniqueName(const std::string& prefix);
+  SLineEntity* CreateLineEntity(const std::string& name, const bool& first, const bool& second);
+  SParticleSystem* CreateParticleSystem(const std::string& name, const std::string& particleTemplate);
+  SLight* CreateLight(const std::string& name);
+  SDynamicCubeMap* CreateDynamicCubeMap(const std::string& name);
+  SRenderToTexture* CreateRenderToTexture(const std::string& name, SCamera* camera);
+  SDynamicReflectionMap* CreateDynamicReflectionMap(SViewPort* viewport, const std::string& name);
+
+  // Node deletion: nothing for the root node; an unregistered node throws and stays alive.
+  void DeleteNode(SNode* node);
+  void DeleteLight(SLight* light);
+  void DeleteParticleSystem(SParticleSystem* particles);
+  void DeleteLineEntity(SLineEntity* line);
+  void DeleteDynamicCubeMap(SDynamicCubeMap* cubeMap);
+  void DeleteDynamicReflectionMap(SDynamicReflectionMap* reflectionMap);
+  void DeleteRenderToTexture(SRenderToTexture* renderToTexture);
+
+  // Animations.
+  void AddAnimation(SAnim* anim);
+  SSequenceAnimation* CreateAnimationSequence(const std::string& name);
+  void EnableAnimation(SAnim* anim, const bool& enable);
+  // The scene animation of that name, or null.
+  SAnim* GetAnimation(const std::string& name) const;
+  // The animation registered under the animation's own key, or null.
+  SAnim* GetAnimationKeyed(SAnim* anim) const;
+  AnimationMap GetAnimations() const { return animations; }
+  const AnimationMap& GetEnabledAnimations() const { return enabledAnimations; }
+  size_t GetNumAnimations() const { return animations.size(); }
+  void RemoveAnimation(const std::string& name);
+  void RemoveAnimation(SAnim* anim);
+  void DeleteAnimation(SAnim* anim);
+  void DeleteAllAnimations();
+  int GetSequenceCounter() const { return sequenceCounter; }
+
+  // Ray casts through the scene's one ray query.
+  void GetSimpleRayCast(Ogre::Ray ray, SEntity* entity, SRaycastResult& result);
+  void GetSimpleRayCast(Ogre::Ray ray, SRaycastResult& result);
+
+  // Terrains.
+  STerrain* CreateTerrain(const std::string& name);
+  void DeleteTerrain(STerrain* terrain);
+  void DeleteAllTerrains();
+  const std::unordered_map<std::string, STerrain*>& GetTerrainList() const { return terrains; }
+  void UpdateAllTerrains();
+
+  // Shadows and light.
+  SShadowManager::ShadowType GetShadowType() const;
+  void SetShadowType(const SShadowManager::ShadowType& type);
+  int GetRememberedShadowType() const { return rememberedShadowType; }
+  SShadowManager::ShadowQuality GetShadowQuality() const;
+  void SetShadowQuality(const SShadowManager::ShadowQuality& quality);
+  SShadowManager* GetShadowManager() const;
+  void UpdateLightsShadowParameters();
+  Ogre::ColourValue GetAmbientLight() const { return ambientLight; }
+  void SetAmbientLight(const Ogre::ColourValue& colour);
+
+  // Debug overlay (the first scene of the root only).
+  bool HasDebugOverlay() const { return debugOverlay != nullptr; }
+  Ogre::Overlay* GetDebugOverlay() const { return debugOverlay; }
+  Ogre::TextAreaOverlayElement* GetDebugTextArea() const { return debugTextArea; }
+  void SetDebugEnable(const bool& enable);
+  void SetDebugDisplay(const int& colour, const int& x, const int& y, const int& width, const int& height,
+                       const int& charHeight);
+  void SetDebugText(const std::string& text);
+
+  // Viewports and cameras.
+  void RegisterViewport(SViewPort*) {}
+  void UnregisterViewport(SViewPort* viewport);
+  void UpdateCamera(SViewPort* viewport);
+
+  // Accessors.
+  Ogre::SceneManager* GetOgreScenePointer() const { return sceneManager; }
+  SRoot* GetParent() const { return parent; }
+  SPhysicWorld* GetPhysicsWorld() const { return physicsWorld; }
+  SEnvironment* GetEnvironment() const { return environment; }
+  SLightingManager* GetLightingManager() const { return lightingManager; }
+  SRecastCrowdManager* GetRecastCrowdManager() const { return crowdManager; }
+  Ogre::TexturePtr GetDefaultIBL() const { return defaultIBL; }
+  void DestroyInternalRessources() {}
+  void ReloadInternalRessources() {}
+
+  // Sky elements shown through the scene, switched off again by a clear.
+  void SetSkyBoxShown(const Ogre::MaterialPtr& material, bool drawFirst);
+  void SetSkyDomeShown(const Ogre::MaterialPtr& material, bool drawFirst);
+  void SetSkyPlaneShown(const Ogre::MaterialPtr& material, const Ogre::Plane& plane, bool drawFirst);
+
+ private:
+  template <typename Kind, typename... Args>
+  Kind* createNode(const std::string& name, Args&&... args);
+  void deleteRegistered(SNode* node);
+  AnimationKey keyOf(SAnim* anim) const;
+  void buildDebugOverlay();
+  void destroyDebugOverlay();
+  void invalidateWindowRayCasts();
+  // Destruction and clearing share these steps.
+  void releaseContents();
+  uint64_t readClock(bool postUpdate);
+
+  Ogre::SceneManager* sceneManager = nullptr;
+  Ogre::MeshManager* meshManager = nullptr;
+  Ogre::MaterialManager* materialManager = nullptr;
+  Ogre::SkeletonManager* skeletonManager = nullptr;
+  Ogre::TextureManager* textureManager = nullptr;
+  bool skyBoxShown = false, skyBoxFirst = false;
+  bool skyDomeShown = false, skyDomeFirst = false;
+  bool skyPlaneShown = false, skyPlaneFirst = false;
+  Ogre::MaterialPtr skyBoxMaterial, skyDomeMaterial, skyPlaneMaterial;
+  Ogre::Plane skyPlane{Ogre::Vector3::ZERO, 0};
+  SEnvironment* environment = nullptr;
+  SRoot* parent;
+  std::unordered_map<std::string, SNode*> nodes;
+  std::unordered_map<std::string, STerrain*> terrains;
+  SNode* rootNode = nullptr;
+  SPhysicWorld* physicsWorld = nullptr;
+  AnimationMap animations;
+  AnimationMap enabledAnimations;
+  int sequenceCounter = 0;
+  SLightingManager* lightingManager = nullptr;
+  Ogre::ColourValue ambientLight;
+  Ogre::Timer preUpdateTimer;
+  Ogre::Timer postUpdateTimer;
+  int rememberedShadowType = 0;
+  Ogre::RaySceneQuery* rayQuery = nullptr;
+  SRecastCrowdManager* crowdManager = nullptr;
+  Ogre::TexturePtr defaultIBL;
+  Ogre::Overlay* debugOverlay = nullptr;
+  Ogre::OverlayContainer* debugPanel = nullptr;
+  Ogre::TextAreaOverlayElement* debugTextArea = nullptr;
+  Ogre::FontPtr debugFont;
+  FrameClock frameClock;
+  bool deleted = false;
+};
+
+}  // namespace KQ7
