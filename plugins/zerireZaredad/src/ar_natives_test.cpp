@@ -21,6 +21,11 @@ class ArNatives : public ToolkitTest {
               1)
         << log->text();
   }
+  // No detector thread outlives the test.
+  void TearDown() override {
+    ToolkitTest::TearDown();
+    ArManager::Kill();
+  }
   bool nil(const std::string& expression) {
     EXPECT_EQ(evaluate(expression), 1) << expression << log->text();
     return result() == NIL;
