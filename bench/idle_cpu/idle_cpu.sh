@@ -2,8 +2,9 @@
 # Idle CPU use of the running program: boots a copy of the default install tree, lets the
 # supervisor settle, then reads the process's user and system time from /proc over a few seconds;
 # once without a display, once on an X server of its own with a window manager, as on a desktop,
-# once more there with a window open (window_app.pkg as the tree's application), and once with
-# media players (media_app.pkg): one paused, one playing audio that nobody pulls. Each run must
+# once more there with a window open (window_app.pkg as the tree's application), once with media
+# players (media_app.pkg): one paused, one playing audio that nobody pulls, and once with an AR
+# marker whose detector thread waits for frames (ar_marker_app.pkg). Each run must
 # stay under 5 % of one core; the status is 1 when one does not.
 # Usage: idle_cpu.sh [TREE_DIR] [SECONDS]   (default build/tree, 5 s)
 set -euo pipefail
@@ -55,4 +56,7 @@ cp "$here/bench/idle_cpu/media_app.pkg" "$work/app/main.pkg"
 (cd "$work/app" && bash "$here/plugins/zerireZaredad/testing/make_media.sh" video.mkv av_pcm.mkv)
 grep -qx "plugin zerirezaredad" "$work/vbq.ini" || echo "plugin zerirezaredad" >>"$work/vbq.ini"
 measure "with a paused and an unpulled media player" "media idle" || over=1
+cp "$here/bench/idle_cpu/ar_marker_app.pkg" "$work/app/main.pkg"
+grep -qx "plugin zerirezaredad" "$work/vbq.ini" || echo "plugin zerirezaredad" >>"$work/vbq.ini"
+measure "with an AR marker and no frame" "marker ready" || over=1
 exit "$over"

@@ -2,6 +2,7 @@
 // of toolkit loaders the load entry walks.
 #include <opencv2/core/utility.hpp>
 
+#include "ar_manager.h"
 #include "bt_guard.h"
 #include "camera_input.h"
 #include "entry_points.h"
@@ -13,6 +14,7 @@ const ToolkitLoader toolkitLoaders[] = {
     {"MathToolkit", LoadMathToolkit},
     {"ZerireZaredad", LoadZerireZareDad},
     {"CaptureToolkit", LoadCaptureToolkit},
+    {"ArToolkit", LoadArToolkit},
     {"MlToolkit", LoadMlToolkit},
     {"MediaPlayerToolkit", LoadMediaPlayerToolkit},
 };
@@ -35,8 +37,9 @@ int ZelmZerireZaredadUnloadPlugin() {
   return bt::guardCall("ZelmZerireZaredadUnloadPlugin", 0, [] {
     // The machine is closed: OpenCV's loops run on this thread from now on, and nothing calls it.
     cv::setNumThreads(1);
+    int k = UnloadArToolkit();
     UnloadMediaPlayerToolkit();
-    return 0;
+    return k;
   });
 }
 
@@ -50,7 +53,11 @@ int ZelmZerireZaredadPauseWindowPlugin(Mmachine*) {
     return 0;
   });
   bt::guardCall("SetGlobalPause", 0, [] {
-    MediaPlayer::SetGlobalPause(false);
+    MediaPlayer::SetGlobalPause(true);
+    return 0;
+  });
+  bt::guardCall("ArManager::Pause", 0, [] {
+    if (ArManager* ar = ArManager::Existing()) ar->Pause();
     return 0;
   });
   return 0;
@@ -63,7 +70,11 @@ int ZelmZerireZaredadResumeWindowPlugin(Mmachine*) {
     return 0;
   });
   bt::guardCall("SetGlobalPause", 0, [] {
-    MediaPlayer::SetGlobalPause(true);
+    MediaPlayer::SetGlobalPause(false);
+    return 0;
+  });
+  bt::guardCall("ArManager::Resume", 0, [] {
+    if (ArManager* ar = ArManager::Existing()) ar->Resume();
     return 0;
   });
   return 0;

@@ -31,6 +31,7 @@ TEST_F(ToolkitTest, EveryLoaderOfTheTableLogsItsLinesInTableOrder) {
   EXPECT_EQ(toolkitLoaders[0].load, &LoadMathToolkit);
   EXPECT_EQ(toolkitLoaders[1].load, &LoadZerireZareDad);
   EXPECT_EQ(toolkitLoaders[2].load, &LoadCaptureToolkit);
+  EXPECT_EQ(toolkitLoaders[3].load, &LoadArToolkit);
 }
 
 // The registrations the load entry makes, with the one of `failing` refused.
@@ -93,14 +94,17 @@ TEST_F(ToolkitTest, PauseAndResumeLogTheirLinesAndMayBeRepeated) {
   }
 }
 
-TEST_F(ToolkitTest, UnloadRunsOpenCvOnOneThreadAndEndsTheMediaPlayerToolkit) {
+TEST_F(ToolkitTest, UnloadRunsOpenCvOnOneThreadAndUnloadsTheArThenTheMediaPlayerToolkit) {
   int before = static_cast<int>(log->messages().size());
   int threads = cv::getNumThreads();
   EXPECT_EQ(ZelmZerireZaredadUnloadPlugin(), 0);
   EXPECT_EQ(cv::getNumThreads(), 1);
-  int unloading = messageIndex(" > Unloading MediaPlayerToolkit\n", before);
-  EXPECT_GE(unloading, 0) << log->text();
-  EXPECT_GT(messageIndex(" > Successfully Unloaded\n", unloading), unloading) << log->text();
+  int ar = messageIndex(" > Unloading ArToolkit", before);
+  EXPECT_GE(ar, before + 1) << log->text();
+  EXPECT_EQ(messageIndex(" > Successfully Unloaded", ar), ar + 1) << log->text();
+  int media = messageIndex(" > Unloading MediaPlayerToolkit", ar);
+  EXPECT_GT(media, ar + 1) << log->text();
+  EXPECT_GT(messageIndex(" > Successfully Unloaded", media), media) << log->text();
   cv::setNumThreads(threads);
 }
 

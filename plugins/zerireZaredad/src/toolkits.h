@@ -10,6 +10,8 @@
 int LoadMathToolkit(Mmachine* m);
 int LoadZerireZareDad(Mmachine* m);
 int LoadCaptureToolkit(Mmachine* m);
+int LoadArToolkit(Mmachine* m);
+int UnloadArToolkit();
 int LoadMlToolkit(Mmachine* m);
 
 struct ToolkitLoader {

@@ -1,0 +1,465 @@
+// The AR natives: markers, frames handed to the AR manager, poses, pattern bitmaps and camera
+// parameters; the package's types, event and loader.
+#include "ar_natives.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "ar_manager.h"
+#include "bt_guard.h"
+#include "image_args.h"
+#include "mm_pointer.h"
+#include "toolkits.h"
+#include "value_builders.h"
+
+int ObjArMarkerType = -1;
+int ObjArCameraParamType = -1;
+int ObjBlobDetectorType = -1;
+int AR_MARKER_TRAINNED_CB = -1;
+
+namespace {
+
+constexpr int MAX_PATTERN_SIZE = 4096;
+
+int answerNil(Mmachine* m) {
+  ww->MMset(m, 0, NIL);
+  return 0;
+}
+
+// A flag argument is on only when it is exactly 1.
+bool flagOn(int32_t word) { return word != NIL && OTOI(word) == 1; }
+
+// Reads `count` float elements of a tuple; false for a NIL tuple or element.
+bool floatTuple(Mmachine* m, int32_t tuple, int count, float* out) {
+  if (tuple == NIL) return false;
+  int32_t block = OTOP(tuple);
+  for (int i = 0; i < count; i++) {
+    int32_t word = ww->MMfetch(m, block, i);
+    if (word == NIL) return false;
+    out[i] = OTOF(word);
+  }
+  return true;
+}
+
+// Replaces the argument on top by a tuple of floats; NIL when the heap is exhausted (`code` is then
+// the native's return).
+int answerFloats(Mmachine* m, const float* v, int count, int code = 0) {
+  int32_t entry = ww->MMgetPP(m);
+  ww->MMpull(m);
+  bool built = true;
+  for (int i = 0; i < count && built; i++) built = ww->MMpush(m, FTOO(v[i])) == 0;
+  if (built && zelm::pushTuple(m, count) == 0) return 0;
+  ww->MMsetPP(m, entry);
+  ww->MMset(m, 0, NIL);
+  return code;
+}
+
+// Makes the object of a new native object whose handle block is not pushed yet; `giveBack` undoes
+// the object when the script value cannot be made.
+template <typename T, typename GiveBack>
+int answerObject(Mmachine* m, int type, T* object, GiveBack giveBack) {
+  if (MMpushPointer(m, object)) {
+    giveBack();
+    ww->MMset(m, 0, NIL);
+    return -1;
+  }
+  auto handle = reinterpret_cast<intptr_t>(object);
+  int k = ww->OBJcreate(m, type, handle, -1, 0);
+  if (k != 0 && ww->OBJfindTH(m, type, handle) < 0) giveBack();
+  return k;
+}
+
+ArMarker* markerOf(Mmachine* m, int32_t value) { return zelm::objectOf<ArMarker>(m, value); }
+ArCameraParam* cameraOf(Mmachine* m, int32_t value) { return zelm::objectOf<ArCameraParam>(m, value); }
+
+int CRarMarker(Mmachine* m) {
+  return bt::guardNative(m, "_CRarMarker", 3, [&] {
+    int32_t size = ww->MMpull(m), number = ww->MMpull(m);
+    if (number == NIL || size == NIL) return answerNil(m);
+    if (ww->MMget(m, 0) == NIL) {
+      ww->MMechostr(2, "_CRarMarker : Channel NIL\n");
+      return answerNil(m);
+    }
+    int id = OTOI(number);
+    if (id < 0 || id > 1022) return answerNil(m);
+    ArMarker* marker = ArManager::GetInstance()->AddMarker(id, OTOF(size));
+    if (!marker) {
+      ww->MMechostr(16, "Failed to create marker\n");
+      return answerNil(m);
+    }
+    return answerObject(m, ObjArMarkerType, marker, [&] { ArManager::GetInstance()->RemoveMarker(marker); });
+  });
+}
+
+template <int& Type>
+int deleteObject(Mmachine* m) {
+  int32_t object = ww->MMget(m, 0);
+  if (!zelm::pointerOf(m, object)) return answerNil(m);
+  ww->OBJdelTM(m, Type, object);
+  ww->MMset(m, 0, ITOO(0));
+  return 0;
+}
+
+int DSarMarker(Mmachine* m) {
+  return bt::guardNative(m, "_DSarMarker", 1, [&] { return deleteObject<ObjArMarkerType>(m); });
+}
+
+int DSarCameraParam(Mmachine* m) {
+  return bt::guardNative(m, "_DSarCameraParam", 1, [&] { return deleteObject<ObjArCameraParamType>(m); });
+}
+
+int UPDATEarMarkers(Mmachine* m) {
+  return bt::guardNative(m, "_UPDATEarMarkers", 4, [&] {
+    int32_t draw = ww->MMpull(m), mirror = ww->MMpull(m), camera = ww->MMpull(m);
+    ImageArg frame;
+    if (camera == NIL || !readBitmapArg(m, ww->MMget(m, 0), frame)) return answerNil(m);
+    ArCameraParam* param = cameraOf(m, camera);
+    if (!param) return answerNil(m);
+    ArManager::GetInstance()->UpdateMarkers(frame.matrix, *param, flagOn(mirror), flagOn(draw));
+    return 0;
+  });
+}
+
+int UPDATEarMarkersBuff(Mmachine* m) {
+  constexpr const char* native = "_UPDATEarMarkersBuff";
+  return bt::guardNative(m, native, 7, [&] {
+    int32_t draw = ww->MMpull(m), mirror = ww->MMpull(m), camera = ww->MMpull(m), bpp = ww->MMpull(m),
+            height = ww->MMpull(m), width = ww->MMpull(m);
+    int32_t buffer = ww->MMget(m, 0);
+    if (buffer == NIL || width == NIL || height == NIL || bpp == NIL || camera == NIL || !zelm::pointerOf(m, buffer))
+      return answerNil(m);
+    ArCameraParam* param = cameraOf(m, camera);
+    if (!param) return answerNil(m);
+    int32_t bytes = decodeBytesPerPixel(OTOI(bpp)).bytesPerPixel;
+    // Other layouts make no matrix: the manager would ignore the frame as one of the wrong size.
+    if (bytes != 1 && bytes != 3 && bytes != 4) return 0;
+    ImageArg frame;
+    if (!readBufferArg(m, native, buffer, width, height, bpp, frame)) return answerNil(m);
+    ArManager::GetInstance()->UpdateMarkers(frame.matrix, *param, flagOn(mirror), flagOn(draw));
+    return 0;
+  });
+}
+
+int GETarMarkerBitmap(Mmachine* m) {
+  constexpr const char* native = "_GETarMarkerBitmap";
+  return bt::guardNative(m, native, 3, [&] {
+    int32_t sizeWord = ww->MMpull(m), markerWord = ww->MMpull(m);
+    ArMarker* marker = markerOf(m, markerWord);
+    if (!marker) return answerNil(m);
+    int size = sizeWord == NIL || OTOI(sizeWord) < 8 ? 16 : OTOI(sizeWord);
+    if (size > MAX_PATTERN_SIZE) {
+      ww->MMechostr(2, "_GETarMarkerBitmap : size too large\n");
+      return answerNil(m);
+    }
+    cv::Mat pattern = marker->GetMarkerBitmap(size);
+    if (pattern.empty()) return answerNil(m);
+    cv::resize(pattern, pattern, cv::Size(size, size), 0, 0, cv::INTER_LINEAR);
+    // The channel stays below the two sizes; _CRbitmap leaves its bitmap in their place.
+    int32_t entry = ww->MMgetPP(m);
+    int32_t constructor = ww->Msearchinsyspak(m, "_CRbitmap");
+    if (constructor == NIL || ww->MMpush(m, ITOO(size)) || ww->MMpush(m, ITOO(size)) || ww->MMpush(m, constructor)) {
+      ww->MMechostr(0, "\n_GETarMarkerBitmap : error interpreting _CRbitmap");
+      ww->MMsetPP(m, entry);
+      return answerNil(m);
+    }
+    int k = ww->Minterpreter(m);
+    if (k != 1) return k;
+    ImageArg bitmap;
+    if (ww->MMget(m, 0) == NIL || !readBitmapArg(m, ww->MMget(m, 0), bitmap)) return answerNil(m);
+    int channels = bitmap.matrix.channels();
+    if (bitmap.matrix.size() != pattern.size() || (channels != 3 && channels != 4)) return answerNil(m);
+    cv::cvtColor(pattern, bitmap.matrix, channels == 3 ? cv::COLOR_GRAY2BGR : cv::COLOR_GRAY2BGRA);
+    return 0;
+  });
+}
+
+int GETarMarkerPosition(Mmachine* m) {
+  return bt::guardNative(m, "_GETarMarkerPosition", 1, [&] {
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker) return answerNil(m);
+    Vector3 p = marker->GetPosition();
+    const float v[3] = {p.x, p.y, p.z};
+    return answerFloats(m, v, 3);
+  });
+}
+
+int GETarMarkerPixelPosition(Mmachine* m) {
+  return bt::guardNative(m, "_GETarMarkerPixelPosition", 1, [&] {
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker) return answerNil(m);
+    Vector3 p = marker->GetPixelPosition();
+    int32_t entry = ww->MMgetPP(m);
+    ww->MMpull(m);
+    if (ww->MMpush(m, ITOO(static_cast<int>(p.x))) == 0 && ww->MMpush(m, ITOO(static_cast<int>(p.y))) == 0 &&
+        ww->MMpush(m, ITOO(static_cast<int>(p.z))) == 0 && zelm::pushTuple(m, 3) == 0)
+      return 0;
+    ww->MMsetPP(m, entry);
+    return answerNil(m);
+  });
+}
+
+int GETarMarkerOrientation(Mmachine* m) {
+  return bt::guardNative(m, "_GETarMarkerOrientation", 1, [&] {
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker) return answerNil(m);
+    BtQuaternion q = marker->GetOrientation();
+    const float v[4] = {q.x, q.y, q.z, q.w};
+    return answerFloats(m, v, 4);
+  });
+}
+
+int ISarMarkerVisible(Mmachine* m) {
+  return bt::guardNative(m, "_ISarMarkerVisible", 1, [&] {
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker) return answerNil(m);
+    ww->MMset(m, 0, ITOO(marker->IsVisible() ? 1 : 0));
+    return 0;
+  });
+}
+
+// The width, height, near and far of the camera constructors, corrected as they are: a side of 0 or
+// less is 1, a NIL near 0.01 and a NIL far 10000.
+struct CameraShape {
+  int width, height;
+  float nearPlane, farPlane;
+};
+
+CameraShape cameraShape(int32_t width, int32_t height, int32_t nearPlane, int32_t farPlane) {
+  CameraShape s{OTOI(width), OTOI(height), nearPlane == NIL ? 0.01f : OTOF(nearPlane),
+                farPlane == NIL ? 10000.0f : OTOF(farPlane)};
+  if (s.width <= 0) s.width = 1;
+  if (s.height <= 0) s.height = 1;
+  return s;
+}
+
+int answerCamera(Mmachine* m, std::unique_ptr<ArCameraParam> param) {
+  ArCameraParam* raw = param.release();
+  return answerObject(m, ObjArCameraParamType, raw, [raw] { delete raw; });
+}
+
+int CRarCameraParam(Mmachine* m) {
+  return bt::guardNative(m, "_CRarCameraParam", 6, [&] {
+    int32_t file = ww->MMpull(m), farPlane = ww->MMpull(m), nearPlane = ww->MMpull(m), height = ww->MMpull(m),
+            width = ww->MMpull(m);
+    if (width == NIL || height == NIL) return answerNil(m);
+    CameraShape s = cameraShape(width, height, nearPlane, farPlane);
+    std::string path;
+    if (file != NIL) zelm::stringArg(m, file, path);
+    return answerCamera(m, std::make_unique<ArCameraParam>(s.width, s.height, s.nearPlane, s.farPlane, path));
+  });
+}
+
+int CRarCameraParamIntrinsics(Mmachine* m) {
+  return bt::guardNative(m, "_CRarCameraParamIntrinsics", 7, [&] {
+    int32_t centre = ww->MMpull(m), focal = ww->MMpull(m), farPlane = ww->MMpull(m), nearPlane = ww->MMpull(m),
+            height = ww->MMpull(m), width = ww->MMpull(m);
+    if (width == NIL || height == NIL) return answerNil(m);
+    CameraShape s = cameraShape(width, height, nearPlane, farPlane);
+    float f[2], c[2];
+    if (!floatTuple(m, focal, 2, f)) f[0] = f[1] = static_cast<float>(std::max(s.width, s.height));
+    if (!floatTuple(m, centre, 2, c)) {
+      c[0] = s.width * 0.5f;
+      c[1] = s.height * 0.5f;
+    }
+    return answerCamera(m, std::make_unique<ArCameraParam>(s.width, s.height, s.nearPlane, s.farPlane,
+                                                           Vector2(f[0], f[1]), Vector2(c[0], c[1])));
+  });
+}
+
+int SETcameraSensorsQuat(Mmachine* m) {
+  return bt::guardNative(m, "_SETcameraSensorsQuat", 2, [&] {
+    int32_t tuple = ww->MMpull(m);
+    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    float q[4];
+    if (!param || !floatTuple(m, tuple, 4, q)) return answerNil(m);
+    param->SetCameraQuat(BtQuaternion(q[0], q[1], q[2], q[3]));
+    return 0;
+  });
+}
+
+int AddcameraSensorsImu(Mmachine* m) {
+  return bt::guardNative(m, "_AddcameraSensorsImu", 4, [&] {
+    int32_t time = ww->MMpull(m), second = ww->MMpull(m), first = ww->MMpull(m);
+    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    float a[3], b[3];
+    if (!param || !floatTuple(m, first, 3, a) || !floatTuple(m, second, 3, b)) return answerNil(m);
+    param->AddCameraImu(Vector3(a[0], a[1], a[2]), Vector3(b[0], b[1], b[2]), time == NIL ? 0.0 : OTOF(time));
+    return 0;
+  });
+}
+
+int SETcameraOffset(Mmachine* m) {
+  return bt::guardNative(m, "_SETcameraOffset", 2, [&] {
+    int32_t tuple = ww->MMpull(m);
+    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    float v[3];
+    if (!param || !floatTuple(m, tuple, 3, v)) return answerNil(m);
+    param->SetCameraOffset(Vector3(v[0], v[1], v[2]));
+    return 0;
+  });
+}
+
+int GETcameraOffset(Mmachine* m) {
+  return bt::guardNative(m, "_GETcameraOffset", 1, [&] {
+    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    if (!param) return answerNil(m);
+    Vector3 o = param->GetCameraOffset();
+    const float v[3] = {o.x, o.y, o.z};
+    return answerFloats(m, v, 3, -1);
+  });
+}
+
+int GETarProjectionMatrix(Mmachine* m) {
+  return bt::guardNative(m, "_GETarProjectionMatrix", 3, [&] {
+    int32_t height = ww->MMpull(m), width = ww->MMpull(m);
+    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    if (!param || width == NIL || height == NIL) return answerNil(m);
+    double values[16] = {};
+    param->GetProjectionMatrix(values, cv::Size(OTOI(width), OTOI(height)));
+    int32_t entry = ww->MMgetPP(m);
+    ww->MMpull(m);
+    bool built = true;
+    for (int r = 0; r < 4 && built; r++) {
+      for (int c = 0; c < 4 && built; c++) built = ww->MMpush(m, FTOO(static_cast<float>(values[r + 4 * c]))) == 0;
+      built = built && zelm::pushTuple(m, 4) == 0;
+    }
+    if (built && zelm::pushTuple(m, 4) == 0) return 0;
+    ww->MMsetPP(m, entry);
+    ww->MMset(m, 0, NIL);
+    return -1;
+  });
+}
+
+int GETarMarkerSize(Mmachine* m) {
+  return bt::guardNative(m, "_GETarMarkerSize", 1, [&] {
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker) return answerNil(m);
+    ww->MMset(m, 0, FTOO(marker->GetSize()));
+    return 0;
+  });
+}
+
+int SETarMarkerSize(Mmachine* m) {
+  return bt::guardNative(m, "_SETarMarkerSize", 2, [&] {
+    int32_t size = ww->MMpull(m);
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker || size == NIL) return answerNil(m);
+    if (!(OTOF(size) > 0)) {
+      ww->MMechostr(2, "_SETarMarkerSize : The marker size can not be inferior or equal to 0.\n");
+      return answerNil(m);
+    }
+    marker->SetSize(OTOF(size));
+    ww->MMset(m, 0, ITOO(0));
+    return 0;
+  });
+}
+
+// Rows 27 and 28 serve the picture and natural-feature markers only; a fiducial marker, the one kind
+// made so far, has no picture, so every call answers NIL.
+int SETarMarkerFromPictureZone(Mmachine* m) {
+  return bt::guardNative(m, "_SETarMarkerFromPictureZone", 5, [&] {
+    for (int i = 0; i < 4; i++) ww->MMpull(m);
+    return answerNil(m);
+  });
+}
+
+int GETarMarkerWarpedBitmap(Mmachine* m) {
+  return bt::guardNative(m, "_GETarMarkerWarpedBitmap", 2, [&] {
+    ww->MMpull(m);
+    return answerNil(m);
+  });
+}
+
+int destroyMarkerObj(Mmachine* m, intptr_t, int32_t value) {
+  return bt::guardCall("destroyMarkerObj", 0, [&] {
+    if (ArMarker* marker = markerOf(m, value)) ArManager::GetInstance()->RemoveMarker(marker);
+    zelm::clearPointer(m, value);
+    ww->MMechostr(16, "ArMarker destroyed.\n");
+    return 0;
+  });
+}
+
+int destroyArCameraParamObj(Mmachine* m, intptr_t, int32_t value) {
+  return bt::guardCall("destroyArCameraParamObj", 0, [&] {
+    delete cameraOf(m, value);
+    zelm::clearPointer(m, value);
+    ww->MMechostr(16, "ArCameraParam destroyed.\n");
+    return 0;
+  });
+}
+
+// No native makes blob detectors yet; their objects only need to be marked gone.
+int destroyBlobObj(Mmachine* m, intptr_t, int32_t value) {
+  return bt::guardCall("destroyBlobObj", 0, [&] {
+    zelm::clearPointer(m, value);
+    ww->MMechostr(16, "BlobDetector destroyed.\n");
+    return 0;
+  });
+}
+
+}  // namespace
+
+int getArMarkerTrainnedCb(Mmachine* m, intptr_t handle, intptr_t parameter) {
+  return bt::guardCall("getArMarkerTrainnedCb", 0, [&] {
+    if (!handle || ww->OBJbeginreflex(m, ObjArMarkerType, handle, 0)) return 0;
+    if (ww->MMpush(m, ITOO(static_cast<int32_t>(parameter)))) return -1;
+    return ww->OBJcallreflex(m, 1);
+  });
+}
+
+const NativeDefinition arToolkitRows[] = {
+    {"ObjArMarker", NATIVE_TYPE, nullptr, 0},
+    {"ObjArCameraParam", NATIVE_TYPE, nullptr, 0},
+    {"ObjBlobDetector", NATIVE_TYPE, nullptr, 0},
+    {"_CRarMarker", 3, "fun [Chn I F] ObjArMarker", NATIVE_FUNCTION(CRarMarker)},
+    {"_DSarMarker", 1, "fun [ObjArMarker] I", NATIVE_FUNCTION(DSarMarker)},
+    {"_UPDATEarMarkers", 4, "fun [ObjBitmap ObjArCameraParam I I] ObjBitmap", NATIVE_FUNCTION(UPDATEarMarkers)},
+    {"_UPDATEarMarkersBuff", 7, "fun [ObjBuff I I I ObjArCameraParam I I] ObjBuff",
+     NATIVE_FUNCTION(UPDATEarMarkersBuff)},
+    {"_GETarMarkerBitmap", 3, "fun [Chn ObjArMarker I] ObjBitmap", NATIVE_FUNCTION(GETarMarkerBitmap)},
+    {"_GETarMarkerPosition", 1, "fun [ObjArMarker] [F F F]", NATIVE_FUNCTION(GETarMarkerPosition)},
+    {"_GETarMarkerPixelPosition", 1, "fun [ObjArMarker] [I I I]", NATIVE_FUNCTION(GETarMarkerPixelPosition)},
+    {"_GETarMarkerOrientation", 1, "fun [ObjArMarker] [F F F F]", NATIVE_FUNCTION(GETarMarkerOrientation)},
+    {"_ISarMarkerVisible", 1, "fun [ObjArMarker] I", NATIVE_FUNCTION(ISarMarkerVisible)},
+    {"_CRarCameraParam", 6, "fun [Chn I I F F P] ObjArCameraParam", NATIVE_FUNCTION(CRarCameraParam)},
+    {"_CRarCameraParamIntrinsics", 7, "fun [Chn I I F F [F F] [F F]] ObjArCameraParam",
+     NATIVE_FUNCTION(CRarCameraParamIntrinsics)},
+    {"_DSarCameraParam", 1, "fun [ObjArCameraParam] I", NATIVE_FUNCTION(DSarCameraParam)},
+    {"_SETcameraSensorsQuat", 2, "fun [ObjArCameraParam [F F F F]] ObjArCameraParam",
+     NATIVE_FUNCTION(SETcameraSensorsQuat)},
+    {"_AddcameraSensorsImu", 4, "fun [ObjArCameraParam [F F F] [F F F] F] ObjArCameraParam",
+     NATIVE_FUNCTION(AddcameraSensorsImu)},
+    {"_SETcameraOffset", 2, "fun [ObjArCameraParam [F F F]] ObjArCameraParam", NATIVE_FUNCTION(SETcameraOffset)},
+    {"_GETcameraOffset", 1, "fun [ObjArCameraParam] [F F F]", NATIVE_FUNCTION(GETcameraOffset)},
+    {"_GETarProjectionMatrix", 3, "fun [ObjArCameraParam I I] [[F F F F] [F F F F] [F F F F] [F F F F]]",
+     NATIVE_FUNCTION(GETarProjectionMatrix)},
+    {"_GETarMarkerSize", 1, "fun [ObjArMarker] F", NATIVE_FUNCTION(GETarMarkerSize)},
+    {"_SETarMarkerSize", 2, "fun [ObjArMarker F] I", NATIVE_FUNCTION(SETarMarkerSize)},
+    {"_SETarMarkerFromPictureZone", 5, "fun [ObjArMarker I I I I] I", NATIVE_FUNCTION(SETarMarkerFromPictureZone)},
+    {"_GETarMarkerWarpedBitmap", 2, "fun [ObjArMarker ObjBitmap] I", NATIVE_FUNCTION(GETarMarkerWarpedBitmap)},
+};
+const size_t arToolkitRowCount = sizeof arToolkitRows / sizeof arToolkitRows[0];
+
+int LoadArToolkit(Mmachine* m) {
+  logToolkitLoading("ArToolkit");
+  ArManager::GetInstance();
+  ObjArMarkerType = ww->OBJregister(1, 0, destroyMarkerObj, "OBJMARKERZELM");
+  AR_MARKER_TRAINNED_CB = ww->OBJgetUserEvent();
+  ww->OBJdefEvent(AR_MARKER_TRAINNED_CB, getArMarkerTrainnedCb);
+  ObjArCameraParamType = ww->OBJregister(0, 0, destroyArCameraParamObj, "OBJARCAMERAPARAMZELM");
+  ObjBlobDetectorType = ww->OBJregister(0, 0, destroyBlobObj, "OBJBLOBDETECTORZELM");
+  int k = ww->PKhardpak2(m, "Ar_toolkit.pkg", static_cast<int32_t>(arToolkitRowCount), arToolkitRows);
+  ww->MMechostr(16, " > Successfully Loaded\n");
+  return k;
+}
+
+int UnloadArToolkit() {
+  ww->MMechostr(16, "\n");
+  ww->MMechostr(16, " > Unloading ArToolkit\n");
+  ArManager::Kill();
+  ww->MMechostr(16, " > Successfully Unloaded\n\n");
+  return 0;
+}

@@ -1,0 +1,48 @@
+// The AR detectors' thread holder and their common loop.
+#include "ar_thread.h"
+
+#include <chrono>
+
+#include "ar_manager.h"
+#include "plugin_kernel.h"
+
+namespace didizuduzar {
+
+void Thread::StartThreading(std::function<void()> body) {
+  if (running_.exchange(true)) return;
+  thread_ = std::thread(std::move(body));
+}
+
+void Thread::StopThreading() {
+  if (!running_.exchange(false)) return;
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace didizuduzar
+
+void DetectorLoop::runLoop(const didizuduzar::Thread& thread, LASTDATA& copy,
+                           const std::function<void(LASTDATA&)>& pass, const char* where) {
+  using namespace std::chrono;
+  while (thread.IsRunning()) {
+    if (paused.load()) {
+      std::this_thread::sleep_for(milliseconds(50));
+      continue;
+    }
+    if (!dirty.exchange(false)) {
+      std::this_thread::sleep_for(milliseconds(1));
+      continue;
+    }
+    try {
+      ArManager::GetInstance()->GetLastData(copy);
+      pass(copy);
+    } catch (const std::exception& e) {
+      // A bad camera fails every frame: one line a second of the same text is enough.
+      double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+      if (e.what() != lastError_ || now - lastErrorTime_ >= 1) {
+        lastError_ = e.what();
+        lastErrorTime_ = now;
+        ww->MMechostr(16, "%s : %s\n", where, e.what());
+      }
+    }
+  }
+}

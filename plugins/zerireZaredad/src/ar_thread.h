@@ -1,0 +1,57 @@
+// didizuduzar::Thread, the worker-thread holder of the AR detectors, and DetectorLoop, the loop each
+// detector's thread runs: wait for a new stored frame, copy it from the AR manager, run one pass.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ar_last_data.h"
+
+namespace didizuduzar {
+
+class Thread {
+ public:
+  Thread() = default;
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+  ~Thread() { StopThreading(); }
+
+  // Does nothing when already running.
+  void StartThreading(std::function<void()> body);
+  // Clears the running flag and joins the thread; nothing when not running.
+  void StopThreading();
+  bool IsRunning() const { return running_.load(); }
+
+ private:
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+};
+
+}  // namespace didizuduzar
+
+// The flags and loop shared by every detector: `dirty` is raised by the manager for each stored
+// frame and taken by the loop; `paused` slows the loop to one look every 50 ms.
+class DetectorLoop {
+ public:
+  std::atomic<bool> paused{false};
+  std::atomic<bool> dirty{false};
+
+  void Pause() {
+    paused.exchange(true);
+    dirty.exchange(false);
+  }
+  void Resume() { paused.exchange(false); }
+
+ protected:
+  // Runs until `thread` stops; for each taken frame, `copy` receives the manager's frame and `pass`
+  // runs on it. A pass that throws is abandoned with "<where> : <text>" logged at level 16, the same
+  // text at most once a second.
+  void runLoop(const didizuduzar::Thread& thread, LASTDATA& copy, const std::function<void(LASTDATA&)>& pass,
+               const char* where);
+
+ private:
+  std::string lastError_;
+  double lastErrorTime_ = 0;
+};
