@@ -182,7 +182,10 @@ TEST_F(AlphaRows, LoadingRefusesMissingBrokenAndHugeFilesQuickly) {
     SCOPED_TRACE(name);
     pushArgs("[_channel \"" + dir + name + "\"]", "..");
     EXPECT_EQ(run("_BTLOADbitmap", 2), NIL);
-    EXPECT_TRUE(logged(std::string("_BTLOADbitmap : Could not read the image file > ") + dir + name)) << log->text();
+    // At 32 bits the huge picture's pixels cannot even be allocated: OpenCV's error is the refusal.
+    bool refused = logged(std::string("_BTLOADbitmap : Could not read the image file > ") + dir + name) ||
+                   (sizeof(void*) == 4 && std::string(name) == "zelm_huge.png" && logged("_BTLOADbitmap error"));
+    EXPECT_TRUE(refused) << log->text();
   }
   EXPECT_LT(residentBytes() - before, int64_t(100) << 20);
   pushArgs("[_channel (_checkpack nil)]", "..");

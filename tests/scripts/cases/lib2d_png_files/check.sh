@@ -2,7 +2,9 @@
 # colour equal to ImageMagick's reading without alpha and the layer equal to its extracted alpha
 # (16-bit files within one 8-bit level: libpng drops the low byte where ImageMagick rounds).
 set -uo pipefail
-cat in/pngcheck.txt
+# The CRCs of the damaged chunk depend on how ImageMagick compressed the source here: only the error
+# is compared.
+sed -E 's/computed [0-9a-f]{8}, expected [0-9a-f]{8}/computed CRC, expected another/' in/pngcheck.txt
 python3 - <<'PY'
 import glob, struct
 for path in sorted(glob.glob("out/*.layer")):
