@@ -1,0 +1,21 @@
+// Reading an NFT data set, the files beside a stem that a trained marker saved, into the kit's
+// records; used by the NFT marker when it is made from a data set.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "ar2_image.h"
+
+// At most this many pyramid levels are read from a file.
+constexpr int NFT_MAX_LEVELS = 64;
+
+class NFTDataLoader {
+ public:
+  // The stem's ".iset" file in either form; none when it cannot be read or fails a check.
+  AR2ImageSetT* GetImageSet(const std::string& stem);
+  // The raw form from the start of an open file, which is closed in every case.
+  AR2ImageSetT* LoadRawImageSet(FILE* file);
+  // One pyramid level computed from level 0.
+  AR2ImageT* GetImageLayer(const AR2ImageT* level0, float dpi);
+};
