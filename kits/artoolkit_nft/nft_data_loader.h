@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ar2_feature_set.h"
 #include "ar2_image.h"
 
 // At most this many pyramid levels are read from a file.
@@ -18,4 +19,7 @@ class NFTDataLoader {
   AR2ImageSetT* LoadRawImageSet(FILE* file);
   // One pyramid level computed from level 0.
   AR2ImageT* GetImageLayer(const AR2ImageT* level0, float dpi);
+  // The stem's ".fset" file; a level count of 0 or less gives a set without levels. None when the
+  // file cannot be read or fails a check.
+  AR2FeatureSetT* ReadFeatureSet(const std::string& stem);
 };
