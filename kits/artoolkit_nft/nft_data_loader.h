@@ -7,12 +7,16 @@
 
 #include "ar2_feature_set.h"
 #include "ar2_image.h"
+#include "kpm.h"
 
 // At most this many pyramid levels are read from a file.
 constexpr int NFT_MAX_LEVELS = 64;
 
 class NFTDataLoader {
  public:
+  // The stem's ".fset3" file into a new set stored in `out`; false (out unchanged, nothing left
+  // allocated) when it cannot be read or fails a check.
+  bool LoadRefDataSet(const std::string& stem, KpmRefDataSet** out);
   // The stem's ".iset" file in either form; none when it cannot be read or fails a check.
   AR2ImageSetT* GetImageSet(const std::string& stem);
   // The raw form from the start of an open file, which is closed in every case.
