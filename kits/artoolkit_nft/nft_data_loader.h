@@ -7,6 +7,7 @@
 
 #include "ar2_feature_set.h"
 #include "ar2_image.h"
+#include "ar2_surface.h"
 #include "kpm.h"
 
 // At most this many pyramid levels are read from a file.
@@ -14,6 +15,12 @@ constexpr int NFT_MAX_LEVELS = 64;
 
 class NFTDataLoader {
  public:
+  // The reference data and then the surface set of the stem; true when both load. On failure both
+  // outputs are unchanged and nothing is left allocated.
+  bool LoadData(const std::string& stem, KpmRefDataSet** refDataSet, AR2SurfaceSetT** surfaceSet);
+  // The stem's ".iset" and ".fset" files as a surface set of one surface stored in `out`; false (out
+  // unchanged, nothing left allocated) when either fails.
+  bool LoadFeatureSet(const std::string& stem, AR2SurfaceSetT** out);
   // The stem's ".fset3" file into a new set stored in `out`; false (out unchanged, nothing left
   // allocated) when it cannot be read or fails a check.
   bool LoadRefDataSet(const std::string& stem, KpmRefDataSet** out);
