@@ -2,6 +2,7 @@
 // projection and camera rays, compositors, picking by pixel, deletion during a frame, and two
 // overlapping viewports with their own cameras drawn into one frame.
 #include "KQ7Camera.h"
+#include "KQ7MainThread.h"
 #include "KQ7PostProcessSeams.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
@@ -148,6 +149,57 @@ TEST_F(ViewportTest, ProjectionRaysAndPickingByPixel) {
     window->DeleteViewport(full);
     EXPECT_EQ(camera->getCurrentViewPort(), nullptr);
     EXPECT_EQ(window->GetViewport(10, 10), nullptr);
+    root().DeleteScene(scene);
+    root().DeleteRenderWindow(window);
+  });
+}
+
+TEST_F(ViewportTest, CamerasChangeHandsAndFollowTheWindowSize) {
+  onVm([&] {
+    KQ7::SWindow* window = makeRenderWindow(64, 48);
+    KQ7::SScene* scene = root().CreateScene("view");
+    KQ7::SCamera* first = scene->CreateCamera("first");
+    KQ7::SCamera* second = scene->CreateCamera("second");
+    KQ7::SViewPort* viewport = window->CreateViewport(first, 0, 0, 0, 1, 1);
+    EXPECT_EQ(viewport->GetCamera(), first);
+    viewport->SetCamera(second);
+    EXPECT_EQ(first->getCurrentViewPort(), nullptr);
+    EXPECT_EQ(second->getCurrentViewPort(), viewport);
+    EXPECT_EQ(viewport->GetOgreViewPortPointer()->getCamera(), second->GetOgreCameraPointer());
+
+    // The OGRE window follows its SDL window; the frame loop fits the viewports and cameras.
+    auto resize = [&](int width, int height) {
+      SDL_Window* sdl = static_cast<SDL_Window*>(const_cast<void*>(window->GetWindowHandle()));
+      KQ7::RunOnMain([&] {
+        SDL_SetWindowSize(sdl, width, height);
+        for (int i = 0; i < 20; i++) {
+          SDL_PumpEvents();
+          SDL_Delay(5);
+        }
+        return 0;
+      });
+      root().Update();
+    };
+    resize(100, 50);
+    EXPECT_EQ(viewport->GetWidthPixels(), 100);
+    EXPECT_EQ(viewport->GetHeightPixels(), 50);
+    EXPECT_FLOAT_EQ(second->GetAspectRatio(), 2.0f);
+    second->SetAspectRatio(0.5f);
+    resize(80, 60);
+    EXPECT_EQ(viewport->GetHeightPixels(), 60);
+    EXPECT_FLOAT_EQ(second->GetAspectRatio(), 0.5f);
+
+    viewport->SetCamera(nullptr);
+    EXPECT_EQ(second->getCurrentViewPort(), nullptr);
+    EXPECT_EQ(viewport->GetOgreViewPortPointer()->getCamera(), nullptr);
+
+    // A scheme OGRE misses is logged and answered with the engine's default technique, if any.
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("E04/Missed", Ogre::RGN_DEFAULT);
+    Ogre::MaterialPtr fallback = Ogre::MaterialManager::getSingleton().getByName("KQ7/Internal/Default", "KQ7/Internal");
+    Ogre::Technique* technique = viewport->handleSchemeNotFound(0, "Glow", material.get(), 0, nullptr);
+    EXPECT_TRUE(logged(">>>>>>>>> Material scheme missed : Glow for material : E04/Missed"));
+    EXPECT_EQ(technique, fallback ? fallback->getTechnique(0) : nullptr);
+    window->DeleteViewport(viewport);
     root().DeleteScene(scene);
     root().DeleteRenderWindow(window);
   });

@@ -1,6 +1,6 @@
 // The frame loop (SRoot::Update): windows kept in step with their native windows, the scenes'
-// steps around one OGRE frame, and what was deleted during the frame (viewports, scenes) deleted after it. The main-loop hook
-// calls it once per VM cycle.
+// steps around one OGRE frame, and the viewports and scenes deleted during the frame deleted after
+// it. The main-loop hook calls it once per VM cycle.
 #include <utility>
 #include <vector>
 
