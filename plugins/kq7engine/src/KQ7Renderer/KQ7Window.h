@@ -1,6 +1,7 @@
 // One render window of the engine (KQ7::SWindow): an OGRE render window inside a native SDL window
-// of the 2D plugin, with its stereo output and picking buffer. The root creates, finds and deletes
-// windows; the frame loop keeps their size in step with the native window.
+// of the 2D plugin, with its viewports, stereo output and picking buffer. The root creates, finds
+// and deletes windows; the frame loop keeps their size in step with the native window. The viewport
+// operations and stereo forwards live in KQ7WindowViewports.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
