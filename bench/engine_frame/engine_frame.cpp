@@ -1,13 +1,16 @@
 // The engine's frame against plain OGRE's, measured in the same run on one display: the plugin's
 // root and a render window inside an SDL window drawing the benchmark's scene in an engine scene
-// (its spheres on engine nodes), frames through SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
+// (its spheres on engine nodes, seen through an engine camera and viewport), frames through
+// SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
 // Prints both medians and the ratio. Run: build/bench/engine_frame/engine_frame [--smoke]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "KQ7MainThread.h"
+#include "KQ7Camera.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
 #include "KQ7Window.h"
 #include "bench_scene.h"
 #include "frame_timing.h"
@@ -65,8 +68,15 @@ int main(int argc, char** argv) {
                                         node->SetPosition(position);
                                         return node->GetOgreSceneNodePointer();
                                       });
-    ms = medianFrameMs(counts, [&root] { root.Update(); });
+    // The scene's own OGRE camera and viewport give way to the engine's, set up the same way.
     window->GetOgreRenderWindowPointer()->removeAllViewports();
+    engineScene->GetOgreScenePointer()->destroyCamera(scene.camera);
+    KQ7::SCamera* camera = engineScene->CreateCamera("BenchEngineCamera");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    ms = medianFrameMs(counts, [&root] { root.Update(); });
+    window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
     SCfreeDLLs(&mzelm);

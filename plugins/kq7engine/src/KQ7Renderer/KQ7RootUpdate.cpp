@@ -1,5 +1,6 @@
 // The frame loop (SRoot::Update): windows kept in step with their native windows, the scenes'
-// steps around one OGRE frame, and what was deleted during the frame deleted after it. The main-loop hook calls it once per VM cycle.
+// steps around one OGRE frame, and the viewports and scenes deleted during the frame deleted after
+// it. The main-loop hook calls it once per VM cycle.
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ bool SRoot::Update() {
   rendering = false;
   forEachScene([](SScene* scene) { scene->PostUpdate(); });
   updating = false;
+  const auto after = renderWindows;
+  for (const auto& entry : after) entry.second->CleanViewports();
   deletePendingScenes();
   return result;
 }

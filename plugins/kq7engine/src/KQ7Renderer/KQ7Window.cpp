@@ -103,6 +103,12 @@ SWindow::~SWindow() {
     const void* handle = windowHandle;
     RunOnMain([handle] { return SDL_SetWindowFullscreen(sdlWindowOf(handle), 0); });
   }
+  // Viewports still here must not outlive the OGRE window they draw into.
+  while (!viewports.empty()) {
+    SViewPort* viewport = viewports.begin()->second;
+    pendingDeletions.remove(viewport);
+    deleteViewportNow(viewport);
+  }
   ogreWindow->removeListener(this);
   delete selectorBuffer;
   delete stereo;
@@ -115,6 +121,7 @@ int SWindow::Size(const int& left, const int& top, const int& width, const int& 
   ogreWindow->resize(static_cast<unsigned int>(std::max(width, 4)), static_cast<unsigned int>(std::max(height, 4)));
   ogreWindow->windowMovedOrResized();
   sizeDirty = true;
+  fitViewports(false);
   return 0;
 }
 
@@ -122,6 +129,7 @@ void SWindow::WindowMovedOrResized() {
   if (root->isDeviceLost()) return;
   ogreWindow->windowMovedOrResized();
   if (stereoMode != StereoManager::NONE) stereo->SetStereoMode(StereoManager::NONE);
+  fitViewports(true);
   if (selectorBuffer) selectorBuffer->UpdateBufferSize(false);
   if (stereoMode != StereoManager::NONE) stereo->SetStereoMode(stereoMode);
   sizeDirty = false;

@@ -1,11 +1,14 @@
 // One render window of the engine (KQ7::SWindow): an OGRE render window inside a native SDL window
-// of the 2D plugin, with its stereo output and picking buffer. The root creates, finds and deletes
-// windows; the frame loop keeps their size in step with the native window.
+// of the 2D plugin, with its viewports, stereo output and picking buffer. The root creates, finds
+// and deletes windows; the frame loop keeps their size in step with the native window. The viewport
+// operations and stereo forwards live in KQ7WindowViewports.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,11 +20,14 @@
 namespace KQ7 {
 
 class SRoot;
+class SCamera;
+class SViewPort;
 class SSubEntitySelectorBuffer;
 
 class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, public SData {
  public:
   enum SelectorMode { SELECTOR_DEPTH = 0, SELECTOR_ENTITY_RAY = 1, SELECTOR_TRIANGLE = 2 };
+  using ViewportMap = std::unordered_map<int, SViewPort*>;
 
   SWindow(SRoot* root, const void* windowHandle, const std::string& name, const int& width, const int& height,
           const std::string& fsaa);
@@ -39,6 +45,23 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   bool GetFullScreen() const { return ogreWindow->isFullScreen(); }
   bool CheckVideoMode(int width, int height);
   void ToPixelPos(int&, int&) const {}
+
+  // Viewports, keyed by their priority (their OGRE Z-order). A deletion asked for during a frame
+  // waits for CleanViewports after it.
+  SViewPort* CreateViewport(SCamera* camera, int priority, float const& left, float const& top, float const& width,
+                            float const& height);
+  void AddViewport(SViewPort* viewport);
+  void RemoveViewport(SViewPort* viewport);
+  void DeleteViewport(SViewPort* viewport);
+  void CleanViewports();
+  SViewPort* GetViewport(int const& priority) const;
+  // The highest-priority viewport whose pixel rectangle holds (x, y), edges included; null if none.
+  SViewPort* GetViewport(int const& x, int const& y) const;
+  const ViewportMap& GetViewportList() const { return viewports; }
+  const std::list<SViewPort*>& GetPendingViewportDeletions() const { return pendingDeletions; }
+  int GetBatchCount() const;
+  int GetTriangleCount() const;
+  void RefreshSelector(bool const& force);
 
   const void* GetWindowHandle() const { return windowHandle; }
   void SetWindowHandle(void* handle) { windowHandle = handle; }
@@ -95,6 +118,14 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   void SetStereoWindow(SPoint<int> position, SPoint<int> size, int monitor, bool enable) {
     stereo->SetStereoWindow(position, size, monitor, enable);
   }
+  void RegisterStereoViewport(SViewPort* viewport);
+  void UnregisterStereoViewport(SViewPort* viewport);
+  void SynchStereoViewportSetup(SViewPort* viewport, bool overlays, bool shadows);
+  bool IsStereoViewportRegistered(SViewPort* viewport) const;
+  void RestoreStereoCamera(SViewPort* viewport);
+  void UpdateStereoCamera(SViewPort* viewport, Ogre::Camera* camera);
+  void UpdateStereoCameraMatrix(SViewPort* viewport, Ogre::Camera* camera);
+  bool UpdateStereoCompositorState(SViewPort* viewport, std::string name, bool enabled);
   std::pair<unsigned int, unsigned int> GetStereoTextures() const { return stereo->GetStereoTextures(); }
   std::pair<SPoint<int>, SPoint<int>> GetStereoViewportSize() const { return stereo->GetStereoViewportSize(); }
   void SetStereoMeshLeft(std::vector<Ogre::Vector3> vertices, std::vector<std::vector<Ogre::Vector2>> uvs,
@@ -107,6 +138,12 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   }
 
  private:
+  // Fits the cameras' aspect ratios and the viewports' pixel rectangles to the window's size; with
+  // `environments`, viewports registered in their camera's scene environment are registered anew.
+  void fitViewports(bool environments);
+  // DeleteViewport's steps outside a frame.
+  void deleteViewportNow(SViewPort* viewport);
+
   SRoot* root;
   Ogre::RenderWindow* ogreWindow = nullptr;
   const void* windowHandle;
@@ -116,6 +153,8 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   SSubEntitySelectorBuffer* selectorBuffer = nullptr;
   SRaycastResult lastRayCast;
   bool sizeDirty = true;
+  ViewportMap viewports;
+  std::list<SViewPort*> pendingDeletions;
 };
 
 }  // namespace KQ7

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "KQ7Anim.h"
+#include "KQ7Camera.h"
 #include "KQ7Environment.h"
 #include "KQ7Exception.h"
 #include "KQ7Light.h"
@@ -307,6 +308,8 @@ SParticleSystem* SScene::CreateParticleSystem(const std::string& name, const std
 }
 
 SLight* SScene::CreateLight(const std::string& name) { return createNode<SLight>(name, this, name); }
+
+SCamera* SScene::CreateCamera(const std::string& name) { return createNode<SCamera>(name, this, name); }
 
 SDynamicCubeMap* SScene::CreateDynamicCubeMap(const std::string& name) {
   return createNode<SDynamicCubeMap>(name, this, name);

@@ -89,6 +89,7 @@ class SScene : public SData {
   SLineEntity* CreateLineEntity(const std::string& name, const bool& first, const bool& second);
   SParticleSystem* CreateParticleSystem(const std::string& name, const std::string& particleTemplate);
   SLight* CreateLight(const std::string& name);
+  SCamera* CreateCamera(const std::string& name);
   SDynamicCubeMap* CreateDynamicCubeMap(const std::string& name);
   SRenderToTexture* CreateRenderToTexture(const std::string& name, SCamera* camera);
   SDynamicReflectionMap* CreateDynamicReflectionMap(SViewPort* viewport, const std::string& name);
