@@ -28,9 +28,11 @@ make() {
         -pix_fmt yuv420p hd.mkv ;;
     *) echo "make_media.sh: unknown media $1" >&2; return 1 ;;
   esac
-  ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$1" | grep -q video ||
-    ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$1" | grep -q audio ||
-    { echo "make_media.sh: $1 is not playable" >&2; return 1; }
+  # Read whole before matching: grep -q leaving early would end ffprobe by SIGPIPE, a failure under
+  # pipefail whenever ffprobe had more streams to print.
+  local streams
+  streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$1") || streams=""
+  grep -qE '^(video|audio)' <<<"$streams" || { echo "make_media.sh: $1 is not playable" >&2; return 1; }
 }
 
 for name in "$@"; do make "$name"; done
