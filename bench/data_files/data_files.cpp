@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "../common/script_machine.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
@@ -46,8 +47,6 @@ fun walk(nodes, count) = if nodes == nil then count else
 fun parse() = let _OpenXml chn _checkpack "big.xml" -> doc in walk _GetXmlRootNodes doc 0;;
 )zelm";
 
-Mmachine* m = &mzelm;
-int32_t envSlot = 0;
 
 double seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
@@ -55,40 +54,6 @@ double seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool boot() {
-  // The machine's messages go to stderr: a failing script says why there.
-  flaglog = 1;
-  flog = stderr;
-  MaskEcho = 0x4;
-  SCiniDLLs();
-  SCregistStaticPlugin("sqlite3");
-  SCregistStaticPlugin("sxml");
-  if (SCinit(m, 0x100000)) {
-    fprintf(stderr, "the machine did not start\n");
-    return false;
-  }
-  mm = m;
-  if (MMpush(m, MMgetglobal(m, GLOBAL_SYSTEM_ENV))) return false;
-  envSlot = m->pp;
-  MMsetPP(m, envSlot);
-  if (VRK_PKloaderS(m, SCRIPT, "bench.pkg")) {
-    fprintf(stderr, "the script did not compile\n");
-    return false;
-  }
-  return true;
-}
-
-// Runs an expression of the script; its integer result, or -1.
-int run(const std::string& expression) {
-  MMsetPP(m, envSlot);
-  static int counter = 0;
-  std::string name = "bench" + std::to_string(++counter);
-  if (VRK_PKloaderS(m, ("fun " + name + "() = " + expression + ";;").c_str(), (name + ".pkg").c_str())) return -1;
-  int32_t record = Msearchinpak(m, MMget(m, 0), name.c_str());
-  if (record < 0 || MMpush(m, MMfetch(m, record, VAR_VALUE)) || Minterpreter(m) != 1) return -1;
-  int32_t w = MMget(m, 0);
-  return w & 1 ? -1 : OTOI(w);
-}
 
 int countRow(void* found, int, char**, char**) {
   ++*static_cast<int*>(found);
@@ -138,7 +103,7 @@ void row(const char* what, double ours, double peer, const char* peerName) {
 int main() {
   char folderTemplate[] = "/tmp/zelm-bench-data-XXXXXX";
   const char* folder = mkdtemp(folderTemplate);
-  if (!folder || !boot()) return 1;
+  if (!folder || !bootWithScript({"sqlite3", "sxml"}, 0x100000, SCRIPT)) return 1;
   const std::string root = std::string(folder) + "/";
   SPdesallocpackdir();
   SPregistPart((root + "cache/").c_str(), "0", 0);

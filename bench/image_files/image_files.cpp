@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../common/best_time.h"
+#include "../common/script_machine.h"
 #include "environments.h"
 #include "log.h"
 #include "machine.h"
@@ -45,41 +46,7 @@ fun ldpng() = _DSalphaBitmap _LDalphaBitmap chn _checkpack "bench.png";;
 fun ldtga() = _DSbitmap _LDtga chn _checkpack "bench.tga";;
 )zelm";
 
-Mmachine* m = &mzelm;
-int32_t envSlot = 0;
 
-bool boot() {
-  flaglog = 1;
-  flog = stderr;
-  MaskEcho = 0x4;
-  SCiniDLLs();
-  SCregistStaticPlugin("vuviz2a24");
-  if (SCinit(m, 0x400000)) {
-    fprintf(stderr, "the machine did not start\n");
-    return false;
-  }
-  mm = m;
-  if (MMpush(m, MMgetglobal(m, GLOBAL_SYSTEM_ENV))) return false;
-  envSlot = m->pp;
-  MMsetPP(m, envSlot);
-  if (VRK_PKloaderS(m, SCRIPT, "bench.pkg")) {
-    fprintf(stderr, "the script did not compile\n");
-    return false;
-  }
-  return true;
-}
-
-// Runs an expression of the script; its integer result, or -1.
-int run(const std::string& expression) {
-  MMsetPP(m, envSlot);
-  static int counter = 0;
-  std::string name = "bench" + std::to_string(++counter);
-  if (VRK_PKloaderS(m, ("fun " + name + "() = " + expression + ";;").c_str(), (name + ".pkg").c_str())) return -1;
-  int32_t record = Msearchinpak(m, MMget(m, 0), name.c_str());
-  if (record < 0 || MMpush(m, MMfetch(m, record, VAR_VALUE)) || Minterpreter(m) != 1) return -1;
-  int32_t w = MMget(m, 0);
-  return w & 1 ? -1 : OTOI(w);
-}
 
 void row(const char* what, double ours, double peer, const char* peerName, double target) {
   printf("%-30s %9.2f %9.2f  %-34s %6.2f  (target %.2f)\n", what, ours, peer, peerName, ours / peer, target);
@@ -106,7 +73,7 @@ void picture(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha) {
 int main() {
   char folderTemplate[] = "/tmp/zelm-bench-images-XXXXXX";
   const char* folder = mkdtemp(folderTemplate);
-  if (!folder || !boot()) return 1;
+  if (!folder || !bootWithScript({"vuviz2a24"}, 0x400000, SCRIPT)) return 1;
   const std::string root = std::string(folder) + "/";
   SPdesallocpackdir();
   SPregistPart((root + "cache/").c_str(), "0", 0);
