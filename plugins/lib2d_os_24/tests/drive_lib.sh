@@ -50,6 +50,18 @@ geometry() {
     /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {printf "%sx%s+%s+%s\n", w, h, x, y}'
 }
 map_state() { xwininfo -id "$1" | awk '/Map State/ {print $3}'; }
+# becomes EXPECTED COMMAND...: runs COMMAND until it prints EXPECTED (at most 5 s, for a window
+# manager that is slow to answer on a loaded machine) and prints what it printed last.
+becomes() {
+  local expected="$1" out
+  shift
+  for ((i = 0; i < 50; i++)); do
+    out=$("$@")
+    [ "$out" = "$expected" ] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$out"
+}
 # close_window ID: the close request a window manager sends when its close button is pressed.
 close_window() { /usr/bin/python3 "$here_lib/close_window.py" "$1"; }
 # settle: the window system has handled every request so far.
