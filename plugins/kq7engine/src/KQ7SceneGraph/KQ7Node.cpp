@@ -177,6 +177,11 @@ void SNode::SetGlobalPosition(Ogre::Vector3 position, bool updateBody, bool upda
     local = (parentOrientation.Inverse() * (position - parentPosition)) / parentScale;
   }
   ogreNode->setPosition(local);
+  followMove(updateBody, updateObstacle, updateCharacter);
+}
+
+// After a global move or turn: the node is dirty, and its body and crowd role follow as asked.
+void SNode::followMove(bool updateBody, bool updateObstacle, bool updateCharacter) {
   SetDirty(true);
   if (updateBody) UpdateNodeBody(false);
   SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
@@ -205,17 +210,7 @@ void SNode::SetGlobalOrientation(Ogre::Quaternion orientation, bool updateBody, 
   Ogre::Quaternion local = orientation;
   if (parentFrame(parentPosition, parentOrientation, parentScale)) local = parentOrientation.Inverse() * orientation;
   ogreNode->setOrientation(isLight() ? local * LIGHT_TURN : local);
-  SetDirty(true);
-  if (updateBody) UpdateNodeBody(false);
-  SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
-  if (!crowd || !(updateObstacle || updateCharacter)) return;
-  if (updateCharacter && (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER ||
-                          crowdType == SRecastCrowdManager::RECAST_CHARACTER)) {
-    crowd->UpdateCharacterNode(this);
-  } else if (updateObstacle && crowdType >= SRecastCrowdManager::RECAST_BOX_OBSTACLE &&
-             crowdType <= SRecastCrowdManager::RECAST_CONVEX_OBSTACLE) {
-    crowd->UpdateObstacleNode(this);
-  }
+  followMove(updateBody, updateObstacle, updateCharacter);
 }
 
 Ogre::Vector3 SNode::GetGlobalScale() {

@@ -161,6 +161,7 @@ class SNode : public SData {
   bool isLight() const { return nodeType == TYPE_LIGHT; }
   // Runs OGRE's update of the scene node when the node is dirty, and clears the flag.
   void bringUpToDate();
+  void followMove(bool updateBody, bool updateObstacle, bool updateCharacter);
   void crowdFollowUp();
   void detachFromParentNode();
   // The parent's frame for global setters; false when the node has no OGRE parent.
