@@ -57,36 +57,58 @@ print_stage_times() {
   for i in "${!stage_names[@]}"; do printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"; done
 }
 
+# CI keeps only the end of the output, so what failed is repeated there, test by test.
+failures=()
+failed_step() {
+  failures+=("$1")
+  local list="${2:-}/Testing/Temporary/LastTestsFailed.log"
+  if [ -n "${2:-}" ] && [ -f "$list" ]; then
+    while read -r line; do failures+=("    $line"); done <"$list"
+  fi
+}
+print_failures() {
+  [ "${#failures[@]}" -gt 0 ] || return 0
+  echo "== what failed"
+  printf '%s\n' "${failures[@]}"
+}
+
 run_tests() {
-  local failed=0
   stage "package installation"
   configure_and_build build -DCMAKE_BUILD_TYPE=Release
   build_times build
   stage "release build" "all tests"
-  (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed=1
+  (cd build && ctest -j "$jobs" --output-on-failure --timeout 300) || failed_step "all tests" build
 
   # Every allocation collects first: a stale block index after an allocation shows up at once.
   stage "all tests" "machine and rendering tests, collecting on every allocation"
-  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L "$collecting_labels" --output-on-failure --timeout 300) || failed=1
+  (cd build && ZELM_GC_EVERY_ALLOC=1 ctest -j "$jobs" -L "$collecting_labels" --output-on-failure --timeout 300) ||
+    failed_step "collecting on every allocation" build
 
   stage "collecting on every allocation" "machine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON >/dev/null
   ninja -C build-asan -j "$jobs"
   build_times build-asan
   stage "sanitizer build"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) || failed=1
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) ||
+    failed_step "machine tests under the sanitizers" build-asan
   echo "== rendering tests under AddressSanitizer and UndefinedBehaviorSanitizer, without the leak check"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) || failed=1
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) ||
+    failed_step "rendering tests under the sanitizers" build-asan
 
   stage "sanitizer tests" "fuzz targets, a bounded run each on their corpus"
-  tools/fuzz.sh || failed=1
+  mkdir -p build-fuzz
+  if ! tools/fuzz.sh 2>&1 | tee build-fuzz/runs.log; then
+    failed_step "fuzz runs"
+    while read -r line; do failures+=("    $line"); done < <(grep -A5 FAILED build-fuzz/runs.log)
+  fi
   build_times build-fuzz
 
   stage "fuzz build and runs" "zelmvm32: the i386 build and its tests, in the i386 root"
-  bash tools/i386.sh test || failed=1
+  bash tools/i386.sh test || failed_step "i386 build and tests" build32/root/build
   stage "i386 root, build and tests"
   print_stage_times
-  return "$failed"
+  print_failures
+  [ "${#failures[@]}" -eq 0 ]
 }
 
 case "${1:-}" in
