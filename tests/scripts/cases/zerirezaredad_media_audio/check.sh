@@ -7,11 +7,10 @@ import array
 got = array.array("h", open("out/pulled.raw", "rb").read())
 want = array.array("h", open("out/reference.raw", "rb").read())
 second = 44100 * 2
-def worst(shift):
+# A wrong shift differs by more than 1 within its first samples, so each test stops at once there.
+def aligned(shift):
     a, b = (got[shift:], want) if shift >= 0 else (got, want[-shift:])
-    n = min(second, len(a), len(b))
-    return max(abs(a[i] - b[i]) for i in range(n)) if n == second else 1 << 20
-best = min((worst(s), s) for s in range(-4096, 4097, 2))
+    return min(len(a), len(b)) >= second and all(abs(a[i] - b[i]) <= 1 for i in range(second))
 print("pulled samples", "enough" if len(got) >= second else len(got))
-print("worst difference after alignment", "at most 1" if best[0] <= 1 else best)
+print("worst difference after alignment", "at most 1" if any(aligned(s) for s in range(-4096, 4097, 2)) else "more than 1")
 PY
