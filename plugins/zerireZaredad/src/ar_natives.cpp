@@ -357,11 +357,17 @@ int SETarMarkerSize(Mmachine* m) {
   });
 }
 
+// Picture and natural-feature markers have pictures; face markers, though built on picture markers,
+// do not offer theirs.
+bool hasPicture(const ArMarker* marker) {
+  return marker->GetType() == ArMarker::MARKER_PICTURE || marker->GetType() == ArMarker::MARKER_NFT;
+}
+
 int SETarMarkerFromPictureZone(Mmachine* m) {
   return bt::guardNative(m, "_SETarMarkerFromPictureZone", 5, [&] {
     int32_t height = ww->MMpull(m), width = ww->MMpull(m), y = ww->MMpull(m), x = ww->MMpull(m);
     ArMarker* marker = markerOf(m, ww->MMget(m, 0));
-    if (!marker || x == NIL || y == NIL || width == NIL || height == NIL) return answerNil(m);
+    if (!marker || x == NIL || y == NIL || width == NIL || height == NIL || !hasPicture(marker)) return answerNil(m);
     if (!marker->RegisterNextFrame(cv::Point(OTOI(x), OTOI(y)), cv::Size(OTOI(width), OTOI(height))))
       return answerNil(m);
     ww->MMset(m, 0, ITOO(0));
@@ -393,7 +399,7 @@ int GETarMarkerWarpedBitmap(Mmachine* m) {
     int32_t bitmapWord = ww->MMpull(m);
     ArMarker* marker = markerOf(m, ww->MMget(m, 0));
     ImageArg bitmap;
-    if (!marker || !readBitmapArg(m, bitmapWord, bitmap)) return answerNil(m);
+    if (!marker || !hasPicture(marker) || !readBitmapArg(m, bitmapWord, bitmap)) return answerNil(m);
     cv::Mat view;
     if (!marker->GetWarpedMarker(view) || view.empty()) return answerNil(m);
     if (view.size() != bitmap.matrix.size())
@@ -407,7 +413,9 @@ int GETarMarkerWarpedBitmap(Mmachine* m) {
 
 int destroyMarkerObj(Mmachine* m, intptr_t, int32_t value) {
   return bt::guardCall("destroyMarkerObj", 0, [&] {
-    if (ArMarker* marker = markerOf(m, value)) ArManager::GetInstance()->RemoveMarker(marker);
+    // Without a manager the marker went with it.
+    ArManager* ar = ArManager::Existing();
+    if (ArMarker* marker = markerOf(m, value); marker && ar) ar->RemoveMarker(marker);
     zelm::clearPointer(m, value);
     ww->MMechostr(16, "ArMarker destroyed.\n");
     return 0;
@@ -425,8 +433,9 @@ int destroyArCameraParamObj(Mmachine* m, intptr_t, int32_t value) {
 
 int destroyBlobObj(Mmachine* m, intptr_t, int32_t value) {
   return bt::guardCall("destroyBlobObj", 0, [&] {
-    DetectorLoop* detector = zelm::objectOf<DetectorLoop>(m, value);
-    if (detector) ArManager::GetInstance()->RemoveBlobDetector(detector);
+    // Blob objects hold their detector as the manager's list does; without a manager it is gone.
+    ArManager* ar = ArManager::Existing();
+    if (DetectorLoop* detector = zelm::objectOf<DetectorLoop>(m, value); detector && ar) ar->RemoveBlobDetector(detector);
     zelm::clearPointer(m, value);
     ww->MMechostr(16, "BlobDetector destroyed.\n");
     return 0;

@@ -16,10 +16,12 @@
 namespace {
 
 // A picture marker as the picture kind will make them: it keeps the zone it is given and answers
-// the view a test gives it.
+// its view. Face markers are built on picture markers and have both too.
 class PictureStandIn : public ArMarker {
  public:
-  explicit PictureStandIn(unsigned int id) : ArMarker(id, 0.1f, MARKER_PICTURE) {}
+  explicit PictureStandIn(unsigned int id, MarkerType kind = MARKER_PICTURE) : ArMarker(id, 0.1f, kind) {
+    view = cv::Mat(8, 8, CV_8UC3, cv::Scalar(1, 2, 3));
+  }
   bool RegisterNextFrame(cv::Point origin, cv::Size size) override {
     zone = cv::Rect(origin, size);
     return true;
@@ -46,6 +48,13 @@ int CRtestPicture(Mmachine* m) {
   return answerTestObject(m, ObjArMarkerType, marker);
 }
 
+int CRtestFace(Mmachine* m) {
+  ArMarker* marker = ArManager::GetInstance()->AddMarkerOfKind(
+      ArMarker::MARKER_FACE, [] { return std::make_unique<DetectorLoop>(); },
+      [](unsigned int id) { return std::make_unique<PictureStandIn>(id, ArMarker::MARKER_FACE); });
+  return answerTestObject(m, ObjArMarkerType, marker);
+}
+
 int CBtestTrained(Mmachine* m) { return ww->OBJaddreflex(m, ObjArMarkerType, 0); }
 
 int CRtestBlob(Mmachine* m) {
@@ -61,6 +70,7 @@ int DStestBlob(Mmachine* m) {
 
 const NativeDefinition testRows[] = {
     {"_CRtestPicture", 1, "fun [Chn] ObjArMarker", NATIVE_FUNCTION(CRtestPicture)},
+    {"_CRtestFace", 1, "fun [Chn] ObjArMarker", NATIVE_FUNCTION(CRtestFace)},
     {"_CBtestTrained", 3, "fun [ObjArMarker fun [ObjArMarker u0 I] u1 u0] ObjArMarker", NATIVE_FUNCTION(CBtestTrained)},
     {"_CRtestBlob", 1, "fun [Chn] ObjBlobDetector", NATIVE_FUNCTION(CRtestBlob)},
     {"_DStestBlob", 1, "fun [ObjBlobDetector] I", NATIVE_FUNCTION(DStestBlob)},
@@ -212,10 +222,13 @@ TEST_F(ArNatives, TheTrainingHandlerIgnoresUnknownMarkers) {
 }
 
 TEST_F(ArNatives, PictureRowsAnswerNilForMarkersWithoutAPicture) {
-  ASSERT_EQ(compile("typeof pic = ObjArMarker;;"), 0);
-  ASSERT_FALSE(nil("set pic = _CRtestPicture _channel; 0"));
+  ASSERT_EQ(compile("typeof pic = ObjArMarker;; typeof face = ObjArMarker;;"), 0);
+  ASSERT_FALSE(nil("set pic = _CRtestPicture _channel; set face = _CRtestFace _channel; 0"));
+  static_cast<PictureStandIn*>(object<ArMarker>("pic"))->view.release();
   const char* expressions[] = {
       "_SETarMarkerFromPictureZone mk 1 2 3 4",
+      "_SETarMarkerFromPictureZone face 1 2 3 4",
+      "_GETarMarkerWarpedBitmap face frame",
       "_SETarMarkerFromPictureZone pic nil 2 3 4",
       "_SETarMarkerFromPictureZone pic 1 2 3 nil",
       "_SETarMarkerFromPictureZone nil 1 2 3 4",
@@ -237,7 +250,7 @@ TEST_F(ArNatives, PictureRowsReachAPictureMarker) {
   EXPECT_EQ(picture->zone, cv::Rect(10, 20, 30, 40));
 
   // A 32 x 24 view reaches the 64 x 48 bitmap resized; a gray one in the bitmap's colours.
-  picture->view.create(24, 32, CV_8UC3);
+  picture->view = cv::Mat(24, 32, CV_8UC3);
   cv::randu(picture->view, 0, 255);
   ASSERT_FALSE(nil("_GETarMarkerWarpedBitmap pic frame"));
   EXPECT_EQ(resultInt(), 0);
