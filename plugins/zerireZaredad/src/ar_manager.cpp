@@ -40,8 +40,8 @@ bool ArManager::hasAnyDetector() const {
 
 std::vector<DetectorLoop*> ArManager::signalOrder() const {
   std::vector<DetectorLoop*> order;
-  for (DetectorLoop* d : {static_cast<DetectorLoop*>(slamDetector_.get()), static_cast<DetectorLoop*>(nftDetector_.get()),
-                          featuredDetector_.get(), faceDetector_.get()})
+  DetectorLoop* kinds[] = {slamDetector_.get(), nftDetector_.get(), featuredDetector_.get(), faceDetector_.get()};
+  for (DetectorLoop* d : kinds)
     if (d) order.push_back(d);
   for (const auto& blob : blobDetectors_) order.push_back(blob.get());
   if (arDetector_) order.push_back(arDetector_.get());

@@ -72,12 +72,14 @@ class ArManagerSlots : public ::testing::Test {
   ArManager* ar() { return ArManager::GetInstance(); }
   StandInNftDetector* nft() { return static_cast<StandInNftDetector*>(ar()->detectorOf(ArMarker::MARKER_NFT)); }
   ArMarker* addNft() {
-    return ar()->AddNftMarker([] { return std::make_unique<StandInNftDetector>(); }, markerOfKind(ArMarker::MARKER_NFT));
+    return ar()->AddNftMarker([] { return std::make_unique<StandInNftDetector>(); },
+                              markerOfKind(ArMarker::MARKER_NFT));
   }
   // The detectors of every slot, the SLAM tracker first and the fiducial detector last.
   std::vector<DetectorLoop*> all() {
     std::vector<DetectorLoop*> d = {ar()->slamDetector(), ar()->detectorOf(ArMarker::MARKER_NFT),
-                                    ar()->detectorOf(ArMarker::MARKER_PICTURE), ar()->detectorOf(ArMarker::MARKER_FACE)};
+                                    ar()->detectorOf(ArMarker::MARKER_PICTURE),
+                                    ar()->detectorOf(ArMarker::MARKER_FACE)};
     for (const auto& blob : ar()->blobDetectors()) d.push_back(blob.get());
     d.push_back(ar()->fiducialDetector());
     return d;

@@ -435,7 +435,8 @@ int destroyBlobObj(Mmachine* m, intptr_t, int32_t value) {
   return bt::guardCall("destroyBlobObj", 0, [&] {
     // Blob objects hold their detector as the manager's list does; without a manager it is gone.
     ArManager* ar = ArManager::Existing();
-    if (DetectorLoop* detector = zelm::objectOf<DetectorLoop>(m, value); detector && ar) ar->RemoveBlobDetector(detector);
+    DetectorLoop* detector = zelm::objectOf<DetectorLoop>(m, value);
+    if (detector && ar) ar->RemoveBlobDetector(detector);
     zelm::clearPointer(m, value);
     ww->MMechostr(16, "BlobDetector destroyed.\n");
     return 0;
