@@ -25,8 +25,9 @@ class ArManager {
   // Makes a marker given the id the manager chose (fiducial markers keep their own).
   using MarkerMaker = std::function<std::unique_ptr<ArMarker>(unsigned int id)>;
 
-  // How the fiducial detector and the picture kind are made. The picture-marker code sets its two
-  // when the toolkit loads; while either is unset, AddMarker(image, ...) makes no marker.
+  // How the fiducial detector (an ArDetector; tests give theirs a detection that fails or waits) and
+  // the picture kind are made. The picture-marker code sets its two when the toolkit loads; while
+  // either is unset, AddMarker(image, ...) makes no marker.
   struct Makers {
     DetectorMaker fiducialDetector;
     DetectorMaker featuredDetector;
@@ -54,7 +55,8 @@ class ArManager {
   ArMarker* AddMarker(cv::Mat image, float size, unsigned int detail);
   // The steps every marker-adding operation shares, for the fiducial, picture and face kinds: under
   // the exclusive registry lock the kind's detector is made when missing, then the marker with a new
-  // id. Null, and no detector left behind, when the marker cannot be made (or for the NFT kind).
+  // id. Null, and no detector made for it left behind, when the marker cannot be made (or for the
+  // NFT kind).
   ArMarker* AddMarkerOfKind(ArMarker::MarkerType kind, const DetectorMaker& makeDetector,
                             const MarkerMaker& makeMarker);
   // The same for natural-feature markers, which their detector also takes into its own set.
