@@ -2,15 +2,18 @@
 #include "ar_detector.h"
 
 #include "ar_manager.h"
-#include "plugin_kernel.h"
 
-ArDetector::ArDetector() {
+ArDetector::ArDetector(Detect detect) : detect_(std::move(detect)) {
   aruco::MarkerDetector::Params params;
   params.setDetectionMode(aruco::DM_NORMAL, 0.05f);
   params.setCornerRefinementMethod(aruco::CORNER_LINES);
   params.detectEnclosedMarkers = false;
   detector_.setParameters(params);
   detector_.setDictionary("ARUCO", 0.2f);
+  if (!detect_)
+    detect_ = [this](const cv::Mat& gray, const aruco::CameraParameters& cp) {
+      return detector_.detect(gray, cp, -1, false);
+    };
   StartThreading([this] { GoThread(); });
 }
 
@@ -26,9 +29,10 @@ void ArDetector::pass(LASTDATA& data) {
   if (!cp.isValid()) return;
   std::vector<aruco::Marker> found;
   try {
-    found = detector_.detect(data.grayImage, cp, -1, false);
+    found = detect_(data.grayImage, cp);
   } catch (const cv::Exception& e) {
-    ww->MMechostr(16, "ArDetector::GoThread() : detect > %s\n", e.what());
+    // Seen as a frame without markers, so none stays visible on a camera that fails.
+    reportError("ArDetector::GoThread()", std::string("detect > ") + e.what());
     found.clear();
   }
   ArManager::GetInstance()->updateFiducialMarkers(found, data);

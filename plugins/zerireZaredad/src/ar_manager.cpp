@@ -1,5 +1,5 @@
-// The AR manager: the frame hand-off to the detector threads, the marker registry and the fiducial
-// findings.
+// The AR manager: the frame hand-off to the detector threads, the marker registry, the detector slots
+// of the marker kinds, the blob detectors and the SLAM tracker, and the fiducial findings.
 #include "ar_manager.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 ArManager* ArManager::_singleton = nullptr;
+
+ArManager::Makers ArManager::makers = {[] { return std::make_unique<ArDetector>(); }, nullptr, nullptr};
 
 ArManager* ArManager::GetInstance() {
   if (!_singleton) _singleton = new ArManager();
@@ -20,14 +22,35 @@ void ArManager::Kill() {
 }
 
 ArManager::~ArManager() {
+  // Every thread is joined before the markers they read go.
   arDetector_.reset();
+  featuredDetector_.reset();
+  faceDetector_.reset();
+  nftDetector_.reset();
+  slamDetector_.reset();
+  for (auto& detector : blobDetectors_) detector.reset();
+  blobDetectors_.clear();
   for (ArMarker* marker : markers) delete marker;
   markers.clear();
 }
 
+bool ArManager::hasAnyDetector() const {
+  return arDetector_ || slamDetector_ || nftDetector_ || featuredDetector_ || faceDetector_ || !blobDetectors_.empty();
+}
+
+std::vector<DetectorLoop*> ArManager::signalOrder() const {
+  std::vector<DetectorLoop*> order;
+  DetectorLoop* kinds[] = {slamDetector_.get(), nftDetector_.get(), featuredDetector_.get(), faceDetector_.get()};
+  for (DetectorLoop* d : kinds)
+    if (d) order.push_back(d);
+  for (const auto& blob : blobDetectors_) order.push_back(blob.get());
+  if (arDetector_) order.push_back(arDetector_.get());
+  return order;
+}
+
 void ArManager::UpdateMarkers(cv::Mat frame, ArCameraParam& camParam, bool mirror, bool drawMarkers) {
   if (frame.empty() || frame.size() != camParam.GetBitmapSize()) return;
-  if (!arDetector_) return;
+  if (!hasAnyDetector()) return;
   {
     boost::unique_lock<boost::shared_mutex> hold(lastDataMutex_);
     double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -51,11 +74,15 @@ void ArManager::UpdateMarkers(cv::Mat frame, ArCameraParam& camParam, bool mirro
     camParam.ResetCameraImu();
   }
   if (drawMarkers) {
-    boost::shared_lock<boost::shared_mutex> hold(markersMutex);
-    for (ArMarker* marker : markers)
-      if (marker->IsVisible()) marker->Draw(frame);
+    {
+      boost::shared_lock<boost::shared_mutex> hold(markersMutex);
+      for (ArMarker* marker : markers)
+        if (marker->IsVisible()) marker->Draw(frame);
+    }
+    if (slamDetector_) slamDetector_->DrawLandmarks(frame);
   }
-  arDetector_->dirty.exchange(true);
+  // The SLAM tracker's new-frame flag first, the fiducial detector's last.
+  for (DetectorLoop* detector : signalOrder()) detector->dirty.exchange(true);
 }
 
 namespace {
@@ -109,29 +136,121 @@ unsigned int ArManager::CalcNewID() {
   return newIdLocked();
 }
 
-ArMarker* ArManager::AddMarker(int id, float size) {
+template <typename Detector, typename Register>
+ArMarker* ArManager::addMarkerTo(std::unique_ptr<Detector>& slot,
+                                 const std::function<std::unique_ptr<Detector>()>& makeDetector,
+                                 const MarkerMaker& makeMarker, Register registerWithDetector) {
+  if (!makeDetector || !makeMarker) return nullptr;
+  // Declared before the lock, so that a detector made for a marker that failed is joined after the
+  // lock is released: its first pass may be waiting for the registry.
+  std::unique_ptr<Detector> unused;
   boost::unique_lock<boost::shared_mutex> hold(markersMutex);
-  if (!arDetector_) arDetector_ = std::make_unique<ArDetector>();
-  auto marker = std::make_unique<ArMarker>(static_cast<unsigned int>(id), size, ArMarker::MARKER_FIDUCIAL);
+  bool made = !slot;
+  if (made) slot = makeDetector();
+  if (!slot) return nullptr;
+  std::unique_ptr<ArMarker> marker;
+  try {
+    marker = makeMarker(newIdLocked());
+  } catch (...) {
+    if (made) unused = std::move(slot);
+    throw;
+  }
+  if (!marker) {
+    if (made) unused = std::move(slot);
+    return nullptr;
+  }
   markers.insert(marker.get());
-  return marker.release();
+  ArMarker* added = marker.release();
+  registerWithDetector(*slot, added);
+  return added;
+}
+
+ArMarker* ArManager::AddMarkerOfKind(ArMarker::MarkerType kind, const DetectorMaker& makeDetector,
+                                     const MarkerMaker& makeMarker) {
+  std::unique_ptr<DetectorLoop>* slot = kind == ArMarker::MARKER_FIDUCIAL ? &arDetector_
+                                        : kind == ArMarker::MARKER_PICTURE ? &featuredDetector_
+                                        : kind == ArMarker::MARKER_FACE    ? &faceDetector_
+                                                                           : nullptr;
+  if (!slot) return nullptr;
+  return addMarkerTo(*slot, makeDetector, makeMarker, [](DetectorLoop&, ArMarker*) {});
+}
+
+ArMarker* ArManager::AddNftMarker(const NftDetectorMaker& makeDetector, const MarkerMaker& makeMarker) {
+  return addMarkerTo(nftDetector_, makeDetector, makeMarker,
+                     [](ArMarkerSetDetector& detector, ArMarker* marker) { detector.AddMarker(marker); });
+}
+
+ArMarker* ArManager::AddMarker(int id, float size) {
+  return AddMarkerOfKind(ArMarker::MARKER_FIDUCIAL, makers.fiducialDetector, [&](unsigned int) {
+    return std::make_unique<ArMarker>(static_cast<unsigned int>(id), size, ArMarker::MARKER_FIDUCIAL);
+  });
+}
+
+ArMarker* ArManager::AddMarker(cv::Mat image, float size, unsigned int detail) {
+  if (!makers.pictureMarker) return nullptr;
+  return AddMarkerOfKind(ArMarker::MARKER_PICTURE, makers.featuredDetector,
+                         [&](unsigned int id) { return makers.pictureMarker(image, id, size, detail); });
 }
 
 void ArManager::RemoveMarker(ArMarker* marker) {
-  std::unique_ptr<ArDetector> retired;
+  std::unique_ptr<DetectorLoop> fiducial, featured, face;
+  std::unique_ptr<ArMarkerSetDetector> nft;
   {
     boost::unique_lock<boost::shared_mutex> hold(markersMutex);
     // No detector pass holds the registry now, so the marker can go at once.
-    if (markers.erase(marker)) delete marker;
-    if (markers.empty()) retired = std::move(arDetector_);
+    if (markers.count(marker)) {
+      if (nftDetector_ && marker->GetType() == ArMarker::MARKER_NFT) nftDetector_->RemoveMarker(marker);
+      markers.erase(marker);
+      delete marker;
+    }
+    if (markers.empty()) {
+      fiducial = std::move(arDetector_);
+      featured = std::move(featuredDetector_);
+      face = std::move(faceDetector_);
+      nft = std::move(nftDetector_);
+    }
   }
-  // Joined outside the lock: its last pass may still wait for the registry.
+  // Joined outside the lock: their last passes may still wait for the registry.
+  fiducial.reset();
+  featured.reset();
+  face.reset();
+  nft.reset();
+}
+
+void ArManager::SetNFTdetectorDirty() {
+  if (nftDetector_) nftDetector_->SetDirty();
+}
+
+DetectorLoop* ArManager::AddBlobDetector(std::unique_ptr<DetectorLoop> detector) {
+  if (!detector) return nullptr;
+  blobDetectors_.push_back(std::move(detector));
+  return blobDetectors_.back().get();
+}
+
+void ArManager::RemoveBlobDetector(DetectorLoop* detector) {
+  auto found = std::find_if(blobDetectors_.begin(), blobDetectors_.end(),
+                            [detector](const std::unique_ptr<DetectorLoop>& d) { return d.get() == detector; });
+  if (found == blobDetectors_.end()) return;
+  std::unique_ptr<DetectorLoop> gone = std::move(*found);
+  blobDetectors_.erase(found);
+}
+
+void ArManager::SetSlamDetector(std::unique_ptr<ArSlamTracker> tracker) { slamDetector_.swap(tracker); }
+
+DetectorLoop* ArManager::detectorOf(ArMarker::MarkerType kind) const {
+  switch (kind) {
+    case ArMarker::MARKER_FIDUCIAL: return arDetector_.get();
+    case ArMarker::MARKER_PICTURE: return featuredDetector_.get();
+    case ArMarker::MARKER_FACE: return faceDetector_.get();
+    case ArMarker::MARKER_NFT: return nftDetector_.get();
+  }
+  return nullptr;
 }
 
 void ArManager::Pause() {
-  if (arDetector_) arDetector_->Pause();
+  for (DetectorLoop* detector : signalOrder()) detector->Pause();
 }
 
 void ArManager::Resume() {
-  if (arDetector_) arDetector_->Resume();
+  for (DetectorLoop* detector : signalOrder()) detector->Resume();
 }

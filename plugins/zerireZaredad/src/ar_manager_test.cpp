@@ -1,8 +1,10 @@
 // The AR manager with its fiducial detector thread: a marker found and posed at a known pose, the
-// overlays, the frame record's rules, the registry and detector lifetimes, pausing, and a stress run
-// of markers added and removed while the detector works.
+// overlays, the frame record's rules, the registry and detector lifetimes, pausing, a detection that
+// fails, the last marker deleted during a detection, and a stress run of markers added and removed
+// while the detector works.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -84,10 +86,16 @@ class ArManagerTest : public ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     ArManager::Kill();
+    makers_ = ArManager::makers;
   }
   void TearDown() override {
     ArManager::Kill();
+    ArManager::makers = makers_;
     ToolkitTest::TearDown();
+  }
+  // The fiducial detectors made from here on find markers with `detect`.
+  void detectWith(ArDetector::Detect detect) {
+    ArManager::makers.fiducialDetector = [detect] { return std::make_unique<ArDetector>(detect); };
   }
   // Hands the frame over and waits until the detector has taken it.
   void process(const cv::Mat& frame, ArCameraParam& camera, bool mirror = false, bool draw = false) {
@@ -97,6 +105,9 @@ class ArManagerTest : public ToolkitTest {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     boost::unique_lock<boost::shared_mutex> settled(ar()->markersMutex);
   }
+
+ private:
+  ArManager::Makers makers_;
 };
 
 TEST_F(ArManagerTest, FindsAndPosesAMarkerAtAKnownPose) {
@@ -269,6 +280,53 @@ TEST_F(ArManagerTest, PausedFramesWaitAndOnlyTheNewestIsProcessedOnResume) {
   ar()->Resume();
   ASSERT_TRUE(waitFor([&] { return marker->IsVisible(); }));
   EXPECT_NEAR(marker->GetPosition().x, 0.05, 0.01);
+}
+
+TEST_F(ArManagerTest, ADetectionThatFailsIsLoggedAndHidesEveryFiducialMarker) {
+  std::atomic<int> passes{0};
+  detectWith([&](const cv::Mat&, const aruco::CameraParameters&) -> std::vector<aruco::Marker> {
+    passes++;
+    CV_Error(cv::Error::StsBadArg, "camera gone");
+  });
+  ArMarker* a = ar()->AddMarker(42, 0.1f);
+  ArMarker* b = ar()->AddMarker(7, 0.1f);
+  a->SetVisible(true);
+  b->SetVisible(true);
+  ArCameraParam camera = standardCamera();
+  ar()->UpdateMarkers(PosedFrame().frame, camera, false, false);
+  ASSERT_TRUE(waitFor([&] { return !a->IsVisible() && !b->IsVisible(); }, 10));
+  // The thread is joined before the log is read.
+  ar()->RemoveMarker(a);
+  ar()->RemoveMarker(b);
+  EXPECT_EQ(passes.load(), 1);
+  int line = messageIndex("ArDetector::GoThread() : detect > ");
+  ASSERT_GE(line, 0) << log->text();
+  EXPECT_NE(log->messages()[line].find("camera gone"), std::string::npos);
+}
+
+TEST_F(ArManagerTest, DeletingTheLastMarkerDuringADetectionWaitsForIt) {
+  std::atomic<bool> entered{false}, removing{false}, finished{false};
+  detectWith([&](const cv::Mat&, const aruco::CameraParameters&) {
+    entered = true;
+    waitFor([&] { return removing.load(); }, 10);
+    // Long enough for the VM thread to be inside the removal; nothing depends on it being so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    aruco::Marker found;
+    found.id = 42;
+    found.assign({{300, 220}, {340, 220}, {340, 260}, {300, 260}});
+    finished = true;
+    return std::vector<aruco::Marker>{found};
+  });
+  ArMarker* marker = ar()->AddMarker(42, 0.1f);
+  ArCameraParam camera = standardCamera();
+  ar()->UpdateMarkers(PosedFrame().frame, camera, false, false);
+  ASSERT_TRUE(waitFor([&] { return entered.load(); }, 10));
+  removing = true;
+  // The pass goes on to hand its finding of id 42 over: it must find the registry empty.
+  ar()->RemoveMarker(marker);
+  EXPECT_TRUE(finished.load()) << "the removal returns only after the pass ended";
+  EXPECT_EQ(ar()->fiducialDetector(), nullptr);
+  EXPECT_TRUE(ar()->markers.empty());
 }
 
 TEST_F(ArManagerTest, ThePluginsPauseHooksPauseTheDetectors) {

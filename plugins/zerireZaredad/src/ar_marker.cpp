@@ -14,6 +14,10 @@ ArMarker::ArMarker(unsigned int markerId, float size, MarkerType type) : size_(s
   assign(4, cv::Point2f(0, 0));
 }
 
+bool ArMarker::RegisterNextFrame(cv::Point, cv::Size) { return false; }
+
+bool ArMarker::GetWarpedMarker(cv::Mat&) { return false; }
+
 float ArMarker::GetSize() {
   std::lock_guard<std::mutex> hold(stateMutex_);
   return size_;

@@ -1,6 +1,6 @@
 // ArMarker: the base of every AR marker and the fiducial marker itself (id, size, kind, corners,
 // pose, pixel position, visibility), its pose from one detection, its overlay and its pattern. The
-// AR manager owns the markers; the AR natives read them.
+// AR manager owns the markers; the AR natives read them. Its serial names it in posted events.
 #pragma once
 
 #include <mutex>
@@ -11,8 +11,9 @@
 #include "ar_camera_param.h"
 #include "aruco_marker.h"
 #include "bt_maths.h"
+#include "posted_records.h"
 
-class ArMarker : public aruco::Marker {
+class ArMarker : public aruco::Marker, public zelm::LiveObject {
  public:
   enum MarkerType { MARKER_FIDUCIAL = 0, MARKER_PICTURE = 1, MARKER_FACE = 2, MARKER_NFT = 3 };
 
@@ -45,6 +46,12 @@ class ArMarker : public aruco::Marker {
   // The printable 8-bit pattern for about `pixels` wide (a bit size of pixels / 4); empty for kinds
   // other than fiducial.
   cv::Mat GetMarkerBitmap(int pixels) const;
+
+  // The kinds trained from pictures override these two: take the rectangle of the next processed
+  // frame as a picture, and copy out the last rectified view of the picture. The others have no
+  // picture and answer false.
+  virtual bool RegisterNextFrame(cv::Point origin, cv::Size size);
+  virtual bool GetWarpedMarker(cv::Mat& view);
 
  private:
   std::mutex stateMutex_;

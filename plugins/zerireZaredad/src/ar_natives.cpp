@@ -357,25 +357,65 @@ int SETarMarkerSize(Mmachine* m) {
   });
 }
 
-// Rows 27 and 28 serve the picture and natural-feature markers only; a fiducial marker, the one kind
-// made so far, has no picture, so every call answers NIL.
+// Picture and natural-feature markers have pictures; face markers, though built on picture markers,
+// do not offer theirs.
+bool hasPicture(const ArMarker* marker) {
+  return marker->GetType() == ArMarker::MARKER_PICTURE || marker->GetType() == ArMarker::MARKER_NFT;
+}
+
 int SETarMarkerFromPictureZone(Mmachine* m) {
   return bt::guardNative(m, "_SETarMarkerFromPictureZone", 5, [&] {
-    for (int i = 0; i < 4; i++) ww->MMpull(m);
-    return answerNil(m);
+    int32_t height = ww->MMpull(m), width = ww->MMpull(m), y = ww->MMpull(m), x = ww->MMpull(m);
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    if (!marker || x == NIL || y == NIL || width == NIL || height == NIL || !hasPicture(marker)) return answerNil(m);
+    if (!marker->RegisterNextFrame(cv::Point(OTOI(x), OTOI(y)), cv::Size(OTOI(width), OTOI(height))))
+      return answerNil(m);
+    ww->MMset(m, 0, ITOO(0));
+    return 0;
   });
+}
+
+// The view in the bitmap's channel count (1, 3 or 4); false when it cannot be had.
+bool toChannels(cv::Mat& view, int channels) {
+  struct Conversion {
+    int from, to, code;
+  };
+  static const Conversion conversions[] = {
+      {1, 3, cv::COLOR_GRAY2BGR}, {1, 4, cv::COLOR_GRAY2BGRA}, {3, 1, cv::COLOR_BGR2GRAY},
+      {3, 4, cv::COLOR_BGR2BGRA}, {4, 1, cv::COLOR_BGRA2GRAY}, {4, 3, cv::COLOR_BGRA2BGR},
+  };
+  if (view.depth() != CV_8U) return false;
+  if (view.channels() == channels) return true;
+  for (const Conversion& c : conversions)
+    if (c.from == view.channels() && c.to == channels) {
+      cv::cvtColor(view, view, c.code);
+      return true;
+    }
+  return false;
 }
 
 int GETarMarkerWarpedBitmap(Mmachine* m) {
   return bt::guardNative(m, "_GETarMarkerWarpedBitmap", 2, [&] {
-    ww->MMpull(m);
-    return answerNil(m);
+    int32_t bitmapWord = ww->MMpull(m);
+    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ImageArg bitmap;
+    if (!marker || !hasPicture(marker) || !readBitmapArg(m, bitmapWord, bitmap)) return answerNil(m);
+    cv::Mat view;
+    if (!marker->GetWarpedMarker(view) || view.empty()) return answerNil(m);
+    if (view.size() != bitmap.matrix.size())
+      cv::resize(view, view, bitmap.matrix.size(), 0, 0, cv::INTER_LINEAR);
+    if (!toChannels(view, bitmap.matrix.channels())) return answerNil(m);
+    ConversionTools::MatToZelmBitmapRGB(view, &bitmap.colour);
+    ww->MMset(m, 0, ITOO(0));
+    return 0;
   });
 }
 
 int destroyMarkerObj(Mmachine* m, intptr_t, int32_t value) {
   return bt::guardCall("destroyMarkerObj", 0, [&] {
-    if (ArMarker* marker = markerOf(m, value)) ArManager::GetInstance()->RemoveMarker(marker);
+    // Without a manager the marker went with it.
+    ArManager* ar = ArManager::Existing();
+    if (ArMarker* marker = markerOf(m, value); marker && ar) ar->RemoveMarker(marker);
     zelm::clearPointer(m, value);
     ww->MMechostr(16, "ArMarker destroyed.\n");
     return 0;
@@ -391,9 +431,12 @@ int destroyArCameraParamObj(Mmachine* m, intptr_t, int32_t value) {
   });
 }
 
-// No native makes blob detectors yet; their objects only need to be marked gone.
 int destroyBlobObj(Mmachine* m, intptr_t, int32_t value) {
   return bt::guardCall("destroyBlobObj", 0, [&] {
+    // Blob objects hold their detector as the manager's list does; without a manager it is gone.
+    ArManager* ar = ArManager::Existing();
+    DetectorLoop* detector = zelm::objectOf<DetectorLoop>(m, value);
+    if (detector && ar) ar->RemoveBlobDetector(detector);
     zelm::clearPointer(m, value);
     ww->MMechostr(16, "BlobDetector destroyed.\n");
     return 0;
@@ -402,9 +445,17 @@ int destroyBlobObj(Mmachine* m, intptr_t, int32_t value) {
 
 }  // namespace
 
-int getArMarkerTrainnedCb(Mmachine* m, intptr_t handle, intptr_t parameter) {
+int postArMarkerTrained(const ArMarker& marker, bool trained) {
+  if (AR_MARKER_TRAINNED_CB < 0) return -1;
+  return ww->OBJpostEvent(AR_MARKER_TRAINNED_CB, static_cast<intptr_t>(marker.serial()), trained ? 1 : 0);
+}
+
+int getArMarkerTrainnedCb(Mmachine* m, intptr_t serial, intptr_t parameter) {
   return bt::guardCall("getArMarkerTrainnedCb", 0, [&] {
-    if (!handle || ww->OBJbeginreflex(m, ObjArMarkerType, handle, 0)) return 0;
+    // Found by its serial: a marker destroyed while the event waited (even one whose address a new
+    // marker took since) is found no more.
+    ArMarker* marker = zelm::LiveObject::find<ArMarker>(static_cast<uint64_t>(serial));
+    if (!marker || ww->OBJbeginreflex(m, ObjArMarkerType, reinterpret_cast<intptr_t>(marker), 0)) return 0;
     if (ww->MMpush(m, ITOO(static_cast<int32_t>(parameter)))) return -1;
     return ww->OBJcallreflex(m, 1);
   });

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "ar_marker.h"
 #include "natives.h"
 #include "plugin_kernel.h"
 
@@ -20,4 +21,9 @@ extern const size_t arToolkitRowCount;
 
 int LoadArToolkit(Mmachine* m);
 int UnloadArToolkit();
-int getArMarkerTrainnedCb(Mmachine* m, intptr_t handle, intptr_t parameter);
+// Called by a marker's training thread when its training ends: the VM thread then calls the marker's
+// training callback with 1 (trained) or 0 (failed), unless the marker is gone by then. 0, or the
+// kernel's refusal.
+int postArMarkerTrained(const ArMarker& marker, bool trained);
+// The event's handler; the event names its marker by the marker's serial.
+int getArMarkerTrainnedCb(Mmachine* m, intptr_t serial, intptr_t parameter);

@@ -22,7 +22,7 @@ void Thread::StopThreading() {
 
 void DetectorLoop::runLoop(const didizuduzar::Thread& thread, LASTDATA& copy,
                            const std::function<void(LASTDATA&)>& pass, const char* where) {
-  using namespace std::chrono;
+  using std::chrono::milliseconds;
   while (thread.IsRunning()) {
     if (paused.load()) {
       std::this_thread::sleep_for(milliseconds(50));
@@ -36,13 +36,18 @@ void DetectorLoop::runLoop(const didizuduzar::Thread& thread, LASTDATA& copy,
       ArManager::GetInstance()->GetLastData(copy);
       pass(copy);
     } catch (const std::exception& e) {
-      // A bad camera fails every frame: one line a second of the same text is enough.
-      double now = duration<double>(steady_clock::now().time_since_epoch()).count();
-      if (e.what() != lastError_ || now - lastErrorTime_ >= 1) {
-        lastError_ = e.what();
-        lastErrorTime_ = now;
-        ww->MMechostr(16, "%s : %s\n", where, e.what());
-      }
+      reportError(where, e.what());
     }
   }
+}
+
+void DetectorLoop::reportError(const char* where, const std::string& text) {
+  using namespace std::chrono;
+  // A bad camera fails every frame: one line a second of the same text is enough.
+  double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+  std::string line = std::string(where) + " : " + text;
+  if (line == lastError_ && now - lastErrorTime_ < 1) return;
+  lastError_ = line;
+  lastErrorTime_ = now;
+  ww->MMechostr(16, "%s\n", line.c_str());
 }

@@ -32,9 +32,12 @@ class Thread {
 }  // namespace didizuduzar
 
 // The flags and loop shared by every detector: `dirty` is raised by the manager for each stored
-// frame and taken by the loop; `paused` slows the loop to one look every 50 ms.
+// frame and taken by the loop; `paused` slows the loop to one look every 50 ms. The manager holds
+// and deletes every detector through this base, so a detector's destructor stops its thread.
 class DetectorLoop {
  public:
+  virtual ~DetectorLoop() = default;
+
   std::atomic<bool> paused{false};
   std::atomic<bool> dirty{false};
 
@@ -50,6 +53,9 @@ class DetectorLoop {
   // text at most once a second.
   void runLoop(const didizuduzar::Thread& thread, LASTDATA& copy, const std::function<void(LASTDATA&)>& pass,
                const char* where);
+  // Logs "<where> : <text>" at level 16, unless the same line went out less than a second ago.
+  // Only the loop's thread calls it.
+  void reportError(const char* where, const std::string& text);
 
  private:
   std::string lastError_;
