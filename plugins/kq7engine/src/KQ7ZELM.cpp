@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "lib2d/window_record.h"
 
@@ -16,7 +17,6 @@ namespace KQ7 {
 Mmachine* mm = nullptr;
 SRoot* zelmRoot = nullptr;
 int64_t iLastMousePos = -1;
-int KQ7BUFFER = -1;
 
 namespace {
 

@@ -143,6 +143,8 @@ SScene::~SScene() {
   delete environment;
   environment = nullptr;
   releaseContents();
+  DeleteAllMaterials();
+  DeleteAllTextures();
   delete lightingManager;
   lightingManager = nullptr;
   delete rootNode;
@@ -180,6 +182,8 @@ void SScene::clearOgreScene() {
     sceneManager->setSkyPlane(false, skyPlane, skyPlaneMaterial->getName(), 1000, 10, true, 0, 1, 1, autodetect);
   }
   skyBoxShown = skyDomeShown = skyPlaneShown = false;
+  DeleteAllMaterials();
+  DeleteAllTextures();
   sceneManager->clearScene();
   if (Ogre::RTShader::ShaderGenerator* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) {
     generator->removeAllShaderBasedTechniques();
