@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7Natives.h"
+#include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
@@ -74,9 +76,11 @@ bool initKQ7(std::string firstPack) {
   }
 }
 
-int loadingKQ7EngineMachine(Mmachine*) {
-  // The engine package, its object types and its buffer events are registered here once they exist.
-  return 0;
+int loadingKQ7EngineMachine(Mmachine* m) {
+  const int k = RegisterEnginePackage(m);
+  RegisterObjectTypes();
+  RegisterBufferEvents();
+  return k;
 }
 
 int getBufferPreRenderEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 0); }
@@ -88,8 +92,7 @@ int getBufferStereoUpdateParametersEvent(Mmachine* m, intptr_t window, intptr_t)
 int getBufferStereoUpdatedEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 4); }
 
 int KQ7ResetEngine(Mmachine* m) {
-  // Engine objects of the script are destroyed first once the engine types exist, so that their
-  // destroy callbacks still find the engine.
+  // The root's scenes and windows let their VM objects go as they are deleted.
   delete zelmRoot;
   zelmRoot = nullptr;
   if (initKQ7(extraText("FirstPack"))) return ww->MMpush(m, ITOO(1));
@@ -146,12 +149,13 @@ int ZelmKq7engineLoadPlugin(Mmachine* m, CBmachine* table) {
 int ZelmKq7engineUnloadPlugin() {
   ww->MMechostr(16, " > Destroy KQ7Engine Resources\n");
   ww->MMechostr(16, " > Deleting Root KQ7Engine\n");
+  // The machine is closed: its objects are gone and must not be looked up.
+  KQ7::mm = nullptr;
   KQ7::guardedHook([] {
     delete zelmRoot;
     zelmRoot = nullptr;
   });
   zelmRoot = nullptr;
-  KQ7::mm = nullptr;
   return 0;
 }
 

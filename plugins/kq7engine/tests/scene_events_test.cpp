@@ -4,6 +4,7 @@
 // reflexes under the scene's type variable.
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 #include "engine_fixture.h"
 #include "natives.h"
@@ -22,12 +23,12 @@ int CRtestScene(Mmachine* m) {
   ww->MMpull(m);
   KQ7::SScene* scene = KQ7::SRoot::getSingleton().CreateScene(ww->MMstartstr(m, OTOP(name)));
   if (int k = zelm::pushPointer(m, scene)) return k;
-  return ww->OBJcreate(m, KQ7::KQ7SCENE, reinterpret_cast<intptr_t>(scene), 0, 0);
+  return ww->OBJcreate(m, KQ7::KQ7SCENETYPE, reinterpret_cast<intptr_t>(scene), 0, 0);
 }
 
 template <int Slot>
 int CBtestScene(Mmachine* m) {
-  return ww->OBJaddreflex(m, KQ7::KQ7SCENE, Slot);
+  return ww->OBJaddreflex(m, KQ7::KQ7SCENETYPE, Slot);
 }
 
 // fun [S] I: deletes the scene of that name.
@@ -56,7 +57,7 @@ class SceneEventsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     onVm([&] {
-      KQ7::KQ7SCENE = ww->OBJregister(4, 0, destroyTestScene, "ObjTestScene");
+      KQ7::KQ7SCENETYPE = ww->OBJregister(4, 0, destroyTestScene, "ObjTestScene");
       ASSERT_EQ(ww->PKhardpak2(m, "testscene.pkg", sizeof testSceneRows / sizeof testSceneRows[0], testSceneRows), 0);
       ASSERT_EQ(compile("var seen = \"\";;\n"
                         "var doomed = \"\";;\n"
@@ -75,7 +76,7 @@ class SceneEventsTest : public EngineTest {
     });
   }
   void TearDown() override {
-    onVm([&] { KQ7::KQ7SCENE = -1; });
+    onVm([&] { KQ7::KQ7SCENETYPE = -1; });
     EngineTest::TearDown();
   }
   std::string seen() {

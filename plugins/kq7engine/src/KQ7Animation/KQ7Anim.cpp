@@ -1,6 +1,7 @@
 // The animation base's playback, tracks and destruction, and the track base's keys and copies
 // (see KQ7Anim.h).
 #include "KQ7Anim.h"
+#include "KQ7VmObjects.h"
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ SAnim::SAnim(SScene* scene, const std::string& name, SNode* parent, unsigned sho
 }
 
 SAnim::~SAnim() {
+  ForgetVmObject(KQ7ANIM, this);
   if (frameListener) {
     if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) root->removeFrameListener(frameListener);
     delete frameListener;
@@ -175,6 +177,7 @@ SAnimTrack* SAnim::CreateAnimationTrack(const std::string& name) {
 }
 
 SAnimTrack::~SAnimTrack() {
+  ForgetVmObject(KQ7ANIMTRACK, this);
   ogreTrack = nullptr;
   parent = nullptr;
 }

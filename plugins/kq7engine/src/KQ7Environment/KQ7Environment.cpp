@@ -4,6 +4,8 @@
 
 #include <OgreTerrain.h>
 
+#include "KQ7VmObjects.h"
+
 namespace KQ7 {
 
 void SSkyLight::UpdateShadowFarClipDistance(const float& distance) {
@@ -17,6 +19,8 @@ void SEnvironment::RegisterViewport(SViewPort* viewport) {
                 "SEnvironment::RegisterViewport");
   }
 }
+
+STerrain::~STerrain() { ForgetVmObject(KQ7TERRAINTYPE, this); }
 
 void STerrain::UpdateLight(Ogre::ColourValue newAmbient, Ogre::ColourValue newDiffuse, Ogre::Vector3) {
   ambient = newAmbient;

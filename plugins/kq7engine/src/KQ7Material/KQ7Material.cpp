@@ -1,6 +1,7 @@
 // The material wrapper's life with its OGRE material, and finding the wrappers of OGRE techniques
 // and passes (see KQ7Material.h).
 #include "KQ7Material.h"
+#include "KQ7VmObjects.h"
 
 #include "KQ7Root.h"
 
@@ -23,6 +24,7 @@ SMaterial::SMaterial(SScene* scene, const std::string& group, const std::string&
 }
 
 SMaterial::~SMaterial() {
+  ForgetVmObject(KQ7MATERIAL, this);
   unbindTechniques();
   if (!material) return;
   // The shader generator keeps its techniques by the material's name: they go first.

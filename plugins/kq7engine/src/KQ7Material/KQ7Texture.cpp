@@ -1,5 +1,6 @@
 // The texture wrapper's life with its OGRE texture (see KQ7Texture.h).
 #include "KQ7Texture.h"
+#include "KQ7VmObjects.h"
 
 #include <algorithm>
 
@@ -53,6 +54,7 @@ STexture::STexture(SScene* scene, const std::string& group, const std::string& n
 }
 
 STexture::~STexture() {
+  ForgetVmObject(KQ7TEXTURE, this);
   if (!texture) return;
   const Ogre::ResourceHandle handle = texture->getHandle();
   texture.reset();

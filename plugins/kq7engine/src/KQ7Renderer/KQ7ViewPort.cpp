@@ -1,6 +1,7 @@
 // A render window's viewport (see KQ7ViewPort.h): its OGRE viewport, switches, camera link,
 // compositors, projection and statistics.
 #include "KQ7ViewPort.h"
+#include "KQ7VmObjects.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,6 +60,7 @@ SViewPort::SViewPort(SWindow* window, SCamera* shown, int, float const& left, fl
 }
 
 SViewPort::~SViewPort() {
+  ForgetVmObject(KQ7VPTYPE, this);
   viewport->removeListener(this);
   delete ssao;
   ssao = nullptr;

@@ -1,6 +1,7 @@
 // The scene node's construction, destruction, transforms, visibility, relative queries and
 // bounding boxes (see KQ7Node.h).
 #include "KQ7Node.h"
+#include "KQ7VmObjects.h"
 
 #include <stdexcept>
 
@@ -54,6 +55,7 @@ void SNode::build(bool isRoot) {
 bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
 
 SNode::~SNode() {
+  ForgetVmObject(KQ7OBJTYPE, this);
   // Nodes that keep facing this one let it go.
   for (const auto& entry : scene->GetNodeList()) {
     if (entry.second->autoTrackingTarget == this) entry.second->ForgetAutoTrackingTarget();

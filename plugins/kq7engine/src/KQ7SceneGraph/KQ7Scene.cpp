@@ -1,6 +1,7 @@
 // The scene's construction, clearing and destruction, its frame step, and its node registry with
 // the factories and the delete family (see KQ7Scene.h).
 #include "KQ7Scene.h"
+#include "KQ7VmObjects.h"
 
 #include <OgreFontManager.h>
 #include <OgreOverlay.h>
@@ -129,6 +130,7 @@ void SScene::releaseContents() {
 }
 
 SScene::~SScene() {
+  ForgetVmObject(KQ7SCENETYPE, this);
   delete crowdManager;
   crowdManager = nullptr;
   destroyDebugOverlay();

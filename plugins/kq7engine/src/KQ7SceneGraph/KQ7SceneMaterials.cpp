@@ -9,7 +9,6 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Texture.h"
-#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
 
@@ -85,7 +84,6 @@ void SScene::DeleteMaterial(SMaterial* material) {
   if (it == materials.end()) return;
   auto entry = it->second->find(material->GetName());
   if (entry != it->second->end() && entry->second == material) unregister(materials, material->GetGroupName(), material->GetName());
-  ForgetVmObject(KQ7MATERIAL, material);
   delete material;
 }
 
@@ -152,7 +150,6 @@ void SScene::DeleteTexture(STexture* texture) {
     textureManager->unload(handle);
     textureManager->remove(handle);
   }
-  ForgetVmObject(KQ7TEXTURE, texture);
   delete texture;
 }
 
