@@ -1,7 +1,6 @@
-// The scene's frame events reach the callbacks of its script object in the frame's order with
+// The scene's frame events reach the callbacks of its KQ7_SCENE object in the frame's order with
 // the frame's values, and a callback may delete its own scene or another one mid-frame. The scene
-// bindings that own the object type come later: the test registers a stand-in type of four
-// reflexes under the scene's type variable.
+// natives of the bindings come later: the test makes the objects and sets the reflexes itself.
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
 #include "KQ7VmObjects.h"
@@ -12,12 +11,7 @@
 
 namespace {
 
-int destroyTestScene(Mmachine* m, intptr_t, int32_t value) {
-  zelm::clearPointer(m, value);
-  return 0;
-}
-
-// fun [Chn S] ObjTestScene: a new scene of that name held by a new object.
+// fun [Chn S] KQ7_SCENE: a new scene of that name held by a new object.
 int CRtestScene(Mmachine* m) {
   int32_t name = ww->MMpull(m);
   ww->MMpull(m);
@@ -41,10 +35,9 @@ int DStestScene(Mmachine* m) {
   return 0;
 }
 
-const char* const CALLBACK_TYPE = "fun [ObjTestScene fun [ObjTestScene u0 I] u1 u0] ObjTestScene";
+const char* const CALLBACK_TYPE = "fun [KQ7_SCENE fun [KQ7_SCENE u0 I] u1 u0] KQ7_SCENE";
 const NativeDefinition testSceneRows[] = {
-    {"ObjTestScene", NATIVE_TYPE, nullptr, 0},
-    {"_CRtestScene", 2, "fun [Chn S] ObjTestScene", NATIVE_FUNCTION(CRtestScene)},
+    {"_CRtestScene", 2, "fun [Chn S] KQ7_SCENE", NATIVE_FUNCTION(CRtestScene)},
     {"_CBtestScenePre", 3, CALLBACK_TYPE, NATIVE_FUNCTION(CBtestScene<0>)},
     {"_CBtestScenePre2", 3, CALLBACK_TYPE, NATIVE_FUNCTION(CBtestScene<1>)},
     {"_CBtestScenePost", 3, CALLBACK_TYPE, NATIVE_FUNCTION(CBtestScene<2>)},
@@ -57,12 +50,11 @@ class SceneEventsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     onVm([&] {
-      KQ7::KQ7SCENETYPE = ww->OBJregister(4, 0, destroyTestScene, "ObjTestScene");
       ASSERT_EQ(ww->PKhardpak2(m, "testscene.pkg", sizeof testSceneRows / sizeof testSceneRows[0], testSceneRows), 0);
       ASSERT_EQ(compile("var seen = \"\";;\n"
                         "var doomed = \"\";;\n"
-                        "typeof s = ObjTestScene;;\n"
-                        "typeof t = ObjTestScene;;\n"
+                        "typeof s = KQ7_SCENE;;\n"
+                        "typeof t = KQ7_SCENE;;\n"
                         "fun note(o, u, v) =\n"
                         "  set seen = strcat seen strcat u strcat \":\" strcat itoa v \" \";\n"
                         "  if (!strcmp u \"0\") && (strcmp doomed \"\") then (_DStestScene doomed; set doomed = \"\"; 0) else 0;;\n"
@@ -74,10 +66,6 @@ class SceneEventsTest : public EngineTest {
           << log->text();
       ASSERT_EQ(evaluate("make"), 1) << log->text();
     });
-  }
-  void TearDown() override {
-    onVm([&] { KQ7::KQ7SCENETYPE = -1; });
-    EngineTest::TearDown();
   }
   std::string seen() {
     EXPECT_EQ(evaluate("seen"), 1);
