@@ -210,6 +210,33 @@ TEST_F(EnginePackageTest, WhatTheEngineDeletesLeavesObjectsThatAnswerNothing) {
   });
 }
 
+TEST_F(EnginePackageTest, BufferPropertiesTakeSizesBelowOneAndFullScreenOnlyForOne) {
+  onVm([&] {
+    KQ7::SWindow* window = makeRenderWindow(64, 48);
+    ASSERT_EQ(ww->MMpush(m, NIL), 0);
+    ASSERT_EQ(zelm::pushPointer(m, window), 0);
+    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7BUFFER, reinterpret_cast<intptr_t>(window), -1, 0), 0);
+    const int32_t buffer = ww->MMget(m, 0);
+    auto setProperties = [&](int32_t fullScreen, int32_t width, int32_t height) {
+      ww->MMpush(m, buffer);
+      ww->MMpush(m, fullScreen);
+      ww->MMpush(m, width);
+      ww->MMpush(m, height);
+      EXPECT_EQ(KQ7::KQ7BufferSetProperties(m), 0);
+      return ww->MMpull(m);
+    };
+    SDL_Window* sdl = static_cast<SDL_Window*>(const_cast<void*>(window->GetWindowHandle()));
+    EXPECT_EQ(setProperties(ITOO(1), ITOO(0), ITOO(-5)), ITOO(1));
+    EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(setProperties(ITOO(2), ITOO(64), ITOO(48)), ITOO(1));
+    EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(setProperties(ITOO(1), NIL, ITOO(48)), NIL);
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, buffer);
+    EXPECT_TRUE(root().GetRenderWindowList().empty());
+    EXPECT_EQ(setProperties(ITOO(0), ITOO(64), ITOO(48)), NIL);
+  });
+}
+
 TEST_F(EnginePackageTest, ProtectedAndExistingGroups) {
   onVm([&] {
     for (const char* name : {"KQ7/Internal/DynResource", "KQ7/Internal", "General", "OgreInternal", "OgreAutodetect",
