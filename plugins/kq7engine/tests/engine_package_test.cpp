@@ -86,16 +86,18 @@ const Row EXPECTED[] = {
 
 class EnginePackageTest : public EngineTest {
  protected:
-  // A VM object for the scene, as the scene bindings make them; its value.
-  int32_t bindScene(KQ7::SScene* scene) {
-    EXPECT_EQ(ww->MMpush(m, NIL), 0);
-    EXPECT_EQ(zelm::pushPointer(m, scene), 0);
-    EXPECT_EQ(ww->OBJcreate(m, KQ7::KQ7SCENETYPE, reinterpret_cast<intptr_t>(scene), -1, 0), 0);
-    return ww->MMpull(m);
+  // VM objects as the bindings make them. Their values stay on the machine's stack, where a
+  // collection keeps them up to date: a value held here would not be.
+  void bindScene(KQ7::SScene* scene) {
+    ASSERT_EQ(ww->MMpush(m, NIL), 0);
+    ASSERT_EQ(zelm::pushPointer(m, scene), 0);
+    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7SCENETYPE, reinterpret_cast<intptr_t>(scene), -1, 0), 0);
   }
-  int32_t bindNode(KQ7::SNode* node, KQ7::SScene* scene) {
-    EXPECT_EQ(KQ7::createObject(m, NIL, node, scene), 0);
-    return ww->MMpull(m);
+  void bindNode(KQ7::SNode* node, KQ7::SScene* scene) { ASSERT_EQ(KQ7::createObject(m, NIL, node, scene), 0); }
+  // The native pointer held by the value at that depth of the stack.
+  void* heldAt(int depth) { return zelm::pointerOf(m, ww->MMget(m, depth)); }
+  bool hasObject(int type, const void* object) {
+    return ww->OBJfindTH(m, type, reinterpret_cast<intptr_t>(object)) >= 0;
   }
 };
 
@@ -154,11 +156,12 @@ TEST_F(EnginePackageTest, AParentNodesObjectTakesItsChildrensObjectsDeepestFirst
     c->AttachToParent(b);
     DestructionOrder order;
     for (KQ7::SNode* node : {a, b, c}) node->GetOgreSceneNodePointer()->setListener(&order);
-    const int32_t values[] = {bindNode(a, scene), bindNode(b, scene), bindNode(c, scene)};
-    EXPECT_EQ(zelm::pointerOf(m, values[2]), c);
+    for (KQ7::SNode* node : {a, b, c}) bindNode(node, scene);
+    EXPECT_EQ(heldAt(0), c);
     ww->OBJdelTH(m, KQ7::KQ7OBJTYPE, reinterpret_cast<intptr_t>(a));
     EXPECT_EQ(order.names, (std::vector<std::string>{"c", "b", "a"}));
-    for (int32_t value : values) EXPECT_EQ(zelm::pointerOf(m, value), nullptr);
+    for (int depth = 0; depth < 3; depth++) EXPECT_EQ(heldAt(depth), nullptr);
+    for (KQ7::SNode* node : {a, b, c}) EXPECT_FALSE(hasObject(KQ7::KQ7OBJTYPE, node));
     EXPECT_EQ(scene->GetNode("b"), nullptr);
   });
 }
@@ -171,21 +174,21 @@ TEST_F(EnginePackageTest, ASequenceAnimationGoesThroughItsSceneAndMaterialsAreBo
     bindNode(node, scene);
     KQ7::SSequenceAnimation* sequence = scene->CreateAnimationSequence("seq");
     ASSERT_EQ(KQ7::createAnim(m, NIL, sequence, node), 0);
-    const int32_t animation = ww->MMpull(m);
     EXPECT_NE(sequence->GetZelmIndex(), -1);
-    ww->OBJdelTM(m, KQ7::KQ7ANIM, animation);
+    ww->OBJdelTH(m, KQ7::KQ7ANIM, reinterpret_cast<intptr_t>(sequence));
     EXPECT_EQ(scene->GetAnimation("seq"), nullptr);
-    EXPECT_EQ(zelm::pointerOf(m, animation), nullptr);
+    EXPECT_EQ(heldAt(0), nullptr);
 
     KQ7::SMaterial* material = scene->CreateMaterial("General", "m", false);
     ASSERT_EQ(KQ7::createOrRetrieveZelmMaterialAndSendToVM(m, NIL, scene, material), 0);
-    const int32_t first = ww->MMpull(m);
     ASSERT_EQ(KQ7::createOrRetrieveZelmMaterialAndSendToVM(m, NIL, scene, material), 0);
-    EXPECT_EQ(ww->MMpull(m), first);
+    EXPECT_EQ(ww->MMget(m, 0), ww->MMget(m, 1));
+    EXPECT_EQ(heldAt(0), material);
+    EXPECT_EQ(OBJcountT(m, KQ7::KQ7MATERIAL), 1);
     ASSERT_EQ(KQ7::createOrRetrieveZelmMaterialAndSendToVM(m, NIL, scene, nullptr), 0);
-    EXPECT_EQ(ww->MMpull(m), NIL);
+    EXPECT_EQ(ww->MMget(m, 0), NIL);
     // The material's object deletes it through the scene.
-    ww->OBJdelTM(m, KQ7::KQ7MATERIAL, first);
+    ww->OBJdelTH(m, KQ7::KQ7MATERIAL, reinterpret_cast<intptr_t>(material));
     EXPECT_EQ(scene->GetMaterial("General", "m", false), nullptr);
   });
 }
@@ -193,19 +196,21 @@ TEST_F(EnginePackageTest, ASequenceAnimationGoesThroughItsSceneAndMaterialsAreBo
 TEST_F(EnginePackageTest, WhatTheEngineDeletesLeavesObjectsThatAnswerNothing) {
   onVm([&] {
     KQ7::SScene* scene = root().CreateScene("s");
-    const int32_t sceneValue = bindScene(scene);
-    const int32_t node = bindNode(scene->CreateNode("n"), scene);
-    ASSERT_EQ(KQ7::createMaterial(m, NIL, scene->CreateMaterial("sGeneral", "m", false), scene), 0);
-    const int32_t material = ww->MMpull(m);
+    bindScene(scene);
+    KQ7::SNode* node = scene->CreateNode("n");
+    bindNode(node, scene);
+    KQ7::SMaterial* material = scene->CreateMaterial("sGeneral", "m", false);
+    ASSERT_EQ(KQ7::createMaterial(m, NIL, material, scene), 0);
     scene->clearOgreScene();
-    EXPECT_EQ(zelm::pointerOf(m, node), nullptr);
-    EXPECT_EQ(zelm::pointerOf(m, material), nullptr);
-    EXPECT_EQ(zelm::pointerOf(m, sceneValue), scene);
-    // Their destruction finds nothing to delete; a collection in between moves nothing we hold.
-    ww->OBJdelTM(m, KQ7::KQ7OBJTYPE, node);
-    ww->OBJdelTM(m, KQ7::KQ7MATERIAL, material);
+    EXPECT_EQ(heldAt(0), nullptr);
+    EXPECT_EQ(heldAt(1), nullptr);
+    EXPECT_EQ(heldAt(2), scene);
+    // Their destruction finds nothing to delete.
+    ww->OBJdelTM(m, KQ7::KQ7OBJTYPE, ww->MMget(m, 1));
+    ww->OBJdelTM(m, KQ7::KQ7MATERIAL, ww->MMget(m, 0));
+    EXPECT_FALSE(hasObject(KQ7::KQ7OBJTYPE, node));
     EXPECT_EQ(root().GetScene("s"), scene);
-    ww->OBJdelTM(m, KQ7::KQ7SCENETYPE, sceneValue);
+    ww->OBJdelTM(m, KQ7::KQ7SCENETYPE, ww->MMget(m, 2));
     EXPECT_EQ(root().GetScene("s"), nullptr);
   });
 }
@@ -216,9 +221,9 @@ TEST_F(EnginePackageTest, BufferPropertiesTakeSizesBelowOneAndFullScreenOnlyForO
     ASSERT_EQ(ww->MMpush(m, NIL), 0);
     ASSERT_EQ(zelm::pushPointer(m, window), 0);
     ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7BUFFER, reinterpret_cast<intptr_t>(window), -1, 0), 0);
-    const int32_t buffer = ww->MMget(m, 0);
+    // The buffer stays on top of the stack between the calls.
     auto setProperties = [&](int32_t fullScreen, int32_t width, int32_t height) {
-      ww->MMpush(m, buffer);
+      ww->MMpush(m, ww->MMget(m, 0));
       ww->MMpush(m, fullScreen);
       ww->MMpush(m, width);
       ww->MMpush(m, height);
@@ -231,7 +236,7 @@ TEST_F(EnginePackageTest, BufferPropertiesTakeSizesBelowOneAndFullScreenOnlyForO
     EXPECT_EQ(setProperties(ITOO(2), ITOO(64), ITOO(48)), ITOO(1));
     EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_EQ(setProperties(ITOO(1), NIL, ITOO(48)), NIL);
-    ww->OBJdelTM(m, KQ7::KQ7BUFFER, buffer);
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
     EXPECT_TRUE(root().GetRenderWindowList().empty());
     EXPECT_EQ(setProperties(ITOO(0), ITOO(64), ITOO(48)), NIL);
   });
