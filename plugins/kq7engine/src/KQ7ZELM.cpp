@@ -92,14 +92,14 @@ int getBufferStereoUpdateParametersEvent(Mmachine* m, intptr_t window, intptr_t)
 int getBufferStereoUpdatedEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 4); }
 
 int KQ7ResetEngine(Mmachine* m) {
-  // The VM objects of the buffers and scenes go first, children with them, so that none is left
-  // behind under the address of an engine object gone; the rest let go of theirs as the root
-  // deletes them.
   // The root's frame, and the callbacks it runs, would go on in a root deleted under them.
   if (zelmRoot && zelmRoot->IsUpdating()) {
     ww->MMechostr(2, "KQ7ResetEngine: Can not be called in a render callback\n");
     return ww->MMpush(m, NIL);
   }
+  // The VM objects of the buffers and scenes go first, children with them, so that none is left
+  // behind under the address of an engine object gone; the rest let go of theirs as the root
+  // deletes them.
   if (zelmRoot) {
     const auto windows = zelmRoot->GetRenderWindowList();
     for (const auto& entry : windows) ww->OBJdelTH(m, KQ7BUFFER, reinterpret_cast<intptr_t>(entry.second));

@@ -1,12 +1,12 @@
 // The animation base's playback, tracks and destruction, and the track base's keys and copies
 // (see KQ7Anim.h).
 #include "KQ7Anim.h"
-#include "KQ7VmObjects.h"
 
 #include <algorithm>
 
 #include "KQ7Scene.h"
 #include "KQ7SequenceAnimation.h"
+#include "KQ7VmObjects.h"
 
 namespace KQ7 {
 

@@ -2,9 +2,10 @@
 // KQ7Environment.h).
 #include "KQ7Environment.h"
 
+#include "KQ7VmObjects.h"
+
 #include <OgreTerrain.h>
 
-#include "KQ7VmObjects.h"
 
 namespace KQ7 {
 

@@ -1,9 +1,9 @@
 // The material wrapper's life with its OGRE material, and finding the wrappers of OGRE techniques
 // and passes (see KQ7Material.h).
 #include "KQ7Material.h"
-#include "KQ7VmObjects.h"
 
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 
 namespace KQ7 {
 

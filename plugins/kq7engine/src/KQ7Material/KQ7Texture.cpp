@@ -1,10 +1,10 @@
 // The texture wrapper's life with its OGRE texture (see KQ7Texture.h).
 #include "KQ7Texture.h"
-#include "KQ7VmObjects.h"
 
 #include <algorithm>
 
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 
 namespace KQ7 {

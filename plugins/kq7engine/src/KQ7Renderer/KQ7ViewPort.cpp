@@ -1,7 +1,6 @@
 // A render window's viewport (see KQ7ViewPort.h): its OGRE viewport, switches, camera link,
 // compositors, projection and statistics.
 #include "KQ7ViewPort.h"
-#include "KQ7VmObjects.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "KQ7ConversionTools.h"
 #include "KQ7PostProcessSeams.h"
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "OgreBridge.h"
 #include "plugin_kernel.h"

@@ -1,13 +1,13 @@
 // The render window (see KQ7Window.h): made inside the SDL window it is given, sized by the window
 // configuration and the frame loop, raising the buffer reflexes around its rendering.
 #include "KQ7Window.h"
-#include "KQ7VmObjects.h"
 
 #include <memory>
 
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7SubEntitySelectorBuffer.h"
+#include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
 #include "plugin_kernel.h"

@@ -1,7 +1,6 @@
 // The scene node's construction, destruction, transforms, visibility, relative queries and
 // bounding boxes (see KQ7Node.h).
 #include "KQ7Node.h"
-#include "KQ7VmObjects.h"
 
 #include <stdexcept>
 
@@ -9,6 +8,7 @@
 #include "KQ7Light.h"
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
+#include "KQ7VmObjects.h"
 
 namespace KQ7 {
 

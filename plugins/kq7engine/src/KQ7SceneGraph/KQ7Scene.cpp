@@ -1,7 +1,6 @@
 // The scene's construction, clearing and destruction, its frame step, and its node registry with
 // the factories and the delete family (see KQ7Scene.h).
 #include "KQ7Scene.h"
-#include "KQ7VmObjects.h"
 
 #include <OgreFontManager.h>
 #include <OgreOverlay.h>
@@ -22,6 +21,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
