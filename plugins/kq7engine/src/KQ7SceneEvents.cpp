@@ -3,15 +3,15 @@
 
 #include <cstdint>
 
-namespace KQ7 {
+#include "KQ7VmObjects.h"
 
-int KQ7SCENE = -1;
+namespace KQ7 {
 
 namespace {
 
 int callSceneReflex(Mmachine* m, SScene* scene, int slot, int value) {
-  if (KQ7SCENE < 0 || !m) return 0;
-  if (ww->OBJbeginreflex(m, KQ7SCENE, reinterpret_cast<intptr_t>(scene), slot)) return 0;
+  if (KQ7SCENETYPE < 0 || !m) return 0;
+  if (ww->OBJbeginreflex(m, KQ7SCENETYPE, reinterpret_cast<intptr_t>(scene), slot)) return 0;
   if (ww->MMpush(m, ITOO(value))) return 0;
   return ww->OBJcallreflex(m, 1);
 }

@@ -1,5 +1,5 @@
 // The scene's four frame events, raised by SScene::PreUpdate and PostUpdate as reflexes of the
-// scene's script object (type KQ7_SCENE), synchronously on the VM thread.
+// scene's script object (type KQ7_SCENE, KQ7VmObjects.h), synchronously on the VM thread.
 #pragma once
 
 #include "plugin_kernel.h"
@@ -7,9 +7,6 @@
 namespace KQ7 {
 
 class SScene;
-
-// Object type of the script's scenes; -1 until the scene bindings register it.
-extern int KQ7SCENE;
 
 // Each runs its reflex of the scene's object with the value as its one argument; nothing when no
 // object holds the scene or the reflex has no callback. 0 or the reflex's answer.

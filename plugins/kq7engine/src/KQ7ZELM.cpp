@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7Natives.h"
+#include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "lib2d/window_record.h"
 
@@ -16,7 +19,6 @@ namespace KQ7 {
 Mmachine* mm = nullptr;
 SRoot* zelmRoot = nullptr;
 int64_t iLastMousePos = -1;
-int KQ7BUFFER = -1;
 
 namespace {
 
@@ -74,9 +76,11 @@ bool initKQ7(std::string firstPack) {
   }
 }
 
-int loadingKQ7EngineMachine(Mmachine*) {
-  // The engine package, its object types and its buffer events are registered here once they exist.
-  return 0;
+int loadingKQ7EngineMachine(Mmachine* m) {
+  const int k = RegisterEnginePackage(m);
+  RegisterObjectTypes();
+  RegisterBufferEvents();
+  return k;
 }
 
 int getBufferPreRenderEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 0); }
@@ -88,8 +92,20 @@ int getBufferStereoUpdateParametersEvent(Mmachine* m, intptr_t window, intptr_t)
 int getBufferStereoUpdatedEvent(Mmachine* m, intptr_t window, intptr_t) { return callBufferReflex(m, window, 4); }
 
 int KQ7ResetEngine(Mmachine* m) {
-  // Engine objects of the script are destroyed first once the engine types exist, so that their
-  // destroy callbacks still find the engine.
+  // The root's frame, and the callbacks it runs, would go on in a root deleted under them.
+  if (zelmRoot && zelmRoot->IsUpdating()) {
+    ww->MMechostr(2, "KQ7ResetEngine: Can not be called in a render callback\n");
+    return ww->MMpush(m, NIL);
+  }
+  // The VM objects of the buffers and scenes go first, children with them, so that none is left
+  // behind under the address of an engine object gone; the rest let go of theirs as the root
+  // deletes them.
+  if (zelmRoot) {
+    const auto windows = zelmRoot->GetRenderWindowList();
+    for (const auto& entry : windows) ww->OBJdelTH(m, KQ7BUFFER, reinterpret_cast<intptr_t>(entry.second));
+    const auto scenes = zelmRoot->GetSceneList();
+    for (const auto& entry : scenes) ww->OBJdelTH(m, KQ7SCENETYPE, reinterpret_cast<intptr_t>(entry.second));
+  }
   delete zelmRoot;
   zelmRoot = nullptr;
   if (initKQ7(extraText("FirstPack"))) return ww->MMpush(m, ITOO(1));
@@ -146,12 +162,13 @@ int ZelmKq7engineLoadPlugin(Mmachine* m, CBmachine* table) {
 int ZelmKq7engineUnloadPlugin() {
   ww->MMechostr(16, " > Destroy KQ7Engine Resources\n");
   ww->MMechostr(16, " > Deleting Root KQ7Engine\n");
+  // The machine is closed: its objects are gone and must not be looked up.
+  KQ7::mm = nullptr;
   KQ7::guardedHook([] {
     delete zelmRoot;
     zelmRoot = nullptr;
   });
   zelmRoot = nullptr;
-  KQ7::mm = nullptr;
   return 0;
 }
 

@@ -16,8 +16,6 @@ extern Mmachine* mm;
 extern SRoot* zelmRoot;
 // The last injected mouse position; all bits set at load.
 extern int64_t iLastMousePos;
-// Object type of the script's render buffers; -1 until the engine package registers it.
-extern int KQ7BUFFER;
 
 bool initKQ7(std::string firstPack);
 int loadingKQ7EngineMachine(Mmachine* m);

@@ -1,9 +1,9 @@
-// The scene's frame events reach the callbacks of its script object in the frame's order with
+// The scene's frame events reach the callbacks of its KQ7_SCENE object in the frame's order with
 // the frame's values, and a callback may delete its own scene or another one mid-frame. The scene
-// bindings that own the object type come later: the test registers a stand-in type of four
-// reflexes under the scene's type variable.
+// natives of the bindings come later: the test makes the objects and sets the reflexes itself.
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 #include "engine_fixture.h"
 #include "natives.h"
@@ -11,23 +11,18 @@
 
 namespace {
 
-int destroyTestScene(Mmachine* m, intptr_t, int32_t value) {
-  zelm::clearPointer(m, value);
-  return 0;
-}
-
-// fun [Chn S] ObjTestScene: a new scene of that name held by a new object.
+// fun [Chn S] KQ7_SCENE: a new scene of that name held by a new object.
 int CRtestScene(Mmachine* m) {
   int32_t name = ww->MMpull(m);
   ww->MMpull(m);
   KQ7::SScene* scene = KQ7::SRoot::getSingleton().CreateScene(ww->MMstartstr(m, OTOP(name)));
   if (int k = zelm::pushPointer(m, scene)) return k;
-  return ww->OBJcreate(m, KQ7::KQ7SCENE, reinterpret_cast<intptr_t>(scene), 0, 0);
+  return ww->OBJcreate(m, KQ7::KQ7SCENETYPE, reinterpret_cast<intptr_t>(scene), 0, 0);
 }
 
 template <int Slot>
 int CBtestScene(Mmachine* m) {
-  return ww->OBJaddreflex(m, KQ7::KQ7SCENE, Slot);
+  return ww->OBJaddreflex(m, KQ7::KQ7SCENETYPE, Slot);
 }
 
 // fun [S] I: deletes the scene of that name.
@@ -40,10 +35,9 @@ int DStestScene(Mmachine* m) {
   return 0;
 }
 
-const char* const CALLBACK_TYPE = "fun [ObjTestScene fun [ObjTestScene u0 I] u1 u0] ObjTestScene";
+const char* const CALLBACK_TYPE = "fun [KQ7_SCENE fun [KQ7_SCENE u0 I] u1 u0] KQ7_SCENE";
 const NativeDefinition testSceneRows[] = {
-    {"ObjTestScene", NATIVE_TYPE, nullptr, 0},
-    {"_CRtestScene", 2, "fun [Chn S] ObjTestScene", NATIVE_FUNCTION(CRtestScene)},
+    {"_CRtestScene", 2, "fun [Chn S] KQ7_SCENE", NATIVE_FUNCTION(CRtestScene)},
     {"_CBtestScenePre", 3, CALLBACK_TYPE, NATIVE_FUNCTION(CBtestScene<0>)},
     {"_CBtestScenePre2", 3, CALLBACK_TYPE, NATIVE_FUNCTION(CBtestScene<1>)},
     {"_CBtestScenePost", 3, CALLBACK_TYPE, NATIVE_FUNCTION(CBtestScene<2>)},
@@ -56,12 +50,11 @@ class SceneEventsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     onVm([&] {
-      KQ7::KQ7SCENE = ww->OBJregister(4, 0, destroyTestScene, "ObjTestScene");
       ASSERT_EQ(ww->PKhardpak2(m, "testscene.pkg", sizeof testSceneRows / sizeof testSceneRows[0], testSceneRows), 0);
       ASSERT_EQ(compile("var seen = \"\";;\n"
                         "var doomed = \"\";;\n"
-                        "typeof s = ObjTestScene;;\n"
-                        "typeof t = ObjTestScene;;\n"
+                        "typeof s = KQ7_SCENE;;\n"
+                        "typeof t = KQ7_SCENE;;\n"
                         "fun note(o, u, v) =\n"
                         "  set seen = strcat seen strcat u strcat \":\" strcat itoa v \" \";\n"
                         "  if (!strcmp u \"0\") && (strcmp doomed \"\") then (_DStestScene doomed; set doomed = \"\"; 0) else 0;;\n"
@@ -73,10 +66,6 @@ class SceneEventsTest : public EngineTest {
           << log->text();
       ASSERT_EQ(evaluate("make"), 1) << log->text();
     });
-  }
-  void TearDown() override {
-    onVm([&] { KQ7::KQ7SCENE = -1; });
-    EngineTest::TearDown();
   }
   std::string seen() {
     EXPECT_EQ(evaluate("seen"), 1);

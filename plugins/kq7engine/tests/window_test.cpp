@@ -165,7 +165,10 @@ TEST_F(WindowTest, SizesFollowTheCallerAndTheSdlWindow) {
 TEST_F(WindowTest, PicturesAreWrittenByExtension) {
   onVm([&] {
     KQ7::SWindow* window = makeRenderWindow(80, 60);
-    EXPECT_THROW(window->WriteContentsToFile(::testing::TempDir() + "empty.png"), Ogre::InvalidStateException);
+    // A window without viewport is read through one lent for the read, and keeps none.
+    window->WriteContentsToFile(::testing::TempDir() + "empty.png");
+    EXPECT_EQ(window->GetOgreRenderWindowPointer()->getNumViewports(), 0u);
+    EXPECT_EQ(identify(::testing::TempDir() + "empty.png"), "PNG 80x60");
     BenchScene scene = buildBenchScene(*root().GetOgreRootPointer(), *window->GetOgreRenderWindowPointer());
     root().Update();
     const std::string dir = ::testing::TempDir();

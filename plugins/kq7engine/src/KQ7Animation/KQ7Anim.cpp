@@ -6,6 +6,7 @@
 
 #include "KQ7Scene.h"
 #include "KQ7SequenceAnimation.h"
+#include "KQ7VmObjects.h"
 
 namespace KQ7 {
 
@@ -18,6 +19,7 @@ SAnim::SAnim(SScene* scene, const std::string& name, SNode* parent, unsigned sho
 }
 
 SAnim::~SAnim() {
+  ForgetVmObject(KQ7ANIM, this);
   if (frameListener) {
     if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) root->removeFrameListener(frameListener);
     delete frameListener;
@@ -175,6 +177,7 @@ SAnimTrack* SAnim::CreateAnimationTrack(const std::string& name) {
 }
 
 SAnimTrack::~SAnimTrack() {
+  ForgetVmObject(KQ7ANIMTRACK, this);
   ogreTrack = nullptr;
   parent = nullptr;
 }

@@ -2,7 +2,10 @@
 // KQ7Environment.h).
 #include "KQ7Environment.h"
 
+#include "KQ7VmObjects.h"
+
 #include <OgreTerrain.h>
+
 
 namespace KQ7 {
 
@@ -17,6 +20,8 @@ void SEnvironment::RegisterViewport(SViewPort* viewport) {
                 "SEnvironment::RegisterViewport");
   }
 }
+
+STerrain::~STerrain() { ForgetVmObject(KQ7TERRAINTYPE, this); }
 
 void STerrain::UpdateLight(Ogre::ColourValue newAmbient, Ogre::ColourValue newDiffuse, Ogre::Vector3) {
   ambient = newAmbient;

@@ -50,7 +50,7 @@ class SEnvironment : public SData {
 class STerrain : public SData {
  public:
   STerrain(SScene* scene, const std::string& name) : SData(name), scene(scene) {}
-  virtual ~STerrain() = default;
+  virtual ~STerrain();
 
   SScene* GetParentScene() const { return scene; }
   // Keeps the colours as the terrain's composite-map colours; the direction is not used.

@@ -1,12 +1,13 @@
-// What the root's technique resolver reads of the engine's material, technique and pass wrappers
-// (KQ7::SMaterial, KQ7::STechnique, KQ7::SPass). OGRE techniques and passes carry their wrapper
-// under the user keys "STechnique" and "SPass"; the wrappers themselves arrive with the engine's
-// material subsystem, so no OGRE object carries one yet.
+// The engine's wrappers of OGRE materials, techniques and passes (KQ7::SMaterial, KQ7::STechnique,
+// KQ7::SPass), as the scene's material registry and the root's technique resolver use them. OGRE
+// techniques and passes carry their wrapper under the user keys "STechnique" and "SPass".
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "KQ7DataZelm.h"
 
@@ -14,17 +15,36 @@ namespace KQ7 {
 
 class SScene;
 class SWidget;
+class STechnique;
 
 class SMaterial : public SData {
  public:
-  explicit SMaterial(const std::string& name) : SData(name) {}
+  // Wraps OGRE's material of that name in the group, created there when the group has none
+  // ("BaseWhite" is cloned: OGRE's own stays untouched). Unless `parsing`, the techniques are
+  // wrapped at once; the script-compiler listener binds those of parsed materials later.
+  // OGRE exceptions pass to the caller.
+  SMaterial(SScene* scene, const std::string& group, const std::string& name, const bool& parsing);
+  // Unbinds the technique wrappers, then unloads OGRE's material and removes it from its manager.
+  ~SMaterial() override;
+
   SScene* GetScene() const { return scene; }
+  std::string GetGroupName() const { return groupName; }
+  Ogre::MaterialPtr getOgreMaterialPointer() const { return material; }
   bool GetIgnoreSlicePlane() const { return ignoreSlicePlane; }
   SWidget* GetAssociatedWidget() const { return nullptr; }
+  // Sets the point size of every pass drawn as points and refreshes the generated shaders.
+  void SetPointSize(float size);
+  // Wraps the OGRE material's techniques that carry no wrapper yet.
+  void BindTechniques();
 
  private:
-  SScene* scene = nullptr;
+  void unbindTechniques();
+
+  SScene* scene;
+  std::string groupName;
+  Ogre::MaterialPtr material;
   bool ignoreSlicePlane = false;
+  std::vector<std::unique_ptr<STechnique>> techniques;
 };
 
 class STechnique : public SData {

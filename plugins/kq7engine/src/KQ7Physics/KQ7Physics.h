@@ -19,6 +19,10 @@ namespace KQ7 {
 class SScene;
 class SNode;
 class SEntity;
+class SBody;
+class SMaterialID;
+class SMaterialPair;
+class SPhysicContraint;
 
 class SPhysicWorld {
  public:
@@ -32,11 +36,53 @@ class SPhysicWorld {
   bool WasReset() const { return reset; }
   OgreNewt::Debugger* GetPhysicDebugger() const { return nullptr; }
   SScene* GetScene() const { return scene; }
+  // Remove the physics material, material pair or constraint from the world and delete it.
+  void DeletePhysicMaterialID(SMaterialID* material);
+  void DeletePhysicMaterialPair(SMaterialPair* pair);
+  void RemovePhysicContraint(SPhysicContraint* constraint);
 
  private:
   SScene* scene;
   bool enabled = false;
   bool reset = false;
+};
+
+// A physics material of a world, a pair of them and a constraint between bodies: the owners the
+// script objects' binders and destroy callbacks use.
+class SMaterialID {
+ public:
+  explicit SMaterialID(SPhysicWorld* world);
+  virtual ~SMaterialID();
+  SPhysicWorld* GetParentWorld() const { return world; }
+
+ private:
+  SPhysicWorld* world;
+};
+
+class SMaterialPair {
+ public:
+  SMaterialPair(SScene* scene, SMaterialID* first, SMaterialID* second) : scene(scene), first(first), second(second) {}
+  virtual ~SMaterialPair();
+  SScene* GetParentScene() const { return scene; }
+
+ private:
+  SScene* scene;
+  SMaterialID* first;
+  SMaterialID* second;
+};
+
+class SPhysicContraint {
+ public:
+  SPhysicContraint(SScene* scene, SBody* parent, SBody* son) : scene(scene), parent(parent), son(son) {}
+  virtual ~SPhysicContraint();
+  SScene* GetParentScene() const { return scene; }
+  SBody* GetParentBody() const { return parent; }
+  SBody* GetSonBody() const { return son; }
+
+ private:
+  SScene* scene;
+  SBody* parent;
+  SBody* son;
 };
 
 class SShape : public SData {
@@ -129,6 +175,7 @@ class SBody {
   virtual ~SBody();
 
   SNode* GetNode() const { return node; }
+  SNode* GetParentNode() const { return node; }
   SShape* GetShape() const { return shape; }
   void SetScale(const Ogre::Vector3& scale) { this->scale = scale; }
   const Ogre::Vector3& GetScale() const { return scale; }

@@ -2,6 +2,7 @@
 // pause and internal resources (see KQ7Root.h).
 #include "KQ7Root.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "KQ7PluginManager.h"
@@ -237,10 +238,15 @@ void SRoot::SetLogMask(const Ogre::LogMessageLevel& level) {
 }
 
 void SRoot::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel lml, bool, const Ogre::String&, bool&) {
-  if (lml == Ogre::LML_NORMAL || lml == Ogre::LML_CRITICAL) {
-    ww->MMechostr(2, "%s\n", message.c_str());
-  } else if (lml == Ogre::LML_TRIVIAL) {
-    ww->MMechostr(16, "%s\n", message.c_str());
+  const int level = lml == Ogre::LML_TRIVIAL ? 16 : (lml == Ogre::LML_NORMAL || lml == Ogre::LML_CRITICAL) ? 2 : 0;
+  if (level) {
+    // One echo a line: the machine's log stamps each, and no line of OGRE's reads as a script's.
+    size_t start = 0;
+    while (start <= message.size()) {
+      const size_t end = std::min(message.find('\n', start), message.size());
+      ww->MMechostr(level, "%s\n", message.substr(start, end - start).c_str());
+      start = end + 1;
+    }
   }
   if (!logForwarding) return;
   if (std::this_thread::get_id() == vmThread) {

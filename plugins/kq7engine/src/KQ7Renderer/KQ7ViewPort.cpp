@@ -9,6 +9,7 @@
 #include "KQ7ConversionTools.h"
 #include "KQ7PostProcessSeams.h"
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "OgreBridge.h"
 #include "plugin_kernel.h"
@@ -59,6 +60,7 @@ SViewPort::SViewPort(SWindow* window, SCamera* shown, int, float const& left, fl
 }
 
 SViewPort::~SViewPort() {
+  ForgetVmObject(KQ7VPTYPE, this);
   viewport->removeListener(this);
   delete ssao;
   ssao = nullptr;

@@ -7,6 +7,7 @@
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7SubEntitySelectorBuffer.h"
+#include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
 #include "plugin_kernel.h"
@@ -99,6 +100,7 @@ SWindow::SWindow(SRoot* root, const void* windowHandle, const std::string& name,
 }
 
 SWindow::~SWindow() {
+  ForgetVmObject(KQ7BUFFER, this);
   if (windowHandle) {
     const void* handle = windowHandle;
     RunOnMain([handle] { return SDL_SetWindowFullscreen(sdlWindowOf(handle), 0); });
@@ -223,15 +225,20 @@ void SWindow::WriteContentsToFile(const std::string& path) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Can not find codec for image file " + path,
                 "SWindow::WriteContentsToFile");
   }
-  // 1.12's GL read-back needs a viewport to read through.
-  if (ogreWindow->getNumViewports() == 0) {
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "Can not read back window " + GetName() + " without viewport",
-                "SWindow::WriteContentsToFile");
-  }
   const unsigned int w = ogreWindow->getWidth(), h = ogreWindow->getHeight();
   std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
   Ogre::PixelBox box(w, h, 1, Ogre::PF_A8B8G8R8, pixels.data());
-  ogreWindow->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);
+  // 1.12's GL read-back binds the window through its first viewport: a window without one lends
+  // itself a viewport without camera for the read, which draws nothing.
+  const bool lent = ogreWindow->getNumViewports() == 0;
+  if (lent) ogreWindow->addViewport(nullptr);
+  try {
+    ogreWindow->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);
+  } catch (...) {
+    if (lent) ogreWindow->removeAllViewports();
+    throw;
+  }
+  if (lent) ogreWindow->removeAllViewports();
   OgreBridge::SaveImage(path, pixels.data(), static_cast<int>(w), static_cast<int>(h));
 }
 

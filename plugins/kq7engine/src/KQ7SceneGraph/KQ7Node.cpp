@@ -8,6 +8,7 @@
 #include "KQ7Light.h"
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
+#include "KQ7VmObjects.h"
 
 namespace KQ7 {
 
@@ -54,6 +55,7 @@ void SNode::build(bool isRoot) {
 bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
 
 SNode::~SNode() {
+  ForgetVmObject(KQ7OBJTYPE, this);
   // Nodes that keep facing this one let it go.
   for (const auto& entry : scene->GetNodeList()) {
     if (entry.second->autoTrackingTarget == this) entry.second->ForgetAutoTrackingTarget();

@@ -21,6 +21,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
@@ -129,6 +130,7 @@ void SScene::releaseContents() {
 }
 
 SScene::~SScene() {
+  ForgetVmObject(KQ7SCENETYPE, this);
   delete crowdManager;
   crowdManager = nullptr;
   destroyDebugOverlay();
@@ -143,6 +145,8 @@ SScene::~SScene() {
   delete environment;
   environment = nullptr;
   releaseContents();
+  DeleteAllMaterials();
+  DeleteAllTextures();
   delete lightingManager;
   lightingManager = nullptr;
   delete rootNode;
@@ -180,6 +184,8 @@ void SScene::clearOgreScene() {
     sceneManager->setSkyPlane(false, skyPlane, skyPlaneMaterial->getName(), 1000, 10, true, 0, 1, 1, autodetect);
   }
   skyBoxShown = skyDomeShown = skyPlaneShown = false;
+  DeleteAllMaterials();
+  DeleteAllTextures();
   sceneManager->clearScene();
   if (Ogre::RTShader::ShaderGenerator* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) {
     generator->removeAllShaderBasedTechniques();

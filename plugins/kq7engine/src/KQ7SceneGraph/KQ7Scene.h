@@ -43,6 +43,8 @@ class SDynamicCubeMap;
 class SDynamicReflectionMap;
 class SRenderToTexture;
 class SEntity;
+class SMaterial;
+class STexture;
 struct SRaycastResult;
 
 class SScene : public SData {
@@ -58,6 +60,11 @@ class SScene : public SData {
     }
   };
   using AnimationMap = std::map<AnimationKey, SAnim*>;
+  // Materials and textures by resource group, then by name; a group's map exists while it holds one.
+  using MaterialMap = std::unordered_map<std::string, SMaterial*>;
+  using MaterialRegistry = std::unordered_map<std::string, MaterialMap*>;
+  using TextureMap = std::unordered_map<std::string, STexture*>;
+  using TextureRegistry = std::unordered_map<std::string, TextureMap*>;
   // Microseconds since the timer was last read; tests put their own in place of OGRE's timers.
   using FrameClock = std::function<uint64_t(bool postUpdate)>;
 
@@ -120,6 +127,27 @@ class SScene : public SData {
   void DeleteAllAnimations();
   int GetSequenceCounter() const { return sequenceCounter; }
 
+  // Materials and textures (KQ7SceneMaterials.cpp). Creation in a group OGRE does not know, and a
+  // second material of one name in one group, throw; a second texture answers null.
+  SMaterial* CreateMaterial(const std::string& group, const std::string& name, const bool& parsing);
+  SMaterial* GetMaterial(const std::string& group, const std::string& name, bool searchAll) const;
+  const MaterialRegistry& GetMaterials() const { return materials; }
+  MaterialMap* GetMaterials(const std::string& group) const;
+  void DeleteMaterial(SMaterial* material);
+  void CleanGroupMaterials(const std::string& group);
+  void DeleteAllMaterials();
+  STexture* CreateTexture(const std::string& group, const std::string& name, Ogre::Image image);
+  STexture* CreateTexture(const std::string& group, const std::string& name, const std::string& file,
+                          const int& width, const int& height);
+  STexture* GetTexture(const std::string& group, const std::string& name) const;
+  const TextureRegistry& GetTextures() const { return textures; }
+  TextureMap* GetTextures(const std::string& group) const;
+  void DeleteTexture(STexture* texture);
+  void CleanGroupTextures(const std::string& group);
+  void DeleteAllTextures();
+  void SetMaterialsPointSize(float size);
+  void SetDefaultIBL(const std::string& name);
+
   // Ray casts through the scene's one ray query.
   void GetSimpleRayCast(Ogre::Ray ray, SEntity* entity, SRaycastResult& result);
   void GetSimpleRayCast(Ogre::Ray ray, SRaycastResult& result);
@@ -180,6 +208,9 @@ class SScene : public SData {
   void buildDebugOverlay();
   void destroyDebugOverlay();
   void invalidateWindowRayCasts();
+  // The group's texture map, made and registered when the group has none; throws for a group OGRE
+  // does not know.
+  TextureMap* textureGroupFor(const std::string& group);
   // Destruction and clearing share these steps.
   void releaseContents();
   uint64_t readClock(bool postUpdate);
@@ -198,6 +229,8 @@ class SScene : public SData {
   SRoot* parent;
   std::unordered_map<std::string, SNode*> nodes;
   std::unordered_map<std::string, STerrain*> terrains;
+  MaterialRegistry materials;
+  TextureRegistry textures;
   SNode* rootNode = nullptr;
   SPhysicWorld* physicsWorld = nullptr;
   AnimationMap animations;

@@ -1,0 +1,189 @@
+// The scene's material and texture registries by resource group, the point size of its materials
+// and its default image-based-lighting texture (see KQ7Scene.h).
+#include <type_traits>
+#include <vector>
+
+#include "KQ7Exception.h"
+#include "KQ7Lookups.h"
+#include "KQ7Material.h"
+#include "KQ7Root.h"
+#include "KQ7Scene.h"
+#include "KQ7Texture.h"
+#include "KQ7Window.h"
+#include "KQ7ZELM.h"
+
+namespace KQ7 {
+
+namespace {
+
+// Removes the name from the group's map, and the group from the registry once it is empty.
+template <typename Registry>
+void unregister(Registry& registry, const std::string& group, const std::string& name) {
+  auto it = registry.find(group);
+  if (it == registry.end()) return;
+  it->second->erase(name);
+  if (it->second->empty()) {
+    delete it->second;
+    registry.erase(it);
+  }
+}
+
+template <typename Registry>
+typename Registry::mapped_type groupOf(const Registry& registry, const std::string& group) {
+  auto it = registry.find(group);
+  return it == registry.end() ? nullptr : it->second;
+}
+
+// Copies of the registry's group maps: deletions change the maps being walked.
+template <typename Registry, typename Step>
+void forEachEntry(const Registry& registry, Step step) {
+  std::vector<std::remove_pointer_t<typename Registry::mapped_type>> groups;
+  for (const auto& entry : registry) groups.push_back(*entry.second);
+  for (const auto& group : groups) {
+    for (const auto& entry : group) step(entry.second);
+  }
+}
+
+}  // namespace
+
+SMaterial* SScene::CreateMaterial(const std::string& group, const std::string& name, const bool& parsing) {
+  if (!checkGroupExists(group)) {
+    throw SExceptionItemIdentity("No ressource group named \"" + group + "\" found, material creation aborted!",
+                                 "SScene::CreateMaterial", __FILE__, __LINE__, true);
+  }
+  if (GetMaterial(group, name, false)) {
+    throw SExceptionItemIdentity("A material named \"" + name + "\" already exist in resource group \"" + group +
+                                     "\", material creation aborted!",
+                                 "SScene::CreateMaterial", __FILE__, __LINE__, true);
+  }
+  MaterialMap*& map = materials[group];
+  if (!map) map = new MaterialMap;
+  auto* material = new SMaterial(this, group, name, parsing);
+  (*map)[name] = material;
+  return material;
+}
+
+SMaterial* SScene::GetMaterial(const std::string& group, const std::string& name, bool searchAll) const {
+  if (MaterialMap* map = groupOf(materials, group)) {
+    auto it = map->find(name);
+    if (it != map->end()) return it->second;
+  }
+  if (!searchAll) return nullptr;
+  for (const auto& entry : materials) {
+    auto it = entry.second->find(name);
+    if (it != entry.second->end()) return it->second;
+  }
+  return nullptr;
+}
+
+SScene::MaterialMap* SScene::GetMaterials(const std::string& group) const { return groupOf(materials, group); }
+
+void SScene::DeleteMaterial(SMaterial* material) {
+  if (!material) return;
+  auto it = materials.find(material->GetGroupName());
+  if (it == materials.end()) return;
+  auto entry = it->second->find(material->GetName());
+  if (entry != it->second->end() && entry->second == material) unregister(materials, material->GetGroupName(), material->GetName());
+  delete material;
+}
+
+void SScene::CleanGroupMaterials(const std::string& group) {
+  invalidateWindowRayCasts();
+  if (MaterialMap* map = groupOf(materials, group)) {
+    const MaterialMap copy = *map;
+    for (const auto& entry : copy) DeleteMaterial(entry.second);
+  }
+}
+
+void SScene::DeleteAllMaterials() {
+  forEachEntry(materials, [this](SMaterial* material) { DeleteMaterial(material); });
+  for (auto& entry : materials) delete entry.second;
+  materials.clear();
+}
+
+SScene::TextureMap* SScene::textureGroupFor(const std::string& group) {
+  if (!checkGroupExists(group)) {
+    throw SExceptionItemIdentity("No ressource group named \"" + group + "\" found, texture creation aborted!",
+                                 "SScene::CreateTexture", __FILE__, __LINE__, true);
+  }
+  TextureMap*& map = textures[group];
+  if (!map) map = new TextureMap;
+  return map;
+}
+
+STexture* SScene::CreateTexture(const std::string& group, const std::string& name, Ogre::Image image) {
+  if (GetTexture(group, name)) return nullptr;
+  TextureMap* map = textureGroupFor(group);
+  auto* texture = new STexture(this, group, name, std::move(image));
+  (*map)[name] = texture;
+  return texture;
+}
+
+STexture* SScene::CreateTexture(const std::string& group, const std::string& name, const std::string& file,
+                                const int& width, const int& height) {
+  if (GetTexture(group, name)) return nullptr;
+  TextureMap* map = textureGroupFor(group);
+  auto* texture = new STexture(this, group, name, file, width, height);
+  (*map)[name] = texture;
+  return texture;
+}
+
+STexture* SScene::GetTexture(const std::string& group, const std::string& name) const {
+  TextureMap* map = groupOf(textures, group);
+  if (!map) return nullptr;
+  auto it = map->find(name);
+  return it == map->end() ? nullptr : it->second;
+}
+
+SScene::TextureMap* SScene::GetTextures(const std::string& group) const { return groupOf(textures, group); }
+
+void SScene::DeleteTexture(STexture* texture) {
+  if (!texture) return;
+  TextureMap* map = groupOf(textures, texture->GetGroupName());
+  if (map) {
+    auto entry = map->find(texture->GetName());
+    if (entry != map->end() && entry->second == texture) unregister(textures, texture->GetGroupName(), texture->GetName());
+  }
+  if (Ogre::TexturePtr ogreTexture = texture->getOgreTexturePointer()) {
+    const Ogre::ResourceHandle handle = ogreTexture->getHandle();
+    ogreTexture.reset();
+    textureManager->unload(handle);
+    textureManager->remove(handle);
+  }
+  delete texture;
+}
+
+void SScene::CleanGroupTextures(const std::string& group) {
+  if (TextureMap* map = groupOf(textures, group)) {
+    const TextureMap copy = *map;
+    for (const auto& entry : copy) DeleteTexture(entry.second);
+  }
+}
+
+void SScene::DeleteAllTextures() {
+  forEachEntry(textures, [this](STexture* texture) { DeleteTexture(texture); });
+  for (auto& entry : textures) delete entry.second;
+  textures.clear();
+}
+
+void SScene::SetMaterialsPointSize(float size) {
+  forEachEntry(materials, [size](SMaterial* material) { material->SetPointSize(size); });
+}
+
+void SScene::SetDefaultIBL(const std::string& name) {
+  const std::string group = GetName() + "General";
+  if (name.empty()) {
+    defaultIBL.reset();
+  } else {
+    try {
+      defaultIBL = textureManager->load(name, group, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, false,
+                                        Ogre::PF_UNKNOWN, false);
+    } catch (const Ogre::Exception& e) {
+      ww->MMechostr(2, "SScene::SetDefaultIBL error: %s\n", e.getFullDescription().c_str());
+      defaultIBL.reset();
+    }
+  }
+  parent->RebuildAllShaders();
+}
+
+}  // namespace KQ7
