@@ -81,21 +81,27 @@ class JoypadLiveTest : public PluginTest {
  protected:
   void SetUp() override {
     boot("joypad");
-    // The script keeps the number of samples and the last one as text: the twelve integers of the
-    // stick, hat and trigger values, the length of the button list, then its elements.
+    // The script keeps the number of samples and the last one as it came, and makes it text only
+    // when asked: the twelve integers of the stick, hat and trigger values, the length of the
+    // button list, then its elements. The callback allocates little, so that it keeps up with the
+    // poll thread even when every allocation collects.
     ASSERT_EQ(compile("typeof chn = Chn;;\n"
                       "typeof pad = ObjJoypad;;\n"
                       "var samples = 0;;\n"
-                      "var last = \"\";;\n"
+                      "typeof last = [[I I] I [I I] I [I I I I] [I I] [I r1]];;\n"
                       "fun unplugged() = set chn = _openchannel nil nil nil; 0;;\n"
                       "fun listText(l) = if l == nil then \"\" else strcat strcat \" \" itoa hd l listText tl l;;\n"
                       "fun onPad(p, u, left, z, right, zr, hats, trig, buttons) =\n"
+                      "  set samples = samples + 1;\n"
+                      "  set last = [left z right zr hats trig buttons];\n"
+                      "  0;;\n"
+                      "fun lastText() =\n"
+                      "  if last == nil then \"\" else\n"
+                      "  let last -> [left z right zr hats trig buttons] in\n"
                       "  let left -> [lx ly] in let right -> [rx ry] in let hats -> [h0 h1 h2 h3] in\n"
-                      "  let trig -> [tl tr] in (\n"
-                      "    set samples = samples + 1;\n"
-                      "    set last = strcat sprintf \"%d %d %d %d %d %d %d %d %d %d %d %d %d\"\n"
-                      "      [lx ly z rx ry zr h0 h1 h2 h3 tl tr sizelist buttons] listText buttons;\n"
-                      "    0);;\n"
+                      "  let trig -> [tl tr] in\n"
+                      "  strcat sprintf \"%d %d %d %d %d %d %d %d %d %d %d %d %d\"\n"
+                      "    [lx ly z rx ry zr h0 h1 h2 h3 tl tr sizelist buttons] listText buttons;;\n"
                       "fun open(i) = set pad = _OpenJoypadEx chn i @onPad 0; pad;;\n"),
               0)
         << log->text();
@@ -163,7 +169,7 @@ class JoypadLiveTest : public PluginTest {
 
   // The last sample the callback saw, as integers (empty before the first).
   std::vector<int> lastSample() {
-    std::istringstream text(vmString("last"));
+    std::istringstream text(vmString("lastText"));
     std::vector<int> values;
     for (int v; text >> v;) values.push_back(v);
     return values;
