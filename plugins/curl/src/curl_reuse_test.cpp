@@ -118,15 +118,18 @@ TEST_F(CurlReuseTest, ConnectionsEndWithTheirWorkerAndANewPoolConnectsAfresh) {
   EXPECT_NE(connectionOf("new"), connectionOf("old"));
 }
 
-TEST_F(CurlReuseTest, TheUnloadStopsARunningTransferBesideKeptConnections) {
-  // Connections kept on the VM thread and on the worker, and a transfer still running: the unload
-  // (the fixture's tear-down) stops it, joins the worker and closes both caches.
+TEST_F(CurlReuseTest, TheProgramsEndStopsARunningTransferBesideKeptConnections) {
+  // Connections kept on the VM thread and on the worker, and a transfer still running when the
+  // program ends: its channel closes, which hands the request to its transfer, then the unload (the
+  // fixture's tear-down) joins the worker and closes both caches.
   EXPECT_EQ(get(peers.http("/small.txt?tag=sync"), "_CALLcurlRequestSync "), SMALL);
   EXPECT_EQ(get(peers.http("/small.txt?tag=pool")), SMALL);
   ASSERT_EQ(evaluate("set trace = \"\""), 1);
   request("_CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=300")) + " @onData 0");
   ASSERT_TRUE(runEventsUntil([&] { return !global("trace").empty(); })) << log->text();
   EXPECT_EQ(global("trace"), "piece 1\n|-1;");
+  ASSERT_EQ(OBJdelChn(m, SCcurrent(m)), 0);
+  EXPECT_EQ(liveRequests(), 0);
 }
 
 }  // namespace
