@@ -1,14 +1,17 @@
 // Connections kept between requests: sequential requests of one thread share one, settings that
-// libcurl matches on (TLS verification) or that it cannot see (RESOLVE addresses) keep them apart,
-// and killed transfers, a restarted pool and the unload leave nothing behind. nginx's access log
-// names the connection of each request.
+// libcurl matches on (TLS verification, proxy) or that it cannot see (RESOLVE addresses) keep them
+// apart, and killed transfers, a restarted pool and the unload leave nothing behind. nginx's access
+// log names the connection of each request.
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "curl_request_fixture.h"
 #include "curl_service.h"
+#include "settings.h"
 
 namespace {
 
@@ -80,6 +83,20 @@ TEST_F(CurlReuseTest, AVerifyingRequestNeverTakesAConnectionMadeWithoutVerificat
   // The self-signed server is refused by a request that verifies: it connected afresh.
   EXPECT_EQ(get(peers.https("/small.txt?tag=on")), "|60;");
   EXPECT_EQ(unverified("off3"), SMALL);
+}
+
+TEST_F(CurlReuseTest, ARequestThroughTheProxyAndADirectOneKeepApart) {
+  const std::string saved = HTTPproxy;
+  snprintf(HTTPproxy, sizeof HTTPproxy, "127.0.0.4:%d", peers.port());
+  EXPECT_EQ(get(peers.http("/small.txt?tag=proxied")), SMALL);
+  snprintf(HTTPproxy, sizeof HTTPproxy, "%s", saved.c_str());
+  EXPECT_EQ(get(peers.http("/small.txt?tag=direct")), SMALL);
+  EXPECT_NE(connectionOf("direct"), connectionOf("proxied"));
+  std::ifstream in(peers.folder().at("tinyproxy.log"));
+  std::stringstream proxyLog;
+  proxyLog << in.rdbuf();
+  EXPECT_NE(proxyLog.str().find("tag=proxied"), std::string::npos);
+  EXPECT_EQ(proxyLog.str().find("tag=direct"), std::string::npos);
 }
 
 TEST_F(CurlReuseTest, ARequestWithItsOwnAddressesNeitherTakesNorLeavesAConnection) {
