@@ -29,6 +29,8 @@ CURL_FORWARD(CURLcode, curl_mime_name, (curl_mimepart * part, const char* name),
 CURL_FORWARD(CURLcode, curl_mime_data, (curl_mimepart * part, const char* data, size_t size), (part, data, size),
              CURLE_FAILED_INIT)
 CURL_FORWARD(CURLcode, curl_mime_filedata, (curl_mimepart * part, const char* file), (part, file), CURLE_FAILED_INIT)
+CURL_FORWARD(CURLSH*, curl_share_init, (), (), nullptr)
+CURL_FORWARD(CURLSHcode, curl_share_cleanup, (CURLSH * share), (share), CURLSHE_INVALID)
 
 // The value is read as libcurl reads it, by the type that the option's number range gives.
 CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
@@ -48,6 +50,32 @@ CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
     result = setopt(h, option, va_arg(args, curl_off_t));
   } else {
     result = setopt(h, option, va_arg(args, void*));
+  }
+  va_end(args);
+  return result;
+}
+
+// The value is read as libcurl reads it: a lock data kind for SHARE and UNSHARE, a function for the
+// lock callbacks, a pointer for their user data.
+CURLSHcode(curl_share_setopt)(CURLSH* share, CURLSHoption option, ...) {
+  using Setopt = CURLSHcode (*)(CURLSH*, CURLSHoption, ...);
+  static const auto setopt = reinterpret_cast<Setopt>(lazyLibrarySymbol("libcurl.so.4", "curl_share_setopt"));
+  if (!setopt) return CURLSHE_NOT_BUILT_IN;
+  va_list args;
+  va_start(args, option);
+  CURLSHcode result;
+  switch (option) {
+    case CURLSHOPT_SHARE:
+    case CURLSHOPT_UNSHARE:
+      result = setopt(share, option, va_arg(args, int));
+      break;
+    case CURLSHOPT_LOCKFUNC:
+    case CURLSHOPT_UNLOCKFUNC:
+      result = setopt(share, option, va_arg(args, void (*)()));
+      break;
+    default:
+      result = setopt(share, option, va_arg(args, void*));
+      break;
   }
   va_end(args);
   return result;

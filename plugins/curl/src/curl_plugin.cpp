@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include "curl_connections.h"
 #include "curl_request.h"
 #include "curl_service.h"
 #include "posted_records.h"
@@ -90,6 +91,8 @@ int CloseCurl() {
   // A transfer waiting for the VM thread would keep the pool from ever joining.
   SCurl::StopAll();
   SService::Kill();
+  // The workers closed their connections as they ended; the VM thread's synchronous ones are left.
+  SCurlConnections::releaseThisThread();
   curl_global_cleanup();
   ww->MMechostr(16, " > Successfully unloaded\n\n");
   return 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "curl_connections.h"
 #include "curl_service.h"
 #include "guards.h"
 #include "plugin_kernel.h"
@@ -274,6 +275,7 @@ int SCurl::Perform() {
   long long bodySize = -1;
   long verifyPeer = 1;
   long verifyHost = 2;
+  bool ownAddresses = false;
   for (SCurlOption& o : options) {
     const CURLoption option = static_cast<CURLoption>(o.option);
     switch (o.kind) {
@@ -298,6 +300,7 @@ int SCurl::Perform() {
         }
         break;
       case CURL_KIND_LIST:
+        ownAddresses |= o.option == CURLOPT_RESOLVE;
         lists.push_back(makeList(o.list));
         curl_easy_setopt(h, option, lists.back().get());
         break;
@@ -319,6 +322,14 @@ int SCurl::Perform() {
   CURLcode k = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, PROTOCOLS);
   if (k == CURLE_OK) k = curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS);
   if (k != CURLE_OK) return k;
+  // Connections are kept for the thread's next requests; libcurl reuses one only for a request
+  // whose host, port, proxy, TLS settings and connection-bound credentials match it. It does not
+  // match on the addresses a RESOLVE list gives, so such a request neither takes nor leaves one.
+  curl_easy_setopt(h, CURLOPT_SHARE, SCurlConnections::ofThisThread());
+  if (ownAddresses) {
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  }
   if (verifyPeer == 0 || verifyHost == 0) ww->MMechostr(16, "CURL certificate verification turned off for this request\n");
   int result = curl_easy_perform(h);
   // The handle goes first: the form and the lists must outlive its use of them.

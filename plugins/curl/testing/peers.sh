@@ -2,7 +2,8 @@
 # Starts the loopback peers of the HTTP request tests in DIR and returns once all answer; they stay
 # in the caller's process group, which stops them. On PORT of four loopback addresses:
 #   127.0.0.1  nginx over HTTP: www/ (small.txt, empty.txt, big.bin of BIG_MB megabytes), /redirect
-#              to small.txt, /tofile and /todict redirecting to other schemes
+#              to small.txt, /tofile and /todict redirecting to other schemes; DIR/nginx-access.log
+#              has a line "CONNECTION-NUMBER METHOD URI" per request
 #   127.0.0.2  the same nginx over HTTPS, with a self-signed certificate made now (DIR/cert.pem)
 #   127.0.0.3  echo_server.py: /echo, /trickle, /auth
 #   127.0.0.4  tinyproxy, logging to DIR/tinyproxy.log
@@ -33,7 +34,8 @@ pid $dir/nginx.pid;
 error_log $dir/nginx-error.log;
 events { worker_connections 256; }
 http {
-  access_log $dir/nginx-access.log;
+  log_format connection '\$connection \$request_method \$request_uri';
+  access_log $dir/nginx-access.log connection;
   client_body_temp_path $dir/nginx-temp/body;
   proxy_temp_path $dir/nginx-temp/proxy;
   fastcgi_temp_path $dir/nginx-temp/fastcgi;
