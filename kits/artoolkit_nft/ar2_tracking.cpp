@@ -223,51 +223,9 @@ bool match(const AR2HandleT& handle, const cv::Mat& frame, const Candidate& c, c
 // Matches farther than this from the fitted pose, in pixels, do not count for it: a match within
 // the search size of its prediction, by chance, would otherwise fit any pose near the prediction.
 constexpr double kInlierPixels = 2.0;
-// Matches off the fitted pose by more than this many times the median, and more than the floor in
-// pixels, are left out of the final fit.
-constexpr double kTrimMedians = 3.0;
-constexpr double kTrimFloorPixels = 0.75;
-
-struct Fit {
-  cv::Vec3d rvec, tvec;
-  double error;
-};
-
-// The pose refined on the agreeing matches from a start, with its mean reprojection error.
-Fit refined(const std::vector<cv::Point3f>& model, const std::vector<cv::Point2f>& image, const cv::Matx33d& k,
-            cv::Vec3d rvec, cv::Vec3d tvec) {
-  cv::solvePnPRefineLM(model, image, k, cv::noArray(), rvec, tvec);
-  return Fit{rvec, tvec, nft::meanReprojection(model, image, k, rvec, tvec)};
-}
-
-// The fit again without the matches far off it compared with the rest: a template on an edge may
-// slide along it by a pixel or two and still agree within the RANSAC threshold, which would tilt
-// the pose of a small or distant picture by degrees.
-Fit trimmed(std::vector<cv::Point3f>& model, std::vector<cv::Point2f>& image, const cv::Matx33d& k, const Fit& fit) {
-  std::vector<cv::Point2f> projected;
-  cv::projectPoints(model, fit.rvec, fit.tvec, k, cv::noArray(), projected);
-  std::vector<double> residuals(model.size());
-  for (size_t i = 0; i < model.size(); i++) residuals[i] = cv::norm(projected[i] - image[i]);
-  std::vector<double> sorted = residuals;
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-  double limit = std::max(kTrimFloorPixels, kTrimMedians * sorted[sorted.size() / 2]);
-  std::vector<cv::Point3f> keptModel;
-  std::vector<cv::Point2f> keptImage;
-  for (size_t i = 0; i < model.size(); i++)
-    if (residuals[i] <= limit) {
-      keptModel.push_back(model[i]);
-      keptImage.push_back(image[i]);
-    }
-  if (static_cast<int>(keptModel.size()) < AR2_MIN_MATCHES || keptModel.size() == model.size()) return fit;
-  model.swap(keptModel);
-  image.swap(keptImage);
-  return refined(model, image, k, fit.rvec, fit.tvec);
-}
 
 // The pose of the marker from the matches: a RANSAC pass over small samples finds the matches that
-// agree; the pose is refined on them from the prediction and from both poses a plane allows
-// (IPPE), and the one that fits best is kept, so that a prediction near the wrong one of two
-// nearly equal views of a plane does not hold the pose there.
+// agree, and the pose is fitted to them starting from the prediction.
 int fitPose(const AR2HandleT& handle, const std::vector<cv::Point3f>& model, const std::vector<cv::Point2f>& image,
             Pose& pose, float* err) {
   cv::Matx33d k = nft::cameraMatrix(handle.cparam);
@@ -288,19 +246,14 @@ int fitPose(const AR2HandleT& handle, const std::vector<cv::Point3f>& model, con
     agreeingModel.push_back(model[static_cast<size_t>(i)]);
     agreeingImage.push_back(image[static_cast<size_t>(i)]);
   }
-  Fit best = refined(agreeingModel, agreeingImage, k, rvec, tvec);
-  std::vector<cv::Mat> rvecs, tvecs;
-  cv::solvePnPGeneric(agreeingModel, agreeingImage, k, cv::noArray(), rvecs, tvecs, false, cv::SOLVEPNP_IPPE);
-  for (size_t i = 0; i < rvecs.size(); i++) {
-    Fit other = refined(agreeingModel, agreeingImage, k, cv::Vec3d(rvecs[i]), cv::Vec3d(tvecs[i]));
-    if (other.error < best.error) best = other;
-  }
-  best = trimmed(agreeingModel, agreeingImage, k, best);
-  if (!std::isfinite(best.error) || best.error > handle.trackingThresh || !(best.tvec[2] > 0)) return -4;
+  nft::PoseFit fit;
+  if (!nft::fitPlane(agreeingModel, agreeingImage, k, &rvec, &tvec, AR2_MIN_MATCHES, fit) ||
+      fit.error > handle.trackingThresh)
+    return -4;
   float out[3][4];
-  nft::fromVectors(best.rvec, best.tvec, out);
+  nft::fromVectors(fit.rvec, fit.tvec, out);
   pose = fromTrans(out);
-  if (err) *err = static_cast<float>(best.error);
+  if (err) *err = static_cast<float>(fit.error);
   return 0;
 }
 

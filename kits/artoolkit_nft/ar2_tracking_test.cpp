@@ -8,23 +8,6 @@
 
 namespace {
 
-struct Picture {
-  cv::Mat grey;
-  AR2SurfaceSetT* surfaces = nullptr;
-  ~Picture() { ar2FreeSurfaceSet(&surfaces); }
-};
-
-// Training takes seconds: each picture is trained once for all tests.
-Picture& picture(bool graf) {
-  static Picture pictures[2];
-  Picture& p = pictures[graf ? 1 : 0];
-  if (!p.surfaces) {
-    p.grey = graf ? scene::graf() : scene::texturedPicture(640, 480, 3);
-    if (!p.grey.empty()) p.surfaces = scene::trainSurfaces(p.grey);
-  }
-  return p;
-}
-
 class Ar2Tracking : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -40,14 +23,14 @@ class Ar2Tracking : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(ar2SetSearchSize(handle_, 8), 0);
     ASSERT_EQ(ar2SetTemplateSize1(handle_, 4), 0);
     ASSERT_EQ(ar2SetTemplateSize2(handle_, 6), 0);
-    ASSERT_NE(picture(GetParam()).surfaces, nullptr);
+    ASSERT_NE(scene::trained(GetParam()).surfaces, nullptr);
   }
   void TearDown() override {
     ar2DeleteHandle(&handle_);
     arParamLTFree(&table_);
   }
   int trackOne(const scene::Pose& truth, int seed, float pose[3][4]) {
-    Picture& p = picture(GetParam());
+    scene::Trained& p = scene::trained(GetParam());
     cv::Mat frame = scene::render(p.grey, truth, cam_, scene::background(seed), 3.0, seed);
     float err = -1;
     return ar2Tracking(handle_, p.surfaces, frame.data, pose, &err);
@@ -66,7 +49,7 @@ scene::Pose drift(const cv::Mat& grey, int i) {
 }
 
 TEST_P(Ar2Tracking, FollowsAHundredFramesOfSmallMotions) {
-  Picture& p = picture(GetParam());
+  scene::Trained& p = scene::trained(GetParam());
   scene::Pose start = drift(p.grey, 0);
   // Recognition hands over a pose that is close but not exact.
   scene::Pose given = start;
@@ -84,14 +67,14 @@ TEST_P(Ar2Tracking, FollowsAHundredFramesOfSmallMotions) {
 }
 
 TEST_P(Ar2Tracking, APictureLeavingTheFrameStopsTheTracking) {
-  Picture& p = picture(GetParam());
+  scene::Trained& p = scene::trained(GetParam());
   float trans[3][4];
   scene::viewOf(p.grey, 150, 10).toTrans(trans);
   ASSERT_EQ(ar2SetInitTrans(p.surfaces, trans), 0);
   int lostAt = -1;
   for (int i = 0; i < 100 && lostAt < 0; i++) {
     float pose[3][4];
-    scene::Pose truth = scene::viewOf(p.grey, 150, 10, 0, 2.5 * i, 0);
+    scene::Pose truth = scene::viewOf(p.grey, 150, 10, 0, 2.0 * i, 0);
     int result = trackOne(truth, 300 + i, pose);
     if (result < 0) {
       lostAt = i;
@@ -100,7 +83,7 @@ TEST_P(Ar2Tracking, APictureLeavingTheFrameStopsTheTracking) {
       EXPECT_LT(scene::rotationError(pose, truth), 2.0) << "frame " << i;
     }
   }
-  // The picture's 100 mm at 150 mm fill 270 pixels: it is gone from the frame after 68 frames,
+  // The picture's 100 mm at 150 mm fill 373 pixels: it is gone from the frame after 68 frames,
   // and too little of it is left a few frames before.
   EXPECT_GT(lostAt, 40);
   EXPECT_LE(lostAt, 68);
@@ -109,7 +92,7 @@ TEST_P(Ar2Tracking, APictureLeavingTheFrameStopsTheTracking) {
 }
 
 TEST_P(Ar2Tracking, AFrameWithoutThePictureIsNotTracked) {
-  Picture& p = picture(GetParam());
+  scene::Trained& p = scene::trained(GetParam());
   float trans[3][4];
   scene::viewOf(p.grey, 150, 0).toTrans(trans);
   ASSERT_EQ(ar2SetInitTrans(p.surfaces, trans), 0);
@@ -132,7 +115,7 @@ TEST(Ar2Handle, RefusesBadArgumentsAndSettings) {
   // The handle keeps its own copy of the camera.
   arParamLTFree(&table);
   EXPECT_EQ(handle->xsize, 640);
-  EXPECT_EQ(handle->cparam.mat[0][0], 400);
+  EXPECT_EQ(handle->cparam.mat[0][0], 560);
   struct {
     int (*set)(AR2HandleT*, int);
     int bad;

@@ -65,4 +65,19 @@ inline double meanReprojection(const std::vector<cv::Point3f>& model, const std:
   return sum / static_cast<double>(model.size());
 }
 
+struct PoseFit {
+  cv::Vec3d rvec, tvec;
+  double error;  // mean reprojection error in pixels
+};
+
+// The pose of a plane (model points with z 0) from matches that agree on it: refined from the
+// start when one is given and from both poses a plane allows (IPPE), the one that fits best kept,
+// so that a start near the wrong one of two nearly equal views does not hold the pose there; then
+// fitted again without the matches far off it compared with the rest (a template on an edge, or a
+// key point, may slide along it by a pixel or two and still agree, which would tilt the pose of a
+// small or distant picture by degrees). The matches left out are removed. False when fewer than
+// minMatches agree or the plane would lie behind the camera.
+bool fitPlane(std::vector<cv::Point3f>& model, std::vector<cv::Point2f>& image, const cv::Matx33d& k,
+              const cv::Vec3d* rStart, const cv::Vec3d* tStart, int minMatches, PoseFit& out);
+
 }  // namespace nft

@@ -67,6 +67,20 @@ inline AR2SurfaceSetT* trainSurfaces(const cv::Mat& picture) {
   return ar2CreateSurfaceSet(images, features);
 }
 
+// The KPM reference data of a trained pyramid, page 1, as the marker adds its levels.
+inline KpmRefDataSet* trainRefs(const AR2ImageSetT& images, unsigned density = 600) {
+  KpmRefDataSet* refs = nullptr;
+  for (int i = 0; i < images.num; i++) {
+    const AR2ImageT* level = images.scale[i];
+    int count = static_cast<int>(density * static_cast<unsigned>(level->xsize) * static_cast<unsigned>(level->ysize) / 172800);
+    if (count == 0 || kpmAddRefDataSet(level->imgBW, level->xsize, level->ysize, level->dpi, 1, 0, count, 1, i, &refs) < 0) {
+      kpmDeleteRefDataSet(&refs);
+      return nullptr;
+    }
+  }
+  return refs;
+}
+
 // OpenCV's graffiti photograph (Debian's opencv-doc), brought from 800 x 640 to 480 x 384 so that
 // its training takes one second rather than seven; empty when it is missing.
 inline cv::Mat graf() {
@@ -99,8 +113,30 @@ inline cv::Mat texturedPicture(int w, int h, int seed) {
   return picture;
 }
 
-// A camera of 640 x 480 with no lens distortion, as the NFT detector describes its frames.
-inline ARParam camera(double focal = 400) {
+// A picture with its training, made once per test program: graf() or texturedPicture(640, 480, 3).
+struct Trained {
+  cv::Mat grey;
+  AR2SurfaceSetT* surfaces = nullptr;
+  KpmRefDataSet* refs = nullptr;
+  ~Trained() {
+    ar2FreeSurfaceSet(&surfaces);
+    kpmDeleteRefDataSet(&refs);
+  }
+};
+
+inline Trained& trained(bool graffiti) {
+  static Trained pictures[2];
+  Trained& p = pictures[graffiti ? 1 : 0];
+  if (!p.surfaces) {
+    p.grey = graffiti ? graf() : texturedPicture(640, 480, 3);
+    if (!p.grey.empty()) p.surfaces = trainSurfaces(p.grey);
+    if (p.surfaces) p.refs = trainRefs(*p.surfaces->surface[0].imageSet);
+  }
+  return p;
+}
+
+// A camera of 640 x 480 (a field of view of 60 degrees) with no lens distortion, as the NFT detector describes its frames.
+inline ARParam camera(double focal = 560) {
   ARParam p{};
   p.xsize = 640;
   p.ysize = 480;
