@@ -5,8 +5,14 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <fstream>
+#include <iterator>
+
+#include "ar2_tracking.h"
 #include "kpm.h"
+#include "nft_data_loader.h"
 #include "nft_scene_test.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -131,6 +137,54 @@ TEST_F(KpmMatching, MergedPagesAreToldApartAndSkippedPagesLeftOut) {
   r = match(frame, count);
   EXPECT_EQ(r[1].skipF, 0);
   EXPECT_EQ(r[1].camPoseF, 0);
+}
+
+// Another tool may have written other descriptors: the loader makes them again from the pyramid.
+TEST_F(KpmMatching, ADataSetWithoutItsDescriptorsIsRecognisedAndTrackedAfterLoading) {
+  TempFolder folder;
+  std::string stem = folder.at("graf");
+  scene::Trained& t = scene::trained(true);
+  ASSERT_EQ(ar2WriteImageSet(stem.c_str(), t.surfaces->surface[0].imageSet), 0);
+  ASSERT_EQ(ar2SaveFeatureSet(stem.c_str(), "fset", t.surfaces->surface[0].featureSet), 0);
+  ASSERT_EQ(kpmSaveRefDataSet(stem.c_str(), "fset3", t.refs), 0);
+  std::string bytes;
+  {
+    std::ifstream in(stem + ".fset3", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (int i = 0; i < t.refs->num; i++) bytes.replace(4 + 132 * static_cast<size_t>(i) + 16, 108, std::string(108, '\0'));
+  folder.write("graf.fset3", bytes);
+
+  KpmRefDataSet* refs = nullptr;
+  AR2SurfaceSetT* surfaces = nullptr;
+  ASSERT_TRUE(NFTDataLoader().LoadData(stem, &refs, &surfaces));
+  ASSERT_EQ(refs->num, t.refs->num);
+  kpmChangePageNoOfRefDataSet(refs, KpmChangePageNoAllPages, 0);
+  ASSERT_EQ(kpmSetRefDataSet(handle_, refs), 0);
+  kpmDeleteRefDataSet(&refs);
+
+  ARParamLT* table = arParamLTCreate(&cam_, 15);
+  AR2HandleT* tracker = ar2CreateHandle(table, AR_PIXEL_FORMAT_MONO, -1);
+  for (int i = 0; i < 10; i++) {
+    scene::Pose truth = scene::viewOf(t.grey, 130 + i, 25, 10 - i);
+    cv::Mat frame = scene::render(t.grey, truth, cam_, scene::background(40 + i), 3.0, 40 + i);
+    float pose[3][4], err;
+    if (i == 0) {
+      int count = 0;
+      KpmResult* r = match(frame, count);
+      ASSERT_EQ(count, 1);
+      ASSERT_EQ(r[0].camPoseF, 0);
+      memcpy(pose, r[0].camPose, sizeof pose);
+      ASSERT_EQ(ar2SetInitTrans(surfaces, r[0].camPose), 0);
+    } else {
+      ASSERT_EQ(ar2Tracking(tracker, surfaces, frame.data, pose, &err), 0) << "frame " << i;
+    }
+    EXPECT_LT(scene::translationError(pose, truth), 0.02) << "frame " << i;
+    EXPECT_LT(scene::rotationError(pose, truth), 2.0) << "frame " << i;
+  }
+  ar2DeleteHandle(&tracker);
+  arParamLTFree(&table);
+  ar2FreeSurfaceSet(&surfaces);
 }
 
 TEST_F(KpmMatching, RefusesBadArguments) {
