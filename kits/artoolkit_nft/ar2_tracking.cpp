@@ -169,21 +169,26 @@ bool sample(const AR2ImageT& level, double x, double y, double& out) {
 
 // The candidate's surroundings as the predicted pose shows them, sampled from its level: each
 // template pixel averages 3 x 3 samples over its area, as a camera's pixel integrates what it sees.
-// False when the template leaves the level or is flat.
+// The level place is linear in the frame place before its division, so each step adds a column of
+// the map. False when the template leaves the level or is flat.
 bool makeTemplate(const Candidate& c, int ts1, int ts2, cv::Mat& out) {
   int n = ts1 + ts2 + 1;
   out.create(n, n, CV_32F);
-  for (int v = -ts1; v <= ts2; v++)
-    for (int u = -ts1; u <= ts2; u++) {
+  const cv::Matx33d& m = c.toLevel;
+  cv::Vec3d du(m(0, 0), m(1, 0), m(2, 0)), dv(m(0, 1), m(1, 1), m(2, 1));
+  cv::Vec3d corner = m * cv::Vec3d(c.ideal.x - ts1 - 1 / 3.0, c.ideal.y - ts1 - 1 / 3.0, 1);
+  for (int v = 0; v < n; v++)
+    for (int u = 0; u < n; u++) {
       double sum = 0;
-      for (int sv = -1; sv <= 1; sv++)
-        for (int su = -1; su <= 1; su++) {
-          cv::Vec3d l = c.toLevel * cv::Vec3d(c.ideal.x + u + su / 3.0, c.ideal.y + v + sv / 3.0, 1);
+      for (int sv = 0; sv < 3; sv++) {
+        cv::Vec3d l = corner + dv * (v + sv / 3.0) + du * static_cast<double>(u);
+        for (int su = 0; su < 3; su++, l += du * (1 / 3.0)) {
           double value;
           if (!sample(*c.level, l[0] / l[2], l[1] / l[2], value)) return false;
           sum += value;
         }
-      out.at<float>(v + ts1, u + ts1) = static_cast<float>(sum / 9);
+      }
+      out.at<float>(v, u) = static_cast<float>(sum / 9);
     }
   cv::Scalar mean, sd;
   cv::meanStdDev(out, mean, sd);

@@ -71,12 +71,12 @@ struct PoseFit {
 };
 
 // The pose of a plane (model points with z 0) from matches that agree on it: refined from the
-// start when one is given and from both poses a plane allows (IPPE), the one that fits best kept,
-// so that a start near the wrong one of two nearly equal views does not hold the pose there; then
-// fitted again without the matches far off it compared with the rest (a template on an edge, or a
-// key point, may slide along it by a pixel or two and still agree, which would tilt the pose of a
-// small or distant picture by degrees). The matches left out are removed. False when fewer than
-// minMatches agree or the plane would lie behind the camera.
+// start when one is given (a tracked pose moves little between frames), else from both poses a
+// plane allows (IPPE), the better kept; then fitted again without the matches far off it compared
+// with the rest (a template on an edge, or a key point, may slide along it by a pixel or two and
+// still agree, which would tilt the pose of a small or distant picture by degrees). The matches
+// left out are removed. False when fewer than minMatches agree or the plane would lie behind the
+// camera.
 bool fitPlane(std::vector<cv::Point3f>& model, std::vector<cv::Point2f>& image, const cv::Matx33d& k,
               const cv::Vec3d* rStart, const cv::Vec3d* tStart, int minMatches, PoseFit& out);
 

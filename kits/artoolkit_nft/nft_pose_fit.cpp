@@ -51,7 +51,7 @@ bool fitPlane(std::vector<cv::Point3f>& model, std::vector<cv::Point2f>& image, 
   PoseFit best{{}, {}, HUGE_VAL};
   if (rStart && tStart) best = refined(model, image, k, *rStart, *tStart);
   std::vector<cv::Mat> rvecs, tvecs;
-  cv::solvePnPGeneric(model, image, k, cv::noArray(), rvecs, tvecs, false, cv::SOLVEPNP_IPPE);
+  if (!rStart || !tStart) cv::solvePnPGeneric(model, image, k, cv::noArray(), rvecs, tvecs, false, cv::SOLVEPNP_IPPE);
   for (size_t i = 0; i < rvecs.size(); i++) {
     PoseFit other = refined(model, image, k, cv::Vec3d(rvecs[i]), cv::Vec3d(tvecs[i]));
     if (other.error < best.error) best = other;
