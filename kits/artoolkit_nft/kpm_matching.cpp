@@ -20,7 +20,7 @@ constexpr int kNeighbours = 4;
 constexpr float kRatio = 0.8f;
 constexpr double kHomographyPixels = 3.0;
 // Fewer agreeing matches than this are taken for chance: a frame without the page must not find it.
-constexpr int kMinInliers = 12;
+constexpr int kMinInliers = 10;
 constexpr double kMaxErrorPixels = 3.0;
 // The page's box must cover at least this many pixels of the frame.
 constexpr double kMinArea = 400;

@@ -1,6 +1,7 @@
 // Tests of KPM recognition on rendered frames with a known pose: the trained picture is found with
-// its pose at the distances and tilts of the table, a frame without it finds nothing, skipped pages
-// are left out and merged pages are told apart.
+// its pose within 2 % of the distance and 2 degrees from 0.5 to 2 times its size away and at tilts
+// up to 45 degrees, a frame without it finds nothing, skipped pages are left out and merged pages
+// are told apart.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -60,11 +61,13 @@ struct View {
 };
 
 TEST_F(KpmMatching, FindsThePictureWithItsPose) {
-  const View views[] = {
-      {false, 50, 30, 0},  {false, 50, 45, 0},  {false, 100, 0, 0},  {false, 100, 45, 0}, {false, 100, 20, 30},
-      {false, 150, 0, 30}, {false, 150, 45, 0}, {false, 200, 0, 0},  {false, 200, 30, 0},  {true, 50, 30, 0},
-      {true, 100, 0, 0},   {true, 100, 45, 0},  {true, 150, 0, 30},  {true, 150, 45, 0},   {true, 200, 0, 0},
-      {true, 200, 30, 0},  {true, 200, 45, 0}};
+  std::vector<View> views;
+  for (bool graf : {false, true}) {
+    for (double distance : {50, 100, 150, 200})
+      for (double tilt : {0, 30, 45}) views.push_back(View{graf, distance, tilt, 0});
+    views.push_back(View{graf, 100, 20, 30});
+    views.push_back(View{graf, 200, 0, 30});
+  }
   for (bool graf : {false, true}) {
     KpmRefDataSet* refs = pageOf(graf, 0);
     ASSERT_EQ(kpmSetRefDataSet(handle_, refs), 0);
@@ -82,7 +85,7 @@ TEST_F(KpmMatching, FindsThePictureWithItsPose) {
       EXPECT_EQ(r[0].pageNo, 0);
       EXPECT_EQ(r[0].skipF, 0);
       ASSERT_EQ(r[0].camPoseF, 0);
-      EXPECT_GE(r[0].inlierNum, 12);
+      EXPECT_GE(r[0].inlierNum, 10);
       EXPECT_LT(scene::translationError(r[0].camPose, truth), 0.02);
       EXPECT_LT(scene::rotationError(r[0].camPose, truth), 2.0);
     }

@@ -81,11 +81,11 @@ inline KpmRefDataSet* trainRefs(const AR2ImageSetT& images, unsigned density = 6
   return refs;
 }
 
-// OpenCV's graffiti photograph (Debian's opencv-doc), brought from 800 x 640 to 480 x 384 so that
-// its training takes one second rather than seven; empty when it is missing.
+// OpenCV's graffiti photograph (Debian's opencv-doc), brought from 800 x 640 to 640 x 512 so that
+// its training takes under three seconds rather than seven; empty when it is missing.
 inline cv::Mat graf() {
   cv::Mat picture = cv::imread("/usr/share/doc/opencv-doc/examples/data/graf1.png", cv::IMREAD_GRAYSCALE);
-  if (!picture.empty()) cv::resize(picture, picture, cv::Size(480, 384), 0, 0, cv::INTER_AREA);
+  if (!picture.empty()) cv::resize(picture, picture, cv::Size(640, 512), 0, 0, cv::INTER_AREA);
   return picture;
 }
 
