@@ -125,22 +125,30 @@ int main() {
     page.points.emplace_back(t.refs->refPoint[i].pageCoord.x, t.refs->refPoint[i].pageCoord.y, 0.0f);
   }
   cv::Ptr<cv::ORB> orb = cv::ORB::create(250, 1.4f, 3);
-  // The raw tracking follows the first 64 points of the level the kit would choose, placed by the
-  // true poses.
+  // The raw tracking follows 64 points of the level the kit chooses for these frames, placed by the
+  // true poses: the first ones that stay well inside every frame.
   const AR2FeaturePointsT& level = t.surfaces->surface[0].featureSet->list[1];
   std::vector<cv::Point3f> model;
-  for (int i = 0; i < level.num && model.size() < 64; i++) model.emplace_back(level.coord[i].mx, level.coord[i].my, 0.0f);
   std::vector<std::vector<cv::Point2f>> places(kFrames);
-  for (int i = 0; i < kFrames; i++) {
-    cv::Vec3d rvec, tvec;
-    float m[3][4];
-    s.truth[static_cast<size_t>(i)].toTrans(m);
-    cv::Matx33d r;
-    for (int a = 0; a < 3; a++)
-      for (int b = 0; b < 3; b++) r(a, b) = m[a][b];
-    cv::Rodrigues(r, rvec);
-    tvec = s.truth[static_cast<size_t>(i)].t;
-    cv::projectPoints(model, rvec, tvec, s.k, cv::noArray(), places[static_cast<size_t>(i)]);
+  for (int i = 0; i < level.num && model.size() < 64; i++) {
+    std::vector<cv::Point3f> one{cv::Point3f(level.coord[i].mx, level.coord[i].my, 0.0f)};
+    std::vector<std::vector<cv::Point2f>> seen(kFrames);
+    bool inside = true;
+    for (int f = 0; f < kFrames && inside; f++) {
+      float m[3][4];
+      s.truth[static_cast<size_t>(f)].toTrans(m);
+      cv::Matx33d r;
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++) r(a, b) = m[a][b];
+      cv::Vec3d rvec;
+      cv::Rodrigues(r, rvec);
+      cv::projectPoints(one, rvec, s.truth[static_cast<size_t>(f)].t, s.k, cv::noArray(), seen[static_cast<size_t>(f)]);
+      const cv::Point2f& p = seen[static_cast<size_t>(f)][0];
+      inside = p.x >= 20 && p.y >= 20 && p.x < 620 && p.y < 460;
+    }
+    if (!inside) continue;
+    model.push_back(one[0]);
+    for (int f = 0; f < kFrames; f++) places[static_cast<size_t>(f)].push_back(seen[static_cast<size_t>(f)][0]);
   }
 
   int found = 0, tracked = 0;

@@ -168,7 +168,7 @@ bool sample(const AR2ImageT& level, double x, double y, double& out) {
 }
 
 // The candidate's surroundings as the predicted pose shows them, sampled from its level: each
-// template pixel averages 3 x 3 samples over its area, as a camera's pixel integrates what it sees.
+// template pixel averages 2 x 2 samples over its area, as a camera's pixel integrates what it sees.
 // The level place is linear in the frame place before its division, so each step adds a column of
 // the map. False when the template leaves the level or is flat.
 bool makeTemplate(const Candidate& c, int ts1, int ts2, cv::Mat& out) {
@@ -176,19 +176,19 @@ bool makeTemplate(const Candidate& c, int ts1, int ts2, cv::Mat& out) {
   out.create(n, n, CV_32F);
   const cv::Matx33d& m = c.toLevel;
   cv::Vec3d du(m(0, 0), m(1, 0), m(2, 0)), dv(m(0, 1), m(1, 1), m(2, 1));
-  cv::Vec3d corner = m * cv::Vec3d(c.ideal.x - ts1 - 1 / 3.0, c.ideal.y - ts1 - 1 / 3.0, 1);
+  cv::Vec3d corner = m * cv::Vec3d(c.ideal.x - ts1 - 0.25, c.ideal.y - ts1 - 0.25, 1);
   for (int v = 0; v < n; v++)
     for (int u = 0; u < n; u++) {
       double sum = 0;
-      for (int sv = 0; sv < 3; sv++) {
-        cv::Vec3d l = corner + dv * (v + sv / 3.0) + du * static_cast<double>(u);
-        for (int su = 0; su < 3; su++, l += du * (1 / 3.0)) {
+      for (int sv = 0; sv < 2; sv++) {
+        cv::Vec3d l = corner + dv * (v + sv / 2.0) + du * static_cast<double>(u);
+        for (int su = 0; su < 2; su++, l += du * 0.5) {
           double value;
           if (!sample(*c.level, l[0] / l[2], l[1] / l[2], value)) return false;
           sum += value;
         }
       }
-      out.at<float>(v, u) = static_cast<float>(sum / 9);
+      out.at<float>(v, u) = static_cast<float>(sum / 4);
     }
   cv::Scalar mean, sd;
   cv::meanStdDev(out, mean, sd);
