@@ -98,6 +98,9 @@ int ar2SetTemplateSize2(AR2HandleT* handle, int value) {
 
 int ar2SetInitTrans(AR2SurfaceSetT* surfaceSet, const float trans[3][4]) {
   if (!surfaceSet || !trans) return rejected("ar2SetInitTrans");
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(trans[i][j])) return rejected("ar2SetInitTrans");
   memcpy(surfaceSet->trans1, trans, sizeof surfaceSet->trans1);
   surfaceSet->contNum = 1;
   return 0;

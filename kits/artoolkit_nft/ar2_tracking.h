@@ -24,8 +24,9 @@ struct AR2HandleT {
   int templateSize2;     // template pixels right of and below its point
 };
 
-// A handle for grey frames (AR_PIXEL_FORMAT_MONO) of the table's camera; threadNum -1 leaves the
-// number of threads to the kit. None (with a log line) for other formats or a missing table.
+// A handle for grey frames (AR_PIXEL_FORMAT_MONO) of the table's camera. threadNum (-1: the kit's
+// choice) is kept; a tracking step runs on its caller's thread, its 64 small matches being cheaper
+// than handing them out. None (with a log line) for other formats or a missing table.
 AR2HandleT* ar2CreateHandle(const ARParamLT* cparamLT, int pixFormat, int threadNum);
 // Frees the handle and sets the pointer to none; 0, or -1 for a null argument.
 int ar2DeleteHandle(AR2HandleT** handle);
@@ -39,7 +40,8 @@ int ar2SetTemplateSize1(AR2HandleT* handle, int templateSize1);
 int ar2SetTemplateSize2(AR2HandleT* handle, int templateSize2);
 
 // Starts tracking from a pose of the marker in the camera (rotation and translation in millimetres
-// of the picture), forgetting the frames before; 0, or -1 for a missing argument.
+// of the picture), forgetting the frames before; 0, or -1 for a missing argument or a pose that is
+// not finite.
 int ar2SetInitTrans(AR2SurfaceSetT* surfaceSet, const float trans[3][4]);
 
 // Follows the surface set into the frame (grey, of the handle's size) and writes the new pose to

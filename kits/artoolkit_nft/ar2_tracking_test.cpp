@@ -142,6 +142,9 @@ TEST(Ar2Handle, RefusesBadArgumentsAndSettings) {
   EXPECT_EQ(ar2Tracking(handle, &empty, nullptr, pose, &err), -1);
   EXPECT_EQ(ar2SetInitTrans(nullptr, pose), -1);
   EXPECT_EQ(ar2SetInitTrans(&empty, nullptr), -1);
+  pose[1][3] = std::nanf("");
+  EXPECT_EQ(ar2SetInitTrans(&empty, pose), -1);
+  EXPECT_EQ(empty.contNum, 0);
   EXPECT_EQ(ar2DeleteHandle(&handle), 0);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(ar2DeleteHandle(nullptr), -1);
