@@ -2,6 +2,7 @@
 // data set: the orientation from the patch's intensity centroid, then ORB's descriptor at it.
 #include "kpm_describe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,23 @@ cv::Ptr<cv::ORB> referenceOrb(int maxCount) {
 
 cv::Ptr<cv::ORB> frameOrb(int maxCount) {
   return cv::ORB::create(maxCount, 1.4f, 3, kPatchSize, 0, 2, cv::ORB::HARRIS_SCORE, kPatchSize);
+}
+
+void keepStrongest(std::vector<cv::KeyPoint>& points, cv::Mat* descriptors, int maxCount) {
+  if (maxCount < 0 || points.size() <= static_cast<size_t>(maxCount)) return;
+  std::vector<size_t> order(points.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return points[a].response > points[b].response; });
+  order.resize(static_cast<size_t>(maxCount));
+  std::sort(order.begin(), order.end());
+  std::vector<cv::KeyPoint> kept;
+  cv::Mat rows;
+  for (size_t i : order) {
+    kept.push_back(points[i]);
+    if (descriptors) rows.push_back(descriptors->row(static_cast<int>(i)));
+  }
+  points.swap(kept);
+  if (descriptors) *descriptors = rows;
 }
 
 bool describe(const cv::Mat& image, const std::vector<cv::Point2f>& at, const std::vector<float>& responses,

@@ -22,6 +22,10 @@ cv::Ptr<cv::ORB> referenceOrb(int maxCount);
 // finest level shows it.
 cv::Ptr<cv::ORB> frameOrb(int maxCount);
 
+// ORB keeps every point whose score ties with the last one it keeps: the strongest maxCount points
+// and their descriptor rows (when given) are kept, in their order.
+void keepStrongest(std::vector<cv::KeyPoint>& points, cv::Mat* descriptors, int maxCount);
+
 // The descriptor records of points of an image at their places, each point's orientation taken
 // from the intensity centroid of its patch; points near the border are described over the image's
 // mirrored edge. False when a point lies outside the image. `responses` may be empty.

@@ -93,6 +93,7 @@ void match(KpmHandle& handle, const ARUint8* pixels) {
   std::vector<cv::KeyPoint> points;
   Frame frame;
   kpm::frameOrb(handle.detectedMax)->detectAndCompute(grey, cv::noArray(), points, frame.descriptors);
+  kpm::keepStrongest(points, &frame.descriptors, handle.detectedMax);
   for (const cv::KeyPoint& k : points) frame.ideal.push_back(cv::Point2f(nft::ideal(cam, k.pt)));
   for (size_t i = 0; i < handle.pages.size(); i++) {
     const KpmPage& page = handle.pages[i];

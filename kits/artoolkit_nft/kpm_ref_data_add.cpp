@@ -70,6 +70,7 @@ bool append(KpmRefDataSet& set, const std::vector<KpmRefData>& points, int pageN
 bool detect(const cv::Mat& image, float dpi, int maxCount, int pageNo, int imageNo, std::vector<KpmRefData>& out) {
   std::vector<cv::KeyPoint> found;
   kpm::referenceOrb(maxCount)->detect(image, found);
+  kpm::keepStrongest(found, nullptr, maxCount);
   std::vector<cv::Point2f> at;
   std::vector<float> responses;
   for (const cv::KeyPoint& k : found) {

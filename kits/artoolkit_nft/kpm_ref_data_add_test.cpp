@@ -7,6 +7,7 @@
 
 #include "ar2_image.h"
 #include "kpm.h"
+#include "kpm_describe.h"
 #include "nft_scene_test.h"
 
 namespace {
@@ -149,4 +150,23 @@ TEST(KpmRefDataAdd, DescriptorsAreMadeAgainFromThePyramid) {
   EXPECT_FALSE(kpmRedescribeRefDataSet(nullptr, images));
   kpmDeleteRefDataSet(&set);
   ar2FreeImageSet(&images);
+}
+
+TEST(KpmRefDataAdd, TiedScoresDoNotExceedTheCount) {
+  // ORB keeps every point that ties with its last one: the kit cuts them to the count.
+  std::vector<cv::KeyPoint> points;
+  cv::Mat rows(5, kpm::kDescriptorBytes, CV_8U);
+  const float responses[] = {1, 3, 3, 3, 2};
+  for (int i = 0; i < 5; i++) {
+    points.emplace_back(cv::Point2f(static_cast<float>(i), 0), 31.0f, 0.0f, responses[i]);
+    rows.row(i).setTo(i);
+  }
+  kpm::keepStrongest(points, &rows, 2);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].pt.x, 1);
+  EXPECT_EQ(points[1].pt.x, 2);
+  ASSERT_EQ(rows.rows, 2);
+  EXPECT_EQ(rows.at<uchar>(1, 0), 2);
+  kpm::keepStrongest(points, nullptr, 5);
+  EXPECT_EQ(points.size(), 2u);
 }
