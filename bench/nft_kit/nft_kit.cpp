@@ -1,6 +1,7 @@
-// Times kpmMatching and ar2Tracking per 640 x 480 frame on a sequence of rendered frames of the
-// graffiti picture, against the raw OpenCV steps they are made of on the same frames, in alternate
-// rounds of the same run; prints the medians and the ratios (target 1.2). Run: bench/nft_kit/run
+// Times kpmMatching and ar2Tracking (on OpenCV's threads, as the NFT detector's handle, and on one)
+// per 640 x 480 frame on a sequence of rendered frames of the graffiti picture, against the raw
+// single-threaded OpenCV steps they are made of on the same frames, in alternate rounds of the same
+// run; prints the medians and the ratios (target 1.2). Run: bench/nft_kit/run
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -118,6 +119,7 @@ int main() {
   kpmSetDetectedFeatureMax(kpm, 250);
   kpmSetRefDataSet(kpm, t.refs);
   AR2HandleT* ar2 = ar2CreateHandle(table, AR_PIXEL_FORMAT_MONO, -1);
+  AR2HandleT* ar2Alone = ar2CreateHandle(table, AR_PIXEL_FORMAT_MONO, 1);
 
   Page page;
   for (int i = 0; i < t.refs->num; i++) {
@@ -160,34 +162,40 @@ int main() {
     found += n > 0 && r[0].camPoseF == 0;
   };
   auto raw = [&](int i) { rawRecognition(s.frames[static_cast<size_t>(i)], page, s.k, orb); };
-  auto kitTrack = [&](int i) {
+  auto trackWith = [&](AR2HandleT* handle, int i) {
     float pose[3][4], err;
     if (i == 0) {
       s.truth[0].toTrans(pose);
       ar2SetInitTrans(t.surfaces, pose);
     }
-    tracked += ar2Tracking(ar2, t.surfaces, s.frames[static_cast<size_t>(i)].data, pose, &err) == 0;
+    tracked += ar2Tracking(handle, t.surfaces, s.frames[static_cast<size_t>(i)].data, pose, &err) == 0;
   };
+  auto kitTrack = [&](int i) { trackWith(ar2, i); };
+  auto kitTrackAlone = [&](int i) { trackWith(ar2Alone, i); };
   auto rawTrack = [&](int i) {
     size_t from = static_cast<size_t>(i > 0 ? i - 1 : 0);
     rawTracking(s.frames[from], s.frames[static_cast<size_t>(i)], model, places[from], s.k);
   };
-  std::vector<double> kitTimes, rawTimes, kitTrackTimes, rawTrackTimes;
+  std::vector<double> kitTimes, rawTimes, kitTrackTimes, aloneTimes, rawTrackTimes;
   for (int round = 0; round < kRounds; round++) {
     kitTimes.push_back(perFrame(kit));
     rawTimes.push_back(perFrame(raw));
     kitTrackTimes.push_back(perFrame(kitTrack));
+    aloneTimes.push_back(perFrame(kitTrackAlone));
     rawTrackTimes.push_back(perFrame(rawTrack));
   }
-  std::printf("frames recognised %d of %d, tracked %d of %d\n", found / kRounds, kFrames, tracked / kRounds, kFrames);
+  std::printf("frames recognised %d of %d, tracked %d of %d\n", found / kRounds, kFrames, tracked / (2 * kRounds), kFrames);
   double k1 = median(kitTimes), r1 = median(rawTimes), k2 = median(kitTrackTimes), r2 = median(rawTrackTimes);
   std::printf("%-58s %8.3f ms\n", "kpmMatching (250 features, 1 page)", k1 * 1e3);
   std::printf("%-58s %8.3f ms\n", "ORB + knnMatch + findHomography + IPPE/LM", r1 * 1e3);
   std::printf("recognition ratio %.2f (target 1.2)\n", k1 / r1);
-  std::printf("%-58s %8.3f ms\n", "ar2Tracking (64 templates)", k2 * 1e3);
+  double k3 = median(aloneTimes);
+  std::printf("%-58s %8.3f ms\n", "ar2Tracking (64 templates, OpenCV's threads)", k2 * 1e3);
+  std::printf("%-58s %8.3f ms\n", "ar2Tracking (64 templates, one thread)", k3 * 1e3);
   std::printf("%-58s %8.3f ms\n", "matchTemplate of 64 points + solvePnPRansac", r2 * 1e3);
-  std::printf("tracking ratio %.2f (target 1.2)\n", k2 / r2);
+  std::printf("tracking ratio %.2f, on one thread %.2f (target 1.2)\n", k2 / r2, k3 / r2);
   ar2DeleteHandle(&ar2);
+  ar2DeleteHandle(&ar2Alone);
   kpmDeleteHandle(&kpm);
   arParamLTFree(&table);
   return 0;

@@ -20,6 +20,7 @@ constexpr int kTemplateSize2 = 6;
 constexpr int kMaxSearchFeatureNum = 1024;
 constexpr int kMaxSearchSize = 64;
 constexpr int kMaxTemplateSize = 32;
+constexpr int kMaxThreads = 256;
 
 int rejected(const char* what) {
   arLog(nullptr, AR_LOG_LEVEL_ERROR, "%s: bad argument\n", what);
@@ -29,7 +30,7 @@ int rejected(const char* what) {
 }  // namespace
 
 AR2HandleT* ar2CreateHandle(const ARParamLT* cparamLT, int pixFormat, int threadNum) {
-  if (!cparamLT || pixFormat != AR_PIXEL_FORMAT_MONO || threadNum < -1 || cparamLT->param.xsize <= 0 ||
+  if (!cparamLT || pixFormat != AR_PIXEL_FORMAT_MONO || threadNum < -1 || threadNum > kMaxThreads || cparamLT->param.xsize <= 0 ||
       cparamLT->param.ysize <= 0) {
     rejected("ar2CreateHandle");
     return nullptr;

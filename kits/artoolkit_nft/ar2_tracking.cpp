@@ -268,16 +268,31 @@ int track(const AR2HandleT& handle, AR2SurfaceSetT& set, const ARUint8* pixels, 
   std::vector<Candidate> candidates;
   for (int i = 0; i < set.num; i++) addCandidates(handle, k, pose, set.surface[i], candidates);
   cv::Mat frame(handle.ysize, handle.xsize, CV_8U, const_cast<ARUint8*>(pixels));
+  std::vector<const Candidate*> chosen = spread(candidates, handle.searchFeatureNum);
+  std::vector<cv::Point2d> found(chosen.size());
+  std::vector<char> matched(chosen.size(), 0);
+  // The candidates are independent: they are matched on the handle's threads.
+  auto matchAll = [&](const cv::Range& range) {
+    cv::Mat templ;
+    for (int i = range.start; i < range.end; i++) {
+      size_t at = static_cast<size_t>(i);
+      matched[at] = makeTemplate(*chosen[at], handle.templateSize1, handle.templateSize2, templ) &&
+                    match(handle, frame, *chosen[at], templ, found[at]);
+    }
+  };
+  int threads = handle.threadNum < 0 ? cv::getNumThreads() : handle.threadNum;
+  cv::Range all(0, static_cast<int>(chosen.size()));
+  if (threads > 1)
+    cv::parallel_for_(all, matchAll, threads);
+  else
+    matchAll(all);
   std::vector<cv::Point3f> model;
   std::vector<cv::Point2f> image;
-  cv::Mat templ;
-  for (const Candidate* c : spread(candidates, handle.searchFeatureNum)) {
-    cv::Point2d found;
-    if (!makeTemplate(*c, handle.templateSize1, handle.templateSize2, templ) || !match(handle, frame, *c, templ, found))
-      continue;
-    model.push_back(c->model);
-    image.push_back(cv::Point2f(nft::ideal(handle.cparam, found)));
-  }
+  for (size_t i = 0; i < chosen.size(); i++)
+    if (matched[i]) {
+      model.push_back(chosen[i]->model);
+      image.push_back(cv::Point2f(nft::ideal(handle.cparam, found[i])));
+    }
   if (static_cast<int>(model.size()) < AR2_MIN_MATCHES) return -3;
   int fitted = fitPose(handle, model, image, pose, err);
   if (fitted < 0) return fitted;

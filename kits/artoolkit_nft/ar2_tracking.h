@@ -24,9 +24,9 @@ struct AR2HandleT {
   int templateSize2;     // template pixels right of and below its point
 };
 
-// A handle for grey frames (AR_PIXEL_FORMAT_MONO) of the table's camera. threadNum (-1: the kit's
-// choice) is kept; a tracking step runs on its caller's thread, its 64 small matches being cheaper
-// than handing them out. None (with a log line) for other formats or a missing table.
+// A handle for grey frames (AR_PIXEL_FORMAT_MONO) of the table's camera whose tracking matches its
+// templates on threadNum threads (-1: OpenCV's thread count; 0 or 1: the caller's thread alone).
+// None (with a log line) for other formats or a missing table.
 AR2HandleT* ar2CreateHandle(const ARParamLT* cparamLT, int pixFormat, int threadNum);
 // Frees the handle and sets the pointer to none; 0, or -1 for a null argument.
 int ar2DeleteHandle(AR2HandleT** handle);
