@@ -7,11 +7,21 @@ bool NFTDataLoader::LoadData(const std::string& stem, KpmRefDataSet** refDataSet
   KpmRefDataSet* refs = nullptr;
   if (!LoadRefDataSet(stem, &refs)) return false;
   // Both or neither: a caller whose load failed has nothing to delete.
-  if (!LoadFeatureSet(stem, surfaceSet)) {
+  AR2SurfaceSetT* surfaces = nullptr;
+  if (!LoadFeatureSet(stem, &surfaces)) {
     kpmDeleteRefDataSet(&refs);
     return false;
   }
+  // The stored descriptors may come from another tool: they are made again from the pyramid, the
+  // way the training makes them, so that any data set of this layout is recognised.
+  if (!kpmRedescribeRefDataSet(refs, surfaces->surface[0].imageSet)) {
+    arLog(nullptr, AR_LOG_LEVEL_ERROR, "NFTDataLoader: %s.fset3 has points outside its images\n", stem.c_str());
+    kpmDeleteRefDataSet(&refs);
+    ar2FreeSurfaceSet(&surfaces);
+    return false;
+  }
   *refDataSet = refs;
+  *surfaceSet = surfaces;
   return true;
 }
 

@@ -15,8 +15,9 @@ constexpr int NFT_MAX_LEVELS = 64;
 
 class NFTDataLoader {
  public:
-  // The reference data and then the surface set of the stem; true when both load. On failure both
-  // outputs are unchanged and nothing is left allocated.
+  // The reference data and then the surface set of the stem; true when both load and every
+  // reference point lies in its image of the pyramid, whose pixels give the points' descriptors
+  // anew. On failure both outputs are unchanged and nothing is left allocated.
   bool LoadData(const std::string& stem, KpmRefDataSet** refDataSet, AR2SurfaceSetT** surfaceSet);
   // The stem's ".iset" and ".fset" files as a surface set of one surface stored in `out`; false (out
   // unchanged, nothing left allocated) when either fails.
