@@ -44,6 +44,8 @@ class ArFeaturedMarker : public ArMarker {
   bool initTrackingPicture();
   bool trainMatcher();
   bool GetHomography(const std::vector<cv::Point2f>& source, const std::vector<cv::Point2f>& destination, cv::Mat& H);
+  // The base's copy of the corners stays reachable beside the homography step of the same name.
+  using ArMarker::GetCorners;
   bool GetCorners(const cv::Mat& H);
   bool detectMotionFlow(const cv::Mat& frame, const cv::Mat& view, const std::vector<cv::Point2f>& referencePoints,
                         const std::vector<cv::Point2f>& previousPoints, std::vector<cv::Point2f>& outReference,
@@ -93,7 +95,6 @@ class ArFeaturedMarker : public ArMarker {
   std::mutex zoneMutex_;
   bool zoneRequested_ = false;
   cv::Rect zone_;
-  bool zoneDropLogged_ = false;
 
   cv::Mat warpedPicture_;
   std::mutex warpMutex_;
@@ -101,3 +102,8 @@ class ArFeaturedMarker : public ArMarker {
 
 // The picture rescaled in place so that its longer side is 1024 pixels (bicubic).
 void fitLongerSideTo1024(cv::Mat& picture);
+// The 4 x 3 object corners of a picture whose longer side is `size` long, in the order of its
+// top-left, top-right, bottom-right and bottom-left corners: y along the width, x down the height.
+cv::Mat pictureObjectPoints(float size, cv::Size picture);
+// A zone given in pixels of the reference size, in pixels of a frame of `frame`'s size (truncated).
+cv::Rect zoneInFrame(const cv::Rect& zone, cv::Size frame, cv::Size reference);
