@@ -418,7 +418,14 @@ void ArFeaturedMarker::calculateFeaturedExtrinsics(float size, const aruco::Came
 void ArFeaturedMarker::Update(const cv::Mat& frame, const cv::Mat& view, const aruco::CameraParameters& intrinsics,
                               bool mirror) {
   std::lock_guard<std::mutex> hold(updateMutex_);
-  if (!detectFeatured(frame, view, intrinsics.CamSize)) {
+  bool found = false;
+  try {
+    found = detectFeatured(frame, view, intrinsics.CamSize);
+  } catch (const std::exception&) {
+    // Only an allocation can fail outside the steps that catch their own errors.
+    found = false;
+  }
+  if (!found) {
     SetVisible(false);
     return;
   }
