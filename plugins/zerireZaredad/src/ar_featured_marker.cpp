@@ -35,11 +35,6 @@ cv::Mat toGray(const cv::Mat& image) {
 
 float cross(const cv::Point2f& a, const cv::Point2f& b) { return a.x * b.y - a.y * b.x; }
 
-// Signed side of `p` against the directed line a -> b.
-float side(const cv::Point2f& a, const cv::Point2f& b, float x, float y) {
-  return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-}
-
 }  // namespace
 
 void fitLongerSideTo1024(cv::Mat& picture) {
@@ -357,16 +352,25 @@ bool ArFeaturedMarker::GetCorners(const cv::Mat& H) {
   const std::vector<cv::Point2f>& c = cornerFilter_.Output();
   SetCoords(c);
   cv::Size maskSize = detectionMask_.empty() ? lastFrameSize_ : detectionMask_.size();
-  detectionMask_ = cv::Mat::zeros(maskSize, CV_8U);
+  detectionMask_.create(maskSize, CV_8U);
+  detectionMask_.setTo(0);
   cv::Rect box = cv::boundingRect(c) & cv::Rect(0, 0, maskSize.width, maskSize.height);
+  // Along a row each side's line equation is linear in x: value = offset - slope * x.
+  const cv::Point2f lines[4][2] = {{c[0], c[3]}, {c[1], c[2]}, {c[0], c[1]}, {c[3], c[2]}};
   for (int y = box.y; y < box.y + box.height; y++) {
+    float offset[4], slope[4];
+    for (int i = 0; i < 4; i++) {
+      const cv::Point2f &a = lines[i][0], &b = lines[i][1];
+      slope[i] = b.y - a.y;
+      offset[i] = (b.x - a.x) * (static_cast<float>(y) - a.y) + slope[i] * a.x;
+    }
     uchar* row = detectionMask_.ptr<uchar>(y);
     for (int x = box.x; x < box.x + box.width; x++) {
-      float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      float fx = static_cast<float>(x);
       // Between the left and right sides, and between the top and bottom ones.
-      bool across = side(c[0], c[3], fx, fy) * side(c[1], c[2], fx, fy) <= 0;
-      bool down = side(c[0], c[1], fx, fy) * side(c[3], c[2], fx, fy) <= 0;
-      if (across && down) row[x] = 255;
+      bool across = (offset[0] - slope[0] * fx) * (offset[1] - slope[1] * fx) <= 0;
+      bool down = (offset[2] - slope[2] * fx) * (offset[3] - slope[3] * fx) <= 0;
+      row[x] = across && down ? 255 : 0;
     }
   }
   return true;
