@@ -10,6 +10,7 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/flann.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "ar_featured_marker.h"
@@ -133,6 +134,18 @@ int main() {
     rawFollow.push_back(seconds(nothing, rawFlow));
   }
   std::printf("matches of the raw pipeline: %zu\n", rawFrom.size());
+  // Two steps of a detection that the raw sequence does not make: the frame's flow pyramid, kept
+  // for following, and the rectified view, warped from the frame at the picture's size.
+  std::vector<double> pyramidTimes, warpTimes;
+  cv::Mat H = pictureToFrame(pose, trainPicture.size(), size), warped;
+  for (int round = 0; round < ROUNDS; round++) {
+    pyramidTimes.push_back(seconds(nothing, [&] { cv::buildOpticalFlowPyramid(gFrame, next, cv::Size(41, 41), 8, true); }));
+    warpTimes.push_back(seconds(nothing, [&] {
+      cv::warpPerspective(frame, warped, H, trainPicture.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP);
+    }));
+  }
+  std::printf("%-52s %10.3f ms\n", "  detection's flow pyramid (buildOpticalFlowPyramid)", median(pyramidTimes) * 1e3);
+  std::printf("%-52s %10.3f ms\n", "  detection's rectified view (warpPerspective)", median(warpTimes) * 1e3);
   report("picture marker detection pass", "AKAZE + FLANN + findHomography + solvePnP", oursDetect, rawDetectTimes);
   report("picture marker following pass", "flow pyramid + calcOpticalFlowPyrLK + findHomography", oursFollow,
          rawFollow);
