@@ -321,14 +321,15 @@ TEST_F(PictureMarkerZoneLog, RefusedZonesStayPendingAndRetryFromTheRegisteredVal
   EXPECT_FALSE(marker.ZoneRequested());
   // A uniform zone of a frame twice the reference size gives no keypoints: it stays pending.
   cv::Mat flat(960, 1280, CV_8UC1, cv::Scalar(100));
-  ASSERT_TRUE(marker.RegisterNextFrame({10, 20}, {30, 40}));
+  ASSERT_TRUE(marker.RegisterNextFrame({100, 100}, {30, 40}));
   for (int i = 0; i < 2; i++) {
     marker.detectFeatured(flat, cv::Mat(), cv::Size(640, 480));
     EXPECT_TRUE(marker.ZoneRequested());
   }
-  // The registered values still name the same place: now textured there, the zone is learnt.
+  // The registered values still name the same place (converted twice they would lie beyond it):
+  // now textured there, the zone is learnt.
   cv::Mat textured = flat.clone();
-  gray(featurePicture(9, cv::Size(60, 80))).copyTo(textured(cv::Rect(20, 40, 60, 80)));
+  gray(featurePicture(9, cv::Size(60, 80))).copyTo(textured(cv::Rect(200, 200, 60, 80)));
   size_t before = marker.TrainKeypointCount();
   marker.detectFeatured(textured, cv::Mat(), cv::Size(640, 480));
   EXPECT_FALSE(marker.ZoneRequested());
