@@ -92,4 +92,20 @@ TEST_F(FeaturedPass, FramesWithoutAGreyImageOrValidCameraChangeNothing) {
   EXPECT_TRUE(a->IsVisible());
 }
 
+TEST(PictureMarkersInstalled, TheManagerMakesPictureMarkersAndTheirDetector) {
+  ArManager::Kill();
+  ArManager::Makers saved = ArManager::makers;
+  installPictureMarkers();
+  ArManager* ar = ArManager::GetInstance();
+  ArMarker* marker = ar->AddMarker(featurePicture(7), 0.2f, 100);
+  ASSERT_NE(dynamic_cast<ArFeaturedMarker*>(marker), nullptr);
+  EXPECT_EQ(marker->GetType(), ArMarker::MARKER_PICTURE);
+  EXPECT_GE(marker->GetID(), 1025);
+  EXPECT_NE(dynamic_cast<ArFeaturedDetector*>(ar->detectorOf(ArMarker::MARKER_PICTURE)), nullptr);
+  ar->RemoveMarker(marker);
+  EXPECT_EQ(ar->detectorOf(ArMarker::MARKER_PICTURE), nullptr);
+  ArManager::Kill();
+  ArManager::makers = saved;
+}
+
 }  // namespace
