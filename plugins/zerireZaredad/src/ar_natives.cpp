@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "ar_featured_detector.h"
 #include "ar_manager.h"
 #include "bt_guard.h"
 #include "image_args.h"
@@ -368,6 +369,11 @@ int SETarMarkerFromPictureZone(Mmachine* m) {
     int32_t height = ww->MMpull(m), width = ww->MMpull(m), y = ww->MMpull(m), x = ww->MMpull(m);
     ArMarker* marker = markerOf(m, ww->MMget(m, 0));
     if (!marker || x == NIL || y == NIL || width == NIL || height == NIL || !hasPicture(marker)) return answerNil(m);
+    // A zone this thin could never be learnt and would keep the marker from following for ever.
+    if (OTOI(width) < 2 || OTOI(height) < 2) {
+      ww->MMechostr(2, "_SETarMarkerFromPictureZone : zone too small\n");
+      return answerNil(m);
+    }
     if (!marker->RegisterNextFrame(cv::Point(OTOI(x), OTOI(y)), cv::Size(OTOI(width), OTOI(height))))
       return answerNil(m);
     ww->MMset(m, 0, ITOO(0));
@@ -497,6 +503,7 @@ const size_t arToolkitRowCount = sizeof arToolkitRows / sizeof arToolkitRows[0];
 int LoadArToolkit(Mmachine* m) {
   logToolkitLoading("ArToolkit");
   ArManager::GetInstance();
+  installPictureMarkers();
   ObjArMarkerType = ww->OBJregister(1, 0, destroyMarkerObj, "OBJMARKERZELM");
   AR_MARKER_TRAINNED_CB = ww->OBJgetUserEvent();
   ww->OBJdefEvent(AR_MARKER_TRAINNED_CB, getArMarkerTrainnedCb);

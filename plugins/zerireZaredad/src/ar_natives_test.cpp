@@ -269,6 +269,23 @@ TEST_F(ArNatives, PictureRowsReachAPictureMarker) {
   EXPECT_TRUE(nil("_GETarMarkerWarpedBitmap pic frame"));
 }
 
+TEST_F(ArNatives, ZonesThinnerThanTwoPixelsAreRefused) {
+  ASSERT_EQ(compile("typeof pic = ObjArMarker;;"), 0);
+  auto* picture = static_cast<PictureStandIn*>(object<ArMarker>("set pic = _CRtestPicture _channel; pic"));
+  ASSERT_NE(picture, nullptr);
+  for (const char* e : {"_SETarMarkerFromPictureZone pic 10 20 1 40", "_SETarMarkerFromPictureZone pic 10 20 30 1",
+                        "_SETarMarkerFromPictureZone pic 10 20 (-5) 40"})
+    EXPECT_TRUE(nil(e)) << e;
+  std::string text = log->text();
+  const std::string line = "_SETarMarkerFromPictureZone : zone too small\n";
+  size_t lines = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) lines++;
+  EXPECT_EQ(lines, 3u);
+  EXPECT_EQ(picture->zone, cv::Rect());
+  EXPECT_FALSE(nil("_SETarMarkerFromPictureZone pic 10 20 2 2"));
+  EXPECT_EQ(picture->zone, cv::Rect(10, 20, 2, 2));
+}
+
 TEST_F(ArNatives, DestroyedBlobDetectorsLeaveTheManager) {
   ASSERT_EQ(compile("typeof blob = ObjBlobDetector;;"), 0);
   ASSERT_FALSE(nil("set blob = _CRtestBlob _channel; blob"));
