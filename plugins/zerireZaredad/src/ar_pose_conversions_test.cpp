@@ -22,7 +22,7 @@ TEST(PoseConversions, MatrixToScriptPose) {
     Vector3 p;
   } cases[] = {
       {0, 0, 0, true, false, {1, 0, 0, 0}, {0, 0, 0}},
-      {1, 2, 3, true, true, {-1, 0, 0, 0}, {-1, 2, 3}},
+      {1, 2, 3, true, true, {1, 0, 0, 0}, {-1, 2, 3}},
       {1, 2, 3, true, false, {1, 0, 0, 0}, {1, 2, 3}},
       {0, 0, 0, false, false, {0, 1, 0, 0}, {0, 0, 0}},
   };
