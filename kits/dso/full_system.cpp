@@ -129,9 +129,20 @@ void FullSystem::follow(const cv::Mat& gray) {
   if (from.empty()) return;
   std::vector<unsigned char> status;
   std::vector<float> error;
-  cv::calcOpticalFlowPyrLK(previous_, gray, from, to, status, error, cv::Size(15, 15), std::max(0, pyrLevelsUsed - 1));
+  int levels = std::max(0, pyrLevelsUsed - 1);
+  cv::calcOpticalFlowPyrLK(previous_, gray, from, to, status, error, cv::Size(15, 15), levels);
+  // Followed back to where it came from, or dropped: a corner that slid along an edge would
+  // triangulate wrong.
+  std::vector<cv::Point2f> back = from;
+  std::vector<unsigned char> backStatus;
+  cv::calcOpticalFlowPyrLK(gray, previous_, to, back, backStatus, error, cv::Size(15, 15), levels,
+                           cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01),
+                           cv::OPTFLOW_USE_INITIAL_FLOW);
   cv::Rect inside(0, 0, size_.width, size_.height);
-  auto kept = [&](size_t i) { return status[i] && inside.contains(cv::Point(cvRound(to[i].x), cvRound(to[i].y))); };
+  auto kept = [&](size_t i) {
+    return status[i] && backStatus[i] && cv::norm(back[i] - from[i]) < 0.5 &&
+           inside.contains(cv::Point(cvRound(to[i].x), cvRound(to[i].y)));
+  };
   size_t i = 0, n = 0;
   for (size_t k = 0; k < tracks_.size(); k++, i++)
     if (kept(i)) {
@@ -166,7 +177,7 @@ void FullSystem::tryInitialise(const cv::Mat& gray, int id) {
     findCandidates(gray);
     return;
   }
-  float needed = 0.025f * static_cast<float>(std::max(size_.width, size_.height));
+  float needed = 0.05f * static_cast<float>(std::max(size_.width, size_.height));
   float parallax = medianParallax();
   if (!midTaken_ && parallax >= needed / 2) {
     for (Candidate& c : candidates_) c.mid = c.px;
@@ -294,8 +305,19 @@ void FullSystem::track(const cv::Mat& gray, int id) {
     return;
   }
   std::vector<Track> kept;
-  for (int k : inliers) kept.push_back(tracks_[static_cast<size_t>(k)]);
+  std::vector<cv::Point3d> keptWorld;
+  std::vector<cv::Point2f> keptSeen;
+  for (int k : inliers) {
+    kept.push_back(tracks_[static_cast<size_t>(k)]);
+    keptWorld.push_back(world[static_cast<size_t>(k)]);
+    keptSeen.push_back(seen[static_cast<size_t>(k)]);
+  }
   tracks_.swap(kept);
+  // The pose itself is refined from the last one: a floor seen from above has a second, mirrored
+  // pose that fits nearly as well, and the sample RANSAC kept may have fallen into it.
+  cv::Rodrigues(cv::Mat(R_), rvec);
+  tvec = cv::Mat(t_).clone();
+  cv::solvePnPRefineLM(keptWorld, keptSeen, cv::Mat(K_), cv::noArray(), rvec, tvec);
   cv::Mat R;
   cv::Rodrigues(rvec, R);
   R_ = cv::Matx33d(R);
