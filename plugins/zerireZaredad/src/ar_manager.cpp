@@ -84,7 +84,7 @@ void ArManager::UpdateMarkers(cv::Mat frame, ArCameraParam& camParam, bool mirro
     if (slamDetector_) slamDetector_->DrawLandmarks(frame);
   }
   // The SLAM tracker's new-frame flag first, the fiducial detector's last.
-  for (DetectorLoop* detector : signalOrder()) detector->dirty.exchange(true);
+  for (DetectorLoop* detector : signalOrder()) detector->Signal();
 }
 
 namespace {
