@@ -66,7 +66,7 @@ double opencvPass(const std::vector<cv::Mat>& frames) {
       std::vector<cv::Point2f> next;
       std::vector<unsigned char> status;
       std::vector<float> error;
-      cv::calcOpticalFlowPyrLK(frames[i - 1], frames[i], points, next, status, error, cv::Size(15, 15), 2);
+      cv::calcOpticalFlowPyrLK(frames[i - 1], frames[i], points, next, status, error, cv::Size(19, 19), 2);
       size_t n = 0;
       for (size_t k = 0; k < next.size(); k++)
         if (status[k]) {

@@ -130,12 +130,12 @@ void FullSystem::follow(const cv::Mat& gray) {
   std::vector<unsigned char> status;
   std::vector<float> error;
   int levels = std::max(0, pyrLevelsUsed - 1);
-  cv::calcOpticalFlowPyrLK(previous_, gray, from, to, status, error, cv::Size(15, 15), levels);
+  cv::calcOpticalFlowPyrLK(previous_, gray, from, to, status, error, cv::Size(19, 19), levels);
   // Followed back to where it came from, or dropped: a corner that slid along an edge would
   // triangulate wrong.
   std::vector<cv::Point2f> back = from;
   std::vector<unsigned char> backStatus;
-  cv::calcOpticalFlowPyrLK(gray, previous_, to, back, backStatus, error, cv::Size(15, 15), levels,
+  cv::calcOpticalFlowPyrLK(gray, previous_, to, back, backStatus, error, cv::Size(19, 19), levels,
                            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01),
                            cv::OPTFLOW_USE_INITIAL_FLOW);
   cv::Rect inside(0, 0, size_.width, size_.height);
@@ -294,7 +294,7 @@ void FullSystem::track(const cv::Mat& gray, int id) {
     world.push_back(t.X);
     seen.push_back(t.px);
   }
-  cv::Mat rvec, tvec(t_);
+  cv::Mat rvec, tvec(t_, true);
   cv::Rodrigues(cv::Mat(R_), rvec);
   std::vector<int> inliers;
   bool posed = cv::solvePnPRansac(world, seen, cv::Mat(K_), cv::noArray(), rvec, tvec, true, 100,
@@ -316,7 +316,7 @@ void FullSystem::track(const cv::Mat& gray, int id) {
   // The pose itself is refined from the last one: a floor seen from above has a second, mirrored
   // pose that fits nearly as well, and the sample RANSAC kept may have fallen into it.
   cv::Rodrigues(cv::Mat(R_), rvec);
-  tvec = cv::Mat(t_).clone();
+  tvec = cv::Mat(t_, true);
   cv::solvePnPRefineLM(keptWorld, keptSeen, cv::Mat(K_), cv::noArray(), rvec, tvec);
   cv::Mat R;
   cv::Rodrigues(rvec, R);

@@ -399,7 +399,7 @@ void Sslam::Reset() {
 }
 
 void Sslam::DrawLandmarks(cv::Mat frame) {
-  if (frame.empty() || !hasSystem_.load() || frame.channels() < 3) return;
+  if (frame.empty() || !hasSystem_.load()) return;
   cv::Mat pose, relative, centre, K;
   {
     std::lock_guard<std::mutex> hold(poseMutex_);
