@@ -268,15 +268,14 @@ void FullSystem::tryInitialise(const cv::Mat& gray, int id) {
     point->v = candidates_[bestIndex[k]].first.y;
     point->idepth = point->idepth_scaled = static_cast<float>(1.0 / X.z);
     first->pointHessians.push_back(point.get());
+    const Candidate& c = candidates_[bestIndex[k]];
+    tracks_.push_back({c.px, X, c.first, cv::Matx33d::eye(), {0, 0, 0}, first.get(), point.get()});
     first->ownPoints.push_back(std::move(point));
-    tracks_.push_back({candidates_[bestIndex[k]].px, X});
   }
   candidates_.clear();
   R_ = bestR;
   t_ = bestT * scale;
   initialized = true;
-  std::vector<FrameHessian*> published{first.get()};
-  for (IOWrap::Output3DWrapper* w : outputWrapper) w->publishKeyframes(published, false, calib_.get());
   keyFrames_.push_back(std::move(first));
   publishPose(id, true);
   makeKeyFrame(id, {});
@@ -330,6 +329,7 @@ void FullSystem::track(const cv::Mat& gray, int id) {
   bool fewer = tracks_.size() * 2 < keyPoints_;
   bool moved = cv::norm(centre - keyCentre) > 0.2 * keyDepth_;
   if (fewer || moved) {
+    refineTracks();
     makeKeyFrame(id, triangulateCandidates());
     findCandidates(gray);
   }
@@ -355,11 +355,25 @@ std::vector<std::unique_ptr<PointHessian>> FullSystem::triangulateCandidates() {
     point->u = c.px.x;
     point->v = c.px.y;
     point->idepth = point->idepth_scaled = static_cast<float>(1.0 / inCamera[2]);
+    tracks_.push_back({c.px, X, c.first, c.R, c.t, nullptr, point.get()});
     points.push_back(std::move(point));
-    tracks_.push_back({c.px, X});
   }
   candidates_.swap(waiting);
   return points;
+}
+
+void FullSystem::refineTracks() {
+  // From the first observation to this frame the baseline only grew: the depth is better now.
+  for (Track& t : tracks_) {
+    cv::Point3d X;
+    if (!triangulate(K_, t.firstR, t.firstT, R_, t_, t.first, t.px, X)) continue;
+    t.X = X;
+    if (!t.host || !t.hessian) continue;
+    const FrameShell& shell = *t.host->shell;
+    Sophus::SE3d worldToHost = shell.camToWorld.inverse();
+    double z = (worldToHost * cv::Vec3d(X.x, X.y, X.z))[2];
+    if (z > 0) t.hessian->idepth = t.hessian->idepth_scaled = static_cast<float>(1.0 / z);
+  }
 }
 
 void FullSystem::makeKeyFrame(int id, std::vector<std::unique_ptr<PointHessian>> points) {
@@ -374,16 +388,24 @@ void FullSystem::makeKeyFrame(int id, std::vector<std::unique_ptr<PointHessian>>
   frame->ownShell->id = id;
   frame->shell = frame->ownShell.get();
   for (auto& p : points) {
+    for (Track& t : tracks_)
+      if (t.hessian == p.get()) t.host = frame.get();
     frame->pointHessians.push_back(p.get());
     frame->ownPoints.push_back(std::move(p));
   }
-  if (!frame->pointHessians.empty()) {
-    std::vector<FrameHessian*> published{frame.get()};
-    for (IOWrap::Output3DWrapper* w : outputWrapper) w->publishKeyframes(published, false, calib_.get());
-  }
   keyFrames_.push_back(std::move(frame));
   size_t window = static_cast<size_t>(std::max({setting_minFrames, setting_maxFrames, 1}));
-  while (keyFrames_.size() > window) keyFrames_.pop_front();
+  while (keyFrames_.size() > window) {
+    // Its points are final; the tracks stop refining what was published with it.
+    for (Track& t : tracks_)
+      if (t.host == keyFrames_.front().get()) t.host = nullptr, t.hessian = nullptr;
+    keyFrames_.pop_front();
+  }
+  std::vector<FrameHessian*> published;
+  for (const auto& f : keyFrames_)
+    if (!f->pointHessians.empty()) published.push_back(f.get());
+  if (!published.empty())
+    for (IOWrap::Output3DWrapper* w : outputWrapper) w->publishKeyframes(published, false, calib_.get());
 }
 
 void FullSystem::publishPose(int id, bool valid) {

@@ -2,7 +2,8 @@
 // frame with pyramidal Lucas-Kanade; the first frame and a later one with enough parallax are
 // reconstructed (homography or essential matrix, whichever explains the tracks better, so a scene
 // that is mostly a floor initialises); later frames are posed by RANSAC PnP on the followed map
-// points, and new key frames triangulate new points. Results go to the output wrappers from inside
+// points; new key frames triangulate new points and refine the followed ones, and the key frames of
+// the window are published with their points. Results go to the output wrappers from inside
 // addActiveFrame, on the calling thread.
 #pragma once
 
@@ -44,9 +45,17 @@ class FullSystem {
   int frameCount() const { return frames_; }
 
  private:
+  // A map point being followed: where it is now, its world position, the observation it was
+  // triangulated from (refined from there as the baseline grows), and the key frame it is published
+  // with (its host, null once the host left the window).
   struct Track {
     cv::Point2f px;
-    cv::Point3d X;  // world position; unused for candidates
+    cv::Point3d X;
+    cv::Point2f first;
+    cv::Matx33d firstR;
+    cv::Vec3d firstT;
+    FrameHessian* host;
+    PointHessian* hessian;
   };
   struct Candidate {
     cv::Point2f first;  // in the key frame it was found on
@@ -61,8 +70,10 @@ class FullSystem {
   void findCandidates(const cv::Mat& gray);
   void tryInitialise(const cv::Mat& gray, int id);
   void track(const cv::Mat& gray, int id);
+  // Publishes the window of key frames, the new one with `points` last.
   void makeKeyFrame(int id, std::vector<std::unique_ptr<PointHessian>> points);
   std::vector<std::unique_ptr<PointHessian>> triangulateCandidates();
+  void refineTracks();
   void publishPose(int id, bool valid);
   float medianParallax() const;
 
