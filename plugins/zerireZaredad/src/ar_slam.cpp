@@ -3,11 +3,12 @@
 #include "ar_slam.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include <opencv2/imgproc.hpp>
 
-#include "ar_manager.h"
 #include "ar_pose_conversions.h"
 #include "plugin_kernel.h"
 
