@@ -4,7 +4,8 @@
 # once without a display, once on an X server of its own with a window manager, as on a desktop,
 # once more there with a window open (window_app.pkg as the tree's application), once with media
 # players (media_app.pkg): one paused, one playing audio that nobody pulls, and once with an AR
-# marker whose detector thread waits for frames (ar_marker_app.pkg). Each run must
+# marker whose detector thread waits for frames (ar_marker_app.pkg), once with SLAM switched on and
+# no frame fed (slam_app.pkg). Each run must
 # stay under 5 % of one core; the status is 1 when one does not.
 # Usage: idle_cpu.sh [TREE_DIR] [SECONDS]   (default build/tree, 5 s)
 set -euo pipefail
@@ -59,4 +60,6 @@ measure "with a paused and an unpulled media player" "media idle" || over=1
 cp "$here/bench/idle_cpu/ar_marker_app.pkg" "$work/app/main.pkg"
 grep -qx "plugin zerirezaredad" "$work/vbq.ini" || echo "plugin zerirezaredad" >>"$work/vbq.ini"
 measure "with an AR marker and no frame" "marker ready" || over=1
+cp "$here/bench/idle_cpu/slam_app.pkg" "$work/app/main.pkg"
+measure "with SLAM on and no frame" "slam ready" || over=1
 exit "$over"

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "ar_thread.h"
+#include "bt_maths.h"
 
 class ArMarker;
 
@@ -18,8 +19,13 @@ class ArMarkerSetDetector : public DetectorLoop {
   virtual void SetDirty() = 0;
 };
 
-// Its new-frame flag is the loop's `dirty`.
+// Its new-frame flag is the loop's `dirty`. The readouts answer what the manager answers without a
+// tracker until the tracker has a pose.
 class ArSlamTracker : public DetectorLoop {
  public:
   virtual void DrawLandmarks(cv::Mat frame) = 0;
+  virtual Vector3 GetCameraPosition() { return {}; }
+  virtual BtQuaternion GetCameraOrientation() { return {}; }
+  virtual bool IsFound() { return false; }
+  virtual void Reset() {}
 };

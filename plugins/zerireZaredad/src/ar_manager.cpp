@@ -7,6 +7,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "ar_slam.h"
+
 ArManager* ArManager::_singleton = nullptr;
 
 ArManager::Makers ArManager::makers = {[] { return std::make_unique<ArDetector>(); }, nullptr, nullptr};
@@ -82,7 +84,7 @@ void ArManager::UpdateMarkers(cv::Mat frame, ArCameraParam& camParam, bool mirro
     if (slamDetector_) slamDetector_->DrawLandmarks(frame);
   }
   // The SLAM tracker's new-frame flag first, the fiducial detector's last.
-  for (DetectorLoop* detector : signalOrder()) detector->dirty.exchange(true);
+  for (DetectorLoop* detector : signalOrder()) detector->Signal();
 }
 
 namespace {
@@ -236,6 +238,33 @@ void ArManager::RemoveBlobDetector(DetectorLoop* detector) {
 }
 
 void ArManager::SetSlamDetector(std::unique_ptr<ArSlamTracker> tracker) { slamDetector_.swap(tracker); }
+
+void ArManager::EnableSlamDetector(bool enable) {
+  if (!enable)
+    SetSlamDetector(nullptr);
+  else if (!slamDetector_)
+    SetSlamDetector(std::make_unique<Sslam>());
+}
+
+void ArManager::SetSlamDetectorParams(int pointDensity, int immatureDensity, int minFrames, int maxFrames) {
+  dso::setting_desiredPointDensity = static_cast<float>(pointDensity);
+  dso::setting_desiredImmatureDensity = static_cast<float>(immatureDensity);
+  dso::setting_minFrames = minFrames;
+  dso::setting_maxFrames = maxFrames;
+  if (slamDetector_) slamDetector_->Reset();
+}
+
+Vector3 ArManager::GetSlamCameraPostition() { return slamDetector_ ? slamDetector_->GetCameraPosition() : Vector3(); }
+
+BtQuaternion ArManager::GetSlamCameraOrientation() {
+  return slamDetector_ ? slamDetector_->GetCameraOrientation() : BtQuaternion();
+}
+
+bool ArManager::IsSlamFound() { return slamDetector_ && slamDetector_->IsFound(); }
+
+void ArManager::ResetSlamDetector() {
+  if (slamDetector_) slamDetector_->Reset();
+}
 
 DetectorLoop* ArManager::detectorOf(ArMarker::MarkerType kind) const {
   switch (kind) {

@@ -74,6 +74,15 @@ class ArManager {
   void RemoveBlobDetector(DetectorLoop* detector);
   // Replaces the SLAM tracker (null: none); the one it replaces is deleted.
   void SetSlamDetector(std::unique_ptr<ArSlamTracker> tracker);
+  // On: a SLAM tracker is made when there is none. Off: the tracker goes.
+  void EnableSlamDetector(bool enable);
+  // The odometry kit's four settings for every system built afterwards; a tracker starts over.
+  void SetSlamDetectorParams(int pointDensity, int immatureDensity, int minFrames, int maxFrames);
+  // Without a tracker: (0, 0, 0), the identity and not found.
+  Vector3 GetSlamCameraPostition();
+  BtQuaternion GetSlamCameraOrientation();
+  bool IsSlamFound();
+  void ResetSlamDetector();
 
   void Pause();
   void Resume();

@@ -45,6 +45,16 @@ bool floatTuple(Mmachine* m, int32_t tuple, int count, float* out) {
   return true;
 }
 
+// Pushes a tuple of floats; NIL when the heap is exhausted.
+int pushFloats(Mmachine* m, const float* v, int count) {
+  int32_t entry = ww->MMgetPP(m);
+  bool built = true;
+  for (int i = 0; i < count && built; i++) built = ww->MMpush(m, FTOO(v[i])) == 0;
+  if (built && zelm::pushTuple(m, count) == 0) return 0;
+  ww->MMsetPP(m, entry);
+  return ww->MMpush(m, NIL);
+}
+
 // Replaces the argument on top by a tuple of floats; NIL when the heap is exhausted (`code` is then
 // the native's return).
 int answerFloats(Mmachine* m, const float* v, int count, int code = 0) {
@@ -417,6 +427,58 @@ int GETarMarkerWarpedBitmap(Mmachine* m) {
   });
 }
 
+int SetSlamDetectorState(Mmachine* m) {
+  return bt::guardNative(m, "_SetSlamDetectorState", 1, [&] {
+    int32_t state = ww->MMget(m, 0);
+    ArManager::GetInstance()->EnableSlamDetector(state == NIL || OTOI(state) != 0);
+    ww->MMset(m, 0, ITOO(0));
+    return 0;
+  });
+}
+
+int GetSlamCameraPosition(Mmachine* m) {
+  return bt::guardNative(m, "_GetSlamCameraPosition", 0, [&] {
+    Vector3 p = ArManager::GetInstance()->GetSlamCameraPostition();
+    const float v[3] = {p.x, p.y, p.z};
+    return pushFloats(m, v, 3);
+  });
+}
+
+int GetSlamCameraOrientation(Mmachine* m) {
+  return bt::guardNative(m, "_GetSlamCameraOrientation", 0, [&] {
+    BtQuaternion q = ArManager::GetInstance()->GetSlamCameraOrientation();
+    const float v[4] = {q.x, q.y, q.z, q.w};
+    return pushFloats(m, v, 4);
+  });
+}
+
+int IsSlamFound(Mmachine* m) {
+  return bt::guardNative(m, "_IsSlamFound", 0,
+                         [&] { return ww->MMpush(m, ITOO(ArManager::GetInstance()->IsSlamFound() ? 1 : 0)); });
+}
+
+int ResetSlamDetector(Mmachine* m) {
+  return bt::guardNative(m, "_ResetSlamDetector", 0, [&] {
+    ArManager::GetInstance()->ResetSlamDetector();
+    return ww->MMpush(m, ITOO(1));
+  });
+}
+
+int SetSlamDetectorParams(Mmachine* m) {
+  return bt::guardNative(m, "_SetSlamDetectorParams", 4, [&] {
+    // Point density, immature point density, minimum and maximum frames; NIL or -1 is the default.
+    static const int defaults[4] = {650, 500, 2, 4};
+    int values[4];
+    for (int i = 3; i >= 0; i--) {
+      int32_t word = i == 0 ? ww->MMget(m, 0) : ww->MMpull(m);
+      values[i] = word == NIL || OTOI(word) == -1 ? defaults[i] : OTOI(word);
+    }
+    ArManager::GetInstance()->SetSlamDetectorParams(values[0], values[1], values[2], values[3]);
+    ww->MMset(m, 0, ITOO(0));
+    return 0;
+  });
+}
+
 int destroyMarkerObj(Mmachine* m, intptr_t, int32_t value) {
   return bt::guardCall("destroyMarkerObj", 0, [&] {
     // Without a manager the marker went with it.
@@ -497,6 +559,12 @@ const NativeDefinition arToolkitRows[] = {
     {"_SETarMarkerSize", 2, "fun [ObjArMarker F] I", NATIVE_FUNCTION(SETarMarkerSize)},
     {"_SETarMarkerFromPictureZone", 5, "fun [ObjArMarker I I I I] I", NATIVE_FUNCTION(SETarMarkerFromPictureZone)},
     {"_GETarMarkerWarpedBitmap", 2, "fun [ObjArMarker ObjBitmap] I", NATIVE_FUNCTION(GETarMarkerWarpedBitmap)},
+    {"_SetSlamDetectorState", 1, "fun [I] I", NATIVE_FUNCTION(SetSlamDetectorState)},
+    {"_GetSlamCameraPosition", 0, "fun [] [F F F]", NATIVE_FUNCTION(GetSlamCameraPosition)},
+    {"_GetSlamCameraOrientation", 0, "fun [] [F F F F]", NATIVE_FUNCTION(GetSlamCameraOrientation)},
+    {"_IsSlamFound", 0, "fun [] I", NATIVE_FUNCTION(IsSlamFound)},
+    {"_ResetSlamDetector", 0, "fun [] I", NATIVE_FUNCTION(ResetSlamDetector)},
+    {"_SetSlamDetectorParams", 4, "fun [I I I I] I", NATIVE_FUNCTION(SetSlamDetectorParams)},
 };
 const size_t arToolkitRowCount = sizeof arToolkitRows / sizeof arToolkitRows[0];
 

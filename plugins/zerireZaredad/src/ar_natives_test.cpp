@@ -4,12 +4,15 @@
 // detector objects removed from the manager.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "ar_manager.h"
 #include "ar_natives.h"
+#include "dso_settings.h"
 #include "mm_pointer.h"
 #include "toolkit_fixture.h"
 
@@ -297,6 +300,74 @@ TEST_F(ArNatives, DestroyedBlobDetectorsLeaveTheManager) {
   EXPECT_TRUE(logged("BlobDetector destroyed."));
   ASSERT_EQ(evaluate("blob"), 1);
   EXPECT_EQ(zelm::pointerOf(m, result()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The SLAM rows: NIL switches the tracker on; the readouts without a pose, and without a tracker;
+// the parameters' defaults for NIL and -1; a reset answers 1.
+class ArSlamNatives : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    ArManager::Kill();
+    ArManager::GetInstance();
+  }
+  void TearDown() override {
+    ToolkitTest::TearDown();
+    ArManager::Kill();
+  }
+  std::vector<float> floats(const std::string& expression) {
+    EXPECT_EQ(evaluate(expression), 1) << expression;
+    std::vector<float> v;
+    if (result() == NIL) return v;
+    int32_t block = OTOP(result());
+    for (int i = 0; i < ww->MMsize(m, block); i++) v.push_back(OTOF(ww->MMfetch(m, block, i)));
+    return v;
+  }
+  int integer(const std::string& expression) {
+    EXPECT_EQ(evaluate(expression), 1) << expression;
+    return resultInt();
+  }
+};
+
+TEST_F(ArSlamNatives, StateReadoutsAndParameters) {
+  EXPECT_EQ(integer("_SetSlamDetectorState nil"), 0);
+  EXPECT_NE(ArManager::GetInstance()->slamDetector(), nullptr) << "NIL switches the tracker on";
+  EXPECT_EQ(integer("_IsSlamFound"), 0);
+  EXPECT_EQ(floats("_GetSlamCameraPosition"), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(floats("_GetSlamCameraOrientation"), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(integer("_ResetSlamDetector"), 1);
+
+  struct Case {
+    const char* expression;
+    float density, immature;
+    int minFrames, maxFrames;
+  } cases[] = {
+      {"_SetSlamDetectorParams 200 (-1) (-1) (-1)", 200, 500, 2, 4},
+      {"_SetSlamDetectorParams nil 300 nil 9", 650, 300, 2, 9},
+      {"_SetSlamDetectorParams (-1) (-1) 3 (-1)", 650, 500, 3, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(integer(c.expression), 0) << c.expression;
+    EXPECT_EQ(dso::setting_desiredPointDensity, c.density) << c.expression;
+    EXPECT_EQ(dso::setting_desiredImmatureDensity, c.immature) << c.expression;
+    EXPECT_EQ(dso::setting_minFrames, c.minFrames) << c.expression;
+    EXPECT_EQ(dso::setting_maxFrames, c.maxFrames) << c.expression;
+  }
+
+  EXPECT_EQ(integer("_SetSlamDetectorState 0"), 0);
+  EXPECT_EQ(ArManager::GetInstance()->slamDetector(), nullptr);
+  EXPECT_EQ(floats("_GetSlamCameraPosition"), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(floats("_GetSlamCameraOrientation"), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(integer("_IsSlamFound"), 0);
+  EXPECT_EQ(integer("_ResetSlamDetector"), 1) << "also without a tracker";
+  EXPECT_EQ(integer("_SetSlamDetectorParams (-1) (-1) (-1) (-1)"), 0) << "the settings take without a tracker";
+  EXPECT_EQ(dso::setting_desiredPointDensity, 650);
+  EXPECT_EQ(integer("_SetSlamDetectorState 5"), 0);
+  EXPECT_NE(ArManager::GetInstance()->slamDetector(), nullptr);
 }
 
 }  // namespace

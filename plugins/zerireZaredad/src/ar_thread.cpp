@@ -29,7 +29,9 @@ void DetectorLoop::runLoop(const didizuduzar::Thread& thread, LASTDATA& copy,
       continue;
     }
     if (!dirty.exchange(false)) {
-      std::this_thread::sleep_for(milliseconds(1));
+      // Woken by Signal; the time-out lets the loop see a stop or a pause it was not woken for.
+      std::unique_lock<std::mutex> hold(wakeMutex_);
+      wake_.wait_for(hold, milliseconds(50), [&] { return dirty.load() || !thread.IsRunning(); });
       continue;
     }
     try {

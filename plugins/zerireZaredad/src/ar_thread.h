@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -32,7 +34,8 @@ class Thread {
 }  // namespace didizuduzar
 
 // The flags and loop shared by every detector: `dirty` is raised by the manager for each stored
-// frame and taken by the loop; `paused` slows the loop to one look every 50 ms. The manager holds
+// frame (Signal) and taken by the loop, which waits for it without spinning; `paused` slows the loop
+// to one look every 50 ms. The manager holds
 // and deletes every detector through this base, so a detector's destructor stops its thread.
 class DetectorLoop {
  public:
@@ -46,6 +49,12 @@ class DetectorLoop {
     dirty.exchange(false);
   }
   void Resume() { paused.exchange(false); }
+  // A frame is stored: raises `dirty` and wakes the loop.
+  void Signal() {
+    dirty.exchange(true);
+    { std::lock_guard<std::mutex> hold(wakeMutex_); }
+    wake_.notify_one();
+  }
 
  protected:
   // Runs until `thread` stops; for each taken frame, `copy` receives the manager's frame and `pass`
@@ -58,6 +67,8 @@ class DetectorLoop {
   void reportError(const char* where, const std::string& text);
 
  private:
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
   std::string lastError_;
   double lastErrorTime_ = 0;
 };
