@@ -97,13 +97,13 @@ class ArManagerTest : public ToolkitTest {
   void detectWith(ArDetector::Detect detect) {
     ArManager::makers.fiducialDetector = [detect] { return std::make_unique<ArDetector>(detect); };
   }
-  // Hands the frame over and waits until the detector has taken it.
+  // Hands the frame over and waits until the detector's pass over it has ended.
   void process(const cv::Mat& frame, ArCameraParam& camera, bool mirror = false, bool draw = false) {
     ar()->UpdateMarkers(frame, camera, mirror, draw);
-    ASSERT_TRUE(waitFor([&] { return !ar()->fiducialDetector()->dirty.load(); }));
-    // The pass that took it ends with the update under the registry lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    boost::unique_lock<boost::shared_mutex> settled(ar()->markersMutex);
+    LASTDATA stored;
+    ar()->GetLastData(stored);
+    DetectorLoop* detector = ar()->fiducialDetector();
+    ASSERT_TRUE(waitFor([&] { return detector->lastPassFrameTime.load() >= stored.time; }));
   }
 
  private:

@@ -40,6 +40,7 @@ void DetectorLoop::runLoop(const didizuduzar::Thread& thread, LASTDATA& copy,
     } catch (const std::exception& e) {
       reportError(where, e.what());
     }
+    lastPassFrameTime.store(copy.time);
   }
 }
 

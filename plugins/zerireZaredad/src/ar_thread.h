@@ -43,6 +43,9 @@ class DetectorLoop {
 
   std::atomic<bool> paused{false};
   std::atomic<bool> dirty{false};
+  // The stored time of the frame whose pass ended last, done or abandoned: what stored a frame
+  // can wait for its pass.
+  std::atomic<double> lastPassFrameTime{0};
 
   void Pause() {
     paused.exchange(true);
