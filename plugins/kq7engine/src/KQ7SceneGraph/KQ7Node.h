@@ -154,6 +154,8 @@ class SNode : public SData {
   // The node kinds set the OGRE object they wrap, and body factories the body.
   void SetMovableObject(Ogre::MovableObject* object) { movableObject = object; }
   void SetBody(SBody* newBody) { body = newBody; }
+  // The node's next animation index, used up.
+  unsigned short TakeAnimationIndex() { return nextAnimationIndex++; }
 
  private:
   void build(bool isRoot);

@@ -14,10 +14,12 @@
 #include <tuple>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "KQ7DataZelm.h"
 #include "KQ7LightingManager.h"
 #include "KQ7Node.h"
+#include "KQ7Point.h"
 
 namespace Ogre {
 class Overlay;
@@ -100,9 +102,26 @@ class SScene : public SData {
   SDynamicCubeMap* CreateDynamicCubeMap(const std::string& name);
   SRenderToTexture* CreateRenderToTexture(const std::string& name, SCamera* camera);
   SDynamicReflectionMap* CreateDynamicReflectionMap(SViewPort* viewport, const std::string& name);
+  // Entities (KQ7SceneEntities.cpp). A mesh OGRE cannot load throws on; the shapes check their
+  // group before the name.
+  SEntity* CreateEntity(const std::string& group, const std::string& name, const std::string& meshName,
+                        const bool& background);
+  SEntity* CreateEntity(const std::string& name, const int& prefabType);
+  SEntity* CreateEntity(const std::string& name, const std::string& group, Ogre::MeshPtr mesh);
+  SEntity* CloneEntity(const std::string& name, SEntity* source);
+  SEntity* CreatePlane(const std::string& group, const std::string& name, const SPoint<float>& size,
+                       const SPoint<int>& segments, const SPoint<float>& tiling);
+  SEntity* CreateSphere(const std::string& group, const std::string& name, const float& radius, const int& rings,
+                        const int& segments);
+  SEntity* CreateCone(const std::string& group, const std::string& name, const float& radius, const float& height,
+                      const int& segments);
+  SEntity* CreateOctahedron(const std::string& group, const std::string& name, const float& a, const float& b,
+                            const float& c);
+  void ReloadEntities();
 
   // Node deletion: nothing for the root node; an unregistered node throws and stays alive.
   void DeleteNode(SNode* node);
+  void DeleteEntity(SEntity* entity);
   void DeleteLight(SLight* light);
   void DeleteParticleSystem(SParticleSystem* particles);
   void DeleteLineEntity(SLineEntity* line);
@@ -201,8 +220,15 @@ class SScene : public SData {
   void SetSkyPlaneShown(const Ogre::MaterialPtr& material, const Ogre::Plane& plane, bool drawFirst);
 
  private:
+  // Throws when the name is taken; nothing is built then.
+  void checkNodeName(const std::string& name) const;
   template <typename Kind, typename... Args>
-  Kind* createNode(const std::string& name, Args&&... args);
+  Kind* createNode(const std::string& name, Args&&... args) {
+    checkNodeName(name);
+    auto* node = new Kind(std::forward<Args>(args)...);
+    AddNode(node);
+    return node;
+  }
   void deleteRegistered(SNode* node);
   AnimationKey keyOf(SAnim* anim) const;
   void buildDebugOverlay();
