@@ -11,6 +11,7 @@
 #include "KQ7RecastCrowdManager.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "KQ7Skeleton.h"
 #include "KQ7ZELM.h"
 
 namespace KQ7 {
@@ -156,6 +157,15 @@ SEntity::~SEntity() {
   SRoot* root = scene->GetParent();
   root->CancelEntityLoad(this);
   if (mesh) mesh->removeListener(this);
+  // The entity that made its skeleton deletes it; a borrowed one is only let go.
+  if (SSkeleton* own = skeleton) {
+    skeleton = nullptr;
+    if (own->GetParentEntity() != this) {
+      own->_RemoveSharer(this);
+    } else if (scene->GetNode(own->GetName()) == own) {
+      scene->DeleteSkeleton(own);
+    }
+  }
   if (entity) {
     GetOgreSceneNodePointer()->detachObject(entity);
     scene->GetOgreScenePointer()->destroyEntity(entity);

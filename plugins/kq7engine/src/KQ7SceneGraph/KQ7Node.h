@@ -154,6 +154,16 @@ class SNode : public SData {
   // The node kinds set the OGRE object they wrap, and body factories the body.
   void SetMovableObject(Ogre::MovableObject* object) { movableObject = object; }
   void SetBody(SBody* newBody) { body = newBody; }
+  // The pose StoreInitialPRS keeps, for node kinds that store their own.
+  void SetStoredInitialPRS(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                           const Ogre::Vector3& scale) {
+    initialPosition = position;
+    initialOrientation = orientation;
+    initialScale = scale;
+  }
+  Ogre::Vector3 GetStoredInitialPosition() const { return initialPosition; }
+  Ogre::Quaternion GetStoredInitialOrientation() const { return initialOrientation; }
+  Ogre::Vector3 GetStoredInitialScale() const { return initialScale; }
   // The node's next animation index, used up.
   unsigned short TakeAnimationIndex() { return nextAnimationIndex++; }
 

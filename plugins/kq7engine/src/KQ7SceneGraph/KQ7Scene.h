@@ -45,6 +45,8 @@ class SDynamicCubeMap;
 class SDynamicReflectionMap;
 class SRenderToTexture;
 class SEntity;
+class SSkeleton;
+class SBone;
 class SMaterial;
 class STexture;
 struct SRaycastResult;
@@ -118,10 +120,15 @@ class SScene : public SData {
   SEntity* CreateOctahedron(const std::string& group, const std::string& name, const float& a, const float& b,
                             const float& c);
   void ReloadEntities();
+  // Skeletons and bones (KQ7SceneEntities.cpp): the skeleton is registered, then initialised.
+  SSkeleton* CreateSkeleton(const std::string& name, SEntity* entity, const bool& shared);
+  SBone* CreateBone(const std::string& name, SSkeleton* skeleton, const unsigned short& index);
 
   // Node deletion: nothing for the root node; an unregistered node throws and stays alive.
   void DeleteNode(SNode* node);
   void DeleteEntity(SEntity* entity);
+  void DeleteSkeleton(SSkeleton* skeleton);
+  void DeleteBone(SBone* bone);
   void DeleteLight(SLight* light);
   void DeleteParticleSystem(SParticleSystem* particles);
   void DeleteLineEntity(SLineEntity* line);

@@ -1,9 +1,10 @@
-// The scene's entity factories, cloning, deletion and material re-binding (see KQ7Scene.h and
-// KQ7Entity.h).
+// The scene's entity, skeleton and bone factories, cloning, deletion and material re-binding (see
+// KQ7Scene.h, KQ7Entity.h and KQ7Skeleton.h).
 #include "KQ7Entity.h"
 #include "KQ7Exception.h"
 #include "KQ7Lookups.h"
 #include "KQ7Scene.h"
+#include "KQ7Skeleton.h"
 
 namespace KQ7 {
 
@@ -75,6 +76,18 @@ SEntity* SScene::CreateOctahedron(const std::string& group, const std::string& n
 }
 
 void SScene::DeleteEntity(SEntity* entity) { deleteRegistered(entity); }
+void SScene::DeleteSkeleton(SSkeleton* skeleton) { deleteRegistered(skeleton); }
+void SScene::DeleteBone(SBone* bone) { deleteRegistered(bone); }
+
+SSkeleton* SScene::CreateSkeleton(const std::string& name, SEntity* entity, const bool& shared) {
+  SSkeleton* skeleton = createNode<SSkeleton>(name, this, name, entity, shared);
+  skeleton->Initialise();
+  return skeleton;
+}
+
+SBone* SScene::CreateBone(const std::string& name, SSkeleton* skeleton, const unsigned short& index) {
+  return createNode<SBone>(name, this, name, skeleton, index);
+}
 
 void SScene::ReloadEntities() {
   for (const auto& entry : nodes) {
