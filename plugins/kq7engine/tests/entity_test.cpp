@@ -1,12 +1,13 @@
 // Entities of mesh files, of existing meshes, of OGRE's prefabs and of generated shapes: shared
 // meshes and when they go, the sub-entities' bindings and materials, neutral answers without OGRE
 // entity, deferred loads finished at the next frame, generated levels of detail, pose animations,
-// and a frame of drawn entities. The test meshes are converted from testdata/meshes at build time.
+// ray casts, and a frame of drawn entities. The test meshes are converted from testdata/meshes at build time.
 #include <thread>
 
 #include "KQ7Anim.h"
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
+#include "KQ7Raycast.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
 
@@ -157,6 +158,14 @@ TEST_F(EntityTest, MaterialsVisibilityMasksAndAHiddenParent) {
     EXPECT_TRUE(e->SetMaterial(scene->GetMaterial(GROUP, "E05/Quad", false), 1));
     EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterialName(), "E05/Quad");
 
+    // Materials reloaded: every entity binds its sub-entities to the registry again.
+    scene->DeleteMaterial(scene->GetMaterial(GROUP, "E05/Quad", false));
+    EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Quad", false), nullptr);
+    scene->ReloadEntities();
+    KQ7::SMaterial* again = scene->GetMaterial(GROUP, "E05/Quad", false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterial(), again->getOgreMaterialPointer());
+
     e->SetVisibilityFlags(0);
     e->SetVisibilityFlagIndexEnable(33, true);
     EXPECT_EQ(e->GetVisibilityFlags(), 2u);
@@ -304,6 +313,48 @@ TEST_F(EntityTest, EntitiesDrawn) {
 
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteScene(scene);
+  });
+}
+
+// The scene's ray casts find engine entities through their sub-entities' binding.
+TEST_F(EntityTest, RayCastsFindRealEntities) {
+  onVm([&] {
+    auto cube = [&](const std::string& name, float z) {
+      KQ7::SEntity* entity = scene->CreateEntity(name, KQ7::SEntity::PREFAB_CUBE);
+      entity->SetScale(Ogre::Vector3(0.01f));
+      entity->SetPosition(Ogre::Vector3(0, 0, z));
+      return entity;
+    };
+    const Ogre::Ray forward(Ogre::Vector3::ZERO, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    auto settle = [&] { scene->GetOgreScenePointer()->getRootSceneNode()->_update(true, false); };
+    auto pointed = [&] {
+      KQ7::SRaycastResult result;
+      scene->GetSimpleRayCast(forward, result);
+      return result.entity;
+    };
+
+    KQ7::SEntity* around = cube("around", 0);
+    settle();
+    EXPECT_EQ(pointed(), around);
+    KQ7::SEntity* clickable = cube("clickable", -2);
+    KQ7::SEntity* foreground = cube("foreground", -10);
+    settle();
+    EXPECT_EQ(pointed(), clickable);
+    KQ7::SRaycastResult given;
+    scene->GetSimpleRayCast(forward, foreground, given);
+    EXPECT_EQ(given.entity, foreground);
+    EXPECT_EQ(given.entityName, "foreground");
+    foreground->SetSceneNodeIsMouseForeground(true);
+    EXPECT_EQ(pointed(), foreground);
+    scene->DeleteEntity(foreground);
+    scene->DeleteEntity(clickable);
+
+    // Twenty entities in front leave a foreground one behind them out of the results.
+    for (int i = 0; i < 20; i++) cube("row" + std::to_string(i), -2.0f - 2.0f * i)->SetSceneNodeIsMouseClick(false);
+    KQ7::SEntity* last = cube("last", -50);
+    last->SetSceneNodeIsMouseForeground(true);
+    settle();
+    EXPECT_EQ(pointed(), around);
   });
 }
 

@@ -135,6 +135,10 @@ void SEntity::bindSubEntities(bool logFailures) {
       sub->setMaterial(material->getOgreMaterialPointer());
     } catch (const SException&) {
       if (logFailures) ww->MMechostr(16, ">>>> Error on Material entity : %s\n", materialName.c_str());
+    } catch (const Ogre::Exception&) {
+      // OGRE refusing the material (a name it holds in another group) leaves the sub-entity's own
+      // material, as the engine's refusal does, instead of failing the entity.
+      if (logFailures) ww->MMechostr(16, ">>>> Error on Material entity : %s\n", materialName.c_str());
     }
   }
 }
