@@ -1,7 +1,9 @@
 // One 3D scene of the engine (KQ7::SScene): the owner of its nodes, animations, terrains and
 // its physics world, crowd, environment and lighting, over one OGRE scene manager. The root
 // makes, registers, steps and deletes scenes. Life cycle, frame step and node registry are in
-// KQ7Scene.cpp; animations, ray casts, terrains and settings in KQ7SceneSettings.cpp.
+// KQ7Scene.cpp; animations, ray casts, terrains and settings in KQ7SceneSettings.cpp; entities,
+// skeletons and bones in KQ7SceneEntities.cpp; resource files loaded again in
+// KQ7SceneResources.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -20,6 +22,7 @@
 #include "KQ7LightingManager.h"
 #include "KQ7Node.h"
 #include "KQ7Point.h"
+#include "KQ7Resource.h"
 
 namespace Ogre {
 class Overlay;
@@ -172,6 +175,17 @@ class SScene : public SData {
   void CleanGroupTextures(const std::string& group);
   void DeleteAllTextures();
   void SetMaterialsPointSize(float size);
+  // Resource files loaded again (KQ7SceneResources.cpp): failures are logged, the answer is true.
+  bool ParseResourceScript(const std::string& group, const std::string& file, const SResource::ResourceType& kind);
+  // Each removes what the script file defines of its kind; false when the file could not be read.
+  bool UnloadMaterials(const std::string& file, const std::string& group);
+  bool UnloadCompositors(const std::string& file, const std::string& group);
+  bool UnloadParticles(const std::string& file, const std::string& group);
+  bool UnloadVertexPrograms(const std::string& file, const std::string& group);
+  bool UnloadFragmentPrograms(const std::string& file, const std::string& group);
+  // True when no resource of the name is left in any group (or none was in this one).
+  bool UnloadResource(Ogre::ResourceManager* manager, const std::string& name, const std::string& group);
+  bool UnloadResource(Ogre::ParticleSystemManager* manager, const std::string& name);
   void SetDefaultIBL(const std::string& name);
 
   // Ray casts through the scene's one ray query.
@@ -237,6 +251,7 @@ class SScene : public SData {
     return node;
   }
   void deleteRegistered(SNode* node);
+  bool unloadScript(const std::string& file, const std::string& group, int kind);
   AnimationKey keyOf(SAnim* anim) const;
   void buildDebugOverlay();
   void destroyDebugOverlay();
