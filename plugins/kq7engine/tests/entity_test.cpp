@@ -8,6 +8,7 @@
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
 #include "KQ7Raycast.h"
+#include "KQ7RecastCrowdManager.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
 
@@ -36,6 +37,28 @@ class EntityTest : public EngineTest {
     Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, GROUP);
     material->getTechnique(0)->getPass(0)->setDiffuse(diffuse);
     material->getTechnique(0)->getPass(0)->setAmbient(diffuse);
+  }
+  // A camera looking down at the origin from (0, 2, 8), a lamp and the scene's ambient light.
+  void view() {
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    scene->SetAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setNearClipDistance(0.1f);
+    camera->setAutoAspectRatio(true);
+    KQ7::SNode* eye = scene->CreateNode("eyeNode");
+    eye->GetOgreSceneNodePointer()->attachObject(camera);
+    eye->SetPosition(Ogre::Vector3(0, 2, 8));
+    eye->LookAt(Ogre::Vector3(0, 0, 0), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    Ogre::Light* light = manager->createLight("lamp");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    KQ7::SNode* lamp = scene->CreateNode("lampNode");
+    lamp->GetOgreSceneNodePointer()->attachObject(light);
+    lamp->SetDirection(Ogre::Vector3(-0.3f, -0.8f, -1), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
+  }
+  void frame() {
+    for (int i = 0; i < 2; i++) root().Update();
   }
   static bool meshKnown(const std::string& name, const std::string& group = GROUP) {
     return static_cast<bool>(Ogre::MeshManager::getSingleton().getByName(name, group));
@@ -281,23 +304,7 @@ TEST_F(EntityTest, ADeferredEntityAnswersNeutrallyThenLoadsAtTheNextFrame) {
 
 TEST_F(EntityTest, EntitiesDrawn) {
   onVm([&] {
-    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-    scene->SetAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
-    Ogre::Camera* camera = manager->createCamera("eye");
-    camera->setNearClipDistance(0.1f);
-    camera->setAutoAspectRatio(true);
-    KQ7::SNode* eye = scene->CreateNode("eyeNode");
-    eye->GetOgreSceneNodePointer()->attachObject(camera);
-    eye->SetPosition(Ogre::Vector3(0, 2, 8));
-    eye->LookAt(Ogre::Vector3(0, 0, 0), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
-    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
-    viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
-    Ogre::Light* light = manager->createLight("lamp");
-    light->setType(Ogre::Light::LT_DIRECTIONAL);
-    KQ7::SNode* lamp = scene->CreateNode("lampNode");
-    lamp->GetOgreSceneNodePointer()->attachObject(light);
-    lamp->SetDirection(Ogre::Vector3(-0.3f, -0.8f, -1), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
-
+    view();
     KQ7::SEntity* quad = scene->CreateEntity(GROUP, "quad", "two_parts.mesh", false);
     quad->SetPosition(Ogre::Vector3(-1.8f, 0, 0));
     KQ7::SEntity* floor =
@@ -308,7 +315,7 @@ TEST_F(EntityTest, EntitiesDrawn) {
     cube->SetScale(Ogre::Vector3(0.015f));
     cube->SetPosition(Ogre::Vector3(1.8f, 0, 0));
     cube->Yaw(0.6f, KQ7::SNode::WORLD_TS);
-    for (int i = 0; i < 2; i++) root().Update();
+    frame();
     EXPECT_TRUE(frameMatches(window, "e05_entities"));
 
     window->GetOgreRenderWindowPointer()->removeAllViewports();
@@ -355,6 +362,84 @@ TEST_F(EntityTest, RayCastsFindRealEntities) {
     last->SetSceneNodeIsMouseForeground(true);
     settle();
     EXPECT_EQ(pointed(), around);
+  });
+}
+
+// A subtree turned into static geometry draws what its nodes drew; undone, its scene nodes are
+// back under their parents with the visibility last given.
+TEST_F(EntityTest, AStaticSubtreeDrawsTheSameFrame) {
+  onVm([&] {
+    view();
+    // A mesh drawn without indices (the line of two_parts.mesh) is refused.
+    KQ7::SEntity* lines = scene->CreateEntity(GROUP, "lines", "two_parts.mesh", false);
+    lines->SetAsStaticGeometry(true);
+    EXPECT_FALSE(lines->GetAsStaticGeometry());
+    EXPECT_TRUE(logged("SNode: lines can not become static geometry: a mesh of it has no indices"));
+    scene->DeleteEntity(lines);
+
+    KQ7::SNode* group = scene->CreateNode("group");
+    KQ7::SEntity* quad =
+        scene->CreatePlane(GROUP, "quad", KQ7::SPoint<float>(2, 2), KQ7::SPoint<int>(1, 1), KQ7::SPoint<float>(1, 1));
+    ASSERT_TRUE(quad->SetMaterial(scene->GetMaterial(GROUP, "E05/Quad", false), -1));
+    quad->AttachToParent(group);
+    quad->Pitch(1.5708f, KQ7::SNode::LOCAL_TS);
+    quad->SetPosition(Ogre::Vector3(-1.8f, 0, 0));
+    KQ7::SEntity* cube = scene->CreateEntity("cube", KQ7::SEntity::PREFAB_CUBE);
+    cube->AttachToParent(group);
+    cube->SetScale(Ogre::Vector3(0.015f));
+    cube->SetPosition(Ogre::Vector3(1.8f, 0, 0));
+    cube->Yaw(0.6f, KQ7::SNode::WORLD_TS);
+    frame();
+    ASSERT_TRUE(frameMatches(window, "e05_static"));
+
+    group->SetAsStaticGeometry(true);
+    ASSERT_TRUE(group->GetAsStaticGeometry());
+    EXPECT_EQ(group->GetOgreSceneNodePointer()->getParent(), nullptr);
+    EXPECT_FALSE(quad->getOgreEntityPointer()->isVisible());
+    // Below a static node nothing more is built.
+    cube->SetAsStaticGeometry(true);
+    EXPECT_FALSE(cube->GetAsStaticGeometry());
+    frame();
+    EXPECT_TRUE(frameMatches(window, "e05_static"));
+
+    // Hiding while static hides the geometry and is what undoing shows.
+    group->SetVisible(false, false);
+    EXPECT_FALSE(group->GetStaticGeometry()->isVisible());
+    group->SetAsStaticGeometry(false);
+    EXPECT_FALSE(group->GetAsStaticGeometry());
+    EXPECT_EQ(group->GetOgreSceneNodePointer()->getParent(), scene->GetRootNode()->GetOgreSceneNodePointer());
+    EXPECT_FALSE(quad->getOgreEntityPointer()->isVisible());
+    group->SetVisible(true, true);
+    frame();
+    EXPECT_TRUE(frameMatches(window, "e05_static"));
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+  });
+}
+
+// Crowd roles reach the scene's crowd manager in the order roles are left and taken.
+TEST_F(EntityTest, CrowdRolesAndSizes) {
+  onVm([&] {
+    KQ7::SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
+    KQ7::SNode* plain = scene->CreateNode("plain");
+    plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_NAVIGATION_MESH);
+    EXPECT_EQ(plain->GetRecastCrowdType(), KQ7::SRecastCrowdManager::RECAST_NAVIGATION_MESH);
+    EXPECT_TRUE(crowd->GetNavigationMeshes().empty());
+    plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CHARACTER);
+    ASSERT_EQ(crowd->GetCharacters().count(plain), 1u);
+    plain->SetRecastRadius(0.01f);
+    EXPECT_FLOAT_EQ(plain->GetRecastCrowdRadius(), 0.1f);
+    EXPECT_FLOAT_EQ(crowd->GetCharacters().at(plain).radius, 0.1f);
+    plain->SetRecastCharacterDestination(Ogre::Vector3(1, 2, 3), true);
+    EXPECT_EQ(crowd->GetCharacters().at(plain).destination, Ogre::Vector3(1, 2, 3));
+    plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CYLINDER_OBSTACLE);
+    EXPECT_EQ(crowd->GetCharacters().count(plain), 0u);
+    EXPECT_EQ(crowd->GetObstacles().count(plain), 1u);
+
+    KQ7::SEntity* e = scene->CreateEntity(GROUP, "walls", "two_parts.mesh", false);
+    e->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_BOX_OBSTACLE);
+    EXPECT_EQ(crowd->GetObstacles().count(e), 1u);
+    scene->DeleteEntity(e);
+    EXPECT_EQ(crowd->GetObstacles().count(e), 0u);
   });
 }
 

@@ -67,6 +67,7 @@ SNode::~SNode() {
       crowd->RemoveObstacle(this);
     }
   }
+  if (staticGeometry) SetAsStaticGeometry(false);
   DetachFromParent();
   DetachAllChildren();
   const AnimationMap animations = animationsByName;

@@ -1,7 +1,8 @@
 // The scene node (KQ7::SNode): the base of every object placed in a scene and the plain node
 // itself, over one OGRE scene node. The scene's factories make nodes and its delete family
 // deletes them. Transforms, visibility and bounding boxes are in KQ7Node.cpp; the hierarchy, the
-// node's animations and its body in KQ7NodeHierarchy.cpp.
+// node's animations and its body in KQ7NodeHierarchy.cpp; static geometry and the crowd role in
+// KQ7NodeStatic.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -146,6 +147,21 @@ class SNode : public SData {
   SRecastCrowdManager::RecastCrowdType GetRecastCrowdType() const { return crowdType; }
   float GetRecastCrowdRadius() const { return crowdRadius; }
   float GetRecastCrowdHeight() const { return crowdHeight; }
+  // Leaves the old role with the crowd manager and takes the new one; entity-only roles are only
+  // recorded on other nodes. Without crowd manager the role is only recorded.
+  void SetRecastCrowdType(SRecastCrowdManager::RecastCrowdType type);
+  // Sizes below 0.1 are raised to 0.1; a character's size goes to the crowd manager at once.
+  void SetRecastRadius(float radius);
+  void SetRecastHeight(float height);
+  void SetRecastCharacterDestination(Ogre::Vector3 destination, bool flag);
+
+  // Static geometry (KQ7NodeStatic.cpp): the subtree drawn as one OGRE static geometry named after
+  // the node, its scene nodes out of the rendered graph; undone, they are put back and shown as
+  // the node's last SetVisible said. Nothing below a node that already is static.
+  void SetAsStaticGeometry(bool enable);
+  bool GetAsStaticGeometry() const { return staticGeometry != nullptr; }
+  Ogre::StaticGeometry* GetStaticGeometry() const { return staticGeometry; }
+  void RestoreStaticGraph();
 
   // Lets the scene clear the target of the nodes that track a node it deletes.
   void ForgetAutoTrackingTarget();
@@ -171,6 +187,7 @@ class SNode : public SData {
   void build(bool isRoot);
   bool isSceneRoot() const;
   bool isLight() const { return nodeType == TYPE_LIGHT; }
+  bool isCharacter() const;
   // Runs OGRE's update of the scene node when the node is dirty, and clears the flag.
   void bringUpToDate();
   void followMove(bool updateBody, bool updateObstacle, bool updateCharacter);
