@@ -2,11 +2,13 @@
 // meshes and when they go, the sub-entities' bindings and materials, neutral answers without OGRE
 // entity, deferred loads finished at the next frame, generated levels of detail, pose animations,
 // ray casts, and a frame of drawn entities. The test meshes are converted from testdata/meshes at build time.
+#include <cmath>
 #include <thread>
 
 #include "KQ7Anim.h"
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
+#include "KQ7Physics.h"
 #include "KQ7Raycast.h"
 #include "KQ7RecastCrowdManager.h"
 #include "KQ7Scene.h"
@@ -440,6 +442,47 @@ TEST_F(EntityTest, CrowdRolesAndSizes) {
     EXPECT_EQ(crowd->GetObstacles().count(e), 1u);
     scene->DeleteEntity(e);
     EXPECT_EQ(crowd->GetObstacles().count(e), 0u);
+  });
+}
+
+// Body factories refuse zero sizes, meshes without triangles and a second body, and name their
+// shapes after the node; a reset brings the node back to where its body was made.
+TEST_F(EntityTest, BodiesOfNodesAndEntities) {
+  onVm([&] {
+    KQ7::SNode* a = scene->CreateNode("A");
+    EXPECT_EQ(a->CreateBoxBody(Ogre::Vector3(1, 0, 1)), nullptr);
+    EXPECT_EQ(a->CreateConeBody(0.5f, 0), nullptr);
+    EXPECT_FALSE(a->HasBody());
+    EXPECT_EQ(a->CreateConvexHullBody(0.1f), nullptr);
+    a->SetPosition(Ogre::Vector3(1, 2, 3));
+    KQ7::SBody* body = a->CreateCylinderBody(0.5f, 2);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(a->GetBody(), body);
+    EXPECT_EQ(body->GetShape()->GetName(), "Abody_cylinder");
+    EXPECT_EQ(body->GetPosition(), Ogre::Vector3(1, 2, 3));
+    EXPECT_EQ(a->CreateBoxBody(Ogre::Vector3(1, 1, 1)), nullptr);
+    EXPECT_TRUE(logged("SNode: A already has a body"));
+    EXPECT_EQ(a->GetBody(), body);
+    a->SetPosition(Ogre::Vector3(7, 7, 7));
+    a->ResetNode();
+    EXPECT_EQ(a->GetPosition(), Ogre::Vector3(1, 2, 3));
+    a->DeleteBody();
+    EXPECT_FALSE(a->HasBody());
+    // A NaN is no zero.
+    EXPECT_NE(a->CreateBoxBody(Ogre::Vector3(std::nanf(""), 1, 1)), nullptr);
+
+    // A flat mesh has no hull.
+    KQ7::SEntity* flat = scene->CreateEntity(GROUP, "flat", "two_parts.mesh", false);
+    EXPECT_EQ(flat->CreateConvexHullBody(0.01f), nullptr);
+    EXPECT_NE(flat->CreateTreeBody(false), nullptr);
+    KQ7::SEntity* hull = scene->CreateEntity("hull", KQ7::SEntity::PREFAB_CUBE);
+    KQ7::SBody* concave = hull->CreateConcaveHullBody(0.01f);
+    ASSERT_NE(concave, nullptr);
+    EXPECT_EQ(concave->GetShape()->GetName(), "hullbody_convex");
+    KQ7::SEntity* lines = scene->CreateEntity(GROUP, "lines", "lines.mesh", false);
+    EXPECT_EQ(lines->CreateConvexHullBody(0.01f), nullptr);
+    EXPECT_EQ(lines->CreateTreeBody(true), nullptr);
+    EXPECT_FALSE(lines->HasBody());
   });
 }
 

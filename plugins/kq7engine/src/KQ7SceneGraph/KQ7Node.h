@@ -2,7 +2,7 @@
 // itself, over one OGRE scene node. The scene's factories make nodes and its delete family
 // deletes them. Transforms, visibility and bounding boxes are in KQ7Node.cpp; the hierarchy, the
 // node's animations and its body in KQ7NodeHierarchy.cpp; static geometry and the crowd role in
-// KQ7NodeStatic.cpp.
+// KQ7NodeStatic.cpp; the body factories in KQ7NodeBodies.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -18,6 +18,7 @@ namespace KQ7 {
 class SScene;
 class SAnim;
 class SBody;
+class SShape;
 class SNodeAnimation;
 
 class SNode : public SData {
@@ -144,6 +145,28 @@ class SNode : public SData {
   SBody* GetBody() const { return body; }
   void DeleteBody();
   void UpdateNodeBody(bool rescale);
+  // Body factories (KQ7NodeBodies.cpp): null for a zero size, a mesh without triangle list, or a
+  // node that has a body already (logged). The shape is named after the node.
+  SBody* CreateBoxBody(Ogre::Vector3 size, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                       Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateConeBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateEllipsoidBody(Ogre::Vector3 radii, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                             Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateCapsuleBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                           Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateCylinderBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                            Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateChamferCylinderBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                                   Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreatePyramidBody(Ogre::Vector3 size, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                           Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateConvexHullBody(float tolerance);
+  SBody* CreateConcaveHullBody(float tolerance);
+  SBody* CreateTreeBody(bool optimise);
+  void UpdateNodeFromBody();
+  // Bodies of the subtree back to their pose at creation.
+  void ResetNode();
   SRecastCrowdManager::RecastCrowdType GetRecastCrowdType() const { return crowdType; }
   float GetRecastCrowdRadius() const { return crowdRadius; }
   float GetRecastCrowdHeight() const { return crowdHeight; }
@@ -188,6 +211,10 @@ class SNode : public SData {
   bool isSceneRoot() const;
   bool isLight() const { return nodeType == TYPE_LIGHT; }
   bool isCharacter() const;
+  bool mayTakeBody();
+  SBody* attachBody(SShape* shape);
+  // Moves the node's body to the node (a bone's to its bone).
+  void followWithBody(bool rescale);
   // Runs OGRE's update of the scene node when the node is dirty, and clears the flag.
   void bringUpToDate();
   void followMove(bool updateBody, bool updateObstacle, bool updateCharacter);

@@ -139,10 +139,7 @@ void SNode::DeleteBody() {
 
 void SNode::UpdateNodeBody(bool rescale) {
   bringUpToDate();
-  if (body) {
-    body->UpdatePositionOrientation();
-    if (rescale) body->SetScale(GetGlobalScale());
-  }
+  if (body) followWithBody(rescale);
   for (const auto& entry : children) entry.second->UpdateNodeBody(rescale);
 }
 
