@@ -161,4 +161,33 @@ TEST_F(SkeletonTest, AnotherScenesDeletionKeepsTheSkeletonPlaying) {
   });
 }
 
+// A node attached under a bone hangs its object from the bone, at its own local pose, and takes
+// it back when it leaves.
+TEST_F(SkeletonTest, ANodeHungFromABoneFollowsIt) {
+  onVm([&] {
+    KQ7::SEntity* e = skinned(scene, "e");
+    KQ7::SSkeleton* skeleton = scene->CreateSkeleton("eSkeleton", e, false);
+    KQ7::SBone* arm = skeleton->GetBone("e.arm");
+    KQ7::SEntity* sword = scene->CreateEntity("sword", KQ7::SEntity::PREFAB_CUBE);
+    sword->AttachToParent(arm);
+    Ogre::Entity* blade = sword->getOgreEntityPointer();
+    ASSERT_TRUE(blade->isParentTagPoint());
+    sword->SetPosition(Ogre::Vector3(0, 0.5f, 0));
+    ASSERT_TRUE(blade->isParentTagPoint());
+    playWave(e, 0.5f);
+    e->GetOgreSceneNodePointer()->_update(true, false);
+    const Ogre::Vector3 hung = blade->getParentNode()->_getDerivedPosition();
+    EXPECT_TRUE(near(hung, Ogre::Vector3(0.5f, 1.5f, 0))) << hung;
+    // A bone answers from its skeleton's animations, whose states arrive with the animation kinds.
+    EXPECT_FALSE(arm->IsAnimated());
+    sword->DetachFromParent();
+    EXPECT_FALSE(blade->isParentTagPoint());
+    EXPECT_EQ(blade->getParentSceneNode(), sword->GetOgreSceneNodePointer());
+    // The bone's entity going first leaves the sword whole.
+    sword->AttachToParent(arm);
+    scene->DeleteEntity(e);
+    scene->DeleteEntity(sword);
+  });
+}
+
 }  // namespace

@@ -171,7 +171,13 @@ SEntity::~SEntity() {
     }
   }
   if (entity) {
-    GetOgreSceneNodePointer()->detachObject(entity);
+    // Normally back on its scene node; a bone whose entity went first left it hanging nowhere, or
+    // a bone without skeleton left it on its tag point.
+    if (entity->getParentSceneNode() == GetOgreSceneNodePointer() && !entity->isParentTagPoint()) {
+      GetOgreSceneNodePointer()->detachObject(entity);
+    } else if (entity->isAttached()) {
+      entity->detachFromParent();
+    }
     scene->GetOgreScenePointer()->destroyEntity(entity);
   }
   // The last entity of a mesh lets it go; generated meshes always go with their entity.
