@@ -5,7 +5,8 @@
 namespace KQ7 {
 
 struct SResource {
-  enum ResourceType {
+  // Of int width, so that a kind from a script outside the table is a value of the type too.
+  enum ResourceType : int {
     RESOURCE_MESH = 0,
     RESOURCE_MATERIAL = 1,
     RESOURCE_TEXTURE = 2,
