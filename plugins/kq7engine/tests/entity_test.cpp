@@ -88,7 +88,7 @@ TEST_F(EntityTest, EntitiesOfOneFileShareTheMeshAndTheLastOneFreesIt) {
     EXPECT_EQ(a->GetPolygonCount(), 2u);
     for (unsigned i = 0; i < 2; i++) {
       const Ogre::Any& bound = a->getOgreEntityPointer()->getSubEntity(i)->getUserObjectBindings().getUserAny("SEntity");
-      ASSERT_FALSE(bound.isEmpty());
+      ASSERT_TRUE(bound.has_value());
       EXPECT_EQ(Ogre::any_cast<KQ7::SEntity*>(bound), a);
     }
     // Each sub-entity's material joined the scene's registry once.
