@@ -1,6 +1,6 @@
 // The engine's frame against plain OGRE's, measured in the same run on one display: the plugin's
 // root and a render window inside an SDL window drawing the benchmark's scene in an engine scene
-// (its spheres on engine nodes, seen through an engine camera and viewport), frames through
+// (its spheres engine entities of OGRE's prefab sphere, seen through an engine camera and viewport), frames through
 // SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
 // Prints both medians and the ratio. Run: build/bench/engine_frame/engine_frame [--smoke]
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 
 #include "KQ7MainThread.h"
 #include "KQ7Camera.h"
+#include "KQ7Entity.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
@@ -62,12 +63,15 @@ int main(int argc, char** argv) {
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
     int spheres = 0;
-    BenchScene scene = fillBenchScene(engineScene->GetOgreScenePointer(), *window->GetOgreRenderWindowPointer(),
-                                      [&](const Ogre::Vector3& position) {
-                                        KQ7::SNode* node = engineScene->CreateNode("sphere" + std::to_string(spheres++));
-                                        node->SetPosition(position);
-                                        return node->GetOgreSceneNodePointer();
-                                      });
+    BenchScene scene = fillBenchScene(
+        engineScene->GetOgreScenePointer(), *window->GetOgreRenderWindowPointer(),
+        [&](const Ogre::Vector3& position, const Ogre::Vector3& scale, const Ogre::MaterialPtr& material) {
+          KQ7::SEntity* sphere =
+              engineScene->CreateEntity("sphere" + std::to_string(spheres++), KQ7::SEntity::PREFAB_SPHERE);
+          sphere->getOgreEntityPointer()->setMaterial(material);
+          sphere->SetPosition(position);
+          sphere->SetScale(scale);
+        });
     // The scene's own OGRE camera and viewport give way to the engine's, set up the same way.
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     engineScene->GetOgreScenePointer()->destroyCamera(scene.camera);

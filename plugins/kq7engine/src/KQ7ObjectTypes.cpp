@@ -14,6 +14,7 @@
 #include "KQ7Physics.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "KQ7SceneEvents.h"
 #include "KQ7Texture.h"
 #include "KQ7ViewPort.h"
 #include "KQ7Widgets.h"
@@ -177,6 +178,7 @@ const EventRow EVENT_ROWS[] = {
     {&BUFFER_STEREO_UPDATE_PARAMS_EVENT, getBufferStereoUpdateParametersEvent},
     {&BUFFER_STEREO_UPDATED_EVENT, getBufferStereoUpdatedEvent},
     {&BUFFER_STEREO_BEFORE_UPDATE_EVENT, getBufferStereoBeforeUpdateEvent},
+    {&OBJECT_LOADED_EVENT, getObjectLoadedEvent},
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ extern int BUFFER_STEREO_BEFORE_UPDATE_EVENT;
 
 // The fourteen types, in their order, each with its reflex count and destroy callback.
 void RegisterObjectTypes();
-// The five buffer events, each bound to its reflex handler.
+// The five buffer events and the entities' loaded event, each bound to its handler.
 void RegisterBufferEvents();
 
 }  // namespace KQ7

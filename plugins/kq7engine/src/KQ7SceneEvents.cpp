@@ -18,6 +18,18 @@ int callSceneReflex(Mmachine* m, SScene* scene, int slot, int value) {
 
 }  // namespace
 
+int OBJECT_LOADED_EVENT = -1;
+
+void postObjectLoadedEvent(SEntity* entity) {
+  if (OBJECT_LOADED_EVENT >= 0) ww->OBJpostEvent(OBJECT_LOADED_EVENT, reinterpret_cast<intptr_t>(entity), 0);
+}
+
+int getObjectLoadedEvent(Mmachine* m, intptr_t entity, intptr_t) {
+  if (KQ7OBJTYPE < 0 || !m) return 0;
+  if (ww->OBJbeginreflex(m, KQ7OBJTYPE, entity, 0)) return 0;
+  return ww->OBJcallreflex(m, 0);
+}
+
 int getScenePreRenderEvent(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 0, value); }
 int getScenePreRenderEvent2(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 1, value); }
 int getScenePostRenderEvent(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 2, value); }

@@ -15,4 +15,11 @@ int getScenePreRenderEvent2(Mmachine* m, SScene* scene, int value);
 int getScenePostRenderEvent(Mmachine* m, SScene* scene, int value);
 int getScenePreRenderPhysicEvent(Mmachine* m, SScene* scene, int value);
 
+// The user event an entity posts when its deferred load has finished (-1 until registered), and
+// its handler: reflex 0 of the entity's object, when it has one.
+extern int OBJECT_LOADED_EVENT;
+class SEntity;
+void postObjectLoadedEvent(SEntity* entity);
+int getObjectLoadedEvent(Mmachine* m, intptr_t entity, intptr_t parameter);
+
 }  // namespace KQ7

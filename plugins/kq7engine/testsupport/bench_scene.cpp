@@ -7,12 +7,18 @@ BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window) {
   Ogre::SceneManager* manager = root.createSceneManager();
   // The shader generator follows the lights of the scenes it knows.
   if (auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) generator->addSceneManager(manager);
-  return fillBenchScene(manager, window, [manager](const Ogre::Vector3& position) {
-    return manager->getRootSceneNode()->createChildSceneNode(position);
-  });
+  return fillBenchScene(manager, window,
+                        [manager](const Ogre::Vector3& position, const Ogre::Vector3& scale,
+                                  const Ogre::MaterialPtr& material) {
+                          Ogre::Entity* sphere = manager->createEntity(Ogre::SceneManager::PT_SPHERE);
+                          sphere->setMaterial(material);
+                          Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
+                          node->setScale(scale);
+                          node->attachObject(sphere);
+                        });
 }
 
-BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SpherePlacer& placeSphere) {
+BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SphereMaker& makeSphere) {
   BenchScene s;
   s.scene = manager;
   s.scene->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
@@ -37,11 +43,7 @@ BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& windo
   }
   for (int row = 0; row < 10; row++) {
     for (int column = 0; column < 10; column++) {
-      Ogre::Entity* sphere = s.scene->createEntity(Ogre::SceneManager::PT_SPHERE);
-      sphere->setMaterial(material);
-      Ogre::SceneNode* node = placeSphere(Ogre::Vector3(-2.25f + 0.5f * column, -1.8f + 0.4f * row, 0));
-      node->setScale(Ogre::Vector3(0.0035f));
-      node->attachObject(sphere);
+      makeSphere(Ogre::Vector3(-2.25f + 0.5f * column, -1.8f + 0.4f * row, 0), Ogre::Vector3(0.0035f), material);
     }
   }
   return s;

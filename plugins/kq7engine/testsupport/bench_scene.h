@@ -15,8 +15,9 @@ struct BenchScene {
 };
 
 BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window);
-// The same scene in a scene manager that exists; `placeSphere` gives the OGRE node that carries
-// the sphere at a position (the engine's benchmark hangs them on engine nodes).
-using SpherePlacer = std::function<Ogre::SceneNode*(const Ogre::Vector3& position)>;
-BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SpherePlacer& placeSphere);
+// The same scene in a scene manager that exists; `makeSphere` puts a prefab sphere of that
+// material at a position and scale (the engine's benchmark makes engine entities).
+using SphereMaker =
+    std::function<void(const Ogre::Vector3& position, const Ogre::Vector3& scale, const Ogre::MaterialPtr& material)>;
+BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SphereMaker& makeSphere);
 void destroyBenchScene(Ogre::Root& root, Ogre::RenderWindow& window, BenchScene& scene);

@@ -25,6 +25,7 @@ namespace KQ7 {
 class SWindow;
 class SViewPort;
 class SScene;
+class SEntity;
 class SPluginManager;
 class SWidgetManager;
 class SBitmapWidgetFactory;
@@ -129,6 +130,13 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
 
   // Frame loop.
   bool Update();
+  // Entities' deferred mesh loads, run at the start of the next frame in the order queued.
+  void QueueEntityLoad(SEntity* entity);
+  void CancelEntityLoad(SEntity* entity);
+  // Live entities per mesh (by resource handle): an entity frees its mesh when it was the last.
+  void AddMeshUser(Ogre::ResourceHandle mesh) { meshUsers[mesh]++; }
+  // The users left.
+  int RemoveMeshUser(Ogre::ResourceHandle mesh);
 
   // Configuration keys.
   void ParseConfigFile();
@@ -169,6 +177,7 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   void teardown();
   void forwardToListeners(const std::string& message);
   void deletePendingScenes();
+  void runEntityLoads();
   // Calls `step` on every scene of a copy of the registry still registered when reached.
   void forEachScene(const std::function<void(SScene*)>& step);
   void drainForeignLogLines();
@@ -221,6 +230,8 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   std::mutex foreignLinesLock;
   std::deque<std::string> foreignLines;
   FormatSupport rttFormatSupport;
+  std::vector<SEntity*> entityLoads;
+  std::unordered_map<Ogre::ResourceHandle, int> meshUsers;
 };
 
 }  // namespace KQ7

@@ -1,13 +1,17 @@
 // The frame loop (SRoot::Update): windows kept in step with their native windows, the scenes'
 // steps around one OGRE frame, and the viewports and scenes deleted during the frame deleted after
-// it. The main-loop hook calls it once per VM cycle.
+// it, entities' deferred loads before it. The main-loop hook calls it once per VM cycle.
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+
+#include "KQ7Entity.h"
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
+#include "KQ7ZELM.h"
 
 namespace KQ7 {
 
@@ -36,6 +40,7 @@ bool SRoot::Update() {
     }
     if (window->GetSizeDirty()) window->WindowMovedOrResized();
   }
+  runEntityLoads();
   forEachScene([](SScene* scene) { scene->PreUpdate(); });
   rendering = true;
   bool result = false;
@@ -52,6 +57,35 @@ bool SRoot::Update() {
   for (const auto& entry : after) entry.second->CleanViewports();
   deletePendingScenes();
   return result;
+}
+
+void SRoot::QueueEntityLoad(SEntity* entity) {
+  if (std::find(entityLoads.begin(), entityLoads.end(), entity) == entityLoads.end()) entityLoads.push_back(entity);
+}
+
+void SRoot::CancelEntityLoad(SEntity* entity) {
+  entityLoads.erase(std::remove(entityLoads.begin(), entityLoads.end(), entity), entityLoads.end());
+}
+
+int SRoot::RemoveMeshUser(Ogre::ResourceHandle mesh) {
+  auto it = meshUsers.find(mesh);
+  if (it == meshUsers.end()) return 0;
+  const int left = --it->second;
+  if (left <= 0) meshUsers.erase(it);
+  return std::max(left, 0);
+}
+
+// Each entity leaves the queue before its load runs, so that a failed load is not tried again.
+void SRoot::runEntityLoads() {
+  while (!entityLoads.empty()) {
+    SEntity* entity = entityLoads.front();
+    entityLoads.erase(entityLoads.begin());
+    try {
+      entity->RunDeferredLoad();
+    } catch (const Ogre::Exception& e) {
+      ww->MMechostr(16, "SEntity: %s could not be loaded: %s\n", entity->GetName().c_str(), e.getDescription().c_str());
+    }
+  }
 }
 
 }  // namespace KQ7

@@ -1,6 +1,7 @@
 // The scene node's construction, destruction, transforms, visibility, relative queries and
 // bounding boxes (see KQ7Node.h).
 #include "KQ7Node.h"
+#include "KQ7Skeleton.h"
 
 #include <stdexcept>
 
@@ -67,6 +68,7 @@ SNode::~SNode() {
       crowd->RemoveObstacle(this);
     }
   }
+  if (staticGeometry) SetAsStaticGeometry(false);
   DetachFromParent();
   DetachAllChildren();
   const AnimationMap animations = animationsByName;
@@ -113,7 +115,16 @@ Ogre::Vector3 SNode::GetPosition() { return ogreNode ? ogreNode->getPosition() :
 void SNode::SetPosition(Ogre::Vector3 position) {
   if (isSceneRoot() || !ogreNode) return;
   if (nodeType == TYPE_CAMERA && position == Ogre::Vector3::ZERO) position = Ogre::Vector3(0, 0, 0.15f);
-  ogreNode->setPosition(position);
+  if (parentNode && parentNode->nodeType == TYPE_BONE) {
+    // Under a bone the node's scene node holds the offset its object hangs from the bone with.
+    if (!movableObject) return;
+    auto* bone = static_cast<SBone*>(parentNode);
+    bone->DetachFromBone(this);
+    ogreNode->setPosition(position);
+    bone->AttachToBone(this);
+  } else {
+    ogreNode->setPosition(position);
+  }
   SetDirty(true);
   UpdateNodeBody(false);
   crowdFollowUp();

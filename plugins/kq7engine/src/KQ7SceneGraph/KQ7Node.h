@@ -1,7 +1,8 @@
 // The scene node (KQ7::SNode): the base of every object placed in a scene and the plain node
 // itself, over one OGRE scene node. The scene's factories make nodes and its delete family
 // deletes them. Transforms, visibility and bounding boxes are in KQ7Node.cpp; the hierarchy, the
-// node's animations and its body in KQ7NodeHierarchy.cpp.
+// node's animations and its body in KQ7NodeHierarchy.cpp; static geometry and the crowd role in
+// KQ7NodeStatic.cpp; the body factories in KQ7NodeBodies.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -17,6 +18,7 @@ namespace KQ7 {
 class SScene;
 class SAnim;
 class SBody;
+class SShape;
 class SNodeAnimation;
 
 class SNode : public SData {
@@ -143,9 +145,46 @@ class SNode : public SData {
   SBody* GetBody() const { return body; }
   void DeleteBody();
   void UpdateNodeBody(bool rescale);
+  // Body factories (KQ7NodeBodies.cpp): null for a zero size, a mesh without triangle list, or a
+  // node that has a body already (logged). The shape is named after the node.
+  SBody* CreateBoxBody(Ogre::Vector3 size, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                       Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateConeBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateEllipsoidBody(Ogre::Vector3 radii, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                             Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateCapsuleBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                           Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateCylinderBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                            Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateChamferCylinderBody(float radius, float height, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                                   Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreatePyramidBody(Ogre::Vector3 size, Ogre::Vector3 offset = Ogre::Vector3::ZERO,
+                           Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY);
+  SBody* CreateConvexHullBody(float tolerance);
+  SBody* CreateConcaveHullBody(float tolerance);
+  SBody* CreateTreeBody(bool optimise);
+  void UpdateNodeFromBody();
+  // Bodies of the subtree back to their pose at creation.
+  void ResetNode();
   SRecastCrowdManager::RecastCrowdType GetRecastCrowdType() const { return crowdType; }
   float GetRecastCrowdRadius() const { return crowdRadius; }
   float GetRecastCrowdHeight() const { return crowdHeight; }
+  // Leaves the old role with the crowd manager and takes the new one; entity-only roles are only
+  // recorded on other nodes. Without crowd manager the role is only recorded.
+  void SetRecastCrowdType(SRecastCrowdManager::RecastCrowdType type);
+  // Sizes below 0.1 are raised to 0.1; a character's size goes to the crowd manager at once.
+  void SetRecastRadius(float radius);
+  void SetRecastHeight(float height);
+  void SetRecastCharacterDestination(Ogre::Vector3 destination, bool flag);
+
+  // Static geometry (KQ7NodeStatic.cpp): the subtree drawn as one OGRE static geometry named after
+  // the node, its scene nodes out of the rendered graph; undone, they are put back and shown as
+  // the node's last SetVisible said. Nothing below a node that already is static.
+  void SetAsStaticGeometry(bool enable);
+  bool GetAsStaticGeometry() const { return staticGeometry != nullptr; }
+  Ogre::StaticGeometry* GetStaticGeometry() const { return staticGeometry; }
+  void RestoreStaticGraph();
 
   // Lets the scene clear the target of the nodes that track a node it deletes.
   void ForgetAutoTrackingTarget();
@@ -154,11 +193,28 @@ class SNode : public SData {
   // The node kinds set the OGRE object they wrap, and body factories the body.
   void SetMovableObject(Ogre::MovableObject* object) { movableObject = object; }
   void SetBody(SBody* newBody) { body = newBody; }
+  // The pose StoreInitialPRS keeps, for node kinds that store their own.
+  void SetStoredInitialPRS(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                           const Ogre::Vector3& scale) {
+    initialPosition = position;
+    initialOrientation = orientation;
+    initialScale = scale;
+  }
+  Ogre::Vector3 GetStoredInitialPosition() const { return initialPosition; }
+  Ogre::Quaternion GetStoredInitialOrientation() const { return initialOrientation; }
+  Ogre::Vector3 GetStoredInitialScale() const { return initialScale; }
+  // The node's next animation index, used up.
+  unsigned short TakeAnimationIndex() { return nextAnimationIndex++; }
 
  private:
   void build(bool isRoot);
   bool isSceneRoot() const;
   bool isLight() const { return nodeType == TYPE_LIGHT; }
+  bool isCharacter() const;
+  bool mayTakeBody();
+  SBody* attachBody(SShape* shape);
+  // Moves the node's body to the node (a bone's to its bone).
+  void followWithBody(bool rescale);
   // Runs OGRE's update of the scene node when the node is dirty, and clears the flag.
   void bringUpToDate();
   void followMove(bool updateBody, bool updateObstacle, bool updateCharacter);

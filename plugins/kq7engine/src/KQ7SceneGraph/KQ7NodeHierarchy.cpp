@@ -5,11 +5,13 @@
 #include "KQ7Node.h"
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
+#include "KQ7Skeleton.h"
 
 namespace KQ7 {
 
 void SNode::detachFromParentNode() {
   if (!parentNode) return;
+  if (parentNode->nodeType == TYPE_BONE) static_cast<SBone*>(parentNode)->DetachFromBone(this);
   parentNode->RemoveChildNode(this);
   parentNode = nullptr;
 }
@@ -31,6 +33,8 @@ void SNode::AttachToParent(SNode* parent) {
   detachFromParentNode();
   parent->AddChildNode(this);
   parentNode = parent;
+  // A node hung from a bone carries its object on the bone, at its scene node's local pose.
+  if (parent->nodeType == TYPE_BONE) static_cast<SBone*>(parent)->AttachToBone(this);
   SetDirty(true);
   UpdateNodeBody(true);
 }
@@ -125,7 +129,11 @@ void SNode::DeleteAnimation(SAnim* animation) {
 }
 
 bool SNode::IsAnimated() const {
-  const AnimationMap animations = animationsByName;
+  // A bone moves with its skeleton's animations.
+  const SNode* owner = this;
+  if (nodeType == TYPE_BONE) owner = static_cast<const SBone*>(this)->GetSkeleton();
+  if (!owner) return false;
+  const AnimationMap animations = owner->animationsByName;
   for (const auto& entry : animations) {
     if (entry.second->GetEnable()) return true;
   }
@@ -139,10 +147,7 @@ void SNode::DeleteBody() {
 
 void SNode::UpdateNodeBody(bool rescale) {
   bringUpToDate();
-  if (body) {
-    body->UpdatePositionOrientation();
-    if (rescale) body->SetScale(GetGlobalScale());
-  }
+  if (body) followWithBody(rescale);
   for (const auto& entry : children) entry.second->UpdateNodeBody(rescale);
 }
 

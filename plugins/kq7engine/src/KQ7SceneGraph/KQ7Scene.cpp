@@ -291,12 +291,8 @@ void SScene::DeleteAllNodes() {
   sceneManager->destroyAllMovableObjectsByType("ParticleSystem");
 }
 
-template <typename Kind, typename... Args>
-Kind* SScene::createNode(const std::string& name, Args&&... args) {
+void SScene::checkNodeName(const std::string& name) const {
   if (nodes.count(name)) nameTaken(name, "SScene::CreateNode");
-  auto* node = new Kind(std::forward<Args>(args)...);
-  AddNode(node);
-  return node;
 }
 
 SNode* SScene::CreateNode(const std::string& name) { return createNode<SNode>(name, this, name, false); }

@@ -1,7 +1,9 @@
 // One 3D scene of the engine (KQ7::SScene): the owner of its nodes, animations, terrains and
 // its physics world, crowd, environment and lighting, over one OGRE scene manager. The root
 // makes, registers, steps and deletes scenes. Life cycle, frame step and node registry are in
-// KQ7Scene.cpp; animations, ray casts, terrains and settings in KQ7SceneSettings.cpp.
+// KQ7Scene.cpp; animations, ray casts, terrains and settings in KQ7SceneSettings.cpp; entities,
+// skeletons and bones in KQ7SceneEntities.cpp; resource files loaded again in
+// KQ7SceneResources.cpp.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -14,10 +16,13 @@
 #include <tuple>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "KQ7DataZelm.h"
 #include "KQ7LightingManager.h"
 #include "KQ7Node.h"
+#include "KQ7Point.h"
+#include "KQ7Resource.h"
 
 namespace Ogre {
 class Overlay;
@@ -43,6 +48,8 @@ class SDynamicCubeMap;
 class SDynamicReflectionMap;
 class SRenderToTexture;
 class SEntity;
+class SSkeleton;
+class SBone;
 class SMaterial;
 class STexture;
 struct SRaycastResult;
@@ -100,9 +107,31 @@ class SScene : public SData {
   SDynamicCubeMap* CreateDynamicCubeMap(const std::string& name);
   SRenderToTexture* CreateRenderToTexture(const std::string& name, SCamera* camera);
   SDynamicReflectionMap* CreateDynamicReflectionMap(SViewPort* viewport, const std::string& name);
+  // Entities (KQ7SceneEntities.cpp). A mesh OGRE cannot load throws on; the shapes check their
+  // group before the name.
+  SEntity* CreateEntity(const std::string& group, const std::string& name, const std::string& meshName,
+                        const bool& background);
+  SEntity* CreateEntity(const std::string& name, const int& prefabType);
+  SEntity* CreateEntity(const std::string& name, const std::string& group, Ogre::MeshPtr mesh);
+  SEntity* CloneEntity(const std::string& name, SEntity* source);
+  SEntity* CreatePlane(const std::string& group, const std::string& name, const SPoint<float>& size,
+                       const SPoint<int>& segments, const SPoint<float>& tiling);
+  SEntity* CreateSphere(const std::string& group, const std::string& name, const float& radius, const int& rings,
+                        const int& segments);
+  SEntity* CreateCone(const std::string& group, const std::string& name, const float& radius, const float& height,
+                      const int& segments);
+  SEntity* CreateOctahedron(const std::string& group, const std::string& name, const float& a, const float& b,
+                            const float& c);
+  void ReloadEntities();
+  // Skeletons and bones (KQ7SceneEntities.cpp): the skeleton is registered, then initialised.
+  SSkeleton* CreateSkeleton(const std::string& name, SEntity* entity, const bool& shared);
+  SBone* CreateBone(const std::string& name, SSkeleton* skeleton, const unsigned short& index);
 
   // Node deletion: nothing for the root node; an unregistered node throws and stays alive.
   void DeleteNode(SNode* node);
+  void DeleteEntity(SEntity* entity);
+  void DeleteSkeleton(SSkeleton* skeleton);
+  void DeleteBone(SBone* bone);
   void DeleteLight(SLight* light);
   void DeleteParticleSystem(SParticleSystem* particles);
   void DeleteLineEntity(SLineEntity* line);
@@ -146,6 +175,17 @@ class SScene : public SData {
   void CleanGroupTextures(const std::string& group);
   void DeleteAllTextures();
   void SetMaterialsPointSize(float size);
+  // Resource files loaded again (KQ7SceneResources.cpp): failures are logged, the answer is true.
+  bool ParseResourceScript(const std::string& group, const std::string& file, const SResource::ResourceType& kind);
+  // Each removes what the script file defines of its kind; false when the file could not be read.
+  bool UnloadMaterials(const std::string& file, const std::string& group);
+  bool UnloadCompositors(const std::string& file, const std::string& group);
+  bool UnloadParticles(const std::string& file, const std::string& group);
+  bool UnloadVertexPrograms(const std::string& file, const std::string& group);
+  bool UnloadFragmentPrograms(const std::string& file, const std::string& group);
+  // True when no resource of the name is left in any group (or none was in this one).
+  bool UnloadResource(Ogre::ResourceManager* manager, const std::string& name, const std::string& group);
+  bool UnloadResource(Ogre::ParticleSystemManager* manager, const std::string& name);
   void SetDefaultIBL(const std::string& name);
 
   // Ray casts through the scene's one ray query.
@@ -201,9 +241,17 @@ class SScene : public SData {
   void SetSkyPlaneShown(const Ogre::MaterialPtr& material, const Ogre::Plane& plane, bool drawFirst);
 
  private:
+  // Throws when the name is taken; nothing is built then.
+  void checkNodeName(const std::string& name) const;
   template <typename Kind, typename... Args>
-  Kind* createNode(const std::string& name, Args&&... args);
+  Kind* createNode(const std::string& name, Args&&... args) {
+    checkNodeName(name);
+    auto* node = new Kind(std::forward<Args>(args)...);
+    AddNode(node);
+    return node;
+  }
   void deleteRegistered(SNode* node);
+  bool unloadScript(const std::string& file, const std::string& group, int kind);
   AnimationKey keyOf(SAnim* anim) const;
   void buildDebugOverlay();
   void destroyDebugOverlay();

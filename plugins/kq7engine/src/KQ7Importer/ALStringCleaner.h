@@ -1,0 +1,29 @@
+// The model importer's name filter (ALStringCleaner): the characters a name keeps and the
+// process-wide counter whose next value it appends. The skeleton node names the bones of shared
+// skeletons with it; the importer names everything it makes with it.
+#pragma once
+
+#include <string>
+
+class ALStringCleaner {
+ public:
+  // The next identifier handed out; 0 at program start, reset by the importer after each import.
+  static int uids;
+
+  // Blanks become "_" (clean blanks), then accented small a and e fold to "a" and "e" and every
+  // other byte outside letters, digits, "-", "." and "_" goes (clean ASCII), then the next
+  // identifier is appended (add identifier). The second switch changes nothing: letters keep
+  // their case.
+  static std::string cleanString(std::string name, bool addIdentifier, bool lowerCase, bool cleanAscii,
+                                 bool cleanBlanks);
+  static std::string cleanASCII(std::string name, bool replace, char replacement);
+  static std::string cleanSpaces(std::string name, bool replace, char replacement);
+  // The counter's decimal text, then the counter advanced.
+  static std::string getUID();
+  static void resetUID() { uids = 0; }
+
+  static bool invalidASCIIChar(char c);
+  static bool invalidCharA(char c);
+  static bool invalidCharE(char c);
+  static bool isSpace(char c);
+};

@@ -1,0 +1,177 @@
+// The entity's mesh steps: loading a mesh file, the skeleton check, animations for bare poses, the
+// components a mesh lacks, generated levels of detail, and the deferred load that the root runs at
+// the start of a frame (see KQ7Entity.h).
+#include "KQ7Entity.h"
+
+#include <OgreLodConfig.h>
+#include <OgrePixelCountLodStrategy.h>
+
+#include "KQ7Root.h"
+#include "KQ7Scene.h"
+#include "KQ7SceneEvents.h"
+#include "KQ7ZELM.h"
+
+namespace KQ7 {
+
+namespace {
+
+bool namesSkeleton(const Ogre::Exception& e) { return e.getFullDescription().find(".skeleton") != std::string::npos; }
+
+void logCritical(const std::string& text) { Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_CRITICAL); }
+
+// Switches the root's forwarding of OGRE's log lines off for its life, and back as it was.
+class QuietLog {
+ public:
+  explicit QuietLog(SRoot* root) : root(root), saved(root->GetLogEnable()) { root->SetLogEnable(false); }
+  ~QuietLog() { root->SetLogEnable(saved); }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  SRoot* root;
+  bool saved;
+};
+
+}  // namespace
+
+void SEntity::loadMeshFromFile(bool background) {
+  QuietLog quiet(GetParentScene()->GetParent());
+  Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+  mesh = meshes.getByName(meshName, groupName);
+  if (mesh) return;
+  try {
+    if (background) {
+      mesh = meshes.create(meshName, groupName);
+    } else {
+      mesh = meshes.load(meshName, groupName, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+                         Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, false, false);
+    }
+  } catch (const Ogre::Exception& e) {
+    // A mesh that failed to load would stay declared, and the next entity of the file would find it
+    // unloaded instead of reporting the failure again.
+    if (!background) {
+      Ogre::MeshPtr failed = meshes.getByName(meshName, groupName);
+      if (failed && !failed->isLoaded()) meshes.remove(failed);
+    }
+    mesh.reset();
+    if (namesSkeleton(e)) return;
+    logCritical(e.getFullDescription());
+    throw Ogre::Exception(e);
+  }
+}
+
+void SEntity::checkSkeleton() {
+  if (!mesh->hasSkeleton()) return;
+  if (!Ogre::SkeletonManager::getSingleton().getByName(mesh->getSkeletonName(), mesh->getGroup())) {
+    mesh->setSkeletonName("");
+  }
+}
+
+void SEntity::preparePoses() {
+  const Ogre::PoseList poses = mesh->getPoseList();
+  for (size_t j = 0; j < poses.size(); j++) {
+    Ogre::Pose* pose = poses[j];
+    const std::string& name = pose->getName();
+    Ogre::Animation* animation = nullptr;
+    if (mesh->hasAnimation(name)) {
+      animation = mesh->getAnimation(name);
+    } else {
+      Ogre::LogManager::getSingleton().logMessage(
+          "No animation was found for mesh pose \"" + name +
+              "\", KQ7Engine will generate automatically an animation for it, but it'll be cleaner to create this "
+              "animation in your modeler!",
+          Ogre::LML_NORMAL);
+      animation = mesh->createAnimation(name, 0);
+      generatedPoseAnimations[name] = static_cast<unsigned short>(j);
+    }
+    const unsigned short target = pose->getTarget();
+    if (!animation->hasVertexTrack(target)) {
+      Ogre::VertexAnimationTrack* track = animation->createVertexTrack(target, Ogre::VAT_POSE);
+      track->createVertexPoseKeyFrame(0)->addPoseReference(static_cast<unsigned short>(j), 0);
+    }
+  }
+}
+
+// Texture coordinates for meshes without them matter only to Direct3D 11, which this build does
+// not have; tangents are built for every render system.
+void SEntity::BuildMissingComponents() {
+  if (!mesh || mesh->getNumSubMeshes() == 0 || !mesh->getSubMesh(0)->vertexData) return;
+  try {
+    Ogre::VertexDeclaration* declaration = mesh->getSubMesh(0)->vertexData->vertexDeclaration;
+    if (declaration->findElementBySemantic(Ogre::VES_TANGENT)) return;
+    unsigned short set = 0, index = 0;
+    if (mesh->suggestTangentVectorBuildParams(Ogre::VES_TANGENT, set, index)) {
+      mesh->buildTangentVectors(Ogre::VES_TANGENT, set, index, false, false, false);
+    }
+  } catch (const Ogre::Exception& e) {
+    logCritical(e.getFullDescription());
+  }
+}
+
+void SEntity::GenerateLOD(int count) {
+  lodCount = count;
+  if (!entity) return;
+  const int levels = static_cast<int>(mesh->getNumLodLevels());
+  if (levels == count + 1) return;
+  mesh->removeLodLevels();
+  if (count == 0) return;
+  Ogre::LodConfig config(mesh, Ogre::ScreenRatioPixelCountLodStrategy::getSingletonPtr());
+  // OGRE's work queue never completes our loads (see LoadAsync): levels are built on this thread.
+  config.advanced.useBackgroundQueue = false;
+  config.advanced.useCompression = true;
+  config.advanced.useVertexNormals = true;
+  for (const auto& level : LodLevelSettings(count)) {
+    config.createGeneratedLodLevel(level.first, level.second, Ogre::LodLevel::VRM_PROPORTIONAL);
+  }
+  Ogre::MeshLodGenerator::getSingleton().generateLodLevels(config);
+}
+
+std::vector<std::pair<float, float>> SEntity::LodLevelSettings(int count) {
+  std::vector<std::pair<float, float>> levels;
+  for (int j = 2; j <= count + 1; j++) {
+    const long long fourth = static_cast<long long>(j) * j * j * j;
+    levels.emplace_back(2.0f / static_cast<float>(fourth), static_cast<float>(j) * (0.7f / static_cast<float>(count)));
+  }
+  return levels;
+}
+
+// OGRE's background resource queue runs loads on a work-queue thread whose resource managers take
+// no locks, and its completion never arrives; the root loads the mesh on the VM thread instead.
+void SEntity::LoadAsync() {
+  if (!mesh || !backgroundLoad) return;
+  mesh->addListener(this);
+  if (mesh->isLoaded()) {
+    FinishAsync();
+    return;
+  }
+  GetParentScene()->GetParent()->QueueEntityLoad(this);
+}
+
+void SEntity::RunDeferredLoad() {
+  if (!mesh || !backgroundLoad) return;
+  try {
+    QuietLog quiet(GetParentScene()->GetParent());
+    if (!mesh->isLoaded()) mesh->load();
+  } catch (const Ogre::Exception& e) {
+    if (!namesSkeleton(e)) {
+      logCritical(e.getFullDescription());
+      throw Ogre::Exception(e);
+    }
+  }
+  if (mesh->isLoaded()) FinishAsync();
+}
+
+void SEntity::loadingComplete(Ogre::Resource*) { FinishAsync(); }
+
+void SEntity::FinishAsync() {
+  if (!backgroundLoad || entity) return;
+  mesh->setAutoBuildEdgeLists(false);
+  checkSkeleton();
+  preparePoses();
+  createFromMesh(true);
+  if (lodCount > 0) GenerateLOD(lodCount);
+  backgroundLoad = false;
+  postObjectLoadedEvent(this);
+}
+
+}  // namespace KQ7

@@ -1,0 +1,193 @@
+// Loading one resource file of a group into the scene again: what an earlier load of a script
+// defined is removed from OGRE first, then the file is parsed or loaded (see KQ7Scene.h).
+#include <OgreCompositorManager.h>
+#include <OgreParticleSystemManager.h>
+
+#include "KQ7ResourceLoader.h"
+#include "KQ7Scene.h"
+#include "KQ7ZELM.h"
+
+namespace KQ7 {
+
+namespace {
+
+// The script definitions one unload operation removes: lines beginning with the keyword (in any
+// case) but not with the skipped one.
+struct UnloadRow {
+  const char* keyword;
+  const char* skipped;
+  Ogre::ResourceManager* (*manager)();
+};
+
+Ogre::ResourceManager* materials() { return Ogre::MaterialManager::getSingletonPtr(); }
+Ogre::ResourceManager* compositors() { return Ogre::CompositorManager::getSingletonPtr(); }
+Ogre::ResourceManager* programs() { return Ogre::GpuProgramManager::getSingletonPtr(); }
+
+enum UnloadKind { UNLOAD_MATERIALS, UNLOAD_COMPOSITORS, UNLOAD_PARTICLES, UNLOAD_VERTEX, UNLOAD_FRAGMENT };
+
+// Particle templates are no resources: their row has no manager.
+const UnloadRow UNLOAD_ROWS[] = {
+    {"material", nullptr, materials},
+    {"compositor", nullptr, compositors},
+    {"particle_system", nullptr, nullptr},
+    {"vertex_program", "vertex_program_ref", programs},
+    {"fragment_program", "fragment_program_ref", programs},
+};
+
+bool beginsWith(const std::string& line, const char* keyword) {
+  return keyword && Ogre::StringUtil::startsWith(line, keyword, true);
+}
+
+// The name a definition line gives: the first token after the keyword that is not empty once
+// trimmed and stripped of one pair of enclosing double quotes; empty when there is none.
+std::string definedName(const std::string& line) {
+  const Ogre::StringVector tokens = Ogre::StringUtil::split(line, " \t:");
+  for (size_t i = 1; i < tokens.size(); i++) {
+    std::string token = tokens[i];
+    Ogre::StringUtil::trim(token);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') token = token.substr(1, token.size() - 2);
+    if (!token.empty()) return token;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool SScene::unloadScript(const std::string& file, const std::string& group, int kind) {
+  const UnloadRow& row = UNLOAD_ROWS[kind];
+  Ogre::LogManager& log = Ogre::LogManager::getSingleton();
+  if (file.empty()) {
+    log.logMessage("Filename is empty.", Ogre::LML_NORMAL);
+    return false;
+  }
+  Ogre::DataStreamPtr stream;
+  try {
+    stream = Ogre::ResourceGroupManager::getSingleton().openResource(file, group, nullptr, true);
+    if (!stream) return false;
+    while (!stream->eof()) {
+      const std::string line = stream->getLine(true);
+      if (!beginsWith(line, row.keyword) || beginsWith(line, row.skipped)) continue;
+      const std::string name = definedName(line);
+      if (name.empty()) continue;
+      if (row.manager) {
+        UnloadResource(row.manager(), name, group);
+      } else {
+        UnloadResource(Ogre::ParticleSystemManager::getSingletonPtr(), name);
+      }
+    }
+  } catch (const Ogre::Exception& e) {
+    log.logMessage("Exception: FILE: " + std::string(__FILE__) + " LINE: " + std::to_string(__LINE__) +
+                       " DESC: " + e.getFullDescription() + "\n",
+                   Ogre::LML_NORMAL);
+    if (stream) stream->close();
+    return false;
+  }
+  stream->close();
+  return true;
+}
+
+bool SScene::UnloadMaterials(const std::string& file, const std::string& group) {
+  return unloadScript(file, group, UNLOAD_MATERIALS);
+}
+bool SScene::UnloadCompositors(const std::string& file, const std::string& group) {
+  return unloadScript(file, group, UNLOAD_COMPOSITORS);
+}
+bool SScene::UnloadParticles(const std::string& file, const std::string& group) {
+  return unloadScript(file, group, UNLOAD_PARTICLES);
+}
+bool SScene::UnloadVertexPrograms(const std::string& file, const std::string& group) {
+  return unloadScript(file, group, UNLOAD_VERTEX);
+}
+bool SScene::UnloadFragmentPrograms(const std::string& file, const std::string& group) {
+  return unloadScript(file, group, UNLOAD_FRAGMENT);
+}
+
+bool SScene::UnloadResource(Ogre::ResourceManager* manager, const std::string& name, const std::string& group) {
+  if (!manager) return false;
+  Ogre::ResourcePtr resource = manager->getResourceByName(name, group);
+  if (!resource) return true;
+  resource->unload();
+  resource.reset();
+  manager->remove(name, group);
+  return !manager->getResourceByName(name, Ogre::RGN_AUTODETECT);
+}
+
+bool SScene::UnloadResource(Ogre::ParticleSystemManager* manager, const std::string& name) {
+  if (!manager) return false;
+  try {
+    if (manager->getTemplate(name)) manager->removeTemplate(name, true);
+  } catch (const Ogre::Exception&) {
+  }
+  return true;
+}
+
+bool SScene::ParseResourceScript(const std::string& group, const std::string& file,
+                                 const SResource::ResourceType& kind) {
+  SResourceLoader* loader = SResourceLoader::getSingletonPtr();
+  Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+  Ogre::DataStreamPtr stream;
+  try {
+    switch (kind) {
+      case SResource::RESOURCE_MATERIAL:
+        UnloadMaterials(file, group);
+        UnloadVertexPrograms(file, group);
+        UnloadFragmentPrograms(file, group);
+        break;
+      case SResource::RESOURCE_COMPOSITOR:
+        UnloadCompositors(file, group);
+        break;
+      case SResource::RESOURCE_PARTICLE_SYSTEM:
+        UnloadParticles(file, group);
+        break;
+      case SResource::RESOURCE_GPUPROGRAM:
+        UnloadResource(materialManager, file, group);
+        break;
+      case SResource::RESOURCE_HIGHLEVELGPUPROGRAM:
+        UnloadResource(Ogre::GpuProgramManager::getSingletonPtr(), file, group);
+        break;
+      default:
+        break;
+    }
+    if (kind != SResource::RESOURCE_MESH && kind != SResource::RESOURCE_TEXTURE) {
+      stream = groups.openResource(file, group, nullptr, true);
+    }
+    if (loader) loader->SetResourceScene(this);
+    switch (kind) {
+      case SResource::RESOURCE_MESH:
+        meshManager->load(file, group, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+                          Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, false, false);
+        break;
+      case SResource::RESOURCE_MATERIAL:
+        materialManager->parseScript(stream, group);
+        if (loader) loader->SyncParsedMaterials();
+        break;
+      case SResource::RESOURCE_TEXTURE:
+        groups.declareResource(file, "Texture", group);
+        break;
+      case SResource::RESOURCE_SKELETON:
+        skeletonManager->create(file, group)->load();
+        break;
+      case SResource::RESOURCE_GPUPROGRAM:
+        materialManager->parseScript(stream, group);
+        break;
+      case SResource::RESOURCE_COMPOSITOR:
+        Ogre::CompositorManager::getSingleton().parseScript(stream, group);
+        break;
+      case SResource::RESOURCE_PARTICLE_SYSTEM:
+        Ogre::ScriptCompilerManager::getSingleton().parseScript(stream, group);
+        break;
+      default:
+        break;
+    }
+  } catch (const Ogre::Exception& e) {
+    if (loader) loader->SetResourceScene(nullptr);
+    if (stream) stream->close();
+    ww->MMechostr(2, "KQ7 Error while parsing %s : %s\n", file.c_str(), e.getFullDescription().c_str());
+    return true;
+  }
+  if (loader) loader->SetResourceScene(nullptr);
+  if (stream) stream->close();
+  return true;
+}
+
+}  // namespace KQ7

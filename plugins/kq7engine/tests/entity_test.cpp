@@ -1,0 +1,489 @@
+// Entities of mesh files, of existing meshes, of OGRE's prefabs and of generated shapes: shared
+// meshes and when they go, the sub-entities' bindings and materials, neutral answers without OGRE
+// entity, deferred loads finished at the next frame, generated levels of detail, pose animations,
+// ray casts, and a frame of drawn entities. The test meshes are converted from testdata/meshes at build time.
+#include <cmath>
+#include <thread>
+
+#include "KQ7Anim.h"
+#include "KQ7Entity.h"
+#include "KQ7Material.h"
+#include "KQ7Physics.h"
+#include "KQ7Raycast.h"
+#include "KQ7RecastCrowdManager.h"
+#include "KQ7Scene.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const char* const GROUP = "E05Meshes";
+
+class EntityTest : public EngineTest {
+ protected:
+  KQ7::SScene* scene = nullptr;
+  // The renderer starts with the first window: materials can be made from then on.
+  KQ7::SWindow* window = nullptr;
+  void SetUp() override {
+    EngineTest::SetUp();
+    onVm([&] {
+      window = makeRenderWindow(160, 120);
+      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+      groups.addResourceLocation(KQ7_TEST_MESHES, "FileSystem", GROUP);
+      groups.initialiseResourceGroup(GROUP);
+      colour("E05/Quad", Ogre::ColourValue(0.9f, 0.6f, 0.2f));
+      colour("E05/Line", Ogre::ColourValue(0.2f, 0.9f, 0.3f));
+      scene = root().CreateScene("s");
+    });
+  }
+  static void colour(const std::string& name, const Ogre::ColourValue& diffuse) {
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, GROUP);
+    material->getTechnique(0)->getPass(0)->setDiffuse(diffuse);
+    material->getTechnique(0)->getPass(0)->setAmbient(diffuse);
+  }
+  // A camera looking down at the origin from (0, 2, 8), a lamp and the scene's ambient light.
+  void view() {
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    scene->SetAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setNearClipDistance(0.1f);
+    camera->setAutoAspectRatio(true);
+    KQ7::SNode* eye = scene->CreateNode("eyeNode");
+    eye->GetOgreSceneNodePointer()->attachObject(camera);
+    eye->SetPosition(Ogre::Vector3(0, 2, 8));
+    eye->LookAt(Ogre::Vector3(0, 0, 0), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    Ogre::Light* light = manager->createLight("lamp");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    KQ7::SNode* lamp = scene->CreateNode("lampNode");
+    lamp->GetOgreSceneNodePointer()->attachObject(light);
+    lamp->SetDirection(Ogre::Vector3(-0.3f, -0.8f, -1), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
+  }
+  void frame() {
+    for (int i = 0; i < 2; i++) root().Update();
+  }
+  static bool meshKnown(const std::string& name, const std::string& group = GROUP) {
+    return static_cast<bool>(Ogre::MeshManager::getSingleton().getByName(name, group));
+  }
+};
+
+TEST_F(EntityTest, EntitiesOfOneFileShareTheMeshAndTheLastOneFreesIt) {
+  onVm([&] {
+    root().SetLogEnable(true);
+    KQ7::SEntity* a = scene->CreateEntity(GROUP, "a", "two_parts.mesh", false);
+    EXPECT_TRUE(root().GetLogEnable());
+    KQ7::SEntity* b = scene->CreateEntity(GROUP, "b", "two_parts.mesh", false);
+    EXPECT_TRUE(root().GetLogEnable());
+    ASSERT_NE(a->getOgreEntityPointer(), nullptr);
+    ASSERT_NE(b->getOgreEntityPointer(), nullptr);
+    EXPECT_EQ(a->GetMesh(), b->GetMesh());
+    EXPECT_EQ(a->GetMovableObjectPointer(), a->getOgreEntityPointer());
+    EXPECT_EQ(a->getOgreEntityPointer()->getParentSceneNode(), a->GetOgreSceneNodePointer());
+    EXPECT_EQ(scene->GetNode("a"), a);
+    EXPECT_EQ(a->GetNodeType(), KQ7::SNode::TYPE_ENTITY);
+
+    // The quad's own four vertices, then the line's shared two.
+    ASSERT_EQ(a->GetNumSubEntities(), 2u);
+    EXPECT_EQ(a->GetVerticesCount(), 6u);
+    EXPECT_EQ(a->GetPolygonCount(), 2u);
+    for (unsigned i = 0; i < 2; i++) {
+      const Ogre::Any& bound = a->getOgreEntityPointer()->getSubEntity(i)->getUserObjectBindings().getUserAny("SEntity");
+      ASSERT_TRUE(bound.has_value());
+      EXPECT_EQ(Ogre::any_cast<KQ7::SEntity*>(bound), a);
+    }
+    // Each sub-entity's material joined the scene's registry once.
+    KQ7::SMaterial* quad = scene->GetMaterial(GROUP, "E05/Quad", false);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_NE(scene->GetMaterial(GROUP, "E05/Line", false), nullptr);
+    EXPECT_EQ(scene->GetMaterials(GROUP)->size(), 2u);
+    EXPECT_EQ(a->getOgreEntityPointer()->getSubEntity(0)->getMaterial(), quad->getOgreMaterialPointer());
+
+    KQ7::SEntity* clone = scene->CloneEntity("c", a);
+    EXPECT_EQ(clone->GetMesh(), a->GetMesh());
+    scene->DeleteEntity(a);
+    EXPECT_EQ(scene->GetNode("a"), nullptr);
+    EXPECT_TRUE(meshKnown("two_parts.mesh"));
+    scene->DeleteEntity(b);
+    EXPECT_TRUE(meshKnown("two_parts.mesh"));
+    scene->DeleteEntity(clone);
+    EXPECT_FALSE(meshKnown("two_parts.mesh"));
+  });
+}
+
+TEST_F(EntityTest, AMeshThatCannotLoadThrowsAndRegistersNothing) {
+  onVm([&] {
+    root().SetLogEnable(true);
+    EXPECT_NE(errorText([&] { scene->CreateEntity(GROUP, "x", "missing.mesh", false); }), "no exception");
+    EXPECT_TRUE(root().GetLogEnable());
+    EXPECT_EQ(scene->GetNode("x"), nullptr);
+    EXPECT_FALSE(meshKnown("missing.mesh"));
+    // The failure is reported again, not turned into an entity without OGRE entity.
+    EXPECT_NE(errorText([&] { scene->CreateEntity(GROUP, "x", "missing.mesh", false); }), "no exception");
+  });
+}
+
+TEST_F(EntityTest, GeneratedShapesCheckTheirGroupAndAlwaysFreeTheirMesh) {
+  onVm([&] {
+    struct Row {
+      const char* what;
+      std::function<KQ7::SEntity*(const std::string& group)> make;
+      const char* meshName;
+      const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"plane",
+         [&](const std::string& g) {
+           return scene->CreatePlane(g, "p", KQ7::SPoint<float>(2, 3), KQ7::SPoint<int>(2, 2), KQ7::SPoint<float>(1, 1));
+         },
+         "E05Meshesp.PlaneRes", "plane"},
+        {"sphere", [&](const std::string& g) { return scene->CreateSphere(g, "p", 1.5f, 8, 8); }, "E05Meshesp.SphereRes",
+         "sphere"},
+        {"cone", [&](const std::string& g) { return scene->CreateCone(g, "p", 1, 2, 8); }, "E05Meshesp.SphereRes", "cone"},
+        {"octahedron", [&](const std::string& g) { return scene->CreateOctahedron(g, "p", 1, 1, 2); },
+         "E05Meshesp.SphereRes", "cone"},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      EXPECT_EQ(errorText([&] { row.make("NoSuchGroup"); }),
+                std::string("No ressource group named \"NoSuchGroup\" found, ") + row.text + " creation aborted!");
+      KQ7::SEntity* shape = row.make(GROUP);
+      ASSERT_NE(shape->getOgreEntityPointer(), nullptr);
+      EXPECT_TRUE(meshKnown(row.meshName));
+      scene->DeleteEntity(shape);
+      EXPECT_FALSE(meshKnown(row.meshName));
+    }
+    KQ7::SEntity* sphere = scene->CreateSphere(GROUP, "ball", 1.5f, 8, 8);
+    sphere->SetScale(Ogre::Vector3(2, 2, 2));
+    EXPECT_TRUE(sphere->GetBoundingBoxSize(false).positionEquals(Ogre::Vector3(6, 6, 6), 1e-4f));
+    EXPECT_TRUE(sphere->GetBoundingBoxCenter(false).positionEquals(Ogre::Vector3::ZERO, 1e-4f));
+    // A name in use is refused after the group.
+    EXPECT_EQ(errorText([&] { scene->CreateCone(GROUP, "ball", 1, 2, 8); }),
+              "Can not add node named \"ball\", an element with the same name already exist!");
+
+    EXPECT_EQ(errorText([&] { scene->CreateEntity("odd", 3); }), "Unknow prefab type!");
+    EXPECT_EQ(scene->GetNode("odd"), nullptr);
+    KQ7::SEntity* cube = scene->CreateEntity("cube", KQ7::SEntity::PREFAB_CUBE);
+    ASSERT_NE(cube->getOgreEntityPointer(), nullptr);
+    EXPECT_EQ(cube->GetGroupName(), "General");
+    // OGRE pads the prefab's 100 units.
+    EXPECT_TRUE(cube->GetBoundingBoxSize(false).positionEquals(Ogre::Vector3(102, 102, 102), 1e-3f));
+    scene->DeleteEntity(cube);
+    EXPECT_TRUE(meshKnown("Prefab_Cube", Ogre::RGN_INTERNAL));
+  });
+}
+
+TEST_F(EntityTest, MaterialsVisibilityMasksAndAHiddenParent) {
+  onVm([&] {
+    KQ7::SEntity* e = scene->CreateEntity(GROUP, "e", "two_parts.mesh", false);
+    KQ7::SMaterial* line = scene->GetMaterial(GROUP, "E05/Line", false);
+    EXPECT_TRUE(e->SetMaterial(line, -1));
+    EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(0)->getMaterialName(), "E05/Line");
+    EXPECT_FALSE(e->SetMaterial(line, static_cast<int>(e->GetNumSubEntities())));
+    EXPECT_FALSE(e->SetMaterial(nullptr, 0));
+    EXPECT_TRUE(e->SetMaterial(scene->GetMaterial(GROUP, "E05/Quad", false), 1));
+    EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterialName(), "E05/Quad");
+
+    // Materials reloaded: every entity binds its sub-entities to the registry again.
+    scene->DeleteMaterial(scene->GetMaterial(GROUP, "E05/Quad", false));
+    EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Quad", false), nullptr);
+    scene->ReloadEntities();
+    KQ7::SMaterial* again = scene->GetMaterial(GROUP, "E05/Quad", false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterial(), again->getOgreMaterialPointer());
+
+    e->SetVisibilityFlags(0);
+    e->SetVisibilityFlagIndexEnable(33, true);
+    EXPECT_EQ(e->GetVisibilityFlags(), 2u);
+    EXPECT_TRUE(e->GetVisibilityFlagIndexEnable(1));
+    EXPECT_FALSE(e->GetVisibilityFlagIndexEnable(0));
+    e->SetRenderingDistance(50);
+    EXPECT_FLOAT_EQ(e->GetRenderingDistance(), 50);
+    e->SetCastShadows(false);
+    EXPECT_FALSE(e->GetCastShadows());
+
+    // A hidden node among the parents hides the new entity; the scene root is its parent at birth.
+    scene->GetRootNode()->SetVisible(false, false);
+    KQ7::SEntity* hidden = scene->CreateEntity(GROUP, "hidden", "two_parts.mesh", false);
+    EXPECT_FALSE(hidden->GetVisible());
+    EXPECT_FALSE(hidden->getOgreEntityPointer()->getVisible());
+  });
+}
+
+TEST_F(EntityTest, PosesWithoutAnimationGetOneAndRegisterAsPoseAnimations) {
+  onVm([&] {
+    KQ7::SEntity* e = scene->CreateEntity(GROUP, "face", "poses.mesh", false);
+    ASSERT_NE(e->getOgreEntityPointer(), nullptr);
+    const auto& generated = e->GetGeneratedPoseAnimations();
+    ASSERT_EQ(generated.size(), 1u);
+    EXPECT_EQ(generated.at("smile"), 0);
+    EXPECT_TRUE(e->GetMesh()->hasAnimation("smile"));
+    EXPECT_TRUE(e->GetMesh()->getAnimation("smile")->hasVertexTrack(1));
+    ASSERT_EQ(e->GetNumAnimations(), 2u);
+    ASSERT_NE(e->GetAnimation("smile"), nullptr);
+    EXPECT_EQ(e->GetAnimation("smile")->GetType(), KQ7::SAnim::ANIM_POSE);
+    ASSERT_NE(e->GetAnimation("open"), nullptr);
+    EXPECT_EQ(e->GetAnimation("open")->GetType(), KQ7::SAnim::ANIM_VERTEX);
+    EXPECT_NE(scene->GetAnimationKeyed(e->GetAnimation("smile")), nullptr);
+    scene->DeleteEntity(e);
+    EXPECT_EQ(scene->GetNumAnimations(), 0u);
+  });
+}
+
+TEST_F(EntityTest, GeneratedLevelsOfDetail) {
+  onVm([&] {
+    KQ7::SEntity* plane =
+        scene->CreatePlane(GROUP, "lod", KQ7::SPoint<float>(4, 4), KQ7::SPoint<int>(8, 8), KQ7::SPoint<float>(1, 1));
+    Ogre::MeshPtr mesh = plane->GetMesh();
+    plane->GenerateLOD(0);
+    EXPECT_EQ(mesh->getNumLodLevels(), 1u);
+    // One level asks for a reduction of 1.4, which OGRE's generator leaves out; of two, the second.
+    plane->GenerateLOD(1);
+    EXPECT_EQ(mesh->getNumLodLevels(), 1u);
+    EXPECT_EQ(plane->GetLODCount(), 1);
+    plane->GenerateLOD(2);
+    ASSERT_EQ(mesh->getNumLodLevels(), 2u);
+    EXPECT_FLOAT_EQ(mesh->getLodLevel(1).userValue, 0.125f);
+    plane->GenerateLOD(3);
+    ASSERT_EQ(mesh->getNumLodLevels(), 4u);
+    EXPECT_NEAR(mesh->getLodLevel(2).userValue, 0.0247f, 1e-4f);
+    EXPECT_NEAR(mesh->getLodLevel(3).userValue, 0.0078f, 1e-4f);
+    // Three generated levels asked again change nothing.
+    ASSERT_EQ(mesh->getSubMesh(0)->mLodFaceList.size(), 3u);
+    const Ogre::IndexData* before = mesh->getSubMesh(0)->mLodFaceList[2];
+    plane->GenerateLOD(3);
+    EXPECT_EQ(mesh->getNumLodLevels(), 4u);
+    EXPECT_EQ(mesh->getSubMesh(0)->mLodFaceList[2], before);
+    EXPECT_EQ(plane->GetLODCount(), 3);
+    plane->GenerateLOD(0);
+    EXPECT_EQ(mesh->getNumLodLevels(), 1u);
+  });
+}
+
+TEST_F(EntityTest, ADeferredEntityAnswersNeutrallyThenLoadsAtTheNextFrame) {
+  onVm([&] {
+    KQ7::SEntity* e = scene->CreateEntity(GROUP, "later", "two_parts.mesh", true);
+    ASSERT_EQ(e->getOgreEntityPointer(), nullptr);
+    EXPECT_TRUE(e->IsLoadPending());
+    EXPECT_FALSE(e->GetMesh()->isLoaded());
+    e->SetScale(Ogre::Vector3(2, 3, 4));
+    EXPECT_EQ(e->GetVisibilityFlags(), 0xFFFFFFu);
+    EXPECT_TRUE(e->GetVisibilityFlagIndexEnable(7));
+    EXPECT_EQ(e->GetBoundingBoxSize(false), Ogre::Vector3(2, 3, 4));
+    EXPECT_EQ(e->GetWorldBoundingBoxSize(false), Ogre::Vector3(2, 3, 4));
+    EXPECT_EQ(e->GetBoundingBoxCenter(false), Ogre::Vector3::ZERO);
+    EXPECT_EQ(e->GetNumSubEntities(), 0u);
+    EXPECT_EQ(e->GetVerticesCount(), 0u);
+    EXPECT_FALSE(e->GetCastShadows());
+    EXPECT_FALSE(e->SetMaterial(scene->CreateMaterial(GROUP, "E05/Quad", false), -1));
+    e->GenerateLOD(2);
+    EXPECT_EQ(e->GetLODCount(), 2);
+
+    e->LoadAsync();
+    EXPECT_EQ(e->getOgreEntityPointer(), nullptr);
+    root().Update();
+    ASSERT_NE(e->getOgreEntityPointer(), nullptr);
+    EXPECT_FALSE(e->IsLoadPending());
+    // The two levels asked before the load: OGRE keeps the first (see GeneratedLevelsOfDetail).
+    ASSERT_EQ(e->GetMesh()->getNumLodLevels(), 2u);
+    EXPECT_FLOAT_EQ(e->GetMesh()->getLodLevel(1).userValue, 0.125f);
+    // A later notification finds the load finished.
+    Ogre::Entity* made = e->getOgreEntityPointer();
+    e->loadingComplete(e->GetMesh().get());
+    EXPECT_EQ(e->getOgreEntityPointer(), made);
+
+    // A deferred entity whose mesh is loaded finishes at once; one deleted before its frame is
+    // forgotten by the root.
+    KQ7::SEntity* now = scene->CreateEntity(GROUP, "now", "two_parts.mesh", true);
+    EXPECT_EQ(now->getOgreEntityPointer(), nullptr);
+    now->LoadAsync();
+    EXPECT_NE(now->getOgreEntityPointer(), nullptr);
+    KQ7::SEntity* gone = scene->CreateEntity(GROUP, "gone", "poses.mesh", true);
+    gone->LoadAsync();
+    scene->DeleteEntity(gone);
+    root().Update();
+  });
+}
+
+TEST_F(EntityTest, EntitiesDrawn) {
+  onVm([&] {
+    view();
+    KQ7::SEntity* quad = scene->CreateEntity(GROUP, "quad", "two_parts.mesh", false);
+    quad->SetPosition(Ogre::Vector3(-1.8f, 0, 0));
+    KQ7::SEntity* floor =
+        scene->CreatePlane(GROUP, "floor", KQ7::SPoint<float>(8, 6), KQ7::SPoint<int>(1, 1), KQ7::SPoint<float>(1, 1));
+    ASSERT_TRUE(floor->SetMaterial(scene->GetMaterial(GROUP, "E05/Line", false), -1));
+    floor->SetPosition(Ogre::Vector3(0, -1.5f, 0));
+    KQ7::SEntity* cube = scene->CreateEntity("cube", KQ7::SEntity::PREFAB_CUBE);
+    cube->SetScale(Ogre::Vector3(0.015f));
+    cube->SetPosition(Ogre::Vector3(1.8f, 0, 0));
+    cube->Yaw(0.6f, KQ7::SNode::WORLD_TS);
+    frame();
+    EXPECT_TRUE(frameMatches(window, "e05_entities"));
+
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+    root().DeleteScene(scene);
+  });
+}
+
+// The scene's ray casts find engine entities through their sub-entities' binding.
+TEST_F(EntityTest, RayCastsFindRealEntities) {
+  onVm([&] {
+    auto cube = [&](const std::string& name, float z) {
+      KQ7::SEntity* entity = scene->CreateEntity(name, KQ7::SEntity::PREFAB_CUBE);
+      entity->SetScale(Ogre::Vector3(0.01f));
+      entity->SetPosition(Ogre::Vector3(0, 0, z));
+      return entity;
+    };
+    const Ogre::Ray forward(Ogre::Vector3::ZERO, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    auto settle = [&] { scene->GetOgreScenePointer()->getRootSceneNode()->_update(true, false); };
+    auto pointed = [&] {
+      KQ7::SRaycastResult result;
+      scene->GetSimpleRayCast(forward, result);
+      return result.entity;
+    };
+
+    KQ7::SEntity* around = cube("around", 0);
+    settle();
+    EXPECT_EQ(pointed(), around);
+    KQ7::SEntity* clickable = cube("clickable", -2);
+    KQ7::SEntity* foreground = cube("foreground", -10);
+    settle();
+    EXPECT_EQ(pointed(), clickable);
+    KQ7::SRaycastResult given;
+    scene->GetSimpleRayCast(forward, foreground, given);
+    EXPECT_EQ(given.entity, foreground);
+    EXPECT_EQ(given.entityName, "foreground");
+    foreground->SetSceneNodeIsMouseForeground(true);
+    EXPECT_EQ(pointed(), foreground);
+    scene->DeleteEntity(foreground);
+    scene->DeleteEntity(clickable);
+
+    // Twenty entities in front leave a foreground one behind them out of the results.
+    for (int i = 0; i < 20; i++) cube("row" + std::to_string(i), -2.0f - 2.0f * i)->SetSceneNodeIsMouseClick(false);
+    KQ7::SEntity* last = cube("last", -50);
+    last->SetSceneNodeIsMouseForeground(true);
+    settle();
+    EXPECT_EQ(pointed(), around);
+  });
+}
+
+// A subtree turned into static geometry draws what its nodes drew; undone, its scene nodes are
+// back under their parents with the visibility last given.
+TEST_F(EntityTest, AStaticSubtreeDrawsTheSameFrame) {
+  onVm([&] {
+    view();
+    // A mesh drawn without indices (the line of two_parts.mesh) is refused.
+    KQ7::SEntity* lines = scene->CreateEntity(GROUP, "lines", "two_parts.mesh", false);
+    lines->SetAsStaticGeometry(true);
+    EXPECT_FALSE(lines->GetAsStaticGeometry());
+    EXPECT_TRUE(logged("SNode: lines can not become static geometry: a mesh of it has no indices"));
+    scene->DeleteEntity(lines);
+
+    KQ7::SNode* group = scene->CreateNode("group");
+    KQ7::SEntity* quad =
+        scene->CreatePlane(GROUP, "quad", KQ7::SPoint<float>(2, 2), KQ7::SPoint<int>(1, 1), KQ7::SPoint<float>(1, 1));
+    ASSERT_TRUE(quad->SetMaterial(scene->GetMaterial(GROUP, "E05/Quad", false), -1));
+    quad->AttachToParent(group);
+    quad->Pitch(1.5708f, KQ7::SNode::LOCAL_TS);
+    quad->SetPosition(Ogre::Vector3(-1.8f, 0, 0));
+    KQ7::SEntity* cube = scene->CreateEntity("cube", KQ7::SEntity::PREFAB_CUBE);
+    cube->AttachToParent(group);
+    cube->SetScale(Ogre::Vector3(0.015f));
+    cube->SetPosition(Ogre::Vector3(1.8f, 0, 0));
+    cube->Yaw(0.6f, KQ7::SNode::WORLD_TS);
+    frame();
+    ASSERT_TRUE(frameMatches(window, "e05_static"));
+
+    group->SetAsStaticGeometry(true);
+    ASSERT_TRUE(group->GetAsStaticGeometry());
+    EXPECT_EQ(group->GetOgreSceneNodePointer()->getParent(), nullptr);
+    EXPECT_FALSE(quad->getOgreEntityPointer()->isVisible());
+    // Below a static node nothing more is built.
+    cube->SetAsStaticGeometry(true);
+    EXPECT_FALSE(cube->GetAsStaticGeometry());
+    frame();
+    EXPECT_TRUE(frameMatches(window, "e05_static"));
+
+    // Hiding while static hides the geometry and is what undoing shows.
+    group->SetVisible(false, false);
+    EXPECT_FALSE(group->GetStaticGeometry()->isVisible());
+    group->SetAsStaticGeometry(false);
+    EXPECT_FALSE(group->GetAsStaticGeometry());
+    EXPECT_EQ(group->GetOgreSceneNodePointer()->getParent(), scene->GetRootNode()->GetOgreSceneNodePointer());
+    EXPECT_FALSE(quad->getOgreEntityPointer()->isVisible());
+    group->SetVisible(true, true);
+    frame();
+    EXPECT_TRUE(frameMatches(window, "e05_static"));
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+  });
+}
+
+// Crowd roles reach the scene's crowd manager in the order roles are left and taken.
+TEST_F(EntityTest, CrowdRolesAndSizes) {
+  onVm([&] {
+    KQ7::SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
+    KQ7::SNode* plain = scene->CreateNode("plain");
+    plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_NAVIGATION_MESH);
+    EXPECT_EQ(plain->GetRecastCrowdType(), KQ7::SRecastCrowdManager::RECAST_NAVIGATION_MESH);
+    EXPECT_TRUE(crowd->GetNavigationMeshes().empty());
+    plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CHARACTER);
+    ASSERT_EQ(crowd->GetCharacters().count(plain), 1u);
+    plain->SetRecastRadius(0.01f);
+    EXPECT_FLOAT_EQ(plain->GetRecastCrowdRadius(), 0.1f);
+    EXPECT_FLOAT_EQ(crowd->GetCharacters().at(plain).radius, 0.1f);
+    plain->SetRecastCharacterDestination(Ogre::Vector3(1, 2, 3), true);
+    EXPECT_EQ(crowd->GetCharacters().at(plain).destination, Ogre::Vector3(1, 2, 3));
+    plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CYLINDER_OBSTACLE);
+    EXPECT_EQ(crowd->GetCharacters().count(plain), 0u);
+    EXPECT_EQ(crowd->GetObstacles().count(plain), 1u);
+
+    KQ7::SEntity* e = scene->CreateEntity(GROUP, "walls", "two_parts.mesh", false);
+    e->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_BOX_OBSTACLE);
+    EXPECT_EQ(crowd->GetObstacles().count(e), 1u);
+    scene->DeleteEntity(e);
+    EXPECT_EQ(crowd->GetObstacles().count(e), 0u);
+  });
+}
+
+// Body factories refuse zero sizes, meshes without triangles and a second body, and name their
+// shapes after the node; a reset brings the node back to where its body was made.
+TEST_F(EntityTest, BodiesOfNodesAndEntities) {
+  onVm([&] {
+    KQ7::SNode* a = scene->CreateNode("A");
+    EXPECT_EQ(a->CreateBoxBody(Ogre::Vector3(1, 0, 1)), nullptr);
+    EXPECT_EQ(a->CreateConeBody(0.5f, 0), nullptr);
+    EXPECT_FALSE(a->HasBody());
+    EXPECT_EQ(a->CreateConvexHullBody(0.1f), nullptr);
+    a->SetPosition(Ogre::Vector3(1, 2, 3));
+    KQ7::SBody* body = a->CreateCylinderBody(0.5f, 2);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(a->GetBody(), body);
+    EXPECT_EQ(body->GetShape()->GetName(), "Abody_cylinder");
+    EXPECT_EQ(body->GetPosition(), Ogre::Vector3(1, 2, 3));
+    EXPECT_EQ(a->CreateBoxBody(Ogre::Vector3(1, 1, 1)), nullptr);
+    EXPECT_TRUE(logged("SNode: A already has a body"));
+    EXPECT_EQ(a->GetBody(), body);
+    a->SetPosition(Ogre::Vector3(7, 7, 7));
+    a->ResetNode();
+    EXPECT_EQ(a->GetPosition(), Ogre::Vector3(1, 2, 3));
+    a->DeleteBody();
+    EXPECT_FALSE(a->HasBody());
+    // A NaN is no zero.
+    EXPECT_NE(a->CreateBoxBody(Ogre::Vector3(std::nanf(""), 1, 1)), nullptr);
+
+    // A flat mesh has no hull.
+    KQ7::SEntity* flat = scene->CreateEntity(GROUP, "flat", "two_parts.mesh", false);
+    EXPECT_EQ(flat->CreateConvexHullBody(0.01f), nullptr);
+    EXPECT_NE(flat->CreateTreeBody(false), nullptr);
+    KQ7::SEntity* hull = scene->CreateEntity("hull", KQ7::SEntity::PREFAB_CUBE);
+    KQ7::SBody* concave = hull->CreateConcaveHullBody(0.01f);
+    ASSERT_NE(concave, nullptr);
+    EXPECT_EQ(concave->GetShape()->GetName(), "hullbody_convex");
+    KQ7::SEntity* lines = scene->CreateEntity(GROUP, "lines", "lines.mesh", false);
+    EXPECT_EQ(lines->CreateConvexHullBody(0.01f), nullptr);
+    EXPECT_EQ(lines->CreateTreeBody(true), nullptr);
+    EXPECT_FALSE(lines->HasBody());
+  });
+}
+
+}  // namespace
