@@ -193,7 +193,9 @@ TEST_F(ImageFilesTest, TheCodecNativesLeaveOneResultInPlaceOfTheirArguments) {
   for (const auto& c : calls) {
     ASSERT_EQ(ww->MMpush(m, ITOO(1234)), 0);
     int32_t entry = ww->MMgetPP(m);
-    if (c.stream) ASSERT_EQ(Mpushstrblocn(m, raw.data(), int32_t(raw.size())), 0);
+    if (c.stream) {
+      ASSERT_EQ(Mpushstrblocn(m, raw.data(), int32_t(raw.size())), 0);
+    }
     for (int32_t w : c.rest) ASSERT_EQ(ww->MMpush(m, w), 0);
     ASSERT_EQ(c.native(m), 0) << c.name;
     EXPECT_EQ(ww->MMgetPP(m), entry - 1) << c.name;
