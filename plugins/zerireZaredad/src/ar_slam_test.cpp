@@ -110,7 +110,7 @@ TEST_F(SlamTracker, FindsTheFloorAndFollowsTheCamera) {
   ASSERT_GT(positions.size(), 20u);
 
   // The plane's Y axis, seen from the camera, is the floor's normal. The two-view start leaves a
-  // tilt of a few degrees that nothing later corrects (4 to 5.5 on this floor, by build), hence 7.
+  // tilt of a few degrees that nothing later corrects (5.4 on this floor in the i386 build), hence 7.
   cv::Mat P = slam()->PoseRelativeToPlane();
   ASSERT_EQ(P.size(), cv::Size(4, 4));
   cv::Matx33d R(cv::Mat(P(cv::Rect(0, 0, 3, 3))));
