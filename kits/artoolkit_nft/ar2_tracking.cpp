@@ -167,32 +167,44 @@ bool sample(const AR2ImageT& level, double x, double y, double& out) {
   return true;
 }
 
+// The sample at a place on the level before its division (x, y, w), which then moves on by step.
+bool sampleAndStep(const AR2ImageT& level, double at[3], const double step[3], double& out) {
+  bool inside = sample(level, at[0] / at[2], at[1] / at[2], out);
+  for (int i = 0; i < 3; i++) at[i] += step[i];
+  return inside;
+}
+
 // The candidate's surroundings as the predicted pose shows them, sampled from its level: each
 // template pixel averages 2 x 2 samples over its area, as a camera's pixel integrates what it sees.
-// The level place is linear in the frame place before its division, so each step adds a column of
-// the map. False when the template leaves the level or is flat.
+// The level place is linear in the frame place before its division, so each step along a row adds
+// half a column of the map. False when the template leaves the level or is flat.
 bool makeTemplate(const Candidate& c, int ts1, int ts2, cv::Mat& out) {
   int n = ts1 + ts2 + 1;
   out.create(n, n, CV_32F);
   const cv::Matx33d& m = c.toLevel;
-  cv::Vec3d du(m(0, 0), m(1, 0), m(2, 0)), dv(m(0, 1), m(1, 1), m(2, 1));
+  const double half[3] = {m(0, 0) * 0.5, m(1, 0) * 0.5, m(2, 0) * 0.5};
   cv::Vec3d corner = m * cv::Vec3d(c.ideal.x - ts1 - 0.25, c.ideal.y - ts1 - 0.25, 1);
-  for (int v = 0; v < n; v++)
-    for (int u = 0; u < n; u++) {
-      double sum = 0;
-      for (int sv = 0; sv < 2; sv++) {
-        cv::Vec3d l = corner + dv * (v + sv / 2.0) + du * static_cast<double>(u);
-        for (int su = 0; su < 2; su++, l += du * 0.5) {
-          double value;
-          if (!sample(*c.level, l[0] / l[2], l[1] / l[2], value)) return false;
-          sum += value;
-        }
-      }
-      out.at<float>(v, u) = static_cast<float>(sum / 4);
+  double sum = 0, squares = 0;
+  for (int v = 0; v < n; v++) {
+    double upper[3], lower[3];
+    for (int i = 0; i < 3; i++) {
+      upper[i] = corner[i] + m(i, 1) * v;
+      lower[i] = corner[i] + m(i, 1) * (v + 0.5);
     }
-  cv::Scalar mean, sd;
-  cv::meanStdDev(out, mean, sd);
-  return sd[0] > 1.0;
+    float* row = out.ptr<float>(v);
+    for (int u = 0; u < n; u++) {
+      double s[4];
+      if (!sampleAndStep(*c.level, upper, half, s[0]) || !sampleAndStep(*c.level, upper, half, s[1]) ||
+          !sampleAndStep(*c.level, lower, half, s[2]) || !sampleAndStep(*c.level, lower, half, s[3]))
+        return false;
+      row[u] = static_cast<float>((s[0] + s[1] + s[2] + s[3]) / 4);
+      sum += row[u];
+      squares += static_cast<double>(row[u]) * row[u];
+    }
+  }
+  // Flat: a standard deviation of at most one grey level.
+  double count = static_cast<double>(n) * n, mean = sum / count;
+  return squares / count - mean * mean > 1.0;
 }
 
 // The offset of a peak's true place from its sample, from a parabola through it and its neighbours.
