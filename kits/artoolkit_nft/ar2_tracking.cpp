@@ -127,7 +127,13 @@ void addCandidates(const AR2HandleT& handle, const cv::Matx33d& k, const Pose& p
   }
 }
 
+double squaredDistance(const cv::Point2d& a, const cv::Point2d& b) {
+  cv::Point2d d = a - b;
+  return d.x * d.x + d.y * d.y;
+}
+
 // Up to `count` candidates spread over the frame: each next one the farthest from those chosen.
+// Distances are compared squared, which orders them alike.
 std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int count) {
   std::vector<const Candidate*> chosen;
   if (all.empty()) return chosen;
@@ -137,15 +143,16 @@ std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int coun
   std::vector<double> nearest(all.size());
   size_t next = 0;
   for (size_t i = 0; i < all.size(); i++)
-    if (cv::norm(all[i].seen - middle) < cv::norm(all[next].seen - middle)) next = i;
+    if (squaredDistance(all[i].seen, middle) < squaredDistance(all[next].seen, middle)) next = i;
   std::fill(nearest.begin(), nearest.end(), 1e300);
+  chosen.reserve(static_cast<size_t>(std::max(count, 0)));
   while (static_cast<int>(chosen.size()) < count) {
     chosen.push_back(&all[next]);
     nearest[next] = -1;
     size_t far = next;
     for (size_t i = 0; i < all.size(); i++) {
       if (nearest[i] < 0) continue;
-      nearest[i] = std::min(nearest[i], cv::norm(all[i].seen - all[next].seen));
+      nearest[i] = std::min(nearest[i], squaredDistance(all[i].seen, all[next].seen));
       if (nearest[far] < 0 || nearest[i] > nearest[far]) far = i;
     }
     if (far == next) break;
@@ -213,17 +220,22 @@ double peakOffset(float before, float at, float after) {
   return d < 0 ? 0.5 * (before - after) / d : 0;
 }
 
+// A thread's template, search window and scores, kept from one candidate to the next so that
+// each is allocated once a frame.
+struct MatchBuffers {
+  cv::Mat templ, area, scores;
+};
+
 // The template's best place in the frame within the search size of its prediction, when it matches
 // above the similarity threshold.
-bool match(const AR2HandleT& handle, const cv::Mat& frame, const Candidate& c, const cv::Mat& templ,
-           cv::Point2d& found) {
-  int s = handle.searchSize, ts1 = handle.templateSize1, n = templ.cols;
+bool match(const AR2HandleT& handle, const cv::Mat& frame, const Candidate& c, MatchBuffers& b, cv::Point2d& found) {
+  int s = handle.searchSize, ts1 = handle.templateSize1, n = b.templ.cols;
   cv::Point centre(cvRound(c.seen.x), cvRound(c.seen.y));
   cv::Rect window(centre.x - ts1 - s, centre.y - ts1 - s, n + 2 * s, n + 2 * s);
   if ((window & cv::Rect(0, 0, frame.cols, frame.rows)) != window) return false;
-  cv::Mat area, scores;
-  frame(window).convertTo(area, CV_32F);
-  cv::matchTemplate(area, templ, scores, cv::TM_CCOEFF_NORMED);
+  frame(window).convertTo(b.area, CV_32F);
+  cv::matchTemplate(b.area, b.templ, b.scores, cv::TM_CCOEFF_NORMED);
+  const cv::Mat& scores = b.scores;
   double best;
   cv::Point at;
   cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
@@ -285,11 +297,11 @@ int track(const AR2HandleT& handle, AR2SurfaceSetT& set, const ARUint8* pixels, 
   std::vector<char> matched(chosen.size(), 0);
   // The candidates are independent: they are matched on the handle's threads.
   auto matchAll = [&](const cv::Range& range) {
-    cv::Mat templ;
+    MatchBuffers buffers;
     for (int i = range.start; i < range.end; i++) {
       size_t at = static_cast<size_t>(i);
-      matched[at] = makeTemplate(*chosen[at], handle.templateSize1, handle.templateSize2, templ) &&
-                    match(handle, frame, *chosen[at], templ, found[at]);
+      matched[at] = makeTemplate(*chosen[at], handle.templateSize1, handle.templateSize2, buffers.templ) &&
+                    match(handle, frame, *chosen[at], buffers, found[at]);
     }
   };
   int threads = handle.threadNum < 0 ? cv::getNumThreads() : handle.threadNum;
