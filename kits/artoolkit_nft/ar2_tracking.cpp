@@ -161,50 +161,55 @@ std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int coun
   return chosen;
 }
 
-// The level's pixels at (x, y) interpolated between the four around it; false outside the level.
-bool sample(const AR2ImageT& level, double x, double y, double& out) {
-  if (!(x >= 0 && y >= 0 && x <= level.xsize - 1 && y <= level.ysize - 1)) return false;
+// The level's pixels at (x, y) interpolated between the four around it, for -1 < x < xsize and
+// -1 < y < ysize (the neighbours beyond the last column and row are the last ones).
+inline double bilinear(const AR2ImageT& level, double x, double y) {
   int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   int x1 = std::min(x0 + 1, level.xsize - 1), y1 = std::min(y0 + 1, level.ysize - 1);
   double fx = x - x0, fy = y - y0;
   const ARUint8* row0 = level.imgBW + static_cast<size_t>(y0) * level.xsize;
   const ARUint8* row1 = level.imgBW + static_cast<size_t>(y1) * level.xsize;
   double top = row0[x0] * (1 - fx) + row0[x1] * fx, bottom = row1[x0] * (1 - fx) + row1[x1] * fx;
-  out = top * (1 - fy) + bottom * fy;
-  return true;
-}
-
-// The sample at a place on the level before its division (x, y, w), which then moves on by step.
-bool sampleAndStep(const AR2ImageT& level, double at[3], const double step[3], double& out) {
-  bool inside = sample(level, at[0] / at[2], at[1] / at[2], out);
-  for (int i = 0; i < 3; i++) at[i] += step[i];
-  return inside;
+  return top * (1 - fy) + bottom * fy;
 }
 
 // The candidate's surroundings as the predicted pose shows them, sampled from its level: each
 // template pixel averages 2 x 2 samples over its area, as a camera's pixel integrates what it sees.
-// The level place is linear in the frame place before its division, so each step along a row adds
-// half a column of the map. False when the template leaves the level or is flat.
+// The level place is linear in the frame place before its division, so each half pixel along a
+// row adds half a column of the map. The samples lie within the four outermost ones and the map
+// keeps straight lines straight, so those four inside the level (in front of the camera) keep all
+// inside. False when the template leaves the level or is flat.
 bool makeTemplate(const Candidate& c, int ts1, int ts2, cv::Mat& out) {
   int n = ts1 + ts2 + 1;
   out.create(n, n, CV_32F);
   const cv::Matx33d& m = c.toLevel;
-  const double half[3] = {m(0, 0) * 0.5, m(1, 0) * 0.5, m(2, 0) * 0.5};
+  const AR2ImageT& level = *c.level;
   cv::Vec3d corner = m * cv::Vec3d(c.ideal.x - ts1 - 0.25, c.ideal.y - ts1 - 0.25, 1);
+  cv::Vec3d across(m(0, 0), m(1, 0), m(2, 0)), down(m(0, 1), m(1, 1), m(2, 1));
+  double last = n - 0.5;
+  for (double a : {0.0, last})
+    for (double b : {0.0, last}) {
+      cv::Vec3d l = corner + across * a + down * b;
+      if (!(l[2] > 0)) return false;
+      double x = l[0] / l[2], y = l[1] / l[2];
+      if (!(x >= 0 && y >= 0 && x <= level.xsize - 1 && y <= level.ysize - 1)) return false;
+    }
+  const double step[3] = {across[0] * 0.5, across[1] * 0.5, across[2] * 0.5};
   double sum = 0, squares = 0;
   for (int v = 0; v < n; v++) {
     double upper[3], lower[3];
     for (int i = 0; i < 3; i++) {
-      upper[i] = corner[i] + m(i, 1) * v;
-      lower[i] = corner[i] + m(i, 1) * (v + 0.5);
+      upper[i] = corner[i] + down[i] * v;
+      lower[i] = corner[i] + down[i] * (v + 0.5);
     }
     float* row = out.ptr<float>(v);
     for (int u = 0; u < n; u++) {
-      double s[4];
-      if (!sampleAndStep(*c.level, upper, half, s[0]) || !sampleAndStep(*c.level, upper, half, s[1]) ||
-          !sampleAndStep(*c.level, lower, half, s[2]) || !sampleAndStep(*c.level, lower, half, s[3]))
-        return false;
-      row[u] = static_cast<float>((s[0] + s[1] + s[2] + s[3]) / 4);
+      double value = 0;
+      for (double* at : {upper, upper, lower, lower}) {
+        value += bilinear(level, at[0] / at[2], at[1] / at[2]);
+        for (int i = 0; i < 3; i++) at[i] += step[i];
+      }
+      row[u] = static_cast<float>(value / 4);
       sum += row[u];
       squares += static_cast<double>(row[u]) * row[u];
     }
