@@ -161,8 +161,8 @@ std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int coun
   return chosen;
 }
 
-// The level's pixels at (x, y) interpolated between the four around it, for -1 < x < xsize and
-// -1 < y < ysize (the neighbours beyond the last column and row are the last ones).
+// The level's pixels at (x, y) interpolated between the four around it; its reads stay inside the
+// level for -1 < x < xsize and -1 < y < ysize (past the last column and row it takes the last).
 inline double bilinear(const AR2ImageT& level, double x, double y) {
   int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   int x1 = std::min(x0 + 1, level.xsize - 1), y1 = std::min(y0 + 1, level.ysize - 1);
