@@ -72,7 +72,9 @@ void rawRecognition(const cv::Mat& frame, const Page& page, const cv::Matx33d& k
 }
 
 // Templates of 64 feature points cut from the previous frame, matched in windows of +-8 pixels
-// around their places, and the pose from the matches with a RANSAC PnP.
+// around their places, and the pose from the matches with a RANSAC PnP refined on its inliers, as
+// the tracker refines its pose (the tracker's templates are warped from the picture's level, which
+// this side leaves out: cutting them from the frame costs less).
 void rawTracking(const cv::Mat& previous, const cv::Mat& frame, const std::vector<cv::Point3f>& model,
                  const std::vector<cv::Point2f>& at, const cv::Matx33d& k) {
   std::vector<cv::Point3f> matchedModel;
@@ -95,8 +97,17 @@ void rawTracking(const cv::Mat& previous, const cv::Mat& frame, const std::vecto
   if (matched.size() < 8) return;
   cv::Vec3d rvec, tvec;
   std::vector<int> inliers;
-  cv::solvePnPRansac(matchedModel, matched, k, cv::noArray(), rvec, tvec, false, 100, 2.0f, 0.99, inliers,
-                     cv::SOLVEPNP_AP3P);
+  if (!cv::solvePnPRansac(matchedModel, matched, k, cv::noArray(), rvec, tvec, false, 100, 2.0f, 0.99, inliers,
+                          cv::SOLVEPNP_AP3P) ||
+      inliers.size() < 8)
+    return;
+  std::vector<cv::Point3f> agreeingModel;
+  std::vector<cv::Point2f> agreeing;
+  for (int i : inliers) {
+    agreeingModel.push_back(matchedModel[static_cast<size_t>(i)]);
+    agreeing.push_back(matched[static_cast<size_t>(i)]);
+  }
+  cv::solvePnPRefineLM(agreeingModel, agreeing, k, cv::noArray(), rvec, tvec);
 }
 
 }  // namespace
@@ -177,12 +188,14 @@ int main() {
     rawTracking(s.frames[from], s.frames[static_cast<size_t>(i)], model, places[from], s.k);
   };
   std::vector<double> kitTimes, rawTimes, kitTrackTimes, aloneTimes, rawTrackTimes;
+  // The one-thread tracking is timed next to its raw steps, not right after the threaded run:
+  // OpenCV's workers go on spinning for a while after a parallel loop and would share its cores.
   for (int round = 0; round < kRounds; round++) {
     kitTimes.push_back(perFrame(kit));
     rawTimes.push_back(perFrame(raw));
-    kitTrackTimes.push_back(perFrame(kitTrack));
     aloneTimes.push_back(perFrame(kitTrackAlone));
     rawTrackTimes.push_back(perFrame(rawTrack));
+    kitTrackTimes.push_back(perFrame(kitTrack));
   }
   std::printf("frames recognised %d of %d, tracked %d of %d\n", found / kRounds, kFrames, tracked / (2 * kRounds), kFrames);
   double k1 = median(kitTimes), r1 = median(rawTimes), k2 = median(kitTrackTimes), r2 = median(rawTrackTimes);
@@ -192,7 +205,7 @@ int main() {
   double k3 = median(aloneTimes);
   std::printf("%-58s %8.3f ms\n", "ar2Tracking (64 templates, OpenCV's threads)", k2 * 1e3);
   std::printf("%-58s %8.3f ms\n", "ar2Tracking (64 templates, one thread)", k3 * 1e3);
-  std::printf("%-58s %8.3f ms\n", "matchTemplate of 64 points + solvePnPRansac", r2 * 1e3);
+  std::printf("%-58s %8.3f ms\n", "matchTemplate of 64 points + solvePnPRansac + LM", r2 * 1e3);
   std::printf("tracking ratio %.2f, on one thread %.2f (target 1.2)\n", k2 / r2, k3 / r2);
   ar2DeleteHandle(&ar2);
   ar2DeleteHandle(&ar2Alone);

@@ -127,7 +127,13 @@ void addCandidates(const AR2HandleT& handle, const cv::Matx33d& k, const Pose& p
   }
 }
 
+double squaredDistance(const cv::Point2d& a, const cv::Point2d& b) {
+  cv::Point2d d = a - b;
+  return d.x * d.x + d.y * d.y;
+}
+
 // Up to `count` candidates spread over the frame: each next one the farthest from those chosen.
+// Distances are compared squared, which orders them alike.
 std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int count) {
   std::vector<const Candidate*> chosen;
   if (all.empty()) return chosen;
@@ -137,15 +143,16 @@ std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int coun
   std::vector<double> nearest(all.size());
   size_t next = 0;
   for (size_t i = 0; i < all.size(); i++)
-    if (cv::norm(all[i].seen - middle) < cv::norm(all[next].seen - middle)) next = i;
+    if (squaredDistance(all[i].seen, middle) < squaredDistance(all[next].seen, middle)) next = i;
   std::fill(nearest.begin(), nearest.end(), 1e300);
+  chosen.reserve(static_cast<size_t>(std::max(count, 0)));
   while (static_cast<int>(chosen.size()) < count) {
     chosen.push_back(&all[next]);
     nearest[next] = -1;
     size_t far = next;
     for (size_t i = 0; i < all.size(); i++) {
       if (nearest[i] < 0) continue;
-      nearest[i] = std::min(nearest[i], cv::norm(all[i].seen - all[next].seen));
+      nearest[i] = std::min(nearest[i], squaredDistance(all[i].seen, all[next].seen));
       if (nearest[far] < 0 || nearest[i] > nearest[far]) far = i;
     }
     if (far == next) break;
@@ -154,45 +161,62 @@ std::vector<const Candidate*> spread(const std::vector<Candidate>& all, int coun
   return chosen;
 }
 
-// The level's pixels at (x, y) interpolated between the four around it; false outside the level.
-bool sample(const AR2ImageT& level, double x, double y, double& out) {
-  if (!(x >= 0 && y >= 0 && x <= level.xsize - 1 && y <= level.ysize - 1)) return false;
+// The level's pixels at (x, y) interpolated between the four around it; its reads stay inside the
+// level for -1 < x < xsize and -1 < y < ysize (past the last column and row it takes the last).
+inline double bilinear(const AR2ImageT& level, double x, double y) {
   int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   int x1 = std::min(x0 + 1, level.xsize - 1), y1 = std::min(y0 + 1, level.ysize - 1);
   double fx = x - x0, fy = y - y0;
   const ARUint8* row0 = level.imgBW + static_cast<size_t>(y0) * level.xsize;
   const ARUint8* row1 = level.imgBW + static_cast<size_t>(y1) * level.xsize;
   double top = row0[x0] * (1 - fx) + row0[x1] * fx, bottom = row1[x0] * (1 - fx) + row1[x1] * fx;
-  out = top * (1 - fy) + bottom * fy;
-  return true;
+  return top * (1 - fy) + bottom * fy;
 }
 
 // The candidate's surroundings as the predicted pose shows them, sampled from its level: each
 // template pixel averages 2 x 2 samples over its area, as a camera's pixel integrates what it sees.
-// The level place is linear in the frame place before its division, so each step adds a column of
-// the map. False when the template leaves the level or is flat.
+// The level place is linear in the frame place before its division, so each half pixel along a
+// row adds half a column of the map. The samples lie within the four outermost ones and the map
+// keeps straight lines straight, so those four inside the level (in front of the camera) keep all
+// inside. False when the template leaves the level or is flat.
 bool makeTemplate(const Candidate& c, int ts1, int ts2, cv::Mat& out) {
   int n = ts1 + ts2 + 1;
   out.create(n, n, CV_32F);
   const cv::Matx33d& m = c.toLevel;
-  cv::Vec3d du(m(0, 0), m(1, 0), m(2, 0)), dv(m(0, 1), m(1, 1), m(2, 1));
+  const AR2ImageT& level = *c.level;
   cv::Vec3d corner = m * cv::Vec3d(c.ideal.x - ts1 - 0.25, c.ideal.y - ts1 - 0.25, 1);
-  for (int v = 0; v < n; v++)
-    for (int u = 0; u < n; u++) {
-      double sum = 0;
-      for (int sv = 0; sv < 2; sv++) {
-        cv::Vec3d l = corner + dv * (v + sv / 2.0) + du * static_cast<double>(u);
-        for (int su = 0; su < 2; su++, l += du * 0.5) {
-          double value;
-          if (!sample(*c.level, l[0] / l[2], l[1] / l[2], value)) return false;
-          sum += value;
-        }
-      }
-      out.at<float>(v, u) = static_cast<float>(sum / 4);
+  cv::Vec3d across(m(0, 0), m(1, 0), m(2, 0)), down(m(0, 1), m(1, 1), m(2, 1));
+  double last = n - 0.5;
+  for (double a : {0.0, last})
+    for (double b : {0.0, last}) {
+      cv::Vec3d l = corner + across * a + down * b;
+      if (!(l[2] > 0)) return false;
+      double x = l[0] / l[2], y = l[1] / l[2];
+      if (!(x >= 0 && y >= 0 && x <= level.xsize - 1 && y <= level.ysize - 1)) return false;
     }
-  cv::Scalar mean, sd;
-  cv::meanStdDev(out, mean, sd);
-  return sd[0] > 1.0;
+  const double step[3] = {across[0] * 0.5, across[1] * 0.5, across[2] * 0.5};
+  double sum = 0, squares = 0;
+  for (int v = 0; v < n; v++) {
+    double upper[3], lower[3];
+    for (int i = 0; i < 3; i++) {
+      upper[i] = corner[i] + down[i] * v;
+      lower[i] = corner[i] + down[i] * (v + 0.5);
+    }
+    float* row = out.ptr<float>(v);
+    for (int u = 0; u < n; u++) {
+      double value = 0;
+      for (double* at : {upper, upper, lower, lower}) {
+        value += bilinear(level, at[0] / at[2], at[1] / at[2]);
+        for (int i = 0; i < 3; i++) at[i] += step[i];
+      }
+      row[u] = static_cast<float>(value / 4);
+      sum += row[u];
+      squares += static_cast<double>(row[u]) * row[u];
+    }
+  }
+  // Flat: a standard deviation of at most one grey level.
+  double count = static_cast<double>(n) * n, mean = sum / count;
+  return squares / count - mean * mean > 1.0;
 }
 
 // The offset of a peak's true place from its sample, from a parabola through it and its neighbours.
@@ -201,17 +225,22 @@ double peakOffset(float before, float at, float after) {
   return d < 0 ? 0.5 * (before - after) / d : 0;
 }
 
+// A thread's template, search window and scores, kept from one candidate to the next so that
+// each is allocated once a frame.
+struct MatchBuffers {
+  cv::Mat templ, area, scores;
+};
+
 // The template's best place in the frame within the search size of its prediction, when it matches
 // above the similarity threshold.
-bool match(const AR2HandleT& handle, const cv::Mat& frame, const Candidate& c, const cv::Mat& templ,
-           cv::Point2d& found) {
-  int s = handle.searchSize, ts1 = handle.templateSize1, n = templ.cols;
+bool match(const AR2HandleT& handle, const cv::Mat& frame, const Candidate& c, MatchBuffers& b, cv::Point2d& found) {
+  int s = handle.searchSize, ts1 = handle.templateSize1, n = b.templ.cols;
   cv::Point centre(cvRound(c.seen.x), cvRound(c.seen.y));
   cv::Rect window(centre.x - ts1 - s, centre.y - ts1 - s, n + 2 * s, n + 2 * s);
   if ((window & cv::Rect(0, 0, frame.cols, frame.rows)) != window) return false;
-  cv::Mat area, scores;
-  frame(window).convertTo(area, CV_32F);
-  cv::matchTemplate(area, templ, scores, cv::TM_CCOEFF_NORMED);
+  frame(window).convertTo(b.area, CV_32F);
+  cv::matchTemplate(b.area, b.templ, b.scores, cv::TM_CCOEFF_NORMED);
+  const cv::Mat& scores = b.scores;
   double best;
   cv::Point at;
   cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
@@ -273,11 +302,11 @@ int track(const AR2HandleT& handle, AR2SurfaceSetT& set, const ARUint8* pixels, 
   std::vector<char> matched(chosen.size(), 0);
   // The candidates are independent: they are matched on the handle's threads.
   auto matchAll = [&](const cv::Range& range) {
-    cv::Mat templ;
+    MatchBuffers buffers;
     for (int i = range.start; i < range.end; i++) {
       size_t at = static_cast<size_t>(i);
-      matched[at] = makeTemplate(*chosen[at], handle.templateSize1, handle.templateSize2, templ) &&
-                    match(handle, frame, *chosen[at], templ, found[at]);
+      matched[at] = makeTemplate(*chosen[at], handle.templateSize1, handle.templateSize2, buffers.templ) &&
+                    match(handle, frame, *chosen[at], buffers, found[at]);
     }
   };
   int threads = handle.threadNum < 0 ? cv::getNumThreads() : handle.threadNum;
