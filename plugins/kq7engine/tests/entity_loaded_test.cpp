@@ -8,6 +8,7 @@
 #include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 #include "engine_fixture.h"
+#include "test_meshes.h"
 #include "natives.h"
 #include "plugin_kernel.h"
 
@@ -58,9 +59,7 @@ class EntityLoadedTest : public EngineTest {
     EngineTest::SetUp();
     onVm([&] {
       window = makeRenderWindow(32, 32);
-      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-      groups.addResourceLocation(KQ7_TEST_MESHES, "FileSystem", GROUP);
-      groups.initialiseResourceGroup(GROUP);
+      openTestMeshes(GROUP);
       Ogre::MaterialManager::getSingleton().create("E05/Quad", GROUP);
       Ogre::MaterialManager::getSingleton().create("E05/Line", GROUP);
       scene = root().CreateScene("s");

@@ -13,6 +13,7 @@
 #include "KQ7RecastCrowdManager.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ class EntityTest : public EngineTest {
     EngineTest::SetUp();
     onVm([&] {
       window = makeRenderWindow(160, 120);
-      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-      groups.addResourceLocation(KQ7_TEST_MESHES, "FileSystem", GROUP);
-      groups.initialiseResourceGroup(GROUP);
+      openTestMeshes(GROUP);
       colour("E05/Quad", Ogre::ColourValue(0.9f, 0.6f, 0.2f));
       colour("E05/Line", Ogre::ColourValue(0.2f, 0.9f, 0.3f));
       scene = root().CreateScene("s");

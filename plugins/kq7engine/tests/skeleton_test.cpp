@@ -10,6 +10,7 @@
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
 #include "engine_fixture.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class SkeletonTest : public EngineTest {
     EngineTest::SetUp();
     onVm([&] {
       window = makeRenderWindow(32, 32);
-      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-      groups.addResourceLocation(KQ7_TEST_MESHES, "FileSystem", GROUP);
-      groups.initialiseResourceGroup(GROUP);
+      openTestMeshes(GROUP);
       Ogre::MaterialManager::getSingleton().create("E05/Quad", GROUP);
       scene = root().CreateScene("s");
     });
