@@ -14,6 +14,7 @@
 #include "KQ7ViewPort.h"
 #include "KQ7Window.h"
 #include "bench_scene.h"
+#include "engine_machine.h"
 #include "frame_timing.h"
 #include "log.h"
 #include "machine.h"
@@ -51,14 +52,7 @@ int main(int argc, char** argv) {
   KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms = -1;
   auto done = std::async(std::launch::async, [&] {
-    flaglog = 1;
-    flog = stderr;
-    MaskEcho = 0x4;
-    snprintf(execpath, sizeof execpath, "%s", programDir().c_str());
-    SCiniDLLs();
-    SCregistStaticPlugin("kq7engine");
-    if (SCinit(&mzelm, 0x100000) || !KQ7::SRoot::getSingletonPtr()) return;
-    mm = &mzelm;
+    if (!bootEngineMachine()) return;
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");

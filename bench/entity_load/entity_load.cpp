@@ -15,6 +15,7 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
+#include "engine_machine.h"
 #include "frame_timing.h"
 #include "log.h"
 #include "machine.h"
@@ -80,14 +81,7 @@ int main(int argc, char** argv) {
   KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double engineMs = -1, plainMs = -1;
   auto done = std::async(std::launch::async, [&] {
-    flaglog = 1;
-    flog = stderr;
-    MaskEcho = 0x4;
-    snprintf(execpath, sizeof execpath, "%s", programDir().c_str());
-    SCiniDLLs();
-    SCregistStaticPlugin("kq7engine");
-    if (SCinit(&mzelm, 0x100000) || !KQ7::SRoot::getSingletonPtr()) return;
-    mm = &mzelm;
+    if (!bootEngineMachine()) return;
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();

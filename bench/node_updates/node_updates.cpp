@@ -8,6 +8,7 @@
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "engine_machine.h"
 #include "frame_timing.h"
 #include "log.h"
 #include "machine.h"
@@ -43,14 +44,7 @@ int main(int argc, char** argv) {
   double engineMs = -1, plainMs = -1, updatedMs = -1;
   float sink = 0;
   auto done = std::async(std::launch::async, [&] {
-    flaglog = 1;
-    flog = stderr;
-    MaskEcho = 0x4;
-    snprintf(execpath, sizeof execpath, "%s", programDir().c_str());
-    SCiniDLLs();
-    SCregistStaticPlugin("kq7engine");
-    if (SCinit(&mzelm, 0x100000) || !KQ7::SRoot::getSingletonPtr()) return;
-    mm = &mzelm;
+    if (!bootEngineMachine()) return;
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SScene* scene = root.CreateScene("nodes");
     Chains<KQ7::SNode> engine;
