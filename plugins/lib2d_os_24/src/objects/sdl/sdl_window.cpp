@@ -129,7 +129,13 @@ void ZelmSDLWindow::setZelmWindowState(int state) {
     switch (state) {
       case 1: SDL_MinimizeWindow(sdlWindow_); break;
       case 2: SDL_MaximizeWindow(sdlWindow_); break;
-      case 3: SDL_RestoreWindow(sdlWindow_); break;
+      case 3:
+        SDL_RestoreWindow(sdlWindow_);
+        // X has mapped a minimised window again, but SDL learns it only when the window manager's
+        // state change arrives: until then it counts the window hidden and would ignore a hide.
+        // Showing it brings SDL's view in line (X maps nothing twice).
+        if (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(sdlWindow_);
+        break;
       case 4: SDL_HideWindow(sdlWindow_); break;
       default: SDL_ShowWindow(sdlWindow_); break;
     }
