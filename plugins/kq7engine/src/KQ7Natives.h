@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+
+#include <OgreException.h>
 
 #include "natives.h"
 #include "plugin_kernel.h"
@@ -44,9 +47,40 @@ int KQ7GetActiveRenderer(Mmachine* m);
 int KQ7EnableSlicePlane(Mmachine* m);
 int KQ7SetSlicePlane(Mmachine* m);
 
+// Frame statistics of a buffer and the engine's debug overlay.
+int KQ7BufferGetAverageFPS(Mmachine* m);
+int KQ7BufferGetBestFPS(Mmachine* m);
+int KQ7BufferGetWorstFPS(Mmachine* m);
+int KQ7BufferGetBestFrametime(Mmachine* m);
+int KQ7BufferGetWorstFrametime(Mmachine* m);
+int KQ7BufferGetTriangleCount(Mmachine* m);
+int KQ7BufferGetBatchCount(Mmachine* m);
+int KQ7DebugDisplayProperties(Mmachine* m);
+int KQ7DebugSetText(Mmachine* m);
+int KQ7DebugSetEnable(Mmachine* m);
+int KQ7DebugGetEnable(Mmachine* m);
+
 // Pops the native's arguments but the first and puts `result` in the first one's place. 0.
 int leaveResult(Mmachine* m, int arity, int32_t result);
 // A float argument: NIL and NaN read as `fallback`.
 float floatArg(int32_t value, float fallback = 0.0f);
+
+// What a native logs when an engine call throws: the exception's text in its one %s.
+inline const char* const EXCEPTION_LINE = "An exception has occurred: %s\n";
+
+// Runs an engine call of a native; an exception is logged at `level` with `format` (one %s, the
+// exception's text) and answers false, so that nothing throws across the script boundary.
+template <typename Body>
+bool engineCall(int level, const char* format, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (const Ogre::Exception& e) {
+    ww->MMechostr(level, format, e.getDescription().c_str());
+  } catch (const std::exception& e) {
+    ww->MMechostr(level, format, e.what());
+  }
+  return false;
+}
 
 }  // namespace KQ7

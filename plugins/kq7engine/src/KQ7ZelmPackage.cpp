@@ -1,5 +1,6 @@
 // The engine package "KQ7Zelm.pkg": its one table of rows (type names, the natives of
-// KQ7BufferNatives.cpp, KQ7InfoNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
+// KQ7BufferNatives.cpp, KQ7InfoNatives.cpp,
+// KQ7StatsNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
 // by the plugin entry at load, and the argument readings its natives share (see KQ7Natives.h).
 #include <cmath>
 
@@ -42,7 +43,19 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7GetRendererInfo", 0, "fun [] [S S]", NATIVE_FUNCTION(KQ7GetRendererInfo)},
     {"KQ7GetRendererList", 0, "fun [] [S r1]", NATIVE_FUNCTION(KQ7GetRendererList)},
     {"KQ7GetActiveRenderer", 0, "fun [] I", NATIVE_FUNCTION(KQ7GetActiveRenderer)},
+    {"KQ7BufferGetAverageFPS", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetAverageFPS)},
+    {"KQ7BufferGetBestFPS", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetBestFPS)},
+    {"KQ7BufferGetWorstFPS", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetWorstFPS)},
+    {"KQ7BufferGetBestFrametime", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetBestFrametime)},
+    {"KQ7BufferGetWorstFrametime", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetWorstFrametime)},
+    {"KQ7BufferGetTriangleCount", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetTriangleCount)},
+    {"KQ7BufferGetBatchCount", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetBatchCount)},
     {"KQ7OverlayCreate", 2, "fun [Chn S] KQ7_OVERLAY", NATIVE_FUNCTION(KQ7OverlayCreate)},
+    {"KQ7DebugDisplayProperties", 7, "fun [KQ7_SCENE KQ7_VIEWPORT KQ7_MATERIAL I [I I] [I I] I] I",
+     NATIVE_FUNCTION(KQ7DebugDisplayProperties)},
+    {"KQ7DebugSetText", 2, "fun [KQ7_VIEWPORT S] I", NATIVE_FUNCTION(KQ7DebugSetText)},
+    {"KQ7DebugSetEnable", 2, "fun [KQ7_VIEWPORT I] I", NATIVE_FUNCTION(KQ7DebugSetEnable)},
+    {"KQ7DebugGetEnable", 1, "fun [KQ7_VIEWPORT] I", NATIVE_FUNCTION(KQ7DebugGetEnable)},
     {"KQ7DestroyBuffer", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7DestroyBuffer)},
     {"KQ7CbBufferPreRender", 3, BUFFER_CALLBACK, NATIVE_FUNCTION(KQ7CbBufferPreRender)},
     {"KQ7CbBufferPostRender", 3, BUFFER_CALLBACK, NATIVE_FUNCTION(KQ7CbBufferPostRender)},
