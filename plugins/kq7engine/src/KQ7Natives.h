@@ -1,5 +1,5 @@
 // The natives of the engine package "KQ7Zelm.pkg" by family (KQ7BufferNatives.cpp,
-// KQ7InfoNatives.cpp, KQ7ZELM.cpp), the package's table (KQ7ZelmPackage.cpp) and the argument
+// KQ7InfoNatives.cpp, KQ7StatsNatives.cpp, KQ7InputNatives.cpp, KQ7ZELM.cpp), the package's table (KQ7ZelmPackage.cpp) and the argument
 // readings they share. Every native leaves its result in its first argument's place.
 #pragma once
 
@@ -59,6 +59,17 @@ int KQ7DebugDisplayProperties(Mmachine* m);
 int KQ7DebugSetText(Mmachine* m);
 int KQ7DebugSetEnable(Mmachine* m);
 int KQ7DebugGetEnable(Mmachine* m);
+
+// Input injected into a buffer, and its picking switches.
+int KQ7BufferInjectMouseMove(Mmachine* m);
+int KQ7BufferInjectMouseClick(Mmachine* m);
+int KQ7BufferInjectMouseUnClick(Mmachine* m);
+int KQ7BufferInjectMouseWheel(Mmachine* m);
+int KQ7BufferInjectTouchAdd(Mmachine* m);
+int KQ7BufferInjectTouchRemove(Mmachine* m);
+int KQ7BufferInjectTouchUpdate(Mmachine* m);
+int KQ7BufferEnableAdvancedRayCast(Mmachine* m);
+int KQ7BufferSetAdvancedRayCastMode(Mmachine* m);
 
 // Pops the native's arguments but the first and puts `result` in the first one's place. 0.
 int leaveResult(Mmachine* m, int arity, int32_t result);

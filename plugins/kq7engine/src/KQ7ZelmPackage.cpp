@@ -1,6 +1,6 @@
 // The engine package "KQ7Zelm.pkg": its one table of rows (type names, the natives of
 // KQ7BufferNatives.cpp, KQ7InfoNatives.cpp,
-// KQ7StatsNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
+// KQ7StatsNatives.cpp, KQ7InputNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
 // by the plugin entry at load, and the argument readings its natives share (see KQ7Natives.h).
 #include <cmath>
 
@@ -64,6 +64,15 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7CbStereoUpdated", 3, BUFFER_CALLBACK, NATIVE_FUNCTION(KQ7CbStereoUpdated)},
     {"KQ7BufferUpdate", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferUpdate)},
     {"KQ7BufferWriteContent", 2, "fun [KQ7_BUFFER W] I", NATIVE_FUNCTION(KQ7BufferWriteContent)},
+    {"KQ7BufferInjectMouseMove", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseMove)},
+    {"KQ7BufferInjectMouseClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseClick)},
+    {"KQ7BufferInjectMouseUnClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseUnClick)},
+    {"KQ7BufferInjectMouseWheel", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseWheel)},
+    {"KQ7BufferInjectTouchAdd", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectTouchAdd)},
+    {"KQ7BufferInjectTouchRemove", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectTouchRemove)},
+    {"KQ7BufferInjectTouchUpdate", 6, "fun [KQ7_BUFFER I I I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectTouchUpdate)},
+    {"KQ7BufferEnableAdvancedRayCast", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferEnableAdvancedRayCast)},
+    {"KQ7BufferSetAdvancedRayCastMode", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferSetAdvancedRayCastMode)},
     {"KQ7EnableSlicePlane", 1, "fun [I] I", NATIVE_FUNCTION(KQ7EnableSlicePlane)},
     {"KQ7SetSlicePlane", 2, "fun [[F F F] F] I", NATIVE_FUNCTION(KQ7SetSlicePlane)},
     {"KQ7_DIRECTX_RENDERER", NATIVE_CONSTANT, "I", ITOO(0)},

@@ -29,7 +29,7 @@ const char* const CB = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
 constexpr intptr_t T = NATIVE_TYPE;
 constexpr intptr_t C = NATIVE_CONSTANT;
 
-// The package as scripts see it: 15 type rows, 36 natives, 67 constants.
+// The package as scripts see it: 15 type rows, 45 natives, 67 constants.
 const Row EXPECTED[] = {
     {"KQ7_SCENE", T, nullptr, 0}, {"KQ7_VIEWPORT", T, nullptr, 0}, {"KQ7_OBJECT", T, nullptr, 0},
     {"KQ7_TERRAIN", T, nullptr, 0}, {"KQ7_ANIM", T, nullptr, 0}, {"KQ7_ANIMTRACK", T, nullptr, 0},
@@ -67,6 +67,15 @@ const Row EXPECTED[] = {
     {"KQ7CbStereoUpdateParameters", 3, CB, 0}, {"KQ7CbStereoUpdated", 3, CB, 0},
     {"KQ7BufferUpdate", 1, "fun [KQ7_BUFFER] I", 0},
     {"KQ7BufferWriteContent", 2, "fun [KQ7_BUFFER W] I", 0},
+    {"KQ7BufferInjectMouseMove", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
+    {"KQ7BufferInjectMouseClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
+    {"KQ7BufferInjectMouseUnClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
+    {"KQ7BufferInjectMouseWheel", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
+    {"KQ7BufferInjectTouchAdd", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
+    {"KQ7BufferInjectTouchRemove", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", 0},
+    {"KQ7BufferInjectTouchUpdate", 6, "fun [KQ7_BUFFER I I I I I] KQ7_BUFFER", 0},
+    {"KQ7BufferEnableAdvancedRayCast", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", 0},
+    {"KQ7BufferSetAdvancedRayCastMode", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", 0},
     {"KQ7EnableSlicePlane", 1, "fun [I] I", 0},
     {"KQ7SetSlicePlane", 2, "fun [[F F F] F] I", 0},
     {"KQ7_DIRECTX_RENDERER", C, "I", 0}, {"KQ7_DIRECTX9_RENDERER", C, "I", 0}, {"KQ7_DIRECTX11_RENDERER", C, "I", 1},
