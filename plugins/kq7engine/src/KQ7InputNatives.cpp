@@ -1,9 +1,13 @@
 // The input natives of "KQ7Zelm.pkg": mouse and touch input of a VM window injected into a render
 // buffer for its 3D widgets, with the remembered mouse position every window picks under after
 // rendering, and the buffer's picking switches (see KQ7Natives.h).
+#include <cmath>
 #include <cstdint>
 
+#include "KQ7Binders.h"
+#include "KQ7Entity.h"
 #include "KQ7Natives.h"
+#include "KQ7VmObjects.h"
 #include "KQ7Widgets.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
@@ -59,7 +63,68 @@ int injectTouch(Mmachine* m, const char* native, int arity, Call&& call) {
   return answerBuffer(m, arity);
 }
 
+// The VM object of an engine object of that type, with its channel; NIL (and NIL) when it has none.
+int32_t vmObjectOf(Mmachine* m, int type, const void* object, int32_t* channel = nullptr) {
+  if (channel) *channel = NIL;
+  if (!object) return NIL;
+  const int32_t record = ww->OBJfindTH(m, type, reinterpret_cast<intptr_t>(object));
+  if (record < 0) return NIL;
+  const int32_t value = ww->MMfetch(m, record, 0);
+  // A record whose block was cleared designated an earlier object at this address.
+  if (zelm::pointerOf(m, value) != object) return NIL;
+  if (channel) *channel = ww->MMfetch(m, record, 1);
+  return value;
+}
+
+int pushFloat(Mmachine* m, float f) { return ww->MMpush(m, std::isnan(f) ? NIL : FTOO(f)); }
+
+int pushVector(Mmachine* m, const float* values, int count) {
+  for (int i = 0; i < count; i++) {
+    if (pushFloat(m, values[i])) return -1;
+  }
+  return zelm::pushTuple(m, count);
+}
+
+// [scene viewport entity material index [flags [[F F F] x3] [[F F] x3]] position coordinates
+// distance] of a pick, pushed on the stack. 0, or non-zero when an allocation failed.
+int pushMouseInfos(Mmachine* m, const SRaycastResult& hit) {
+  int32_t channel = NIL;
+  SScene* scene = hit.entity->GetParentScene();
+  if (ww->MMpush(m, vmObjectOf(m, KQ7SCENETYPE, scene, &channel))) return -1;
+  if (ww->MMpush(m, vmObjectOf(m, KQ7VPTYPE, hit.viewport))) return -1;
+  if (ww->MMpush(m, vmObjectOf(m, KQ7OBJTYPE, static_cast<SNode*>(hit.entity)))) return -1;
+  if (createOrRetrieveZelmMaterialAndSendToVM(m, channel, hit.scene, hit.material)) return -1;
+  if (ww->MMpush(m, ITOO(hit.subEntityIndex))) return -1;
+  if (ww->MMpush(m, ITOO(hit.flags))) return -1;
+  for (const Ogre::Vector3& vertex : hit.vertices) {
+    if (pushVector(m, vertex.ptr(), 3)) return -1;
+  }
+  if (zelm::pushTuple(m, 3)) return -1;
+  for (const Ogre::Vector2& uv : hit.uvs) {
+    if (pushVector(m, uv.ptr(), 2)) return -1;
+  }
+  if (zelm::pushTuple(m, 3) || zelm::pushTuple(m, 3)) return -1;
+  if (pushVector(m, hit.position.ptr(), 3) || pushVector(m, hit.coordinates.ptr(), 2)) return -1;
+  if (pushFloat(m, hit.distance)) return -1;
+  return zelm::pushTuple(m, 9);
+}
+
 }  // namespace
+
+int KQ7BufferGetLastMouseInfos(Mmachine* m) {
+  SWindow* window = inputBuffer(m, 0, "KQ7BufferGetLastMouseInfos");
+  if (!window) return leaveResult(m, 1, NIL);
+  const SRaycastResult hit = window->GetLastRayCast();
+  if (!hit.entity) return leaveResult(m, 1, NIL);
+  ww->MMpull(m);
+  const int32_t entry = ww->MMgetPP(m);
+  if (pushMouseInfos(m, hit)) {
+    ww->MMsetPP(m, entry);
+    ww->MMpush(m, NIL);
+    return -1;
+  }
+  return 0;
+}
 
 int KQ7BufferInjectMouseMove(Mmachine* m) {
   return injectMouse(m, "KQ7BufferInjectMouseMove", &SWidgetManager::InjectMouseMove, false);

@@ -70,6 +70,7 @@ int KQ7BufferInjectTouchRemove(Mmachine* m);
 int KQ7BufferInjectTouchUpdate(Mmachine* m);
 int KQ7BufferEnableAdvancedRayCast(Mmachine* m);
 int KQ7BufferSetAdvancedRayCastMode(Mmachine* m);
+int KQ7BufferGetLastMouseInfos(Mmachine* m);
 
 // Pops the native's arguments but the first and puts `result` in the first one's place. 0.
 int leaveResult(Mmachine* m, int arity, int32_t result);

@@ -11,6 +11,8 @@ namespace KQ7 {
 
 namespace {
 const char* const BUFFER_CALLBACK = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
+const char* const MOUSE_INFOS =
+    "fun [KQ7_BUFFER] [KQ7_SCENE KQ7_VIEWPORT KQ7_OBJECT KQ7_MATERIAL I [I [[F F F] [F F F] [F F F]] [[F F] [F F] [F F]]] [F F F] [F F] F]";
 }
 
 const NativeDefinition natKQ7Zelm[] = {
@@ -50,6 +52,7 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7BufferGetWorstFrametime", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetWorstFrametime)},
     {"KQ7BufferGetTriangleCount", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetTriangleCount)},
     {"KQ7BufferGetBatchCount", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetBatchCount)},
+    {"KQ7BufferGetLastMouseInfos", 1, MOUSE_INFOS, NATIVE_FUNCTION(KQ7BufferGetLastMouseInfos)},
     {"KQ7OverlayCreate", 2, "fun [Chn S] KQ7_OVERLAY", NATIVE_FUNCTION(KQ7OverlayCreate)},
     {"KQ7DebugDisplayProperties", 7, "fun [KQ7_SCENE KQ7_VIEWPORT KQ7_MATERIAL I [I I] [I I] I] I",
      NATIVE_FUNCTION(KQ7DebugDisplayProperties)},

@@ -29,7 +29,7 @@ const char* const CB = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
 constexpr intptr_t T = NATIVE_TYPE;
 constexpr intptr_t C = NATIVE_CONSTANT;
 
-// The package as scripts see it: 15 type rows, 45 natives, 67 constants.
+// The package as scripts see it: 15 type rows, 46 natives, 67 constants.
 const Row EXPECTED[] = {
     {"KQ7_SCENE", T, nullptr, 0}, {"KQ7_VIEWPORT", T, nullptr, 0}, {"KQ7_OBJECT", T, nullptr, 0},
     {"KQ7_TERRAIN", T, nullptr, 0}, {"KQ7_ANIM", T, nullptr, 0}, {"KQ7_ANIMTRACK", T, nullptr, 0},
@@ -57,6 +57,8 @@ const Row EXPECTED[] = {
     {"KQ7BufferGetWorstFrametime", 1, "fun [KQ7_BUFFER] F", 0},
     {"KQ7BufferGetTriangleCount", 1, "fun [KQ7_BUFFER] I", 0},
     {"KQ7BufferGetBatchCount", 1, "fun [KQ7_BUFFER] I", 0},
+    {"KQ7BufferGetLastMouseInfos", 1,
+     "fun [KQ7_BUFFER] [KQ7_SCENE KQ7_VIEWPORT KQ7_OBJECT KQ7_MATERIAL I [I [[F F F] [F F F] [F F F]] [[F F] [F F] [F F]]] [F F F] [F F] F]", 0},
     {"KQ7OverlayCreate", 2, "fun [Chn S] KQ7_OVERLAY", 0},
     {"KQ7DebugDisplayProperties", 7, "fun [KQ7_SCENE KQ7_VIEWPORT KQ7_MATERIAL I [I I] [I I] I] I", 0},
     {"KQ7DebugSetText", 2, "fun [KQ7_VIEWPORT S] I", 0},

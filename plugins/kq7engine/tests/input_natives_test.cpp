@@ -7,6 +7,7 @@
 
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
+#include "KQ7Binders.h"
 #include "KQ7Natives.h"
 #include "KQ7Scene.h"
 #include "KQ7SubEntitySelectorBuffer.h"
@@ -152,6 +153,49 @@ TEST_F(InputNativesTest, PickingSwitchesTakeScriptValues) {
     EXPECT_EQ(call(KQ7::KQ7BufferEnableAdvancedRayCast, {ITOO(1)}, true), NIL);
     EXPECT_EQ(call(KQ7::KQ7BufferSetAdvancedRayCastMode, {ITOO(1)}, true), NIL);
     EXPECT_EQ(window->GetSelectorMode(), KQ7::SWindow::SELECTOR_DEPTH);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(InputNativesTest, TheLastMouseInfosNameTheBoundObjectsOfThePick) {
+  onVm([&] {
+    buildScene();
+    EXPECT_EQ(call(KQ7::KQ7BufferGetLastMouseInfos, {}), NIL);
+    EXPECT_EQ(call(KQ7::KQ7BufferGetLastMouseInfos, {}, true), NIL);
+    KQ7::SViewPort* viewport = window->GetViewport(0, 60);
+    // The scene's, the viewport's and the entity's objects sit above the buffer from here on.
+    ASSERT_EQ(ww->MMpush(m, ITOO(77)), 0);
+    ASSERT_EQ(zelm::pushPointer(m, scene), 0);
+    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7SCENETYPE, reinterpret_cast<intptr_t>(scene), -1, 0), 0);
+    ASSERT_EQ(ww->MMpush(m, NIL), 0);
+    ASSERT_EQ(zelm::pushPointer(m, viewport), 0);
+    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7VPTYPE, reinterpret_cast<intptr_t>(viewport), -1, 0), 0);
+    ASSERT_EQ(KQ7::createObject(m, NIL, left, scene), 0);
+    window->RayCast(0, 60);
+    ASSERT_EQ(window->GetLastRayCast().entity, left);
+    ASSERT_EQ(ww->MMpush(m, ww->MMget(m, 3)), 0);
+    ASSERT_EQ(KQ7::KQ7BufferGetLastMouseInfos(m), 0);
+    const int32_t infos = ww->MMget(m, 0);
+    ASSERT_TRUE(ISREF(infos));
+    ASSERT_EQ(ww->MMsize(m, OTOP(infos)), 9);
+    auto field = [&](int32_t tuple, int i) { return ww->MMfetch(m, OTOP(tuple), i); };
+    EXPECT_EQ(field(infos, 0), ww->MMget(m, 3));
+    EXPECT_EQ(field(infos, 1), ww->MMget(m, 2));
+    EXPECT_EQ(field(infos, 2), ww->MMget(m, 1));
+    EXPECT_EQ(field(infos, 3), NIL);
+    EXPECT_EQ(field(infos, 4), ITOO(0));
+    const int32_t triangle = field(infos, 5);
+    ASSERT_EQ(ww->MMsize(m, OTOP(triangle)), 3);
+    EXPECT_EQ(field(triangle, 0), ITOO(0));
+    EXPECT_EQ(ww->MMsize(m, OTOP(field(triangle, 1))), 3);
+    EXPECT_EQ(ww->MMsize(m, OTOP(field(field(triangle, 1), 2))), 3);
+    EXPECT_EQ(ww->MMsize(m, OTOP(field(field(triangle, 2), 0))), 2);
+    const KQ7::SRaycastResult& hit = window->GetLastRayCast();
+    for (int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(OTOF(field(field(infos, 6), i)), hit.position[i]);
+    EXPECT_EQ(ww->MMsize(m, OTOP(field(infos, 7))), 2);
+    EXPECT_FLOAT_EQ(OTOF(field(infos, 8)), hit.distance);
+    EXPECT_GT(OTOF(field(infos, 8)), 0.0f);
+    ww->MMpull(m);
     root().DeleteScene(scene);
   });
 }
