@@ -1,5 +1,6 @@
 // The natives of the engine package "KQ7Zelm.pkg" by family (KQ7BufferNatives.cpp,
-// KQ7InfoNatives.cpp, KQ7StatsNatives.cpp, KQ7InputNatives.cpp, KQ7ZELM.cpp), the package's table (KQ7ZelmPackage.cpp) and the argument
+// KQ7InfoNatives.cpp, KQ7StatsNatives.cpp, KQ7InputNatives.cpp, KQ7StereoNatives.cpp,
+// KQ7ZELM.cpp), the package's table (KQ7ZelmPackage.cpp) and the argument
 // readings they share. Every native leaves its result in its first argument's place.
 #pragma once
 
@@ -23,6 +24,16 @@ int RegisterEnginePackage(Mmachine* m);
 int KQ7BufferCreate(Mmachine* m);
 int KQ7BufferSetProperties(Mmachine* m);
 int KQ7BufferGetFSAA(Mmachine* m);
+
+// A buffer's stereo mode and stereo camera.
+int KQ7BufferSetStereoVision(Mmachine* m);
+int KQ7BufferGetStereoVisionProperties(Mmachine* m);
+int KQ7BufferGetStereoMode(Mmachine* m);
+int KQ7BufferSetStereoMode(Mmachine* m);
+int KQ7BufferGetStereoEyeSpacing(Mmachine* m);
+int KQ7BufferSetStereoEyeSpacing(Mmachine* m);
+int KQ7BufferSetStereoRotateView(Mmachine* m);
+int KQ7BufferGetStereoRotateView(Mmachine* m);
 int KQ7OverlayCreate(Mmachine* m);
 int KQ7DestroyBuffer(Mmachine* m);
 int KQ7CbBufferPreRender(Mmachine* m);

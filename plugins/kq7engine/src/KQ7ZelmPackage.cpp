@@ -1,6 +1,6 @@
 // The engine package "KQ7Zelm.pkg": its one table of rows (type names, the natives of
 // KQ7BufferNatives.cpp, KQ7InfoNatives.cpp,
-// KQ7StatsNatives.cpp, KQ7InputNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
+// KQ7StatsNatives.cpp, KQ7InputNatives.cpp, KQ7StereoNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
 // by the plugin entry at load, and the argument readings its natives share (see KQ7Natives.h).
 #include <cmath>
 
@@ -34,6 +34,14 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7ResetEngine", 0, "fun [] I", NATIVE_FUNCTION(KQ7ResetEngine)},
     {"KQ7BufferCreate", 6, "fun [Chn ObjWin I I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferCreate)},
     {"KQ7BufferSetProperties", 4, "fun [KQ7_BUFFER I I I] I", NATIVE_FUNCTION(KQ7BufferSetProperties)},
+    {"KQ7BufferSetStereoVision", 4, "fun [KQ7_BUFFER I F F] I", NATIVE_FUNCTION(KQ7BufferSetStereoVision)},
+    {"KQ7BufferGetStereoVisionProperties", 1, "fun [KQ7_BUFFER] [I F F]", NATIVE_FUNCTION(KQ7BufferGetStereoVisionProperties)},
+    {"KQ7BufferGetStereoMode", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetStereoMode)},
+    {"KQ7BufferSetStereoMode", 2, "fun [KQ7_BUFFER I] I", NATIVE_FUNCTION(KQ7BufferSetStereoMode)},
+    {"KQ7BufferGetStereoEyeSpacing", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetStereoEyeSpacing)},
+    {"KQ7BufferSetStereoEyeSpacing", 2, "fun [KQ7_BUFFER F] I", NATIVE_FUNCTION(KQ7BufferSetStereoEyeSpacing)},
+    {"KQ7BufferSetStereoRotateView", 2, "fun [KQ7_BUFFER I] I", NATIVE_FUNCTION(KQ7BufferSetStereoRotateView)},
+    {"KQ7BufferGetStereoRotateView", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetStereoRotateView)},
     {"KQ7GetAPIVersion", 0, "fun [] [S S]", NATIVE_FUNCTION(KQ7GetAPIVersion)},
     {"KQ7GetGeneralInfo", 0, "fun [] [S S S S S S S S]", NATIVE_FUNCTION(KQ7GetGeneralInfo)},
     {"KQ7GetRenderInfo", 0, "fun [] [I I I I I I I I I I]", NATIVE_FUNCTION(KQ7GetRenderInfo)},

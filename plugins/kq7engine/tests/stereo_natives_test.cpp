@@ -1,0 +1,101 @@
+// The stereo-mode and stereo-camera natives of "KQ7Zelm.pkg" over a buffer: script values mapped
+// to modes, spacing and rotation read back, and the settings that refuse inside a render callback.
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "KQ7Natives.h"
+#include "KQ7VmObjects.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class StereoNativesTest : public EngineTest {
+ protected:
+  // A buffer whose VM object stays at the stack's top between calls.
+  void bindBuffer() {
+    window = makeRenderWindow(64, 48);
+    ASSERT_EQ(ww->MMpush(m, NIL), 0);
+    ASSERT_EQ(zelm::pushPointer(m, window), 0);
+    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7BUFFER, reinterpret_cast<intptr_t>(window), -1, 0), 0);
+  }
+  int32_t call(int (*native)(Mmachine*), std::initializer_list<int32_t> args, bool nilBuffer = false) {
+    EXPECT_EQ(ww->MMpush(m, nilBuffer ? NIL : ww->MMget(m, 0)), 0);
+    for (int32_t arg : args) EXPECT_EQ(ww->MMpush(m, arg), 0);
+    EXPECT_EQ(native(m), 0);
+    return ww->MMpull(m);
+  }
+  KQ7::SWindow* window = nullptr;
+};
+
+// Calls the refusing natives from inside the window's rendering.
+struct InFrameCaller : Ogre::RenderTargetListener {
+  std::function<void()> body;
+  void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override {
+    if (body) body();
+    body = nullptr;
+  }
+};
+
+TEST_F(StereoNativesTest, ModesSpacingAndRotationFromScriptValues) {
+  onVm([&] {
+    bindBuffer();
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(0));
+    const std::pair<int32_t, int> modes[] = {{ITOO(6), 6}, {ITOO(16), 0}, {ITOO(15), 15}, {NIL, 0}, {ITOO(1), 1}};
+    for (const auto& [given, mode] : modes) {
+      EXPECT_EQ(call(KQ7::KQ7BufferSetStereoMode, {given}), ITOO(1));
+      EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(mode)) << OTOI(given);
+    }
+    EXPECT_FLOAT_EQ(OTOF(call(KQ7::KQ7BufferGetStereoEyeSpacing, {})), 0.06f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<int32_t, float> spacings[] = {{FTOO(0.1f), 0.1f}, {NIL, 0.0f}, {FTOO(0.25f), 0.25f}, {FTOO(nan), 0.0f}};
+    for (const auto& [given, spacing] : spacings) {
+      EXPECT_EQ(call(KQ7::KQ7BufferSetStereoEyeSpacing, {given}), ITOO(1));
+      EXPECT_FLOAT_EQ(OTOF(call(KQ7::KQ7BufferGetStereoEyeSpacing, {})), spacing);
+    }
+    const std::pair<int32_t, int> rotations[] = {{ITOO(1), 1}, {ITOO(0), 0}, {ITOO(5), 1}, {NIL, 0}, {ITOO(-1), 0}};
+    for (const auto& [given, rotated] : rotations) {
+      EXPECT_EQ(call(KQ7::KQ7BufferSetStereoRotateView, {given}), ITOO(1));
+      EXPECT_EQ(call(KQ7::KQ7BufferGetStereoRotateView, {}), ITOO(rotated));
+    }
+    // The old stereo-vision pair does nothing and answers NIL.
+    EXPECT_EQ(call(KQ7::KQ7BufferSetStereoVision, {ITOO(1), FTOO(1.0f), FTOO(2.0f)}), NIL);
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoVisionProperties, {}), NIL);
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(1));
+    for (auto native : {KQ7::KQ7BufferGetStereoMode, KQ7::KQ7BufferGetStereoEyeSpacing,
+                        KQ7::KQ7BufferGetStereoRotateView}) {
+      EXPECT_EQ(call(native, {}, true), NIL);
+    }
+    EXPECT_EQ(call(KQ7::KQ7BufferSetStereoMode, {ITOO(6)}, true), NIL);
+    EXPECT_TRUE(logged("KQ7BufferSetStereoMode: the buffer is NIL or destroyed"));
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
+  });
+}
+
+TEST_F(StereoNativesTest, ModeAndRotationRefuseInsideARenderCallback) {
+  onVm([&] {
+    bindBuffer();
+    InFrameCaller caller;
+    int32_t mode = 0, rotation = 0;
+    caller.body = [&] {
+      mode = call(KQ7::KQ7BufferSetStereoMode, {ITOO(6)});
+      rotation = call(KQ7::KQ7BufferSetStereoRotateView, {ITOO(1)});
+    };
+    window->GetOgreRenderWindowPointer()->addListener(&caller);
+    root().Update();
+    window->GetOgreRenderWindowPointer()->removeListener(&caller);
+    EXPECT_EQ(mode, NIL);
+    EXPECT_EQ(rotation, NIL);
+    EXPECT_TRUE(logged("KQ7BufferSetStereoMode: Can not be called in a render callback"));
+    EXPECT_TRUE(logged("KQ7BufferSetStereoRotateView: Can not be called in a render callback"));
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(0));
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoRotateView, {}), ITOO(0));
+    // Outside the frame both succeed.
+    EXPECT_EQ(call(KQ7::KQ7BufferSetStereoMode, {ITOO(6)}), ITOO(1));
+    EXPECT_EQ(call(KQ7::KQ7BufferSetStereoRotateView, {ITOO(1)}), ITOO(1));
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(6));
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
+  });
+}
+
+}  // namespace
