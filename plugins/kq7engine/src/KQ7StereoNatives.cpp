@@ -1,5 +1,5 @@
 // The stereo natives of "KQ7Zelm.pkg" that choose a buffer's stereo mode and its stereo camera's
-// eye spacing and view rotation, over the window's stereo forwards (see KQ7Natives.h).
+// eye spacing, view rotation, projection and lens corrections, over the window's stereo forwards (see KQ7Natives.h).
 #include <cmath>
 
 #include "KQ7Exception.h"
@@ -27,7 +27,55 @@ bool refusedWhileRendering(const char* native) {
   return true;
 }
 
+// (buffer, F): a refusing setting of one float, NIL or NaN read as `nilValue` or `nanValue`.
+template <void (SWindow::*Setter)(const float&)>
+int setStereoFloat(Mmachine* m, const char* native, float nilValue = 0.0f, float nanValue = 0.0f) {
+  SWindow* window = stereoBuffer(m, 1, native);
+  if (!window || refusedWhileRendering(native)) return leaveResult(m, 2, NIL);
+  const int32_t given = ww->MMget(m, 0);
+  float value = given == NIL ? nilValue : OTOF(given);
+  if (std::isnan(value)) value = nanValue;
+  (window->*Setter)(value);
+  return leaveResult(m, 2, ITOO(1));
+}
+
+// (buffer, [F F F F]): a refusing lens correction; NIL switches it off.
+template <void (SWindow::*Setter)(bool, Ogre::Vector4)>
+int setStereoCorrection(Mmachine* m, const char* native) {
+  SWindow* window = stereoBuffer(m, 1, native);
+  if (!window || refusedWhileRendering(native)) return leaveResult(m, 2, NIL);
+  const int32_t tuple = ww->MMget(m, 0);
+  if (!ISREF(tuple) || ww->MMtype(m, OTOP(tuple)) != 1 || ww->MMsize(m, OTOP(tuple)) < 4) {
+    (window->*Setter)(false, Ogre::Vector4::ZERO);
+    return leaveResult(m, 2, ITOO(1));
+  }
+  Ogre::Vector4 coefficients;
+  for (int i = 0; i < 4; i++) coefficients[i] = floatArg(ww->MMfetch(m, OTOP(tuple), i));
+  (window->*Setter)(true, coefficients);
+  return leaveResult(m, 2, ITOO(1));
+}
+
 }  // namespace
+
+int KQ7BufferSetStereoProjectionCenterOffset(Mmachine* m) {
+  return setStereoFloat<&SWindow::SetStereoProjectionOffset>(m, "KQ7BufferSetStereoProjectionCenterOffset");
+}
+
+int KQ7BufferSetStereoAspectRatio(Mmachine* m) {
+  return setStereoFloat<&SWindow::SetStereoAspectRatio>(m, "KQ7BufferSetStereoAspectRatio");
+}
+
+int KQ7BufferSetStereoFOVy(Mmachine* m) {
+  return setStereoFloat<&SWindow::SetStereoFOVy>(m, "KQ7BufferSetStereoFOVy", 1.0f, 0.0f);
+}
+
+int KQ7BufferSetStereoDistortion(Mmachine* m) {
+  return setStereoCorrection<&SWindow::SetStereoDistortion>(m, "KQ7BufferSetStereoDistortion");
+}
+
+int KQ7BufferSetStereoChromAbCorrection(Mmachine* m) {
+  return setStereoCorrection<&SWindow::SetStereoChromaticAbCorrection>(m, "KQ7BufferSetStereoChromAbCorrection");
+}
 
 int KQ7BufferSetStereoVision(Mmachine* m) { return leaveResult(m, 4, NIL); }
 

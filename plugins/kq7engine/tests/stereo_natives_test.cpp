@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "KQ7Natives.h"
 #include "KQ7VmObjects.h"
@@ -58,6 +60,44 @@ TEST_F(StereoNativesTest, ModesSpacingAndRotationFromScriptValues) {
       EXPECT_EQ(call(KQ7::KQ7BufferSetStereoRotateView, {given}), ITOO(1));
       EXPECT_EQ(call(KQ7::KQ7BufferGetStereoRotateView, {}), ITOO(rotated));
     }
+    // The projection settings: NIL and NaN read 0, but NIL reads 1 for the field of view.
+    const KQ7::StereoManager& stereo = window->GetStereoManager();
+    struct FloatCase {
+      int (*native)(Mmachine*);
+      int32_t given;
+      float (KQ7::StereoManager::*read)() const;
+      float expected;
+    };
+    const FloatCase floats[] = {
+        {KQ7::KQ7BufferSetStereoProjectionCenterOffset, FTOO(0.5f), &KQ7::StereoManager::GetStereoProjectionOffset, 0.5f},
+        {KQ7::KQ7BufferSetStereoProjectionCenterOffset, NIL, &KQ7::StereoManager::GetStereoProjectionOffset, 0.0f},
+        {KQ7::KQ7BufferSetStereoAspectRatio, FTOO(1.5f), &KQ7::StereoManager::GetStereoAspectRatio, 1.5f},
+        {KQ7::KQ7BufferSetStereoAspectRatio, FTOO(nan), &KQ7::StereoManager::GetStereoAspectRatio, 0.0f},
+        {KQ7::KQ7BufferSetStereoFOVy, FTOO(0.8f), &KQ7::StereoManager::GetStereoFOVy, 0.8f},
+        {KQ7::KQ7BufferSetStereoFOVy, NIL, &KQ7::StereoManager::GetStereoFOVy, 1.0f},
+        {KQ7::KQ7BufferSetStereoFOVy, FTOO(nan), &KQ7::StereoManager::GetStereoFOVy, 0.0f},
+    };
+    for (const FloatCase& c : floats) {
+      EXPECT_EQ(call(c.native, {c.given}), ITOO(1));
+      EXPECT_FLOAT_EQ((stereo.*c.read)(), c.expected);
+    }
+    // The lens corrections: four floats switch one on, NIL switches it off.
+    const std::pair<int (*)(Mmachine*), const std::pair<bool, Ogre::Vector4>& (KQ7::StereoManager::*)() const>
+        corrections[] = {{KQ7::KQ7BufferSetStereoDistortion, &KQ7::StereoManager::GetStereoDistortion},
+                         {KQ7::KQ7BufferSetStereoChromAbCorrection, &KQ7::StereoManager::GetStereoChromaticAbCorrection}};
+    for (const auto& [native, read] : corrections) {
+      const int32_t block = ww->MMmalloc(m, 4, 1);
+      ASSERT_GE(block, 0);
+      const float values[4] = {1.0f, 0.25f, nan, 0.5f};
+      for (int i = 0; i < 4; i++) ww->MMstore(m, block, i, FTOO(values[i]));
+      ww->MMstore(m, block, 1, NIL);
+      EXPECT_EQ(call(native, {PTOO(block)}), ITOO(1));
+      EXPECT_TRUE((stereo.*read)().first);
+      EXPECT_EQ((stereo.*read)().second, Ogre::Vector4(1.0f, 0.0f, 0.0f, 0.5f));
+      EXPECT_EQ(call(native, {NIL}), ITOO(1));
+      EXPECT_FALSE((stereo.*read)().first);
+      EXPECT_EQ((stereo.*read)().second, Ogre::Vector4::ZERO);
+    }
     // The old stereo-vision pair does nothing and answers NIL.
     EXPECT_EQ(call(KQ7::KQ7BufferSetStereoVision, {ITOO(1), FTOO(1.0f), FTOO(2.0f)}), NIL);
     EXPECT_EQ(call(KQ7::KQ7BufferGetStereoVisionProperties, {}), NIL);
@@ -77,9 +117,15 @@ TEST_F(StereoNativesTest, ModeAndRotationRefuseInsideARenderCallback) {
     bindBuffer();
     InFrameCaller caller;
     int32_t mode = 0, rotation = 0;
+    std::vector<int32_t> settings;
     caller.body = [&] {
       mode = call(KQ7::KQ7BufferSetStereoMode, {ITOO(6)});
       rotation = call(KQ7::KQ7BufferSetStereoRotateView, {ITOO(1)});
+      for (auto native : {KQ7::KQ7BufferSetStereoProjectionCenterOffset, KQ7::KQ7BufferSetStereoAspectRatio,
+                          KQ7::KQ7BufferSetStereoFOVy, KQ7::KQ7BufferSetStereoDistortion,
+                          KQ7::KQ7BufferSetStereoChromAbCorrection}) {
+        settings.push_back(call(native, {NIL}));
+      }
     };
     window->GetOgreRenderWindowPointer()->addListener(&caller);
     root().Update();
@@ -88,6 +134,13 @@ TEST_F(StereoNativesTest, ModeAndRotationRefuseInsideARenderCallback) {
     EXPECT_EQ(rotation, NIL);
     EXPECT_TRUE(logged("KQ7BufferSetStereoMode: Can not be called in a render callback"));
     EXPECT_TRUE(logged("KQ7BufferSetStereoRotateView: Can not be called in a render callback"));
+    EXPECT_EQ(settings, std::vector<int32_t>(5, NIL));
+    for (const char* name : {"KQ7BufferSetStereoProjectionCenterOffset", "KQ7BufferSetStereoAspectRatio",
+                             "KQ7BufferSetStereoFOVy", "KQ7BufferSetStereoDistortion",
+                             "KQ7BufferSetStereoChromAbCorrection"}) {
+      EXPECT_TRUE(logged(std::string(name) + ": Can not be called in a render callback")) << name;
+    }
+    EXPECT_EQ(window->GetStereoManager().GetStereoFOVy(), 0.0f);
     EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(0));
     EXPECT_EQ(call(KQ7::KQ7BufferGetStereoRotateView, {}), ITOO(0));
     // Outside the frame both succeed.

@@ -100,6 +100,7 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   // Stereo output, forwarded to the window's stereo manager.
   void SetStereoMode(const StereoManager::StereoMode& mode);
   StereoManager::StereoMode GetStereoMode() const { return stereoMode; }
+  const StereoManager& GetStereoManager() const { return *stereo; }
   float GetStereoEyesSpacing() const { return stereo->GetEyesSpacing(); }
   void SetStereoEyesSpacing(const float& spacing) { stereo->SetEyesSpacing(spacing); }
   void SetStereoRotateView(bool rotate) { stereo->SetRotateView(rotate); }

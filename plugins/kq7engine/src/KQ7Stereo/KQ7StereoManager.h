@@ -61,6 +61,11 @@ class StereoManager {
   void SetStereoFOVy(float fov) { reapply([&] { fovY = fov; }); }
   void SetStereoDistortion(bool on, const Ogre::Vector4& v) { reapply([&] { distortion = {on, v}; }); }
   void SetStereoChromaticAbCorrection(bool on, const Ogre::Vector4& v) { reapply([&] { chromatic = {on, v}; }); }
+  float GetStereoProjectionOffset() const { return projectionOffset; }
+  float GetStereoAspectRatio() const { return aspectRatio; }
+  float GetStereoFOVy() const { return fovY; }
+  const std::pair<bool, Ogre::Vector4>& GetStereoDistortion() const { return distortion; }
+  const std::pair<bool, Ogre::Vector4>& GetStereoChromaticAbCorrection() const { return chromatic; }
   void SetCustomProjectonMatrices(bool use, const Ogre::Matrix4& left, const Ogre::Matrix4& right);
   void GetCustomProjectonMatrices(bool& use, Ogre::Matrix4& left, Ogre::Matrix4& right) const;
   void SetTimeWarpMatrix(const Ogre::Matrix4& leftStart, const Ogre::Matrix4& leftEnd,
