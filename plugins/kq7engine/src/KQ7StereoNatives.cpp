@@ -55,7 +55,81 @@ int setStereoCorrection(Mmachine* m, const char* native) {
   return leaveResult(m, 2, ITOO(1));
 }
 
+// A matrix argument, row by row (NIL and NaN elements read 0); false for NIL or a NIL row.
+bool matrixArg(Mmachine* m, int32_t value, Ogre::Matrix4& out) {
+  if (!ISREF(value) || ww->MMsize(m, OTOP(value)) < 4) return false;
+  for (int row = 0; row < 4; row++) {
+    const int32_t cells = ww->MMfetch(m, OTOP(value), row);
+    if (!ISREF(cells) || ww->MMsize(m, OTOP(cells)) < 4) return false;
+    for (int column = 0; column < 4; column++) out[row][column] = floatArg(ww->MMfetch(m, OTOP(cells), column));
+  }
+  return true;
+}
+
+// Pushes the matrix as four row tuples of four floats (NaN as NIL) in a tuple. 0 or -1.
+int pushMatrix(Mmachine* m, const Ogre::Matrix4& matrix) {
+  for (int row = 0; row < 4; row++) {
+    for (int column = 0; column < 4; column++) {
+      const float f = matrix[row][column];
+      if (ww->MMpush(m, std::isnan(f) ? NIL : FTOO(f))) return -1;
+    }
+    if (zelm::pushTuple(m, 4)) return -1;
+  }
+  return zelm::pushTuple(m, 4);
+}
+
 }  // namespace
+
+int KQ7BufferSetStereoProjectionMatrix(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 3, "KQ7BufferSetStereoProjectionMatrix");
+  if (!window) return leaveResult(m, 4, NIL);
+  const int32_t enable = ww->MMget(m, 0), right = ww->MMget(m, 1), left = ww->MMget(m, 2);
+  if (enable == NIL || OTOI(enable) < 1 || left == NIL || right == NIL) {
+    window->SetStereoCustomProjectonMatrix(false, Ogre::Matrix4::IDENTITY, Ogre::Matrix4::IDENTITY);
+    return leaveResult(m, 4, ITOO(1));
+  }
+  Ogre::Matrix4 leftMatrix, rightMatrix;
+  if (!matrixArg(m, left, leftMatrix) || !matrixArg(m, right, rightMatrix)) return leaveResult(m, 4, NIL);
+  window->SetStereoCustomProjectonMatrix(true, leftMatrix, rightMatrix);
+  return leaveResult(m, 4, ITOO(1));
+}
+
+int KQ7BufferGetStereoProjectionMatrix(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 0, "KQ7BufferGetStereoProjectionMatrix");
+  if (!window) return leaveResult(m, 1, NIL);
+  bool use = false;
+  Ogre::Matrix4 left, right;
+  window->GetStereoCustomProjectonMatrix(use, left, right);
+  ww->MMpull(m);
+  const int32_t entry = ww->MMgetPP(m);
+  if (pushMatrix(m, left) || pushMatrix(m, right) || zelm::pushTuple(m, 2)) {
+    ww->MMsetPP(m, entry);
+    ww->MMpush(m, NIL);
+    return -1;
+  }
+  return 0;
+}
+
+int KQ7BufferGetStereoCustomProjection(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 0, "KQ7BufferGetStereoCustomProjection");
+  if (!window) return leaveResult(m, 1, NIL);
+  bool use = false;
+  Ogre::Matrix4 left, right;
+  window->GetStereoCustomProjectonMatrix(use, left, right);
+  return leaveResult(m, 1, ITOO(use ? 1 : 0));
+}
+
+int KQ7BufferSetStereoTimeWarpMatrix(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 4, "KQ7BufferSetStereoTimeWarpMatrix");
+  if (!window) return leaveResult(m, 5, NIL);
+  Ogre::Matrix4 matrices[4];
+  for (int i = 0; i < 4; i++) {
+    // A NIL matrix or row changes nothing, as in the custom projection.
+    if (!matrixArg(m, ww->MMget(m, 3 - i), matrices[i])) return leaveResult(m, 5, NIL);
+  }
+  window->SetStereoTimeWarpMatrix(matrices[0], matrices[1], matrices[2], matrices[3]);
+  return leaveResult(m, 5, ITOO(1));
+}
 
 int KQ7BufferSetStereoProjectionCenterOffset(Mmachine* m) {
   return setStereoFloat<&SWindow::SetStereoProjectionOffset>(m, "KQ7BufferSetStereoProjectionCenterOffset");

@@ -9,6 +9,7 @@
 #include "KQ7Natives.h"
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
+#include "value_builders.h"
 
 namespace {
 
@@ -25,6 +26,34 @@ class StereoNativesTest : public EngineTest {
     EXPECT_EQ(ww->MMpush(m, nilBuffer ? NIL : ww->MMget(m, 0)), 0);
     for (int32_t arg : args) EXPECT_EQ(ww->MMpush(m, arg), 0);
     EXPECT_EQ(native(m), 0);
+    return ww->MMpull(m);
+  }
+  // Pushes a matrix tuple whose element (r, c) is base + 4r + c; a row of `nilRow` is NIL.
+  void pushMatrix(float base, int nilRow = -1) {
+    for (int row = 0; row < 4; row++) {
+      if (row == nilRow) {
+        ASSERT_EQ(ww->MMpush(m, NIL), 0);
+        continue;
+      }
+      for (int column = 0; column < 4; column++) ASSERT_EQ(ww->MMpush(m, FTOO(base + 4.0f * row + column)), 0);
+      ASSERT_EQ(zelm::pushTuple(m, 4), 0);
+    }
+    ASSERT_EQ(zelm::pushTuple(m, 4), 0);
+  }
+  static Ogre::Matrix4 expected(float base) {
+    Ogre::Matrix4 matrix;
+    for (int row = 0; row < 4; row++) {
+      for (int column = 0; column < 4; column++) matrix[row][column] = base + 4.0f * row + column;
+    }
+    return matrix;
+  }
+  // The custom projection native with two matrices (a NIL row in the right one when asked).
+  int32_t setProjection(int32_t enable, int nilRow = -1) {
+    EXPECT_EQ(ww->MMpush(m, ww->MMget(m, 0)), 0);
+    pushMatrix(0);
+    pushMatrix(100, nilRow);
+    EXPECT_EQ(ww->MMpush(m, enable), 0);
+    EXPECT_EQ(KQ7::KQ7BufferSetStereoProjectionMatrix(m), 0);
     return ww->MMpull(m);
   }
   KQ7::SWindow* window = nullptr;
@@ -147,6 +176,51 @@ TEST_F(StereoNativesTest, ModeAndRotationRefuseInsideARenderCallback) {
     EXPECT_EQ(call(KQ7::KQ7BufferSetStereoMode, {ITOO(6)}), ITOO(1));
     EXPECT_EQ(call(KQ7::KQ7BufferSetStereoRotateView, {ITOO(1)}), ITOO(1));
     EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(6));
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
+  });
+}
+
+TEST_F(StereoNativesTest, CustomProjectionAndTimeWarpMatrices) {
+  onVm([&] {
+    bindBuffer();
+    bool use = true;
+    Ogre::Matrix4 left, right;
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoCustomProjection, {}), ITOO(0));
+    EXPECT_EQ(setProjection(ITOO(1)), ITOO(1));
+    window->GetStereoCustomProjectonMatrix(use, left, right);
+    EXPECT_TRUE(use);
+    EXPECT_EQ(left, expected(0));
+    EXPECT_EQ(right, expected(100));
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoCustomProjection, {}), ITOO(1));
+    // Read back as [left right], row by row.
+    const int32_t both = call(KQ7::KQ7BufferGetStereoProjectionMatrix, {});
+    ASSERT_TRUE(ISREF(both));
+    ASSERT_EQ(ww->MMsize(m, OTOP(both)), 2);
+    const int32_t rightRow2 = ww->MMfetch(m, OTOP(ww->MMfetch(m, OTOP(both), 1)), 2);
+    EXPECT_FLOAT_EQ(OTOF(ww->MMfetch(m, OTOP(rightRow2), 3)), 111.0f);
+    // A NIL row changes nothing; enable 0 goes back to identity.
+    EXPECT_EQ(setProjection(ITOO(1), 2), NIL);
+    window->GetStereoCustomProjectonMatrix(use, left, right);
+    EXPECT_TRUE(use);
+    EXPECT_EQ(right, expected(100));
+    EXPECT_EQ(setProjection(ITOO(0)), ITOO(1));
+    window->GetStereoCustomProjectonMatrix(use, left, right);
+    EXPECT_FALSE(use);
+    EXPECT_EQ(left, Ogre::Matrix4::IDENTITY);
+    EXPECT_EQ(right, Ogre::Matrix4::IDENTITY);
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoProjectionMatrix, {}, true), NIL);
+
+    // Time warp: four matrices in argument order; a NIL row gives NIL and changes nothing.
+    auto setTimeWarp = [&](int nilRow) {
+      EXPECT_EQ(ww->MMpush(m, ww->MMget(m, 0)), 0);
+      for (int i = 0; i < 4; i++) pushMatrix(10.0f * i, i == 3 ? nilRow : -1);
+      EXPECT_EQ(KQ7::KQ7BufferSetStereoTimeWarpMatrix(m), 0);
+      return ww->MMpull(m);
+    };
+    EXPECT_EQ(setTimeWarp(1), NIL);
+    EXPECT_EQ(window->GetStereoManager().GetTimeWarpMatrix(0), Ogre::Matrix4::IDENTITY);
+    EXPECT_EQ(setTimeWarp(-1), ITOO(1));
+    for (int i = 0; i < 4; i++) EXPECT_EQ(window->GetStereoManager().GetTimeWarpMatrix(i), expected(10.0f * i));
     ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
   });
 }

@@ -61,6 +61,8 @@ class StereoManager {
   void SetStereoFOVy(float fov) { reapply([&] { fovY = fov; }); }
   void SetStereoDistortion(bool on, const Ogre::Vector4& v) { reapply([&] { distortion = {on, v}; }); }
   void SetStereoChromaticAbCorrection(bool on, const Ogre::Vector4& v) { reapply([&] { chromatic = {on, v}; }); }
+  // The time-warp matrix of that index: left start, left end, right start, right end.
+  const Ogre::Matrix4& GetTimeWarpMatrix(int index) const { return timeWarp[index & 3]; }
   float GetStereoProjectionOffset() const { return projectionOffset; }
   float GetStereoAspectRatio() const { return aspectRatio; }
   float GetStereoFOVy() const { return fovY; }
