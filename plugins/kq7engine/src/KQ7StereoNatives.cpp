@@ -1,5 +1,6 @@
 // The stereo natives of "KQ7Zelm.pkg" that choose a buffer's stereo mode and its stereo camera's
-// eye spacing, view rotation, projection and lens corrections, over the window's stereo forwards (see KQ7Natives.h).
+// eye spacing, view rotation, projection, lens corrections, mesh mapping, eye sizes and stereo
+// window, over the window's stereo forwards (see KQ7Natives.h).
 #include <cmath>
 
 #include "KQ7Exception.h"
@@ -78,7 +79,73 @@ int pushMatrix(Mmachine* m, const Ogre::Matrix4& matrix) {
   return zelm::pushTuple(m, 4);
 }
 
+// A pair argument [a b] of integers (NIL fields 0); false for NIL.
+bool pointArg(Mmachine* m, int32_t value, SPoint<int>& out) {
+  if (!ISREF(value) || ww->MMsize(m, OTOP(value)) < 2) return false;
+  const int32_t x = ww->MMfetch(m, OTOP(value), 0), y = ww->MMfetch(m, OTOP(value), 1);
+  out = SPoint<int>(x == NIL ? 0 : OTOI(x), y == NIL ? 0 : OTOI(y));
+  return true;
+}
+
+// A pair argument [F F] (NIL and NaN fields 0); false for NIL.
+bool vector2Arg(Mmachine* m, int32_t value, Ogre::Vector2& out) {
+  if (!ISREF(value) || ww->MMsize(m, OTOP(value)) < 2) return false;
+  out = Ogre::Vector2(floatArg(ww->MMfetch(m, OTOP(value), 0)), floatArg(ww->MMfetch(m, OTOP(value), 1)));
+  return true;
+}
+
 }  // namespace
+
+int KQ7BufferSetStereoMeshUvParams(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 4, "KQ7BufferSetStereoMeshUvParams");
+  if (!window) return leaveResult(m, 5, NIL);
+  Ogre::Vector2 v[4];
+  for (int i = 0; i < 4; i++) {
+    if (!vector2Arg(m, ww->MMget(m, 3 - i), v[i])) return leaveResult(m, 5, NIL);
+  }
+  window->SetStereoMeshUVConfig(v[0], v[1], v[2], v[3]);
+  return leaveResult(m, 5, ITOO(1));
+}
+
+int KQ7BufferSetStereoMeshTextureSize(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 2, "KQ7BufferSetStereoMeshTextureSize");
+  SPoint<int> left, right;
+  if (!window || !pointArg(m, ww->MMget(m, 1), left) || !pointArg(m, ww->MMget(m, 0), right) ||
+      refusedWhileRendering("KQ7BufferSetStereoMeshTextureSize")) {
+    return leaveResult(m, 3, NIL);
+  }
+  // The eye targets are made again at the next frame, whose fitting the size change asks for.
+  engineCall(2, "KQ7BufferSetStereoMeshTextureSize : %s\n", [&] { window->SetStereoMeshRttSize(left, right); });
+  window->SetSizeDirty();
+  return leaveResult(m, 3, ITOO(1));
+}
+
+int KQ7BufferSetStereoWindow(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 4, "KQ7BufferSetStereoWindow");
+  if (!window || refusedWhileRendering("KQ7BufferSetStereoWindow")) return leaveResult(m, 5, NIL);
+  SPoint<int> position(0, 0), size(1280, 1024);
+  pointArg(m, ww->MMget(m, 3), position);
+  pointArg(m, ww->MMget(m, 2), size);
+  const int32_t monitor = ww->MMget(m, 1), enable = ww->MMget(m, 0);
+  window->SetStereoWindow(position, size, monitor == NIL ? -1 : OTOI(monitor), enable != NIL && OTOI(enable) >= 1);
+  return leaveResult(m, 5, ITOO(1));
+}
+
+int KQ7BufferGetStereoViewportSize(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 0, "KQ7BufferGetStereoViewportSize");
+  if (!window) return leaveResult(m, 1, NIL);
+  const std::pair<SPoint<int>, SPoint<int>> sizes = window->GetStereoViewportSize();
+  ww->MMpull(m);
+  const int32_t entry = ww->MMgetPP(m);
+  if (ww->MMpush(m, ITOO(sizes.first.x)) || ww->MMpush(m, ITOO(sizes.first.y)) || zelm::pushTuple(m, 2) ||
+      ww->MMpush(m, ITOO(sizes.second.x)) || ww->MMpush(m, ITOO(sizes.second.y)) || zelm::pushTuple(m, 2) ||
+      zelm::pushTuple(m, 2)) {
+    ww->MMsetPP(m, entry);
+    ww->MMpush(m, NIL);
+    return -1;
+  }
+  return 0;
+}
 
 int KQ7BufferSetStereoProjectionMatrix(Mmachine* m) {
   SWindow* window = stereoBuffer(m, 3, "KQ7BufferSetStereoProjectionMatrix");

@@ -155,6 +155,16 @@ TEST_F(StereoNativesTest, ModeAndRotationRefuseInsideARenderCallback) {
                           KQ7::KQ7BufferSetStereoChromAbCorrection}) {
         settings.push_back(call(native, {NIL}));
       }
+      settings.push_back(call(KQ7::KQ7BufferSetStereoWindow, {NIL, NIL, NIL, ITOO(1)}));
+      // The eye sizes refuse only with both points given.
+      EXPECT_EQ(ww->MMpush(m, ww->MMget(m, 0)), 0);
+      for (int eye = 0; eye < 2; eye++) {
+        EXPECT_EQ(ww->MMpush(m, ITOO(64)), 0);
+        EXPECT_EQ(ww->MMpush(m, ITOO(48)), 0);
+        EXPECT_EQ(zelm::pushTuple(m, 2), 0);
+      }
+      EXPECT_EQ(KQ7::KQ7BufferSetStereoMeshTextureSize(m), 0);
+      settings.push_back(ww->MMpull(m));
     };
     window->GetOgreRenderWindowPointer()->addListener(&caller);
     root().Update();
@@ -163,13 +173,16 @@ TEST_F(StereoNativesTest, ModeAndRotationRefuseInsideARenderCallback) {
     EXPECT_EQ(rotation, NIL);
     EXPECT_TRUE(logged("KQ7BufferSetStereoMode: Can not be called in a render callback"));
     EXPECT_TRUE(logged("KQ7BufferSetStereoRotateView: Can not be called in a render callback"));
-    EXPECT_EQ(settings, std::vector<int32_t>(5, NIL));
+    EXPECT_EQ(settings, std::vector<int32_t>(7, NIL));
     for (const char* name : {"KQ7BufferSetStereoProjectionCenterOffset", "KQ7BufferSetStereoAspectRatio",
                              "KQ7BufferSetStereoFOVy", "KQ7BufferSetStereoDistortion",
-                             "KQ7BufferSetStereoChromAbCorrection"}) {
+                             "KQ7BufferSetStereoChromAbCorrection", "KQ7BufferSetStereoWindow",
+                             "KQ7BufferSetStereoMeshTextureSize"}) {
       EXPECT_TRUE(logged(std::string(name) + ": Can not be called in a render callback")) << name;
     }
     EXPECT_EQ(window->GetStereoManager().GetStereoFOVy(), 0.0f);
+    EXPECT_EQ(window->GetStereoManager().GetStereoWindowSize().y, 800);
+    EXPECT_EQ(window->GetStereoViewportSize().first.x, 0);
     EXPECT_EQ(call(KQ7::KQ7BufferGetStereoMode, {}), ITOO(0));
     EXPECT_EQ(call(KQ7::KQ7BufferGetStereoRotateView, {}), ITOO(0));
     // Outside the frame both succeed.
@@ -221,6 +234,68 @@ TEST_F(StereoNativesTest, CustomProjectionAndTimeWarpMatrices) {
     EXPECT_EQ(window->GetStereoManager().GetTimeWarpMatrix(0), Ogre::Matrix4::IDENTITY);
     EXPECT_EQ(setTimeWarp(-1), ITOO(1));
     for (int i = 0; i < 4; i++) EXPECT_EQ(window->GetStereoManager().GetTimeWarpMatrix(i), expected(10.0f * i));
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
+  });
+}
+
+TEST_F(StereoNativesTest, MeshMappingEyeSizesAndTheStereoWindow) {
+  onVm([&] {
+    bindBuffer();
+    const KQ7::StereoManager& stereo = window->GetStereoManager();
+    auto pushPair = [&](int32_t a, int32_t b) {
+      ASSERT_EQ(ww->MMpush(m, a), 0);
+      ASSERT_EQ(ww->MMpush(m, b), 0);
+      ASSERT_EQ(zelm::pushTuple(m, 2), 0);
+    };
+    auto callWithPairs = [&](int (*native)(Mmachine*), const std::vector<std::pair<int32_t, int32_t>>& pairs,
+                             std::initializer_list<int32_t> tail, int nilPair = -1) {
+      EXPECT_EQ(ww->MMpush(m, ww->MMget(m, 0)), 0);
+      for (size_t i = 0; i < pairs.size(); i++) {
+        if (static_cast<int>(i) == nilPair) {
+          EXPECT_EQ(ww->MMpush(m, NIL), 0);
+        } else {
+          pushPair(pairs[i].first, pairs[i].second);
+        }
+      }
+      for (int32_t value : tail) EXPECT_EQ(ww->MMpush(m, value), 0);
+      EXPECT_EQ(native(m), 0);
+      return ww->MMpull(m);
+    };
+    const std::vector<std::pair<int32_t, int32_t>> uvs = {
+        {FTOO(0.5f), FTOO(1.0f)}, {FTOO(0.25f), NIL}, {FTOO(2.0f), FTOO(0.5f)}, {NIL, FTOO(0.75f)}};
+    EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoMeshUvParams, uvs, {}, 2), NIL);
+    EXPECT_EQ(stereo.GetStereoMeshUV(0), Ogre::Vector2::UNIT_SCALE);
+    EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoMeshUvParams, uvs, {}), ITOO(1));
+    const Ogre::Vector2 mapped[] = {{0.5f, 1.0f}, {0.25f, 0.0f}, {2.0f, 0.5f}, {0.0f, 0.75f}};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(stereo.GetStereoMeshUV(i), mapped[i]) << i;
+
+    // Eye sizes: a NIL point changes nothing; both are read back left first.
+    const std::vector<std::pair<int32_t, int32_t>> sizes = {{ITOO(640), ITOO(480)}, {ITOO(320), ITOO(240)}};
+    EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoMeshTextureSize, sizes, {}, 1), NIL);
+    EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoMeshTextureSize, sizes, {}), ITOO(1));
+    EXPECT_TRUE(window->GetSizeDirty());
+    const int32_t read = call(KQ7::KQ7BufferGetStereoViewportSize, {});
+    ASSERT_TRUE(ISREF(read));
+    const int32_t right = ww->MMfetch(m, OTOP(read), 1);
+    EXPECT_EQ(ww->MMfetch(m, OTOP(ww->MMfetch(m, OTOP(read), 0)), 0), ITOO(640));
+    EXPECT_EQ(ww->MMfetch(m, OTOP(right), 0), ITOO(320));
+    EXPECT_EQ(ww->MMfetch(m, OTOP(right), 1), ITOO(240));
+
+    // The stereo window: NIL position and size give a 1280 x 1024 window at (0, 0), NIL monitor -1.
+    EXPECT_EQ(call(KQ7::KQ7BufferSetStereoWindow, {NIL, NIL, NIL, ITOO(1)}), ITOO(1));
+    EXPECT_EQ(stereo.GetStereoWindowPosition().x, 0);
+    EXPECT_EQ(stereo.GetStereoWindowPosition().y, 0);
+    EXPECT_EQ(stereo.GetStereoWindowSize().x, 1280);
+    EXPECT_EQ(stereo.GetStereoWindowSize().y, 1024);
+    EXPECT_EQ(stereo.GetStereoWindowMonitor(), -1);
+    EXPECT_TRUE(stereo.GetStereoWindowEnabled());
+    EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoWindow, {{ITOO(10), ITOO(20)}, {ITOO(800), ITOO(600)}},
+                            {ITOO(2), ITOO(0)}),
+              ITOO(1));
+    EXPECT_EQ(stereo.GetStereoWindowPosition().y, 20);
+    EXPECT_EQ(stereo.GetStereoWindowSize().x, 800);
+    EXPECT_EQ(stereo.GetStereoWindowMonitor(), 2);
+    EXPECT_FALSE(stereo.GetStereoWindowEnabled());
     ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
   });
 }
