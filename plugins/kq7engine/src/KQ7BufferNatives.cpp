@@ -1,7 +1,6 @@
 // The render-buffer natives of "KQ7Zelm.pkg": a buffer is the script's KQ7_BUFFER object of a render
 // window that the engine makes inside a VM window of the 2D plugin (see KQ7Natives.h).
 #include <algorithm>
-#include <exception>
 #include <string>
 
 #include "KQ7Natives.h"
@@ -17,23 +16,6 @@ namespace KQ7 {
 namespace {
 
 SWindow* bufferOf(Mmachine* m, int32_t value) { return zelm::objectOf<SWindow>(m, value); }
-
-// Runs an engine call of a native; an exception is logged at `level` with `format` (one %s, the
-// exception's text) and answers false.
-template <typename Body>
-bool engineCall(int level, const char* format, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const Ogre::Exception& e) {
-    ww->MMechostr(level, format, e.getDescription().c_str());
-  } catch (const std::exception& e) {
-    ww->MMechostr(level, format, e.what());
-  }
-  return false;
-}
-
-const char* const EXCEPTION_LINE = "An exception has occurred: %s\n";
 
 // The render window and its VM object under the VM window's object; the channel is on top.
 int createKQ7Buffer(Mmachine* m, intptr_t parentHandle, const void* nativeHandle, int width, int height,

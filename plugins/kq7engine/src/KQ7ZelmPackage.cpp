@@ -1,5 +1,6 @@
 // The engine package "KQ7Zelm.pkg": its one table of rows (type names, the natives of
-// KQ7BufferNatives.cpp, KQ7InfoNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
+// KQ7BufferNatives.cpp, KQ7InfoNatives.cpp,
+// KQ7StatsNatives.cpp, KQ7InputNatives.cpp, KQ7StereoNatives.cpp and KQ7ZELM.cpp, the engine-wide constants) registered
 // by the plugin entry at load, and the argument readings its natives share (see KQ7Natives.h).
 #include <cmath>
 
@@ -10,6 +11,8 @@ namespace KQ7 {
 
 namespace {
 const char* const BUFFER_CALLBACK = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
+const char* const MOUSE_INFOS =
+    "fun [KQ7_BUFFER] [KQ7_SCENE KQ7_VIEWPORT KQ7_OBJECT KQ7_MATERIAL I [I [[F F F] [F F F] [F F F]] [[F F] [F F] [F F]]] [F F F] [F F] F]";
 }
 
 const NativeDefinition natKQ7Zelm[] = {
@@ -31,6 +34,31 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7ResetEngine", 0, "fun [] I", NATIVE_FUNCTION(KQ7ResetEngine)},
     {"KQ7BufferCreate", 6, "fun [Chn ObjWin I I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferCreate)},
     {"KQ7BufferSetProperties", 4, "fun [KQ7_BUFFER I I I] I", NATIVE_FUNCTION(KQ7BufferSetProperties)},
+    {"KQ7BufferSetStereoVision", 4, "fun [KQ7_BUFFER I F F] I", NATIVE_FUNCTION(KQ7BufferSetStereoVision)},
+    {"KQ7BufferGetStereoVisionProperties", 1, "fun [KQ7_BUFFER] [I F F]", NATIVE_FUNCTION(KQ7BufferGetStereoVisionProperties)},
+    {"KQ7BufferGetStereoMode", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetStereoMode)},
+    {"KQ7BufferSetStereoMode", 2, "fun [KQ7_BUFFER I] I", NATIVE_FUNCTION(KQ7BufferSetStereoMode)},
+    {"KQ7BufferGetStereoEyeSpacing", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetStereoEyeSpacing)},
+    {"KQ7BufferSetStereoEyeSpacing", 2, "fun [KQ7_BUFFER F] I", NATIVE_FUNCTION(KQ7BufferSetStereoEyeSpacing)},
+    {"KQ7BufferSetStereoRotateView", 2, "fun [KQ7_BUFFER I] I", NATIVE_FUNCTION(KQ7BufferSetStereoRotateView)},
+    {"KQ7BufferGetStereoRotateView", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetStereoRotateView)},
+    {"KQ7BufferSetStereoProjectionCenterOffset", 2, "fun [KQ7_BUFFER F] I", NATIVE_FUNCTION(KQ7BufferSetStereoProjectionCenterOffset)},
+    {"KQ7BufferSetStereoAspectRatio", 2, "fun [KQ7_BUFFER F] I", NATIVE_FUNCTION(KQ7BufferSetStereoAspectRatio)},
+    {"KQ7BufferSetStereoFOVy", 2, "fun [KQ7_BUFFER F] I", NATIVE_FUNCTION(KQ7BufferSetStereoFOVy)},
+    {"KQ7BufferSetStereoDistortion", 2, "fun [KQ7_BUFFER [F F F F]] I", NATIVE_FUNCTION(KQ7BufferSetStereoDistortion)},
+    {"KQ7BufferSetStereoChromAbCorrection", 2, "fun [KQ7_BUFFER [F F F F]] I", NATIVE_FUNCTION(KQ7BufferSetStereoChromAbCorrection)},
+    {"KQ7BufferSetStereoProjectionMatrix", 4, "fun [KQ7_BUFFER [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]] I] I",
+     NATIVE_FUNCTION(KQ7BufferSetStereoProjectionMatrix)},
+    {"KQ7BufferGetStereoProjectionMatrix", 1, "fun [KQ7_BUFFER] [[[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]]]",
+     NATIVE_FUNCTION(KQ7BufferGetStereoProjectionMatrix)},
+    {"KQ7BufferGetStereoCustomProjection", 1, "fun [KQ7_BUFFER] I",
+     NATIVE_FUNCTION(KQ7BufferGetStereoCustomProjection)},
+    {"KQ7BufferSetStereoTimeWarpMatrix", 5, "fun [KQ7_BUFFER [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]]] I",
+     NATIVE_FUNCTION(KQ7BufferSetStereoTimeWarpMatrix)},
+    {"KQ7BufferSetStereoMeshUvParams", 5, "fun [KQ7_BUFFER [F F] [F F] [F F] [F F]] I", NATIVE_FUNCTION(KQ7BufferSetStereoMeshUvParams)},
+    {"KQ7BufferSetStereoMeshTextureSize", 3, "fun [KQ7_BUFFER [I I] [I I]] I", NATIVE_FUNCTION(KQ7BufferSetStereoMeshTextureSize)},
+    {"KQ7BufferSetStereoWindow", 5, "fun [KQ7_BUFFER [I I] [I I] I I] I", NATIVE_FUNCTION(KQ7BufferSetStereoWindow)},
+    {"KQ7BufferGetStereoViewportSize", 1, "fun [KQ7_BUFFER] [[I I] [I I]]", NATIVE_FUNCTION(KQ7BufferGetStereoViewportSize)},
     {"KQ7GetAPIVersion", 0, "fun [] [S S]", NATIVE_FUNCTION(KQ7GetAPIVersion)},
     {"KQ7GetGeneralInfo", 0, "fun [] [S S S S S S S S]", NATIVE_FUNCTION(KQ7GetGeneralInfo)},
     {"KQ7GetRenderInfo", 0, "fun [] [I I I I I I I I I I]", NATIVE_FUNCTION(KQ7GetRenderInfo)},
@@ -42,7 +70,20 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7GetRendererInfo", 0, "fun [] [S S]", NATIVE_FUNCTION(KQ7GetRendererInfo)},
     {"KQ7GetRendererList", 0, "fun [] [S r1]", NATIVE_FUNCTION(KQ7GetRendererList)},
     {"KQ7GetActiveRenderer", 0, "fun [] I", NATIVE_FUNCTION(KQ7GetActiveRenderer)},
+    {"KQ7BufferGetAverageFPS", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetAverageFPS)},
+    {"KQ7BufferGetBestFPS", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetBestFPS)},
+    {"KQ7BufferGetWorstFPS", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetWorstFPS)},
+    {"KQ7BufferGetBestFrametime", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetBestFrametime)},
+    {"KQ7BufferGetWorstFrametime", 1, "fun [KQ7_BUFFER] F", NATIVE_FUNCTION(KQ7BufferGetWorstFrametime)},
+    {"KQ7BufferGetTriangleCount", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetTriangleCount)},
+    {"KQ7BufferGetBatchCount", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferGetBatchCount)},
+    {"KQ7BufferGetLastMouseInfos", 1, MOUSE_INFOS, NATIVE_FUNCTION(KQ7BufferGetLastMouseInfos)},
     {"KQ7OverlayCreate", 2, "fun [Chn S] KQ7_OVERLAY", NATIVE_FUNCTION(KQ7OverlayCreate)},
+    {"KQ7DebugDisplayProperties", 7, "fun [KQ7_SCENE KQ7_VIEWPORT KQ7_MATERIAL I [I I] [I I] I] I",
+     NATIVE_FUNCTION(KQ7DebugDisplayProperties)},
+    {"KQ7DebugSetText", 2, "fun [KQ7_VIEWPORT S] I", NATIVE_FUNCTION(KQ7DebugSetText)},
+    {"KQ7DebugSetEnable", 2, "fun [KQ7_VIEWPORT I] I", NATIVE_FUNCTION(KQ7DebugSetEnable)},
+    {"KQ7DebugGetEnable", 1, "fun [KQ7_VIEWPORT] I", NATIVE_FUNCTION(KQ7DebugGetEnable)},
     {"KQ7DestroyBuffer", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7DestroyBuffer)},
     {"KQ7CbBufferPreRender", 3, BUFFER_CALLBACK, NATIVE_FUNCTION(KQ7CbBufferPreRender)},
     {"KQ7CbBufferPostRender", 3, BUFFER_CALLBACK, NATIVE_FUNCTION(KQ7CbBufferPostRender)},
@@ -51,6 +92,15 @@ const NativeDefinition natKQ7Zelm[] = {
     {"KQ7CbStereoUpdated", 3, BUFFER_CALLBACK, NATIVE_FUNCTION(KQ7CbStereoUpdated)},
     {"KQ7BufferUpdate", 1, "fun [KQ7_BUFFER] I", NATIVE_FUNCTION(KQ7BufferUpdate)},
     {"KQ7BufferWriteContent", 2, "fun [KQ7_BUFFER W] I", NATIVE_FUNCTION(KQ7BufferWriteContent)},
+    {"KQ7BufferInjectMouseMove", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseMove)},
+    {"KQ7BufferInjectMouseClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseClick)},
+    {"KQ7BufferInjectMouseUnClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseUnClick)},
+    {"KQ7BufferInjectMouseWheel", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectMouseWheel)},
+    {"KQ7BufferInjectTouchAdd", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectTouchAdd)},
+    {"KQ7BufferInjectTouchRemove", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectTouchRemove)},
+    {"KQ7BufferInjectTouchUpdate", 6, "fun [KQ7_BUFFER I I I I I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferInjectTouchUpdate)},
+    {"KQ7BufferEnableAdvancedRayCast", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferEnableAdvancedRayCast)},
+    {"KQ7BufferSetAdvancedRayCastMode", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", NATIVE_FUNCTION(KQ7BufferSetAdvancedRayCastMode)},
     {"KQ7EnableSlicePlane", 1, "fun [I] I", NATIVE_FUNCTION(KQ7EnableSlicePlane)},
     {"KQ7SetSlicePlane", 2, "fun [[F F F] F] I", NATIVE_FUNCTION(KQ7SetSlicePlane)},
     {"KQ7_DIRECTX_RENDERER", NATIVE_CONSTANT, "I", ITOO(0)},

@@ -16,6 +16,8 @@ class SCamera;
 class SCompositor;
 class SSsaoHandler;
 class SHdrHandler;
+class SSubEntitySelectorBuffer;
+struct SRaycastResult;
 
 class SViewPort : public Ogre::Viewport::Listener, public Ogre::MaterialManager::Listener {
  public:
@@ -90,6 +92,11 @@ class SViewPort : public Ogre::Viewport::Listener, public Ogre::MaterialManager:
   bool GetScreenPosFromWorldPos(Ogre::Vector3 world, Ogre::Vector2& screen) const;
   // The point `distance` along the camera ray through render-window pixel (x, y).
   Ogre::Vector3 RayCastCamera(int const& x, int const& y, float distance, Ogre::Vector3& direction) const;
+  // The pick at (x, y) of the viewport's rectangle, through the window, which keeps it as its last.
+  SRaycastResult RayCast(int const& x, int const& y);
+  // The pick at window pixel (x, y) inside the viewport: through the selector buffer when there is
+  // one, else through the camera's ray into its scene.
+  SRaycastResult RayCast(int const& x, int const& y, SSubEntitySelectorBuffer* buffer);
   int GetNumRenderedFaces() const;
   int GetNumRenderedBatches() const;
   void Update() { viewport->update(); }

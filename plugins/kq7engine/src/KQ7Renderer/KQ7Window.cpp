@@ -217,6 +217,7 @@ void SWindow::preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) {
 
 void SWindow::postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) {
   if (event.source != ogreWindow) return;
+  pickUnderMouse();
   getBufferPostRenderEvent(mm, reinterpret_cast<intptr_t>(this), 0);
 }
 

@@ -69,7 +69,16 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   Ogre::RenderWindow* GetOgreRenderWindowPointer() const { return ogreWindow; }
   SSubEntitySelectorBuffer* GetSelectorBuffer() const { return selectorBuffer; }
   SelectorMode GetSelectorMode() const { return selectorMode; }
-  const SRaycastResult& GetLastRayCast() const { return lastRayCast; }
+  // Picking with the GPU selector buffer on or off, and the mode its picks finish in; a new mode
+  // makes a running buffer again, and is only stored while picking is off.
+  void SetSelectorEnable(bool const& on);
+  void SetSelectorMode(SelectorMode mode);
+  // The pick under window pixel (x, y), kept as the last ray cast; over no viewport the last one.
+  SRaycastResult RayCast(int const& x, int const& y);
+  // The same pick, leaving the last ray cast alone; over no viewport an empty result.
+  SRaycastResult IndRayCast(int const& x, int const& y);
+  // The last ray cast, emptied first when its scene or entity has gone.
+  const SRaycastResult& GetLastRayCast();
   // Drops the stored ray-cast result, which may point into a scene about to go.
   void InvalidateRayCast() { lastRayCast = SRaycastResult(); }
 
@@ -91,6 +100,7 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   // Stereo output, forwarded to the window's stereo manager.
   void SetStereoMode(const StereoManager::StereoMode& mode);
   StereoManager::StereoMode GetStereoMode() const { return stereoMode; }
+  const StereoManager& GetStereoManager() const { return *stereo; }
   float GetStereoEyesSpacing() const { return stereo->GetEyesSpacing(); }
   void SetStereoEyesSpacing(const float& spacing) { stereo->SetEyesSpacing(spacing); }
   void SetStereoRotateView(bool rotate) { stereo->SetRotateView(rotate); }
@@ -143,6 +153,10 @@ class SWindow : public Ogre::RenderTargetListener, public Ogre::FrameListener, p
   void fitViewports(bool environments);
   // DeleteViewport's steps outside a frame.
   void deleteViewportNow(SViewPort* viewport);
+  // A selector buffer for the mode over every viewport, when the root has a format for it.
+  void createSelectorBuffer();
+  // The pick after each rendering under the last injected mouse position.
+  void pickUnderMouse();
 
   SRoot* root;
   Ogre::RenderWindow* ogreWindow = nullptr;

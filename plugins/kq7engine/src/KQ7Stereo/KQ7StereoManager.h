@@ -61,6 +61,19 @@ class StereoManager {
   void SetStereoFOVy(float fov) { reapply([&] { fovY = fov; }); }
   void SetStereoDistortion(bool on, const Ogre::Vector4& v) { reapply([&] { distortion = {on, v}; }); }
   void SetStereoChromaticAbCorrection(bool on, const Ogre::Vector4& v) { reapply([&] { chromatic = {on, v}; }); }
+  // The time-warp matrix of that index: left start, left end, right start, right end.
+  const Ogre::Matrix4& GetTimeWarpMatrix(int index) const { return timeWarp[index & 3]; }
+  float GetStereoProjectionOffset() const { return projectionOffset; }
+  // Mesh UV scale and offset of each eye: left scale, left offset, right scale, right offset.
+  const Ogre::Vector2& GetStereoMeshUV(int index) const { return meshUV[index & 3]; }
+  SPoint<int> GetStereoWindowPosition() const { return windowPosition; }
+  SPoint<int> GetStereoWindowSize() const { return windowSize; }
+  int GetStereoWindowMonitor() const { return windowMonitor; }
+  bool GetStereoWindowEnabled() const { return windowEnabled; }
+  float GetStereoAspectRatio() const { return aspectRatio; }
+  float GetStereoFOVy() const { return fovY; }
+  const std::pair<bool, Ogre::Vector4>& GetStereoDistortion() const { return distortion; }
+  const std::pair<bool, Ogre::Vector4>& GetStereoChromaticAbCorrection() const { return chromatic; }
   void SetCustomProjectonMatrices(bool use, const Ogre::Matrix4& left, const Ogre::Matrix4& right);
   void GetCustomProjectonMatrices(bool& use, Ogre::Matrix4& left, Ogre::Matrix4& right) const;
   void SetTimeWarpMatrix(const Ogre::Matrix4& leftStart, const Ogre::Matrix4& leftEnd,

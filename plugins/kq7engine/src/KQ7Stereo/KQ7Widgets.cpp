@@ -1,6 +1,8 @@
 // The widget registry and keyboard hook the root owns (see KQ7Widgets.h).
 #include "KQ7Widgets.h"
 
+#include <utility>
+
 template <>
 KQ7::SWidgetManager* Ogre::Singleton<KQ7::SWidgetManager>::msSingleton = nullptr;
 
@@ -18,6 +20,37 @@ SWidgetFactory* SWidgetManager::GetWidgetFactory(const std::string& type) const 
 }
 
 void SWidgetManager::DeleteWidget(SWidget*) {}
+
+void SWidgetManager::keep(const char* operation, SWindow* window, std::vector<int> values) {
+  lastInput = SInjectedInput{operation, window, std::move(values)};
+}
+
+void SWidgetManager::InjectMouseMove(SWindow* window, const int& x, const int& y, const int& button) {
+  keep("InjectMouseMove", window, {x, y, button});
+}
+
+void SWidgetManager::InjectMouseDown(SWindow* window, const int& x, const int& y, const int& button) {
+  keep("InjectMouseDown", window, {x, y, button});
+}
+
+void SWidgetManager::InjectMouseUp(SWindow* window, const int& x, const int& y, const int& button) {
+  keep("InjectMouseUp", window, {x, y, button});
+}
+
+void SWidgetManager::InjectMouseWheel(SWindow* window, const int& x, const int& y, const int& delta) {
+  keep("InjectMouseWheel", window, {x, y, delta});
+}
+
+void SWidgetManager::InjectTouchAdd(SWindow* window, const int& a, const int& b, const int& touch) {
+  keep("InjectTouchAdd", window, {a, b, touch});
+}
+
+void SWidgetManager::InjectTouchRemove(SWindow* window, const int& touch) { keep("InjectTouchRemove", window, {touch}); }
+
+void SWidgetManager::InjectTouchUpdate(SWindow* window, const int& a, const int& b, const int& c, const int& d,
+                                       const int& touch) {
+  keep("InjectTouchUpdate", window, {a, b, c, d, touch});
+}
 
 SKeyboardHook::SKeyboardHook() { instance = this; }
 

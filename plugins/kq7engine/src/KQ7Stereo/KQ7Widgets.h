@@ -7,10 +7,20 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace KQ7 {
 
 class SWidget;
+class SWindow;
+
+// One input call a render window passed on to the widgets: its operation's name, the window and
+// the integers in the operation's order.
+struct SInjectedInput {
+  std::string operation;
+  SWindow* window = nullptr;
+  std::vector<int> values;
+};
 
 class SWidgetFactory {
  public:
@@ -32,8 +42,22 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
   SWidgetFactory* GetWidgetFactory(const std::string& type) const;
   void DeleteWidget(SWidget* widget);
 
+  // The input of a render window for the widgets under its pointer. Until the widgets arrive the
+  // manager keeps the last call, which is what it has to route.
+  void InjectMouseMove(SWindow* window, const int& x, const int& y, const int& button);
+  void InjectMouseDown(SWindow* window, const int& x, const int& y, const int& button);
+  void InjectMouseUp(SWindow* window, const int& x, const int& y, const int& button);
+  void InjectMouseWheel(SWindow* window, const int& x, const int& y, const int& delta);
+  void InjectTouchAdd(SWindow* window, const int& a, const int& b, const int& touch);
+  void InjectTouchRemove(SWindow* window, const int& touch);
+  void InjectTouchUpdate(SWindow* window, const int& a, const int& b, const int& c, const int& d, const int& touch);
+  const SInjectedInput& GetLastInjectedInput() const { return lastInput; }
+
  private:
+  void keep(const char* operation, SWindow* window, std::vector<int> values);
+
   std::map<std::string, SWidgetFactory*> factories;
+  SInjectedInput lastInput;
 };
 
 class SKeyboardHook {
