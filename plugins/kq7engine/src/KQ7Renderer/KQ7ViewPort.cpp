@@ -72,7 +72,8 @@ SViewPort::~SViewPort() {
 }
 
 void SViewPort::applyClearRule() {
-  const unsigned int buffers = (clearColour ? Ogre::FBT_COLOUR : 0u) | (clearDepth ? Ogre::FBT_DEPTH : 0u);
+  const unsigned int buffers = (clearColour ? static_cast<unsigned int>(Ogre::FBT_COLOUR) : 0u) |
+                               (clearDepth ? static_cast<unsigned int>(Ogre::FBT_DEPTH) : 0u);
   viewport->setClearEveryFrame(buffers != 0, buffers);
 }
 
