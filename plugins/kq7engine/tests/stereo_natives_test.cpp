@@ -115,12 +115,12 @@ TEST_F(StereoNativesTest, ModesSpacingAndRotationFromScriptValues) {
         corrections[] = {{KQ7::KQ7BufferSetStereoDistortion, &KQ7::StereoManager::GetStereoDistortion},
                          {KQ7::KQ7BufferSetStereoChromAbCorrection, &KQ7::StereoManager::GetStereoChromaticAbCorrection}};
     for (const auto& [native, read] : corrections) {
-      const int32_t block = ww->MMmalloc(m, 4, 1);
-      ASSERT_GE(block, 0);
-      const float values[4] = {1.0f, 0.25f, nan, 0.5f};
-      for (int i = 0; i < 4; i++) ww->MMstore(m, block, i, FTOO(values[i]));
-      ww->MMstore(m, block, 1, NIL);
-      EXPECT_EQ(call(native, {PTOO(block)}), ITOO(1));
+      // The tuple is made on the stack, above the buffer, where a collection keeps it current.
+      ASSERT_EQ(ww->MMpush(m, ww->MMget(m, 0)), 0);
+      for (int32_t value : {FTOO(1.0f), NIL, FTOO(nan), FTOO(0.5f)}) ASSERT_EQ(ww->MMpush(m, value), 0);
+      ASSERT_EQ(zelm::pushTuple(m, 4), 0);
+      EXPECT_EQ(native(m), 0);
+      EXPECT_EQ(ww->MMpull(m), ITOO(1));
       EXPECT_TRUE((stereo.*read)().first);
       EXPECT_EQ((stereo.*read)().second, Ogre::Vector4(1.0f, 0.0f, 0.0f, 0.5f));
       EXPECT_EQ(call(native, {NIL}), ITOO(1));
