@@ -34,10 +34,16 @@ class SMaterial : public SData {
   SWidget* GetAssociatedWidget() const { return nullptr; }
   // Sets the point size of every pass drawn as points and refreshes the generated shaders.
   void SetPointSize(float size);
-  // Wraps the OGRE material's techniques that carry no wrapper yet.
-  void BindTechniques();
+  // After a material script was parsed: holds OGRE's material of the name now, and the scene's
+  // entities that drew the one held so far draw it. Techniques are bound by the caller.
+  void _UpdateOgreMaterialPointer();
+  // Drops the generated shader techniques and wraps every technique of the material afresh.
+  void _BindTechniquesToOgre();
 
  private:
+  // Wraps the techniques that carry no wrapper yet (another scene's wrapper of the same OGRE
+  // material keeps its own).
+  void wrapTechniques();
   void unbindTechniques();
 
   SScene* scene;
