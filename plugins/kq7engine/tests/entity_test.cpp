@@ -444,6 +444,46 @@ TEST_F(EntityTest, CrowdRolesAndSizes) {
   });
 }
 
+// A move reaches the crowd manager as the role and the two flags say: a character only with the
+// character flag, an obstacle (box, cylinder, convex) only with the obstacle flag, other roles never.
+TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
+  using Crowd = KQ7::SRecastCrowdManager;
+  struct Case {
+    Crowd::RecastCrowdType type;
+    bool obstacle, character;
+    int obstacleUpdates, characterMoves;
+  };
+  const Case cases[] = {
+      {Crowd::RECAST_CYLINDER_OBSTACLE, true, false, 1, 0}, {Crowd::RECAST_CYLINDER_OBSTACLE, false, true, 0, 0},
+      {Crowd::RECAST_BOX_OBSTACLE, true, true, 1, 0},       {Crowd::RECAST_CONVEX_OBSTACLE, true, false, 1, 0},
+      {Crowd::RECAST_CHARACTER, true, true, 0, 1},          {Crowd::RECAST_STEERED_CHARACTER, false, true, 0, 1},
+      {Crowd::RECAST_CHARACTER, true, false, 0, 0},         {Crowd::RECAST_NAVIGATION_MESH, true, true, 0, 0},
+      {Crowd::RECAST_NONE, true, true, 0, 0},               {Crowd::RECAST_CYLINDER_OBSTACLE, false, false, 0, 0},
+  };
+  onVm([&] {
+    const Crowd* crowd = scene->GetRecastCrowdManager();
+    int n = 0;
+    for (const Case& c : cases) {
+      KQ7::SNode* node = scene->CreateNode("n" + std::to_string(n++));
+      node->SetRecastCrowdType(c.type);
+      node->UpdateRecastObject(c.obstacle, c.character);
+      auto obstacle = crowd->GetObstacles().find(node);
+      auto character = crowd->GetCharacters().find(node);
+      const int updates = obstacle == crowd->GetObstacles().end() ? 0 : obstacle->second;
+      const int moves = character == crowd->GetCharacters().end() ? 0 : character->second.moves;
+      EXPECT_EQ(updates, c.obstacleUpdates) << "role " << c.type << " flags " << c.obstacle << c.character;
+      EXPECT_EQ(moves, c.characterMoves) << "role " << c.type << " flags " << c.obstacle << c.character;
+    }
+    // The global setters pass their own two flags on.
+    KQ7::SNode* walker = scene->CreateNode("walker");
+    walker->SetRecastCrowdType(Crowd::RECAST_CHARACTER);
+    walker->SetGlobalPosition(Ogre::Vector3(1, 0, 0), true, true, false);
+    EXPECT_EQ(crowd->GetCharacters().at(walker).moves, 0);
+    walker->SetGlobalOrientation(Ogre::Quaternion(Ogre::Radian(1), Ogre::Vector3::UNIT_Y), false, false, true);
+    EXPECT_EQ(crowd->GetCharacters().at(walker).moves, 1);
+  });
+}
+
 // Body factories refuse zero sizes, meshes without triangles and a second body, and name their
 // shapes after the node; a reset brings the node back to where its body was made.
 TEST_F(EntityTest, BodiesOfNodesAndEntities) {
