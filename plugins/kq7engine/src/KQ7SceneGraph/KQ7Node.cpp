@@ -57,10 +57,10 @@ bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
 
 SNode::~SNode() {
   ForgetVmObject(KQ7OBJTYPE, this);
-  // Nodes that keep facing this one let it go.
-  for (const auto& entry : scene->GetNodeList()) {
-    if (entry.second->autoTrackingTarget == this) entry.second->ForgetAutoTrackingTarget();
-  }
+  // The node it faces forgets it, and the nodes that keep facing it let it go.
+  if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
+  const std::unordered_set<SNode*> facing = trackers;
+  for (SNode* tracker : facing) tracker->ForgetAutoTrackingTarget();
   if (SRecastCrowdManager* crowd = scene->GetRecastCrowdManager()) {
     if (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER || crowdType == SRecastCrowdManager::RECAST_CHARACTER) {
       crowd->RemoveCharacter(this);
@@ -378,7 +378,9 @@ void SNode::SetVisible(bool value, bool cascade) {
 }
 
 void SNode::SetAutoTracking(bool enable, SNode* target, Ogre::Vector3, Ogre::Vector3) {
+  if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
   autoTrackingTarget = target;
+  if (target) target->trackers.insert(this);
   if (!ogreNode) return;
   ogreNode->setAutoTracking(enable, target ? target->ogreNode : nullptr, Ogre::Vector3::NEGATIVE_UNIT_Z,
                             Ogre::Vector3::ZERO);
@@ -386,6 +388,7 @@ void SNode::SetAutoTracking(bool enable, SNode* target, Ogre::Vector3, Ogre::Vec
 }
 
 void SNode::ForgetAutoTrackingTarget() {
+  if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
   autoTrackingTarget = nullptr;
   if (ogreNode) ogreNode->setAutoTracking(false, nullptr, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::ZERO);
 }

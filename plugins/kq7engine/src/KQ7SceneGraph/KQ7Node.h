@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "KQ7DataZelm.h"
 #include "KQ7RecastCrowdManager.h"
@@ -191,7 +192,8 @@ class SNode : public SData {
   Ogre::StaticGeometry* GetStaticGeometry() const { return staticGeometry; }
   void RestoreStaticGraph();
 
-  // Lets the scene clear the target of the nodes that track a node it deletes.
+  // Clears the node's target and switches OGRE's tracking off; a node being deleted calls it on
+  // the nodes that track it.
   void ForgetAutoTrackingTarget();
 
  protected:
@@ -241,6 +243,8 @@ class SNode : public SData {
   NodeType nodeType;
   SNode* parentNode = nullptr;
   SNode* autoTrackingTarget = nullptr;
+  // The nodes whose target this node is: a deletion lets them go without a walk over the scene.
+  std::unordered_set<SNode*> trackers;
   Ogre::StaticGeometry* staticGeometry = nullptr;
   bool staticVisibility = true;
   AnimationMap animationsByName;

@@ -328,11 +328,12 @@ SDynamicReflectionMap* SScene::CreateDynamicReflectionMap(SViewPort* viewport, c
 void SScene::deleteRegistered(SNode* node) {
   if (!node || node == rootNode) return;
   // Another node registered under the name does not make this one registered.
-  if (GetNode(node->GetName()) != node) {
+  auto it = nodes.find(node->GetName());
+  if (it == nodes.end() || it->second != node) {
     OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND,
                 "Can not remove Node named \"" + node->GetName() + "\", element not found!", "SScene::RemoveNode");
   }
-  nodes.erase(node->GetName());
+  nodes.erase(it);
   delete node;
 }
 
