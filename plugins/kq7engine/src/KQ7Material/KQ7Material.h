@@ -37,7 +37,8 @@ class SMaterial : public SData {
   // After a material script was parsed: holds OGRE's material of the name now, and the scene's
   // entities that drew the one held so far draw it. Techniques are bound by the caller.
   void _UpdateOgreMaterialPointer();
-  // Drops the generated shader techniques and wraps every technique of the material afresh.
+  // Drops the generated shader techniques and this wrapper's technique wrappers, then wraps the
+  // material's techniques again.
   void _BindTechniquesToOgre();
 
  private:
