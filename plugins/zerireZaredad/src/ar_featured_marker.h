@@ -34,7 +34,8 @@ class ArFeaturedMarker : public ArMarker {
   // One frame: detection or following, pose, pixel position, orientation and visibility. `frame` is
   // the grey frame searched, `view` the image the rectified view is cut from.
   void Update(const cv::Mat& frame, const cv::Mat& view, const aruco::CameraParameters& intrinsics, bool mirror);
-  // A copy of the last rectified view; false while there is none.
+  // A copy of the last rectified view; false while there is none. The view is warped here, on the
+  // first call after a detection, from the frame that detection kept.
   bool GetWarpedMarker(cv::Mat& view) override;
 
   // The steps of Update, also used by the face marker.
@@ -74,7 +75,7 @@ class ArFeaturedMarker : public ArMarker {
   void fillMask();
   void learnZone(const cv::Mat& frame, cv::Size referenceSize);
   bool detect(const cv::Mat& frame, const cv::Mat& view);
-  void warpView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H);
+  void keepView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H);
 
   cv::Mat picture_;
   std::string sourcePath_;
@@ -87,6 +88,8 @@ class ArFeaturedMarker : public ArMarker {
   cv::Mat detectionMask_;
   std::vector<cv::Point2f> referencePoints_, framePoints_;
   std::vector<cv::Mat> previousPyramid_, nextPyramid_;
+  // previousPyramid_ is the pyramid of the frame of the current pass.
+  bool pyramidOfThisFrame_ = false;
   bool tracking_ = false;
   cv::Size lastFrameSize_;
   FilterDoubleExponential cornerFilter_;
@@ -96,7 +99,12 @@ class ArFeaturedMarker : public ArMarker {
   bool zoneRequested_ = false;
   cv::Rect zone_;
 
-  cv::Mat warpedPicture_;
+  // The rectified view of the last detection: the view it saw, the homography from the picture
+  // into it and the picture's size then; the warp, once asked for; a serial telling detections
+  // apart. spareView_, the detector thread's own, is filled before it is swapped in.
+  cv::Mat keptView_, viewHomography_, warpedPicture_, spareView_;
+  cv::Size warpSize_;
+  unsigned long warpSerial_ = 0;
   std::mutex warpMutex_;
 };
 

@@ -269,6 +269,49 @@ TEST_F(PictureMarker, RectifiedViewShowsThePictureAtEitherViewSize) {
   }
 }
 
+// The view is warped when asked for, from the frame of the last detection: a caller writing over
+// its frame buffer afterwards, or a frame where the picture is lost, does not change it; the next
+// detection replaces it.
+TEST_F(PictureMarker, RectifiedViewIsTheLastDetectionsFrame) {
+  Scene s = sceneAt(picture(), facing(0.1, 0.15, 0.05, {0, 0, 0.45}));
+  cv::Mat wanted;
+  cv::resize(gray(picture()), wanted, cv::Size(400, 300), 0, 0, cv::INTER_AREA);
+  auto shown = [](const cv::Mat& view) {
+    cv::Mat small;
+    cv::resize(gray(view), small, cv::Size(400, 300), 0, 0, cv::INTER_AREA);
+    return small;
+  };
+  ArFeaturedMarker marker(picture(), 1025, kSize, 100);
+  cv::Mat buffer = s.frame.clone();
+  marker.Update(gray(s.frame), buffer, camera(), false);
+  ASSERT_TRUE(marker.IsVisible());
+  buffer.setTo(cv::Scalar::all(0));
+  cv::Mat empty = background(2);
+  marker.Update(gray(empty), empty, camera(), false);
+  ASSERT_FALSE(marker.IsVisible());
+
+  cv::Mat first, again;
+  ASSERT_TRUE(marker.GetWarpedMarker(first));
+  EXPECT_GE(correlation(shown(first), wanted), 0.8);
+  ASSERT_TRUE(marker.GetWarpedMarker(again));
+  EXPECT_EQ(cv::norm(first, again, cv::NORM_INF), 0);
+  // A copy: writing over it leaves the marker's view alone.
+  again.setTo(cv::Scalar::all(0));
+  ASSERT_TRUE(marker.GetWarpedMarker(again));
+  EXPECT_EQ(cv::norm(first, again, cv::NORM_INF), 0);
+
+  cv::Mat flat(s.frame.size(), s.frame.type(), cv::Scalar::all(128));
+  marker.Update(gray(s.frame), flat, camera(), false);
+  ASSERT_TRUE(marker.IsVisible());
+  cv::Mat replaced;
+  ASSERT_TRUE(marker.GetWarpedMarker(replaced));
+  cv::Mat middle = gray(replaced)(cv::Rect(replaced.cols / 4, replaced.rows / 4, replaced.cols / 2, replaced.rows / 2));
+  double low, high;
+  cv::minMaxLoc(middle, &low, &high);
+  EXPECT_EQ(low, 128);
+  EXPECT_EQ(high, 128);
+}
+
 TEST_F(PictureMarker, FollowedAcrossFramesLostWithoutThePictureFoundAgain) {
   ArFeaturedMarker marker(picture(), 1025, kSize, 100);
   auto counting = std::make_shared<CountingFeature2D>(marker.Matcher()->frameDetector);
