@@ -95,7 +95,15 @@ void ArFeaturedMarker::SetTrackedImage(const cv::Mat& image) {
 }
 
 void ArFeaturedMarker::fillMask() {
+  // A mask still to be drawn would have been made at its size first.
+  if (maskPending_) detectionMask_.create(maskSize_, CV_8U);
+  maskPending_ = false;
   if (!detectionMask_.empty()) detectionMask_.setTo(255);
+}
+
+const cv::Mat& ArFeaturedMarker::DetectionMask() {
+  drawMask();
+  return detectionMask_;
 }
 
 bool ArFeaturedMarker::initTrackingPicture() {
@@ -174,6 +182,7 @@ void ArFeaturedMarker::resetFollowing(cv::Size frameSize) {
   framePoints_.clear();
   referencePoints_.clear();
   detectionMask_ = cv::Mat(frameSize, CV_8U, cv::Scalar(255));
+  maskPending_ = false;
   cornerFilter_.Reset();
 }
 
@@ -246,6 +255,7 @@ bool ArFeaturedMarker::detectFeatured(const cv::Mat& frame, const cv::Mat& view,
 
 bool ArFeaturedMarker::detect(const cv::Mat& frame, const cv::Mat& view) {
   if (!robustMatcher_) return false;
+  drawMask();
   if (detectionMask_.empty() || detectionMask_.size() != frame.size())
     detectionMask_ = cv::Mat(frame.size(), CV_8U, cv::Scalar(255));
   try {
@@ -295,7 +305,10 @@ bool ArFeaturedMarker::detectMotionFlow(const cv::Mat& frame, const cv::Mat&,
                                         const std::vector<cv::Point2f>& previousPoints,
                                         std::vector<cv::Point2f>& outReference, std::vector<cv::Point2f>& outNext) {
   try {
-    cv::buildOpticalFlowPyramid(frame, nextPyramid_, kFlowWindow, kFlowLevels, true, cv::BORDER_REFLECT_101,
+    // Without derivatives: the flow needs those of the previous frame only, and computes them
+    // itself, with the same values; stored with each pyramid they would be made for every frame,
+    // a detection's and a lost one's too, at three times the cost of the pyramid.
+    cv::buildOpticalFlowPyramid(frame, nextPyramid_, kFlowWindow, kFlowLevels, false, cv::BORDER_REFLECT_101,
                                 cv::BORDER_CONSTANT, true);
     if (previousPoints.empty() || previousPyramid_.empty()) {
       std::swap(previousPyramid_, nextPyramid_);

@@ -58,7 +58,7 @@ class ArFeaturedMarker : public ArMarker {
   // Read by tests and by the face marker.
   const cv::Mat& Picture() const { return picture_; }
   size_t TrainKeypointCount() const { return trainKeypoints_.size(); }
-  const cv::Mat& DetectionMask() const { return detectionMask_; }
+  const cv::Mat& DetectionMask();
   bool IsTracking() const { return tracking_; }
   bool ZoneRequested();
   RobustMatcher* Matcher() { return robustMatcher_.get(); }
@@ -73,6 +73,7 @@ class ArFeaturedMarker : public ArMarker {
   void commonSetUp();
   void resetFollowing(cv::Size frameSize);
   void fillMask();
+  void drawMask();
   void learnZone(const cv::Mat& frame, cv::Size referenceSize);
   bool detect(const cv::Mat& frame, const cv::Mat& view);
   void keepView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H);
@@ -86,6 +87,11 @@ class ArFeaturedMarker : public ArMarker {
   std::shared_ptr<cv::DescriptorMatcher> matcher_;
   std::unique_ptr<RobustMatcher> robustMatcher_;
   cv::Mat detectionMask_;
+  // The corners of the last accepted homography and the mask's size then, while the mask inside
+  // them is not drawn yet.
+  std::vector<cv::Point2f> maskCorners_;
+  cv::Size maskSize_;
+  bool maskPending_ = false;
   std::vector<cv::Point2f> referencePoints_, framePoints_;
   std::vector<cv::Mat> previousPyramid_, nextPyramid_;
   // previousPyramid_ is the pyramid of the frame of the current pass.
