@@ -289,8 +289,9 @@ void ArFeaturedMarker::keepView(const cv::Mat& frame, const cv::Mat& view, const
   cv::Mat scale = (cv::Mat_<double>(3, 3) << static_cast<double>(view.cols) / frame.cols, 0, 0, 0,
                    static_cast<double>(view.rows) / frame.rows, 0, 0, 0, 1);
   cv::Mat toView = scale * H;
-  // A buffer a warp in progress still reads is left to it.
-  if (spareView_.u && spareView_.u->refcount > 1) spareView_.release();
+  // A buffer a warp in progress still reads is left to it (the count read atomically: that warp
+  // lets it go on the VM thread).
+  if (spareView_.u && CV_XADD(&spareView_.u->refcount, 0) > 1) spareView_.release();
   view.copyTo(spareView_);
   std::lock_guard<std::mutex> hold(warpMutex_);
   std::swap(spareView_, keptView_);
@@ -307,7 +308,7 @@ bool ArFeaturedMarker::detectMotionFlow(const cv::Mat& frame, const cv::Mat&,
   try {
     // Without derivatives: the flow needs those of the previous frame only, and computes them
     // itself, with the same values; stored with each pyramid they would be made for every frame,
-    // a detection's and a lost one's too, at three times the cost of the pyramid.
+    // a detection's and a lost one's too, at more than twice the cost of the pyramid itself.
     cv::buildOpticalFlowPyramid(frame, nextPyramid_, kFlowWindow, kFlowLevels, false, cv::BORDER_REFLECT_101,
                                 cv::BORDER_CONSTANT, true);
     if (previousPoints.empty() || previousPyramid_.empty()) {
