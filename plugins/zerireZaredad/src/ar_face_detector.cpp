@@ -18,7 +18,7 @@ bool loadable(const std::string& path) { return !path.empty() && access(path.c_s
 ArFaceDetector::ArFaceDetector(const std::string& cascadePath) {
   std::string path = cascadePath;
   if (path.empty()) {
-    const char* dir = ww ? static_cast<const char*>(ww->SCgetExtra("zelmExecDir")) : nullptr;
+    const char* dir = static_cast<const char*>(ww->SCgetExtra("zelmExecDir"));
     std::string beside = dir && *dir ? std::string(dir) + "/" + CASCADE_FILE : std::string();
     path = loadable(beside) ? beside : CASCADE_FILE;
   }

@@ -9,6 +9,7 @@
 #include "ar_manager.h"
 #include "face_test_frames.h"
 #include "featured_test_scene.h"
+#include "mm_pointer.h"
 #include "toolkit_fixture.h"
 
 using namespace face_test;
@@ -68,13 +69,15 @@ TEST_F(FacePass, TheFirstFrameGivesTheFaceLaterFramesOnlyFollowIt) {
   EXPECT_TRUE(marker->IsVisible());
 }
 
+// The classifier's order varies from run to run (its search is parallel), so the faces are the ones
+// this very search answered.
 TEST_F(FacePass, TwoFacesGoToTwoMarkersInTheClassifiersOrder) {
   std::vector<ArFaceMarker*> markers = addMarkers(2);
   ArFaceDetector detector(ZELM_FACE_CASCADE);
-  cv::Mat frame = twoFaces();
-  std::vector<cv::Rect> faces = cascadeFaces(frame);
+  LASTDATA frame = record(twoFaces());
+  std::vector<cv::Rect> faces =
+      detector.DetectFaces(frame.grayImage, markers, frame.cameraParam.Intrinsics(), false);
   ASSERT_EQ(faces.size(), 2u);
-  pass(detector, frame);
   for (int i = 0; i < 2; i++) {
     EXPECT_TRUE(markers[i]->IsInitialized()) << i;
     EXPECT_EQ(markers[i]->FaceRect(), faceMiddle(faces[i])) << i;
@@ -161,6 +164,21 @@ TEST_F(FacePass, WhichFacesATrackingMarkerFollows) {
     marker.SetCoords(c.corners);
     EXPECT_EQ(followsFace(marker, c.face), c.follows) << c.face << " corner 0 " << c.corners[0];
   }
+}
+
+TEST_F(FacePass, TheNativeMakesAFaceMarkerAndItsDetector) {
+  ASSERT_EQ(compile("typeof face = ObjArMarker;;"), 0);
+  ASSERT_EQ(evaluate("_CRarMarkerFromFace _channel nil"), 1);
+  EXPECT_EQ(result(), NIL);
+  ASSERT_EQ(evaluate("set face = _CRarMarkerFromFace nil 0.25; face"), 1) << "the channel is not tested";
+  auto* marker = dynamic_cast<ArFaceMarker*>(zelm::objectOf<ArMarker>(m, result()));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->GetType(), ArMarker::MARKER_FACE);
+  EXPECT_FLOAT_EQ(marker->GetSize(), 0.25f);
+  EXPECT_GE(marker->GetID(), 1025);
+  EXPECT_NE(dynamic_cast<ArFaceDetector*>(ArManager::GetInstance()->detectorOf(ArMarker::MARKER_FACE)), nullptr);
+  ASSERT_EQ(evaluate("_DSarMarker face"), 1);
+  EXPECT_EQ(ArManager::GetInstance()->detectorOf(ArMarker::MARKER_FACE), nullptr);
 }
 
 TEST_F(FacePass, NoFaceMarkerNoSearch) {

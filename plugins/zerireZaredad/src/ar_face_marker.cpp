@@ -31,6 +31,11 @@ ArFaceMarker::ArFaceMarker(unsigned int markerId, float size) : ArFeaturedMarker
 void ArFaceMarker::SetImage(const cv::Mat& gray, const std::vector<cv::Rect>& faces) {
   std::lock_guard<std::mutex> hold(updateMutex_);
   tracking_ = false;
+  // Nothing of an earlier face may be followed into the new one.
+  featurePoints_.clear();
+  followedPoints_.clear();
+  featureStatus_.clear();
+  previousGray_.release();
   if (faces.empty() || gray.empty()) return;
   const cv::Rect& face = faces[0];
   faceRect_ = faceMiddle(face);
