@@ -30,7 +30,6 @@ class SSubEntitySelectorBuffer {
   // Built for depth and holding its depth target.
   virtual bool UseDepthBuffer() const { return false; }
   bool WantsDepth() const { return depth; }
-  SWindow* GetWindow() const { return window; }
 
  private:
   SWindow* window;
@@ -51,9 +50,7 @@ class SSubEntityCameraSelectorBuffer {
   virtual float GetSelectedZdepth(int, int) { return 0.0f; }
   virtual bool UseDepthBuffer() const { return depth; }
   Ogre::Camera* GetCamera() const { return camera; }
-  const std::string& GetName() const { return name; }
   unsigned GetWidth() const { return width; }
-  unsigned GetHeight() const { return height; }
 
  private:
   Ogre::Camera* camera;

@@ -27,7 +27,6 @@ class SVirtualPointer : public SNode {
   bool GetEnable() const { return enabled; }
   // Another mode makes an existing buffer again, switched on while the pointer is enabled.
   void SetSelectorMode(SWindow::SelectorMode mode);
-  SWindow::SelectorMode GetSelectorMode() const { return selectorMode; }
   void SetMaxLength(const float& length);
   float GetMaxLength() const { return maxLength; }
   int GetID() const { return id; }
