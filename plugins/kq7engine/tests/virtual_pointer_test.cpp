@@ -180,6 +180,15 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
     EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
     EXPECT_TRUE(pointer->GetRaycastResult().sceneName.empty());
     EXPECT_EQ(pointer->GetRaycastResult().distance, -1.0f);
+
+    // Deleted while enabled, the pointer first leaves the widgets as disabling does.
+    KQ7::SWidgetManager::getSingleton().InjectMouseWheel(nullptr, KQ7::SRaycastResult(), 1, 0);
+    const int id = pointer->GetID();
+    scene->DeleteNode(pointer);
+    EXPECT_EQ(scene->GetNode("p"), nullptr);
+    EXPECT_EQ(injected().operation, "InjectMouseMove");
+    EXPECT_EQ(injected().values, (std::vector<int>{0, id}));
+    EXPECT_EQ(scene->GetOgreScenePointer()->hasCamera("camera_p"), false);
     root().DeleteScene(scene);
   });
 }
