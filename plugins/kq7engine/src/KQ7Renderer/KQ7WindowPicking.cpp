@@ -10,7 +10,6 @@
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
 #include "KQ7Raycast.h"
-#include "KQ7Widgets.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7SubEntitySelectorBuffer.h"
@@ -37,10 +36,6 @@ void nameHit(SRaycastResult& result, SEntity* entity, SMaterial* material, SView
   result.sceneName = result.scene->GetName();
   result.material = material;
   result.viewport = viewport;
-}
-
-SMaterial* materialOf(SEntity* entity, Ogre::SubEntity* subEntity) {
-  return entity->GetParentScene()->GetMaterial(entity->GetGroupName(), subEntity->getMaterialName(), true);
 }
 
 }  // namespace
@@ -127,7 +122,7 @@ SRaycastResult SViewPort::RayCast(int const& x, int const& y, SSubEntitySelector
   SEntity* entity = EntityBoundTo(subEntity);
   if (!entity) return SRaycastResult();
   if (depth) {
-    SMaterial* material = materialOf(entity, subEntity);
+    SMaterial* material = PickedMaterial(entity, subEntity);
     nameHit(result, entity, material, this);
     if (material && material->GetAssociatedWidget()) result = SRaycast::Cast(camera, nx, ny, subEntity, true);
     result.distance = depthHit.distance;
@@ -135,7 +130,7 @@ SRaycastResult SViewPort::RayCast(int const& x, int const& y, SSubEntitySelector
   } else if (window->GetSelectorMode() != SWindow::SELECTOR_ENTITY_RAY) {
     result = SRaycast::Cast(camera, nx, ny, subEntity, false);
   } else {
-    SMaterial* material = materialOf(entity, subEntity);
+    SMaterial* material = PickedMaterial(entity, subEntity);
     if (material && material->GetAssociatedWidget()) {
       result = SRaycast::Cast(camera, nx, ny, subEntity, true);
     } else {

@@ -182,6 +182,10 @@ SEntity* EntityBoundTo(Ogre::SubEntity* subEntity) {
   return entity ? *entity : nullptr;
 }
 
+SMaterial* PickedMaterial(SEntity* entity, Ogre::SubEntity* subEntity) {
+  return entity->GetParentScene()->GetMaterial(entity->GetGroupName(), subEntity->getMaterialName(), true);
+}
+
 bool RayCastTargetsExist(const SRaycastResult& result) {
   if (result.sceneName.empty()) return false;
   try {
@@ -210,7 +214,7 @@ SRaycastResult SRaycast::Cast(Ogre::Camera* camera, const float& x, const float&
   result.entityName = entity->GetName();
   result.scene = entity->GetParentScene();
   result.sceneName = result.scene->GetName();
-  result.material = result.scene->GetMaterial(entity->GetGroupName(), subEntity->getMaterialName(), true);
+  result.material = PickedMaterial(entity, subEntity);
   const bool wantUV = withUV || (result.material && result.material->GetAssociatedWidget());
   if (!camera) return result;
 

@@ -58,6 +58,9 @@ SPickDepth UnprojectPickDepth(Ogre::Camera* camera, float X, float Y, float d, i
 // The engine entity an OGRE sub-entity belongs to (its "SEntity" binding); null when the binding is
 // missing or holds another type.
 SEntity* EntityBoundTo(Ogre::SubEntity* subEntity);
+// The engine material the sub-entity draws with: its entity's scene's, by the entity's group and
+// the sub-entity's material name, searched in every group; null when the scene has none.
+SMaterial* PickedMaterial(SEntity* entity, Ogre::SubEntity* subEntity);
 // Whether OGRE still has the result's scene manager (by the scene's name) and, in it, its entity;
 // false for a result that names no scene.
 bool RayCastTargetsExist(const SRaycastResult& result);

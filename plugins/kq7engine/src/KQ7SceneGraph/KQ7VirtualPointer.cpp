@@ -87,7 +87,7 @@ SRaycastResult SVirtualPointer::pick(Ogre::SubEntity* subEntity) {
   SEntity* entity = EntityBoundTo(subEntity);
   if (!entity) return SRaycastResult();
   SScene* entityScene = entity->GetParentScene();
-  SMaterial* material = entityScene->GetMaterial(entity->GetGroupName(), subEntity->getMaterialName(), true);
+  SMaterial* material = PickedMaterial(entity, subEntity);
   const bool widget = material && material->GetAssociatedWidget();
   SRaycastResult r;
   if (selectorMode == SWindow::SELECTOR_DEPTH) {
