@@ -105,4 +105,13 @@ SPass* PassWrapperOf(Ogre::Pass* pass) {
   return any.has_value() ? Ogre::any_cast<SPass*>(any) : nullptr;
 }
 
+void SMaterial::SetAssociatedWidget(SWidget* widget) {
+  if (associatedWidget && widget) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
+                "Cannot set widget on material: This material is already associated to a widget instance!",
+                "SMaterial::SetAssociatedWidget");
+  }
+  associatedWidget = widget;
+}
+
 }  // namespace KQ7

@@ -31,7 +31,10 @@ class SMaterial : public SData {
   std::string GetGroupName() const { return groupName; }
   Ogre::MaterialPtr getOgreMaterialPointer() const { return material; }
   bool GetIgnoreSlicePlane() const { return ignoreSlicePlane; }
-  SWidget* GetAssociatedWidget() const { return nullptr; }
+  // The widget that renders into this material, or null. A material carries one widget at most:
+  // another one while one is set throws OGRE's internal error; null always clears it.
+  SWidget* GetAssociatedWidget() const { return associatedWidget; }
+  void SetAssociatedWidget(SWidget* widget);
   // Sets the point size of every pass drawn as points and refreshes the generated shaders.
   void SetPointSize(float size);
   // After a material script was parsed: holds OGRE's material of the name now, and the scene's
@@ -51,6 +54,7 @@ class SMaterial : public SData {
   std::string groupName;
   Ogre::MaterialPtr material;
   bool ignoreSlicePlane = false;
+  SWidget* associatedWidget = nullptr;
   std::vector<std::unique_ptr<STechnique>> techniques;
 };
 

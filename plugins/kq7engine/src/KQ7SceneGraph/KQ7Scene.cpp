@@ -21,6 +21,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7VirtualPointer.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
@@ -312,6 +313,14 @@ SParticleSystem* SScene::CreateParticleSystem(const std::string& name, const std
 SLight* SScene::CreateLight(const std::string& name) { return createNode<SLight>(name, this, name); }
 
 SCamera* SScene::CreateCamera(const std::string& name) { return createNode<SCamera>(name, this, name); }
+
+SVirtualPointer* SScene::CreateVirtualPointer(const std::string& name) {
+  // Checked before building: the pointer's OGRE node and camera would clash with the taken name's.
+  if (nodes.count(name)) nameTaken(name, "SScene::CreateVirtualPointer");
+  auto* pointer = new SVirtualPointer(this, name, 100.0f);
+  AddNode(pointer);
+  return pointer;
+}
 
 SDynamicCubeMap* SScene::CreateDynamicCubeMap(const std::string& name) {
   return createNode<SDynamicCubeMap>(name, this, name);
