@@ -27,6 +27,9 @@ const char* const USER_AGENT = "ZelmCurl-agent/1.0";
 // are refused however the URL arrives.
 const char* const PROTOCOLS = "http,https,ftp,ftps,sftp,scp,smtp,smtps,imap,imaps,pop3,pop3s,rtsp,tftp,telnet";
 const char* const REDIRECT_PROTOCOLS = "http,https,ftp,ftps";
+// The connection cache size of a request that does not set MAXCONNECTS: libcurl's default for an
+// easy handle, which curl_easy_perform gives the multi handle it runs the request on.
+const long EASY_MAX_CONNECTS = 5;
 
 // Requests whose transfer runs now, so that the unload can stop them before it joins the pool.
 std::mutex runningMutex;
@@ -275,7 +278,9 @@ int SCurl::Perform() {
   long long bodySize = -1;
   long verifyPeer = 1;
   long verifyHost = 2;
+  long maxConnects = EASY_MAX_CONNECTS;
   bool ownAddresses = false;
+  bool ownHostCache = false;
   for (SCurlOption& o : options) {
     const CURLoption option = static_cast<CURLoption>(o.option);
     switch (o.kind) {
@@ -288,6 +293,8 @@ int SCurl::Perform() {
         if (o.option == CURLOPT_POSTFIELDSIZE || o.option == CURLOPT_POSTFIELDSIZE_LARGE) bodySize = o.number;
         if (o.option == CURLOPT_SSL_VERIFYPEER) verifyPeer = o.number;
         if (o.option == CURLOPT_SSL_VERIFYHOST) verifyHost = o.number;
+        if (o.option == CURLOPT_MAXCONNECTS) maxConnects = o.number;
+        ownHostCache |= o.option == CURLOPT_DNS_CACHE_TIMEOUT;
         break;
       case CURL_KIND_TEXT:
         // The stored text outlives the transfer, so libcurl may keep a pointer to it: a copied
@@ -331,7 +338,17 @@ int SCurl::Perform() {
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   }
   if (verifyPeer == 0 || verifyHost == 0) ww->MMechostr(16, "CURL certificate verification turned off for this request\n");
-  int result = curl_easy_perform(h);
+  // A RESOLVE list stays in the host cache of the multi handle for good, and a cache time-out keeps
+  // the names it resolved: such a request runs on a handle of its own, whose host cache goes with it.
+  int result;
+  if (ownAddresses || ownHostCache) {
+    result = curl_easy_perform(h);
+  } else {
+    // The thread's multi handle keeps resolved names between requests: a request run on it looks
+    // each name up afresh, as it would on a handle of its own.
+    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    result = SCurlConnections::perform(h, maxConnects);
+  }
   // The handle goes first: the form and the lists must outlive its use of them.
   easy.reset();
   return result;
