@@ -63,6 +63,18 @@ CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
   return result;
 }
 
+// Every value libcurl answers goes through a pointer.
+CURLcode(curl_easy_getinfo)(CURL* h, CURLINFO info, ...) {
+  using Getinfo = CURLcode (*)(CURL*, CURLINFO, ...);
+  static const auto getinfo = reinterpret_cast<Getinfo>(lazyLibrarySymbol("libcurl.so.4", "curl_easy_getinfo"));
+  if (!getinfo) return CURLE_FAILED_INIT;
+  va_list args;
+  va_start(args, info);
+  CURLcode result = getinfo(h, info, va_arg(args, void*));
+  va_end(args);
+  return result;
+}
+
 // The value is read as libcurl reads it: a lock data kind for SHARE and UNSHARE, a function for the
 // lock callbacks, a pointer for their user data.
 CURLSHcode(curl_share_setopt)(CURLSH* share, CURLSHoption option, ...) {

@@ -171,6 +171,13 @@ void SCurl::ExecSync(bool counted) {
   // A request destroyed while its work waited in the queue never starts.
   if (!killed) {
     int result = zelm::guardCallback("libcurl", static_cast<int>(CURLE_OUT_OF_MEMORY), [this] { return Perform(); });
+    // The last chunk of a body of known length waited for the end of the transfer: both reach the VM
+    // thread with one wake-up.
+    if (held_ && !killed && !zelm::guardCallback("libcurl", false, [this] { return PostChunk(std::move(held_)); }) &&
+        !killed && result == CURLE_OK) {
+      result = CURLE_WRITE_ERROR;
+    }
+    held_.reset();
     if (result != CURLE_OK) ww->MMechostr(2, "Curl error (%i) : %s\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));
     if (!killed) {
       zelm::guardCallback("libcurl", 0, [&] {
@@ -239,9 +246,11 @@ int SCurl::pendingChunkCount() {
 
 int SCurl::Perform() {
   headers.clear();
+  received_ = 0;
   std::unique_ptr<CURL, EasyCleanup> easy(easyInit());
   if (!easy) return CURLE_FAILED_INIT;
   CURL* h = easy.get();
+  easy_ = h;
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, USER_AGENT);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -351,6 +360,7 @@ int SCurl::Perform() {
   }
   // The handle goes first: the form and the lists must outlive its use of them.
   easy.reset();
+  easy_ = nullptr;
   return result;
 }
 
@@ -359,19 +369,35 @@ size_t SCurl::Write_data(char* bytes, size_t size, size_t count, void* request) 
   return zelm::guardCallback("libcurl", size_t(0), [&]() -> size_t {
     const size_t n = size * count;
     if (r->killed) return 0;
-    if (r->countChunks) {
-      std::unique_lock<std::mutex> lock(r->chunkMutex);
-      r->chunkDrained.wait(lock, [r] { return r->pendingChunks < MAX_PENDING_CHUNKS || r->killed; });
-      if (r->killed) return 0;
-      r->pendingChunks++;
-    }
     auto chunk = std::make_unique<CurlDataRecord>();
-    chunk->counted = r->countChunks;
     chunk->data.assign(bytes, n);
     chunk->headers = r->headers;
-    if (zelm::postRecord(r->eventNumber, r->serial_, std::move(chunk)) != 0) return 0;
-    return n;
+    r->received_ += static_cast<curl_off_t>(n);
+    // A held chunk that more data follows goes first, so that the chunks keep their order.
+    if (r->held_ && !r->PostChunk(std::move(r->held_))) return 0;
+    if (r->BodyComplete()) {
+      r->held_ = std::move(chunk);
+      return n;
+    }
+    return r->PostChunk(std::move(chunk)) ? n : 0;
   });
+}
+
+bool SCurl::PostChunk(std::unique_ptr<CurlDataRecord> chunk) {
+  if (countChunks) {
+    std::unique_lock<std::mutex> lock(chunkMutex);
+    chunkDrained.wait(lock, [this] { return pendingChunks < MAX_PENDING_CHUNKS || killed; });
+    if (killed) return false;
+    pendingChunks++;
+  }
+  chunk->counted = countChunks;
+  return zelm::postRecord(eventNumber, serial_, std::move(chunk)) == 0;
+}
+
+bool SCurl::BodyComplete() {
+  curl_off_t length = -1;
+  return curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0 &&
+         received_ == length;
 }
 
 size_t SCurl::Write_header(char* bytes, size_t size, size_t count, void* request) {

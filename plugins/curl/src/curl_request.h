@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ class SCurl {
   void ExecSync(bool counted);
   int Perform();
   void Ended();
-  void Post(CurlDataRecord* record);
+  bool PostChunk(std::unique_ptr<CurlDataRecord> chunk);
+  bool BodyComplete();
   bool Kept(int option, CurlOptionKind kind);
 
   static size_t Write_data(char* bytes, size_t size, size_t count, void* request);
@@ -112,6 +114,12 @@ class SCurl {
   std::vector<SCurlOption> options;
   std::vector<SFormField> formFields;
   SCurlOption emptyBody;
+  // The transfer's own: its handle, the body bytes written so far (libcurl writes no body of the
+  // responses it follows or answers itself), and the last chunk of a body of known length, posted
+  // with the end.
+  CURL* easy_ = nullptr;
+  curl_off_t received_ = 0;
+  std::unique_ptr<CurlDataRecord> held_;
 
   // The hand-over between Destroy on the VM thread and the end of the transfer.
   std::mutex stateMutex;
