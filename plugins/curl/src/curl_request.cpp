@@ -34,6 +34,9 @@ const long EASY_MAX_CONNECTS = 5;
 // Requests whose transfer runs now, so that the unload can stop them before it joins the pool.
 std::mutex runningMutex;
 std::set<SCurl*> running;
+// Requests whose object was not destroyed yet.
+std::mutex keptMutex;
+std::set<SCurl*> kept;
 
 struct EasyCleanup {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -72,7 +75,10 @@ ListHolder makeList(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-SCurl::SCurl(std::string u) : url(std::move(u)), serial_(zelm::LiveObjects::instance().add(this)) {}
+SCurl::SCurl(std::string u) : url(std::move(u)), serial_(zelm::LiveObjects::instance().add(this)) {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  kept.insert(this);
+}
 
 SCurl::~SCurl() = default;
 
@@ -207,6 +213,10 @@ void SCurl::Ended() {
 }
 
 void SCurl::Destroy() {
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    kept.erase(this);
+  }
   zelm::LiveObjects::instance().remove(serial_);
   killed = true;
   {
@@ -228,6 +238,18 @@ void SCurl::StopAll() {
     r->killed = true;
     std::lock_guard<std::mutex> chunkLock(r->chunkMutex);
     r->chunkDrained.notify_all();
+  }
+}
+
+void SCurl::FreeAll() {
+  std::set<SCurl*> left;
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    left.swap(kept);
+  }
+  for (SCurl* r : left) {
+    zelm::LiveObjects::instance().remove(r->serial_);
+    delete r;
   }
 }
 

@@ -84,6 +84,9 @@ class SCurl {
   void Destroy();
   // Stops every running transfer; the plugin's unload calls it before it stops the pool.
   static void StopAll();
+  // Frees every request whose object was not destroyed. The unload calls it once the pool has
+  // stopped, when no transfer runs and the machine is about to go without destroying its objects.
+  static void FreeAll();
 
   int eventNumber = -1;
   // Makes the easy handles; tests put a failing one here.

@@ -197,6 +197,24 @@ TEST_F(CurlRequestTest, ABusyRequestTakesNoSecondCallAndNoOption) {
   EXPECT_EQ(global("trace").substr(0, 9), "piece 1\n|");
 }
 
+TEST_F(CurlRequestTest, TheUnloadFreesTheRequestsWhoseObjectsAreStillAlive) {
+  // The objects stay in their channel, which the unload does not close: one never called, one whose
+  // records the VM thread never handled, one whose transfer still runs.
+  auto object = [&](const std::string& expression) { return zelm::objectOf<SCurl>(m, request(expression)); };
+  SCurl* idle = object(made(peers.http("/small.txt")));
+  SCurl* done = object("_CALLcurlRequest " + made(peers.http("/small.txt")) + " @onData 0");
+  SCurl* running = object("_CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=300")) + " @onData 0");
+  ASSERT_TRUE(idle && done && running);
+  for (int i = 0; i < 500 && (done->pendingChunkCount() < 1 || running->pendingChunkCount() < 1); i++) {
+    usleep(10000);
+  }
+  ASSERT_EQ(done->pendingChunkCount(), 1);
+  ASSERT_EQ(running->pendingChunkCount(), 1);
+  const uint64_t serials[] = {idle->serial(), done->serial(), running->serial()};
+  PluginTest::TearDown();
+  for (uint64_t serial : serials) EXPECT_EQ(SCurl::find(serial), nullptr) << serial;
+}
+
 TEST_F(CurlRequestTest, SchemesOtherThanTheNetworkOnesAreRefusedHoweverTheUrlArrives) {
   const std::string cases[] = {
       made("file://localhost/etc/passwd"),
