@@ -140,10 +140,10 @@ void FullSystem::follow(const cv::Mat& gray) {
                            cv::OPTFLOW_USE_INITIAL_FLOW);
   cv::Rect inside(0, 0, size_.width, size_.height);
   std::vector<bool> kept(from.size());
-  for (size_t i = 0; i < from.size(); i++)
-    kept[i] = status[i] && backStatus[i] && cv::norm(back[i] - from[i]) < 0.5 &&
-              inside.contains(cv::Point(cvRound(to[i].x), cvRound(to[i].y)));
+  for (size_t i = 0; i < from.size(); i++) kept[i] = status[i] && backStatus[i] && cv::norm(back[i] - from[i]) < 0.5;
   matchAnchors(gray, to, kept);
+  for (size_t i = 0; i < from.size(); i++)
+    kept[i] = kept[i] && inside.contains(cv::Point(cvRound(to[i].x), cvRound(to[i].y)));
   size_t i = 0, n = 0;
   for (size_t k = 0; k < tracks_.size(); k++, i++)
     if (kept[i]) {
@@ -180,7 +180,6 @@ void FullSystem::matchAnchors(const cv::Mat& gray, std::vector<cv::Point2f>& at,
         from.push_back(anchors[k].second);
         to.push_back(at[k]);
       }
-    if (image.size() != gray.size()) continue;
     std::vector<unsigned char> status;
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(image, gray, from, to, status, error, cv::Size(19, 19), 0,
