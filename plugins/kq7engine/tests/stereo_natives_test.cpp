@@ -311,10 +311,11 @@ TEST_F(StereoNativesTest, DistortionMeshesSkipWhatIsMissingAndEyeTexturesAreHand
       push(NIL);
       for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         (*it)();
-        // [element next]: the element is on top, the rest of the list below it.
-        const int32_t element = ww->MMpull(m), next = ww->MMpull(m);
-        push(element);
-        push(next);
+        // [element next]: the element is on top, the rest of the list below it; swapped in place,
+        // since a push may collect and move what a local holds.
+        const int32_t element = ww->MMget(m, 0);
+        ww->MMset(m, 0, ww->MMget(m, 1));
+        ww->MMset(m, 1, element);
         ASSERT_EQ(zelm::pushTuple(m, 2), 0);
       }
     };
