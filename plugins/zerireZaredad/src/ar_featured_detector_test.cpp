@@ -103,7 +103,8 @@ TEST_F(FeaturedPass, FramesWithoutAGreyImageOrValidCameraChangeNothing) {
 // eight to ten matches pass the ratio test, all on the box's visible left two thirds, and the
 // corners extrapolated from them land 6 to 20 pixels off depending on which neighbours the LSH
 // index's random tables answer (under 15 for the state these tests run in). Enlarged 1.5 or 2
-// times about the box, the matches hold the corners within about 3 pixels; at 1.25 times none pass.
+// times about the box, the matches hold the corners within about 3 pixels; at 1.25 times the box
+// is not found at all.
 TEST_F(FeaturedPass, TheBoxIsFoundInItsSceneAndTheOtherPictureKeptInvisible) {
   const std::string data = "/usr/share/doc/opencv-doc/examples/data/";
   cv::Mat box = cv::imread(data + "box.png"), scene = cv::imread(data + "box_in_scene.png");
