@@ -1,7 +1,7 @@
 // ArFaceMarker: a picture marker whose picture is a face the face detector found. It cuts the face's
-// middle out of the grey frame, picks its corner features, follows them from frame to frame by
-// optical flow and poses the face from the corners they carry. The face detector's thread drives
-// it; the AR manager owns it.
+// middle out of the grey frame, picks its corner features and hands them to the picture marker's
+// point tracking, which follows them from frame to frame; the face is posed from the corners it
+// carries. The face detector's thread drives it; the AR manager owns it.
 #pragma once
 
 #include <atomic>
@@ -31,18 +31,12 @@ class ArFaceMarker : public ArFeaturedMarker {
   const std::vector<cv::Point2f>& FeaturePoints() const { return featurePoints_; }
 
  private:
-  // The features followed into `gray`; false when too few are left or their corners fold.
-  bool followFeatures(const cv::Mat& gray);
-  // The pose from the corners, taken to the camera's size from the followed frame's.
-  void poseFromCorners(cv::Size frameSize, const aruco::CameraParameters& intrinsics);
-
+  // The face's own flag, read by the face detector; the picture marker's following has its own.
   std::atomic<bool> tracking_{false};
   cv::Rect faceRect_;
   std::vector<cv::Point2f> rectCorners_;
-  // Where each followed feature was found and where it was last seen, with its status.
-  std::vector<cv::Point2f> featurePoints_, followedPoints_;
+  std::vector<cv::Point2f> featurePoints_;
   std::vector<bool> featureStatus_;
-  cv::Mat previousGray_;
 };
 
 // The tracked middle of a detected face: two thirds of its width by four fifths of its height,

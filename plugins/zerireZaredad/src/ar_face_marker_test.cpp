@@ -56,6 +56,48 @@ TEST_F(FaceMarker, AFaceIsTrackedByItsMiddleWithFeaturesInsideIt) {
   for (const cv::Point2f& p : features) EXPECT_TRUE(cv::Rect2f(200, 100, 90, 100).contains(p)) << p;
 }
 
+// The features picked in the face are followed into the next frame, and the face's rectangle goes
+// with them: on the first step after SetImage the corner smoothing gives the corners as found.
+TEST_F(FaceMarker, TheFollowedFeaturesCarryTheFaceRectangleWhereTheFaceMoved) {
+  cv::Mat face = featured_test::gray(featured_test::featurePicture(5, cv::Size(90, 100)));
+  cv::Mat first = featured_test::gray(featured_test::background(4)), moved = first.clone();
+  face.copyTo(first(cv::Rect(200, 100, 90, 100)));
+  face.copyTo(moved(cv::Rect(209, 94, 90, 100)));
+  cv::Mat colour;
+  cv::cvtColor(moved, colour, cv::COLOR_GRAY2BGR);
+  ArFaceMarker marker(1025, 0.2f);
+  marker.SetImage(first, {cv::Rect(200, 100, 90, 100)});
+  ASSERT_TRUE(marker.IsTracking()) << "switched to following the face's features";
+  marker.Update(moved, colour, featured_test::camera(), false);
+  ASSERT_TRUE(marker.IsInitialized());
+  ASSERT_TRUE(marker.IsVisible());
+  std::vector<cv::Point2f> expected = {{224, 104}, {284, 104}, {284, 184}, {224, 184}};
+  EXPECT_LT(featured_test::maxCornerError(marker.GetCorners(), expected), 1.0);
+  Vector3 pixel = marker.GetPixelPosition();
+  EXPECT_NEAR(pixel.x, 254, 1);
+  EXPECT_NEAR(pixel.y, 144, 1);
+  EXPECT_NEAR(pixel.z, 70, 1) << "the mean side of 60 x 80";
+}
+
+// The face taken away from the frame it was found in: from a uniform frame the flow finds nothing
+// to follow; from the textured background it was on, the flow finds something, which is not the face.
+TEST_F(FaceMarker, AFaceGoneFromItsSceneIsLost) {
+  cv::Mat face = featured_test::gray(featured_test::featurePicture(5, cv::Size(90, 100)));
+  cv::Mat textured = featured_test::gray(featured_test::background(4));
+  cv::Mat uniform(textured.size(), CV_8UC1, cv::Scalar(90));
+  for (const cv::Mat& without : {uniform, textured}) {
+    cv::Mat first = textured.clone(), colour;
+    face.copyTo(first(cv::Rect(200, 100, 90, 100)));
+    cv::cvtColor(without, colour, cv::COLOR_GRAY2BGR);
+    ArFaceMarker marker(1025, 0.2f);
+    marker.SetImage(first, {cv::Rect(200, 100, 90, 100)});
+    marker.SetVisible(true);
+    marker.Update(without, colour, featured_test::camera(), false);
+    EXPECT_FALSE(marker.IsInitialized()) << without.at<uchar>(0, 0);
+    EXPECT_FALSE(marker.IsVisible()) << without.at<uchar>(0, 0);
+  }
+}
+
 TEST_F(FaceMarker, NoFaceLeavesItFreeAndItsStepsDoNothing) {
   cv::Mat frame = featured_test::gray(featured_test::background(4));
   ArFaceMarker marker(1025, 0.2f);

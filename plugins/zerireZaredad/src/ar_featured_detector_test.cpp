@@ -96,10 +96,15 @@ TEST_F(FeaturedPass, FramesWithoutAGreyImageOrValidCameraChangeNothing) {
 }
 
 // Two picture markers, the box and another picture, on 640 x 480 frames showing the box in its
-// scene (512 x 384, at its own scale: enlarged 1.25 times the picture marker no longer finds it),
-// equalised by the pass: the box is found near where a plain feature pipeline puts it (4 to 12 px
-// off depending on the detail and on the other marker's training, hence 15), and the other marker
-// is kept invisible on every pass.
+// scene, equalised by the pass: the box is found near where a plain feature pipeline puts it, and
+// the other marker is kept invisible on every pass. How near depends on the box's size in the frame
+// against the 1024-pixel picture, whose trained scales the frame's one-octave features must meet.
+// At the scene's own size (the box about 170 pixels wide, six times smaller than the picture) only
+// eight to ten matches pass the ratio test, all on the box's visible left two thirds, and the
+// corners extrapolated from them land 6 to 20 pixels off depending on which neighbours the LSH
+// index's random tables answer (under 15 for the state these tests run in). Enlarged 1.5 or 2
+// times about the box, the matches hold the corners within about 3 pixels; at 1.25 times the box
+// is not found at all.
 TEST_F(FeaturedPass, TheBoxIsFoundInItsSceneAndTheOtherPictureKeptInvisible) {
   const std::string data = "/usr/share/doc/opencv-doc/examples/data/";
   cv::Mat box = cv::imread(data + "box.png"), scene = cv::imread(data + "box_in_scene.png");
@@ -120,25 +125,36 @@ TEST_F(FeaturedPass, TheBoxIsFoundInItsSceneAndTheOtherPictureKeptInvisible) {
   cv::Mat plain = cv::findHomography(from, to, cv::RANSAC, 3.0);
   ASSERT_FALSE(plain.empty());
 
-  cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(128, 128, 128));
-  const cv::Point2f offset(64, 48);
-  scene.copyTo(frame(cv::Rect(cv::Point(offset), scene.size())));
-  std::vector<cv::Point2f> expected = project(plain, box.size());
-  for (cv::Point2f& p : expected) p += offset;
+  // The scene scaled about the box's middle, (190, 227) in the scene, which goes to `middle`.
+  struct Case {
+    double scale;
+    cv::Point2d middle;
+    double maxError;
+  } cases[] = {{1.0, {254, 275}, 15.0}, {1.5, {320, 240}, 10.0}, {2.0, {320, 240}, 10.0}};
+  for (const Case& c : cases) {
+    cv::Mat place = (cv::Mat_<double>(2, 3) << c.scale, 0, c.middle.x - c.scale * 190, 0, c.scale,
+                     c.middle.y - c.scale * 227);
+    cv::Mat frame;
+    cv::warpAffine(scene, frame, place, cv::Size(640, 480), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar(128, 128, 128));
+    std::vector<cv::Point2f> expected;
+    cv::transform(project(plain, box.size()), expected, place);
 
-  ArManager* ar = ArManager::GetInstance();
-  ArMarker* boxMarker = ar->AddMarker(box, 0.2f, 600);
-  ArMarker* other = ar->AddMarker(featurePicture(7), 0.2f, 600);
-  ASSERT_TRUE(boxMarker && other);
-  for (int i = 0; i < 3; i++) {
-    LASTDATA data = frameOf(frame);
-    ArFeaturedDetector::pass(data);
-    EXPECT_FALSE(other->IsVisible()) << i;
-    if (i == 0) {
-      ASSERT_TRUE(boxMarker->IsVisible());
-      EXPECT_LT(maxCornerError(boxMarker->GetCorners(), expected), 15.0);
+    ArManager::Kill();
+    ArManager* ar = ArManager::GetInstance();
+    ArMarker* boxMarker = ar->AddMarker(box, 0.2f, 600);
+    ArMarker* other = ar->AddMarker(featurePicture(7), 0.2f, 600);
+    ASSERT_TRUE(boxMarker && other);
+    for (int i = 0; i < 3; i++) {
+      LASTDATA pass = frameOf(frame);
+      ArFeaturedDetector::pass(pass);
+      EXPECT_FALSE(other->IsVisible()) << c.scale << " pass " << i;
+      if (i == 0) {
+        ASSERT_TRUE(boxMarker->IsVisible()) << c.scale;
+        EXPECT_LT(maxCornerError(boxMarker->GetCorners(), expected), c.maxError) << c.scale;
+      }
+      other->SetVisible(true);  // forced off again by the next pass while the box is visible
     }
-    other->SetVisible(true);  // forced off again by the next pass while the box is visible
   }
 }
 

@@ -253,6 +253,19 @@ bool ArFeaturedMarker::detectFeatured(const cv::Mat& frame, const cv::Mat& view,
   return tracking_;
 }
 
+void ArFeaturedMarker::followPoints(const cv::Mat& frame, const std::vector<cv::Point2f>& reference,
+                                    const std::vector<cv::Point2f>& inFrame) {
+  resetFollowing(frame.size());
+  lastFrameSize_ = frame.size();
+  // Without the pyramid of the frame the points were picked in, the next frame would have nothing
+  // to follow them from and would fall back to a search.
+  std::vector<cv::Point2f> unusedReference, unusedNext;
+  detectMotionFlow(frame, frame, {}, {}, unusedReference, unusedNext);
+  referencePoints_ = reference;
+  framePoints_ = inFrame;
+  tracking_ = true;
+}
+
 bool ArFeaturedMarker::detect(const cv::Mat& frame, const cv::Mat& view) {
   if (!robustMatcher_) return false;
   drawMask();

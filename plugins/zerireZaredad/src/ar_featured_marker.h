@@ -68,6 +68,11 @@ class ArFeaturedMarker : public ArMarker {
  protected:
   // Held for the whole of an update; the face marker takes it in its own.
   std::mutex updateMutex_;
+  // Switches to following points picked elsewhere (the face marker's corner features): `frame`
+  // becomes the last frame seen, its size and its pyramid, and the points `reference` (in picture
+  // pixels) are followed from their places `inFrame` by the next detectFeatured.
+  void followPoints(const cv::Mat& frame, const std::vector<cv::Point2f>& reference,
+                    const std::vector<cv::Point2f>& inFrame);
 
  private:
   void commonSetUp();
