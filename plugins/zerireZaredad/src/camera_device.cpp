@@ -9,6 +9,8 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "opencv_library.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -17,16 +19,18 @@ using Clock = std::chrono::steady_clock;
 class DeviceSource : public CaptureDevice {
  public:
   explicit DeviceSource(int index) : index_(index) {}
-  bool open() override { return capture_.open(index_, cv::CAP_ANY); }
-  bool isOpened() const override { return capture_.isOpened(); }
-  bool read(cv::Mat& frame) override { return capture_.read(frame); }
-  bool set(int property, double value) override { return capture_.set(property, value); }
-  double get(int property) const override { return capture_.get(property); }
-  void release() override { capture_.release(); }
+  bool open() override { return capture_ && capture_->open(index_, cv::CAP_ANY); }
+  bool isOpened() const override { return capture_ && capture_->isOpened(); }
+  bool read(cv::Mat& frame) override { return capture_ && capture_->read(frame); }
+  bool set(int property, double value) override { return capture_ && capture_->set(property, value); }
+  double get(int property) const override { return capture_ ? capture_->get(property) : 0; }
+  void release() override {
+    if (capture_) capture_->release();
+  }
 
  private:
   int index_;
-  cv::VideoCapture capture_;
+  std::unique_ptr<cv::VideoCapture> capture_ = makeVideoCapture();
 };
 
 // A video file that behaves like a device offering one size: frames come at the file's own rate,
@@ -36,9 +40,9 @@ class FileSource : public CaptureDevice {
   explicit FileSource(std::string path) : path_(std::move(path)) {}
 
   bool open() override {
-    if (!capture_.open(path_, cv::CAP_FFMPEG)) return false;
+    if (!capture_ || !capture_->open(path_, cv::CAP_FFMPEG)) return false;
     opened_ = true;
-    double fps = capture_.get(cv::CAP_PROP_FPS);
+    double fps = capture_->get(cv::CAP_PROP_FPS);
     if (!std::isfinite(fps) || fps <= 0 || fps > 1000) fps = 30;
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     due_ = Clock::now();
@@ -51,22 +55,22 @@ class FileSource : public CaptureDevice {
     if (!opened_) return false;
     std::this_thread::sleep_until(due_);
     due_ = std::max(due_ + period_, Clock::now());
-    if (capture_.read(frame)) return true;
+    if (capture_->read(frame)) return true;
     // At the end: start again from the first frame.
-    capture_.release();
-    return capture_.open(path_, cv::CAP_FFMPEG) && capture_.read(frame);
+    capture_->release();
+    return capture_->open(path_, cv::CAP_FFMPEG) && capture_->read(frame);
   }
 
   bool set(int, double) override { return false; }
-  double get(int property) const override { return capture_.get(property); }
+  double get(int property) const override { return capture_ ? capture_->get(property) : 0; }
   void release() override {
     opened_ = false;
-    capture_.release();
+    if (capture_) capture_->release();
   }
 
  private:
   std::string path_;
-  cv::VideoCapture capture_;
+  std::unique_ptr<cv::VideoCapture> capture_ = makeVideoCapture();
   std::atomic<bool> opened_{false};
   Clock::duration period_{};
   Clock::time_point due_{};

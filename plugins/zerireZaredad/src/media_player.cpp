@@ -194,7 +194,9 @@ bool MediaPlayer::IsValidPlayer(const MediaPlayer* player) {
   return std::find(players.begin(), players.end(), player) != players.end();
 }
 
-void MediaPlayer::InitFFmpeg() { ww->MMechostr(16, "%s\n", avformat_configuration()); }
+// Every FFmpeg library is built by the one configuration: asked of libavutil, which stays linked, the
+// text costs no loading of the demuxing library (opened at the first file played).
+void MediaPlayer::InitFFmpeg() { ww->MMechostr(16, "%s\n", avutil_configuration()); }
 
 void MediaPlayer::SetGlobalPause(bool pause) {
   if (pause && !globallyPaused) {
