@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ar_slam.h"
+#include "ar_tk_detector.h"
+#include "ar_tk_marker.h"
 
 ArManager* ArManager::_singleton = nullptr;
 
@@ -192,6 +194,11 @@ ArMarker* ArManager::AddMarker(cv::Mat image, float size, unsigned int detail) {
   if (!makers.pictureMarker) return nullptr;
   return AddMarkerOfKind(ArMarker::MARKER_PICTURE, makers.featuredDetector,
                          [&](unsigned int id) { return makers.pictureMarker(image, id, size, detail); });
+}
+
+ArMarker* ArManager::AddMarker(const std::string& path, float size, unsigned int density) {
+  return AddNftMarker([] { return std::make_unique<ArTkDetector>(); },
+                      [&](unsigned int id) { return std::make_unique<ArTkMarker>(path, id, size, density); });
 }
 
 void ArManager::RemoveMarker(ArMarker* marker) {
