@@ -182,6 +182,9 @@ void ArTkDetector::NFTDetect() {
   } catch (const std::exception& e) {
     ww->MMechostr(16, "ArTkDetector::NFTDetect() : %s\n", e.what());
     results.clear();
+  } catch (...) {
+    ww->MMechostr(16, "ArTkDetector::NFTDetect() : unknown exception\n");
+    results.clear();
   }
   std::lock_guard<std::recursive_mutex> hold(markerMutex_);
   try {
@@ -193,6 +196,8 @@ void ArTkDetector::NFTDetect() {
     }
   } catch (const std::exception& e) {
     ww->MMechostr(16, "ArTkDetector::NFTDetect() : %s\n", e.what());
+  } catch (...) {
+    // Whatever a start of tracking threw, this pass ends and the next may start.
   }
   kpmBusy_ = false;
 }

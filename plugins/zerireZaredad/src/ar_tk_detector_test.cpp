@@ -137,6 +137,33 @@ TEST_F(ArTkDetectorTest, ARecognisedMarkerIsVisibleFromItsFifthTrackedFrameWithT
   EXPECT_LT(angleBetween(publishedQuaternion(pose.r), marker->GetOrientation()), 2.0);
 }
 
+TEST_F(ArTkDetectorTest, AMarkerSeenByALargeCameraIsPosedInTheCamerasPixels) {
+  ArTkMarker* marker = addMarker(0);
+  ARParam cam = scene::camera(1120);
+  cam.xsize = 1280;
+  cam.ysize = 720;
+  cam.mat[0][2] = 639.5;
+  cam.mat[1][2] = 359.5;
+  for (int i = 4; i < 8; i++) cam.dist_factor[i] = i < 6 ? 1280 : 720;
+  ArCameraParam camera = cameraOf(cam);
+  scene::Pose pose = scene::viewOf(pictures_[0], 350, 15, -10, -20, 10);
+  cv::Mat frame = sceneOf(0, pose, 2, cam);
+  recognise(marker, frame, camera);
+  for (int i = 1; i <= 5; i++) feed(frame, camera);
+  EXPECT_TRUE(marker->IsVisible());
+  EXPECT_EQ(detector()->Scale(), 0.5f);
+  cv::Vec3d truth = cv::Vec3d(-20, 10, -350) * (0.01 * kSize);
+  Vector3 p = marker->GetPosition();
+  EXPECT_LT(cv::norm(cv::Vec3d(p.x, p.y, p.z) - truth) / cv::norm(truth), 0.02) << p.x << " " << p.y << " " << p.z;
+  EXPECT_LT(angleBetween(publishedQuaternion(pose.r), marker->GetOrientation()), 2.0);
+  // The corners in the camera's pixels, not the processed ones: the mean of the corners lies at the
+  // picture's middle, within what the pose's error moves it (1 % of 350 mm is 11 pixels here).
+  cv::Vec3d middle = pose.r * cv::Vec3d(50, 37.5, 0) + pose.t;
+  Vector3 pixel = marker->GetPixelPosition();
+  EXPECT_NEAR(pixel.x, 1120 * middle[0] / middle[2] + 639.5, 8);
+  EXPECT_NEAR(pixel.y, 1120 * middle[1] / middle[2] + 359.5, 8);
+}
+
 TEST_F(ArTkDetectorTest, LargeCamerasAreProcessedAtALongerSideOf640) {
   struct Case {
     cv::Size camera;

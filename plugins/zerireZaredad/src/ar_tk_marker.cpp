@@ -104,16 +104,19 @@ void ArTkMarker::SetTrackedImage(const cv::Mat& image) {
   SetTracked(false);
   cv::Mat copy = image.clone();
   joinTraining();
-  picture_ = copy;
-  cancel_.store(false);
-  int longer = std::max(picture_.cols, picture_.rows);
+  int longer = std::max(copy.cols, copy.rows);
   if (longer < MIN_PICTURE_SIDE) {
-    cv::Size size = picture_.cols >= picture_.rows
-                        ? cv::Size(MIN_PICTURE_SIDE, static_cast<int>(picture_.rows * MIN_PICTURE_SIDE / static_cast<float>(longer)))
-                        : cv::Size(static_cast<int>(picture_.cols * MIN_PICTURE_SIDE / static_cast<float>(longer)), MIN_PICTURE_SIDE);
-    cv::resize(picture_, picture_, size, 0, 0, cv::INTER_CUBIC);
+    cv::Size size = copy.cols >= copy.rows
+                        ? cv::Size(MIN_PICTURE_SIDE, static_cast<int>(copy.rows * MIN_PICTURE_SIDE / static_cast<float>(longer)))
+                        : cv::Size(static_cast<int>(copy.cols * MIN_PICTURE_SIDE / static_cast<float>(longer)), MIN_PICTURE_SIDE);
+    cv::resize(copy, copy, size, 0, 0, cv::INTER_CUBIC);
   }
-  setPictureCorners(picture_.cols, picture_.rows);
+  {
+    std::lock_guard<std::recursive_mutex> training(trainingMutex_);
+    picture_ = copy;
+    cancel_.store(false);
+    setPictureCorners(picture_.cols, picture_.rows);
+  }
   trainingThread_ = std::thread([this] { initTrackingPicture(); });
 }
 

@@ -122,7 +122,7 @@ bool ArTkMarker::initTrackingPicture() {
         }
         return End::Trained;
       }();
-    } catch (const std::exception&) {
+    } catch (...) {
       // Memory or OpenCV failing mid-training fails this training, not the program.
       freeTrainedData();
       end = cancel_.load() ? End::Cancelled : End::Failed;
