@@ -27,6 +27,8 @@ ArTkDetector::ArTkDetector() {
 ArTkDetector::~ArTkDetector() {
   StopThreading();
   joinKpm();
+  // A training that ends tells this detector through the manager: none may end once it is gone.
+  for (ArTkMarker* marker : markers_) marker->StopTraining();
   kpmDeleteHandle(&kpmHandle_);
   ar2DeleteHandle(&ar2Handle_);
   arParamLTFree(&cameraTable_);

@@ -69,6 +69,8 @@ class ArTkMarker : public ArMarker {
   std::vector<float> LevelDpis();
   // Waits for a training that runs to end (it may post its event meanwhile).
   void WaitTraining();
+  // Cancels a running training and waits for it: it posts nothing then.
+  void StopTraining() { joinTraining(); }
 
   // The steps of the training (the training thread's body).
   bool initTrackingPicture();

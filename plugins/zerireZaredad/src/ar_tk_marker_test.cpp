@@ -136,6 +136,17 @@ TEST_F(ArTkMarkerTest, AMarkerDestroyedDuringItsTrainingPostsNothing) {
   for (const auto& event : trainingEvents()) EXPECT_NE(event.first, serial);
 }
 
+TEST_F(ArTkMarkerTest, TheToolkitsUnloadDuringATrainingPostsNothing) {
+  Folder folder;
+  std::string file = (folder.path / "large.png").string();
+  cv::imwrite(file, picture(1000, 750));
+  ArMarker* marker = ArManager::GetInstance()->AddMarker(file, 1, 600);
+  ASSERT_NE(marker, nullptr);
+  uint64_t serial = marker->serial();
+  ArManager::Kill();
+  for (const auto& event : trainingEvents()) EXPECT_NE(event.first, serial);
+}
+
 TEST_F(ArTkMarkerTest, ZoneRequestsAreScaledCutAndFitted) {
   cv::Mat frame = picture(640, 360, 8);
   ArTkMarker marker(picture(240, 180), 1025, 1, 600);
