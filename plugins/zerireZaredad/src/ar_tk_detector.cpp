@@ -127,6 +127,8 @@ void ArTkDetector::pass(LASTDATA& data) {
   }
   if (rebuild_.load() && someMarker) {
     joinKpm();
+    // The marker lock before the handle lock, the order of a KPM pass's start.
+    std::lock_guard<std::recursive_mutex> hold(markerMutex_);
     std::lock_guard<std::mutex> handles(handleMutex_);
     rebuild_.store(false);
     BuildCameraParam(data.cameraParam);

@@ -47,11 +47,14 @@ class ArTkNatives : public ToolkitTest {
     EXPECT_NE(result(), NIL) << expression << log->text();
     return dynamic_cast<ArTkMarker*>(zelm::objectOf<ArMarker>(m, result()));
   }
+  // A training takes a fraction of a second, many under a thread checker.
   bool heard(const std::string& text) {
-    return runEventsUntil([&] {
-      evaluate("heard");
-      return resultString() == text;
-    });
+    return runEventsUntil(
+        [&] {
+          evaluate("heard");
+          return resultString() == text;
+        },
+        120000);
   }
   TempFolder folder;
 };
