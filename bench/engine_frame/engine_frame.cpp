@@ -1,8 +1,10 @@
 // The engine's frame against plain OGRE's, measured in the same run on one display: the plugin's
 // root and a render window inside an SDL window drawing the benchmark's scene in an engine scene
 // (its spheres engine entities of OGRE's prefab sphere, seen through an engine camera and viewport), frames through
-// SRoot::Update; plain_ogre_frame (beside this program) runs as a child process before and after.
-// Prints both medians and the ratio. Run: build/bench/engine_frame/engine_frame [--smoke]
+// SRoot::Update; then the same frames with the mouse over the spheres, the window picking under it
+// through the scene's ray query after every rendering. plain_ogre_frame (beside this program) runs
+// as a child process before and after. Prints the medians and the ratios.
+// Run: build/bench/engine_frame/engine_frame [--smoke]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
 #include "KQ7Window.h"
+#include "KQ7ZELM.h"
 #include "bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
   }
   MainThreadWork main;
   KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
-  double ms = -1;
+  double ms = -1, pickingMs = -1;
   auto done = std::async(std::launch::async, [&] {
     if (!bootEngineMachine()) return;
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
@@ -74,6 +77,13 @@ int main(int argc, char** argv) {
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
     viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
     ms = medianFrameMs(counts, [&root] { root.Update(); });
+    // The mouse over the sphere at (0.25, 0.2), amid the others; picking by the camera's ray
+    // through the scene query, as without GPU selection buffer.
+    window->SetSelectorEnable(false);
+    KQ7::iLastMousePos = int64_t(217) << 32 | 349;
+    root.Update();
+    if (window->GetLastRayCast().entity) pickingMs = medianFrameMs(counts, [&root] { root.Update(); });
+    KQ7::iLastMousePos = -1;
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
@@ -85,14 +95,17 @@ int main(int argc, char** argv) {
   SDL_DestroyWindow(sdl);
   SDL_Quit();
   const double after = runPeer(smoke);
-  if (ms < 0 || before < 0 || after < 0) {
-    fprintf(stderr, "a run failed: engine %.3f, plain %.3f / %.3f\n", ms, before, after);
+  if (ms < 0 || pickingMs < 0 || before < 0 || after < 0) {
+    fprintf(stderr, "a run failed (or picked nothing): engine %.3f, picking %.3f, plain %.3f / %.3f\n", ms,
+            pickingMs, before, after);
     return 1;
   }
   const double plain = (before + after) / 2;
   printf("%-28s %10s\n", "frame of 100 spheres", "ms/frame");
   printf("%-28s %10.3f\n", "plain OGRE 1.12", plain);
   printf("%-28s %10.3f\n", "engine (SRoot::Update)", ms);
+  printf("%-28s %10.3f\n", "engine picking each frame", pickingMs);
   printf("%-28s %10.2f\n", "ratio engine / plain", ms / plain);
+  printf("%-28s %10.2f\n", "ratio picking / plain", pickingMs / plain);
   return 0;
 }

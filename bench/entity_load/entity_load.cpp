@@ -1,7 +1,8 @@
 // Entities from mesh files through the engine's scene (SScene::CreateEntity, DeleteEntity) against
-// plain OGRE (MeshManager::load, SceneManager::createEntity, then the entity destroyed and the
-// mesh removed), in the same run: a round makes 200 entities of one mesh file and 20 entities of
-// 20 distinct files, and lets them and their meshes go. The files are written by OGRE's mesh
+// plain OGRE (MeshManager::load, SceneManager::createEntity on an octree scene manager as the
+// engine's scenes use, then the entity destroyed and the mesh removed), in the same run: a round
+// makes 200 entities of one mesh file and 20 entities of 20 distinct files, and lets them and
+// their meshes go. The files are written by OGRE's mesh
 // serializer into a temporary folder. Prints both medians and the ratio.
 // Run: build/bench/entity_load/entity_load [--smoke]
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
+#include "OgreBridge.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "log.h"
@@ -67,7 +69,7 @@ void writeMeshes(const std::string& folder) {
 
 int main(int argc, char** argv) {
   const bool smoke = parseCounts(argc, argv).frames < 300;
-  const int rounds = smoke ? 1 : 9;
+  const int rounds = smoke ? 1 : 31;
   char pattern[] = "/tmp/entity_load_XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     groups.addResourceLocation(folder, "FileSystem", GROUP);
     groups.initialiseResourceGroup(GROUP);
     KQ7::SScene* scene = root.CreateScene("entities");
-    Ogre::SceneManager* plainScene = root.GetOgreRootPointer()->createSceneManager();
+    // Plain OGRE gets the kind of scene manager the engine's scenes are made of.
+    Ogre::SceneManager* plainScene = root.GetOgreRootPointer()->createSceneManager(OgreBridge::OctreeSceneManagerType());
     const std::vector<std::string> files = roundFiles();
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     auto engineRound = [&] {

@@ -1,8 +1,9 @@
 // Times a picture marker on 640 x 480 frames: one detection pass (Update while searching) against
 // AKAZE detectAndCompute, FLANN knnMatch, findHomography, perspectiveTransform and solvePnP made in
 // sequence on the same frame; and one following pass (Update while following) against
-// buildOpticalFlowPyramid, calcOpticalFlowPyrLK and findHomography. Alternate rounds of the same
-// run; prints the medians and the ratios (target 1.2). Run: bench/featured_marker/run
+// buildOpticalFlowPyramid, calcOpticalFlowPyrLK and findHomography. Ours and theirs alternate pass
+// by pass in the same run; prints the medians and the ratios (target 1.2). Run by bench/run, or
+// alone: bench/featured_marker/run
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,25 +21,21 @@ using namespace featured_test;
 
 namespace {
 
-constexpr int ROUNDS = 9;
-constexpr int PASSES = 20;
+// Passes of each kind; ours and the raw calls alternate pass by pass, so that a burst of load on a
+// shared machine falls on both.
+constexpr int PASSES = 150;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-// Seconds per call of `timed`, with `untimed` run before each call.
-template <typename U, typename F>
-double seconds(U&& untimed, F&& timed) {
-  double total = 0;
-  for (int i = 0; i < PASSES; i++) {
-    untimed();
-    auto start = std::chrono::steady_clock::now();
-    timed();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  return total / PASSES;
+// Seconds of one call of `timed`.
+template <typename F>
+double once(F&& timed) {
+  auto start = std::chrono::steady_clock::now();
+  timed();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void report(const char* ours, const char* raw, std::vector<double>& o, std::vector<double>& r) {
@@ -107,7 +104,6 @@ int main() {
 
   std::vector<double> oursDetect, rawDetectTimes, oursFollow, rawFollow;
   auto lose = [&] { marker.Update(gEmpty, empty, cp, false); };
-  auto nothing = [] {};
   bool flip = false;
   auto find = [&] { marker.Update(gFrame, frame, cp, false); };
   auto follow = [&] {
@@ -126,26 +122,28 @@ int main() {
                              cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 200, 0.02), 256, 0.001);
     cv::findHomography(rawFrom, to, cv::RANSAC, 8.0, cv::noArray(), 2000, 0.995);
   };
-  for (int round = 0; round < ROUNDS; round++) {
-    oursDetect.push_back(seconds(lose, find));
-    rawDetectTimes.push_back(seconds(nothing, rawDetect));
-    marker.Update(gFrame, frame, cp, false);
-    oursFollow.push_back(seconds(nothing, follow));
-    rawFollow.push_back(seconds(nothing, rawFlow));
+  for (int pass = 0; pass < PASSES; pass++) {
+    lose();
+    oursDetect.push_back(once(find));
+    rawDetectTimes.push_back(once(rawDetect));
   }
+  marker.Update(gFrame, frame, cp, false);
+  for (int pass = 0; pass < PASSES; pass++) {
+    oursFollow.push_back(once(follow));
+    rawFollow.push_back(once(rawFlow));
+  }
+  bool followed = marker.IsTracking();
   std::printf("matches of the raw pipeline: %zu\n", rawFrom.size());
-  // Two steps of a detection that the raw sequence does not make: the frame's flow pyramid, kept
-  // for following, and the rectified view, warped from the frame at the picture's size.
-  std::vector<double> pyramidTimes, warpTimes;
-  cv::Mat H = pictureToFrame(pose, trainPicture.size(), size), warped;
-  for (int round = 0; round < ROUNDS; round++) {
-    pyramidTimes.push_back(seconds(nothing, [&] { cv::buildOpticalFlowPyramid(gFrame, next, cv::Size(41, 41), 8, true); }));
-    warpTimes.push_back(seconds(nothing, [&] {
-      cv::warpPerspective(frame, warped, H, trainPicture.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP);
-    }));
+  std::printf("picture followed to the end: %s\n", followed ? "yes" : "no");
+  // Ours, outside the passes: the rectified view, warped from the kept frame when a script asks.
+  std::vector<double> warpTimes;
+  cv::Mat view;
+  for (int pass = 0; pass < PASSES / 10; pass++) {
+    lose();
+    find();
+    warpTimes.push_back(once([&] { marker.GetWarpedMarker(view); }));
   }
-  std::printf("%-52s %10.3f ms\n", "  detection's flow pyramid (buildOpticalFlowPyramid)", median(pyramidTimes) * 1e3);
-  std::printf("%-52s %10.3f ms\n", "  detection's rectified view (warpPerspective)", median(warpTimes) * 1e3);
+  std::printf("%-52s %10.3f ms\n", "  rectified view on request (GetWarpedMarker)", median(warpTimes) * 1e3);
   report("picture marker detection pass", "AKAZE + FLANN + findHomography + solvePnP", oursDetect, rawDetectTimes);
   report("picture marker following pass", "flow pyramid + calcOpticalFlowPyrLK + findHomography", oursFollow,
          rawFollow);

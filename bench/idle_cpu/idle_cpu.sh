@@ -5,7 +5,7 @@
 # once more there with a window open (window_app.pkg as the tree's application), once with media
 # players (media_app.pkg): one paused, one playing audio that nobody pulls, and once with an AR
 # marker whose detector thread waits for frames (ar_marker_app.pkg), once with SLAM switched on and
-# no frame fed (slam_app.pkg). Each run must
+# no frame fed (slam_app.pkg), once with a face marker and no frame (face_app.pkg). Each run must
 # stay under 5 % of one core; the status is 1 when one does not.
 # Usage: idle_cpu.sh [TREE_DIR] [SECONDS]   (default build/tree, 5 s)
 set -euo pipefail
@@ -16,6 +16,8 @@ work="$(mktemp -d)"
 source "$here/tests/display/xserver.sh"
 trap 'display_stop; rm -rf "$work"' EXIT
 cp -R "$tree/locked" "$tree/vbq.ini" "$work/"
+# The face detector's cascade, when the tree has it.
+if [ -d "$tree/plugins" ]; then cp -R "$tree/plugins" "$work/"; fi
 cp "$tree/zelmvm" "$work/zelmvm"
 hz="$(getconf CLK_TCK)"
 over=0
@@ -62,4 +64,6 @@ grep -qx "plugin zerirezaredad" "$work/vbq.ini" || echo "plugin zerirezaredad" >
 measure "with an AR marker and no frame" "marker ready" || over=1
 cp "$here/bench/idle_cpu/slam_app.pkg" "$work/app/main.pkg"
 measure "with SLAM on and no frame" "slam ready" || over=1
+cp "$here/bench/idle_cpu/face_app.pkg" "$work/app/main.pkg"
+measure "with a face marker and no frame" "face ready" || over=1
 exit "$over"

@@ -159,7 +159,7 @@ class Bench : public ToolkitTest {
     std::printf("%d picture(s): %d tracked after recognition, %d after the rounds; %d by the bare calls\n", count,
                 tracked, stillTracked, bareTracked);
     std::printf("%-48s %10.3f ms\n", ("detector frame, " + std::to_string(count) + " tracked").c_str(), o * 1e3);
-    std::printf("%-48s %10.3f ms\n", "equalizeHist + ar2Tracking of each picture", b * 1e3);
+    std::printf("%-48s %10.3f ms\n", ("equalizeHist + ar2Tracking, " + std::to_string(count) + " tracked").c_str(), b * 1e3);
     std::printf("ratio %.2f (target 1.2)\n", o / b);
 
     for (int i = 0; i < count; i++) {

@@ -2,7 +2,8 @@
 // reduced and equalised), against the same OpenCV work done directly on the same frames: corners on
 // key frames, calcOpticalFlowPyrLK every frame and solvePnPRansac on the followed points (their
 // floor positions from the true poses). Alternate rounds of the same run; prints the medians and the
-// ratio (target 1.5: the kit also triangulates and keeps its map). Run: bench/slam_kit/run
+// ratio (target 1.5: the kit also checks its flow backwards, matches points against their key
+// frames, triangulates and keeps its map). Run: bench/slam_kit/run
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -119,7 +119,7 @@ void FullSystem::findCandidates(const cv::Mat& gray) {
   for (const Candidate& c : candidates_) cv::circle(mask, c.px, static_cast<int>(spacing), cv::Scalar(0), -1);
   std::vector<cv::Point2f> corners;
   cv::goodFeaturesToTrack(gray, corners, room, 0.01, spacing, mask, 5);
-  for (const cv::Point2f& p : corners) candidates_.push_back({p, p, p, R_, t_});
+  for (const cv::Point2f& p : corners) candidates_.push_back({gray, p, p, p, p, R_, t_});
 }
 
 void FullSystem::follow(const cv::Mat& gray) {
@@ -139,24 +139,66 @@ void FullSystem::follow(const cv::Mat& gray) {
                            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01),
                            cv::OPTFLOW_USE_INITIAL_FLOW);
   cv::Rect inside(0, 0, size_.width, size_.height);
-  auto kept = [&](size_t i) {
-    return status[i] && backStatus[i] && cv::norm(back[i] - from[i]) < 0.5 &&
-           inside.contains(cv::Point(cvRound(to[i].x), cvRound(to[i].y)));
-  };
+  std::vector<bool> kept(from.size());
+  for (size_t i = 0; i < from.size(); i++) kept[i] = status[i] && backStatus[i] && cv::norm(back[i] - from[i]) < 0.5;
+  matchAnchors(gray, to, kept);
+  for (size_t i = 0; i < from.size(); i++)
+    kept[i] = kept[i] && inside.contains(cv::Point(cvRound(to[i].x), cvRound(to[i].y)));
   size_t i = 0, n = 0;
   for (size_t k = 0; k < tracks_.size(); k++, i++)
-    if (kept(i)) {
+    if (kept[i]) {
       tracks_[n] = tracks_[k];
       tracks_[n++].px = to[i];
     }
   tracks_.resize(n);
   n = 0;
   for (size_t k = 0; k < candidates_.size(); k++, i++)
-    if (kept(i)) {
+    if (kept[i]) {
       candidates_[n] = candidates_[k];
       candidates_[n++].px = to[i];
     }
   candidates_.resize(n);
+}
+
+void FullSystem::matchAnchors(const cv::Mat& gray, std::vector<cv::Point2f>& at, std::vector<bool>& kept) const {
+  // Frame-to-frame flow drifts by a tenth of a pixel a frame on this small image, which over the
+  // frames of a start tilts the whole map; matched against the key frame where the point was
+  // anchored the error stays that of one match. One call per anchor image.
+  std::vector<std::pair<const cv::Mat*, cv::Point2f>> anchors;
+  for (const Track& t : tracks_) anchors.push_back({&t.anchorImage, t.anchor});
+  for (const Candidate& c : candidates_) anchors.push_back({&c.anchorImage, c.anchor});
+  std::vector<bool> done(anchors.size(), false);
+  for (size_t i = 0; i < anchors.size(); i++) {
+    if (done[i] || !kept[i]) continue;
+    const cv::Mat& image = *anchors[i].first;
+    std::vector<size_t> group;
+    std::vector<cv::Point2f> from, to;
+    for (size_t k = i; k < anchors.size(); k++)
+      if (!done[k] && kept[k] && anchors[k].first->data == image.data) {
+        done[k] = true;
+        group.push_back(k);
+        from.push_back(anchors[k].second);
+        to.push_back(at[k]);
+      }
+    std::vector<unsigned char> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(image, gray, from, to, status, error, cv::Size(19, 19), 0,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01),
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    for (size_t g = 0; g < group.size(); g++) {
+      size_t k = group[g];
+      // Far from the flow's answer the patch has changed too much to match: the point is dropped.
+      if (status[g] && cv::norm(to[g] - at[k]) < 1.5)
+        at[k] = to[g];
+      else
+        kept[k] = false;
+    }
+  }
+}
+
+void FullSystem::reanchor(const cv::Mat& gray) {
+  for (Track& t : tracks_) t.anchorImage = gray, t.anchor = t.px;
+  for (Candidate& c : candidates_) c.anchorImage = gray, c.anchor = c.px;
 }
 
 float FullSystem::medianParallax() const {
@@ -269,7 +311,8 @@ void FullSystem::tryInitialise(const cv::Mat& gray, int id) {
     point->idepth = point->idepth_scaled = static_cast<float>(1.0 / X.z);
     first->pointHessians.push_back(point.get());
     const Candidate& c = candidates_[bestIndex[k]];
-    tracks_.push_back({c.px, X, c.first, cv::Matx33d::eye(), {0, 0, 0}, first.get(), point.get()});
+    tracks_.push_back({c.px, c.anchorImage, c.anchor, X, c.first, cv::Matx33d::eye(), {0, 0, 0}, first.get(),
+                       point.get()});
     first->ownPoints.push_back(std::move(point));
   }
   candidates_.clear();
@@ -279,6 +322,7 @@ void FullSystem::tryInitialise(const cv::Mat& gray, int id) {
   keyFrames_.push_back(std::move(first));
   publishPose(id, true);
   makeKeyFrame(id, {});
+  reanchor(gray);
   findCandidates(gray);
 }
 
@@ -331,6 +375,7 @@ void FullSystem::track(const cv::Mat& gray, int id) {
   if (fewer || moved) {
     refineTracks();
     makeKeyFrame(id, triangulateCandidates());
+    reanchor(gray);
     findCandidates(gray);
   }
 }
@@ -355,7 +400,7 @@ std::vector<std::unique_ptr<PointHessian>> FullSystem::triangulateCandidates() {
     point->u = c.px.x;
     point->v = c.px.y;
     point->idepth = point->idepth_scaled = static_cast<float>(1.0 / inCamera[2]);
-    tracks_.push_back({c.px, X, c.first, c.R, c.t, nullptr, point.get()});
+    tracks_.push_back({c.px, c.anchorImage, c.anchor, X, c.first, c.R, c.t, nullptr, point.get()});
     points.push_back(std::move(point));
   }
   candidates_.swap(waiting);

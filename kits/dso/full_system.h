@@ -1,10 +1,11 @@
 // dso::FullSystem: the monocular odometry the SLAM tracker feeds. Corners are followed frame to
-// frame with pyramidal Lucas-Kanade; the first frame and a later one with enough parallax are
-// reconstructed (homography or essential matrix, whichever explains the tracks better, so a scene
-// that is mostly a floor initialises); later frames are posed by RANSAC PnP on the followed map
-// points; new key frames triangulate new points and refine the followed ones, and the key frames of
-// the window are published with their points. Results go to the output wrappers from inside
-// addActiveFrame, on the calling thread.
+// frame with pyramidal Lucas-Kanade and then matched against the key frame they were last anchored
+// on, so that the flow's drift does not add up; the first frame and a later one with enough
+// parallax are reconstructed (homography or essential matrix, whichever explains the tracks better,
+// so a scene that is mostly a floor initialises); later frames are posed by RANSAC PnP on the
+// followed map points; new key frames triangulate new points and refine the followed ones, and the
+// key frames of the window are published with their points. Results go to the output wrappers
+// from inside addActiveFrame, on the calling thread.
 #pragma once
 
 #include <deque>
@@ -50,6 +51,8 @@ class FullSystem {
   // with (its host, null once the host left the window).
   struct Track {
     cv::Point2f px;
+    cv::Mat anchorImage;  // the key frame image it is matched against, and where it was seen there
+    cv::Point2f anchor;
     cv::Point3d X;
     cv::Point2f first;
     cv::Matx33d firstR;
@@ -58,6 +61,8 @@ class FullSystem {
     PointHessian* hessian;
   };
   struct Candidate {
+    cv::Mat anchorImage;
+    cv::Point2f anchor;
     cv::Point2f first;  // in the key frame it was found on
     cv::Point2f mid;    // halfway to initialisation
     cv::Point2f px;
@@ -67,6 +72,10 @@ class FullSystem {
 
   cv::Mat toGray(const ImageAndExposure& image) const;
   void follow(const cv::Mat& gray);
+  // Matches each followed point against its anchor image from where frame-to-frame flow put it.
+  void matchAnchors(const cv::Mat& gray, std::vector<cv::Point2f>& at, std::vector<bool>& kept) const;
+  // The current frame becomes the anchor of every followed point and candidate.
+  void reanchor(const cv::Mat& gray);
   void findCandidates(const cv::Mat& gray);
   void tryInitialise(const cv::Mat& gray, int id);
   void track(const cv::Mat& gray, int id);

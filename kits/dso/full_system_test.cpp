@@ -1,6 +1,7 @@
 // The odometry on the synthetic floor run: it initialises early and its camera path matches the
-// truth up to a similarity; blank frames make a tracking system lost and keep a new one from ever
-// initialising. Also the working calibration's pyramid levels and the undistorter.
+// truth up to a similarity; over several textures its map lies on the floor with the true tilt and
+// its camera keeps its true orientation; blank frames make a tracking system lost and keep a new one
+// from ever initialising. Also the working calibration's pyramid levels and the undistorter.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,14 +15,42 @@ struct Recorder : dso::IOWrap::Output3DWrapper {
   std::map<int, cv::Vec3d> centres;
   int keyFrames = 0;
   size_t points = 0;
-  void publishKeyframes(std::vector<dso::FrameHessian*>& frames, bool, dso::CalibHessian*) override {
+  std::vector<cv::Vec3d> lastMap;  // the world points of the last publication
+  cv::Matx33d lastRotation = cv::Matx33d::eye();  // camera to world of the last tracked frame
+  void publishKeyframes(std::vector<dso::FrameHessian*>& frames, bool, dso::CalibHessian* calib) override {
     keyFrames += static_cast<int>(frames.size());
-    for (dso::FrameHessian* f : frames) points += f->pointHessians.size();
+    lastMap.clear();
+    for (dso::FrameHessian* f : frames) {
+      points += f->pointHessians.size();
+      for (const dso::PointHessian* p : f->pointHessians) {
+        double z = 1 / p->idepth;
+        cv::Vec3d inHost((p->u - calib->cxl()) / calib->fxl() * z, (p->v - calib->cyl()) / calib->fyl() * z, z);
+        lastMap.push_back(f->shell->camToWorld * inHost);
+      }
+    }
   }
   void publishCamPose(dso::FrameShell* frame, dso::CalibHessian*) override {
-    if (frame->poseValid) centres[frame->id] = frame->camToWorld.translation();
+    if (!frame->poseValid) return;
+    centres[frame->id] = frame->camToWorld.translation();
+    lastRotation = frame->camToWorld.rotationMatrix();
   }
 };
+
+double degreesBetweenLines(cv::Vec3d a, cv::Vec3d b) {
+  return std::acos(std::min(1.0, std::abs(a.dot(b)) / (cv::norm(a) * cv::norm(b)))) * 180 / M_PI;
+}
+
+// The normal of the least-squares plane through the points.
+cv::Vec3d planeNormal(const std::vector<cv::Vec3d>& points) {
+  cv::Mat A(static_cast<int>(points.size()), 4, CV_64F);
+  for (int r = 0; r < A.rows; r++) {
+    for (int c = 0; c < 3; c++) A.at<double>(r, c) = points[static_cast<size_t>(r)][c];
+    A.at<double>(r, 3) = 1;
+  }
+  cv::Mat w, u, vt;
+  cv::SVD::compute(A, w, u, vt, cv::SVD::FULL_UV);
+  return {vt.at<double>(3, 0), vt.at<double>(3, 1), vt.at<double>(3, 2)};
+}
 
 // The odometry at the tracker's working size for the 640 x 480 camera: 256 x 128.
 class Odometry : public ::testing::Test {
@@ -82,6 +111,24 @@ TEST_F(Odometry, FollowsTheFloorRunUpToASimilarity) {
   cv::Mat blank(floor_scene::kHeight, floor_scene::kWidth, CV_8U, cv::Scalar(0));
   for (int i = 0; i < 20; i++) feed(blank, floor_scene::kFrames + i);
   EXPECT_TRUE(system_->isLost);
+}
+
+// The world is the first camera, which never turns in this run: the floor's normal there is the one
+// the camera sees, and every later camera's rotation is the identity.
+TEST_F(Odometry, TheMapKeepsTheFloorsTiltOverTextures) {
+  for (unsigned seed : {1u, 2u, 3u, 5u, 8u, 10u, 12u}) {
+    recorder_ = Recorder();
+    system_ = std::make_unique<dso::FullSystem>();
+    system_->outputWrapper.push_back(&recorder_);
+    cv::Mat tex = floor_scene::texture(seed);
+    for (int i = 0; i < floor_scene::kFrames; i++) feed(floor_scene::frame(tex, i), i);
+    ASSERT_TRUE(system_->initialized && !system_->isLost) << "seed " << seed;
+    ASSERT_GT(recorder_.lastMap.size(), 50u) << "seed " << seed;
+    EXPECT_LT(degreesBetweenLines(planeNormal(recorder_.lastMap), floor_scene::floorNormalInCamera()), 3)
+        << "seed " << seed;
+    cv::Matx33d R = recorder_.lastRotation;
+    EXPECT_LT(std::acos(std::min(1.0, (cv::trace(R) - 1) / 2)) * 180 / M_PI, 3) << "seed " << seed;
+  }
 }
 
 TEST_F(Odometry, BlankFramesFailTheInitialisationAfterFifty) {

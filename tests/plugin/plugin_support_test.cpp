@@ -45,6 +45,24 @@ TEST_F(PluginSupportTest, AFailedBuildLeavesTheStackAsItWas) {
   EXPECT_EQ(MMpull(m), NIL);
 }
 
+TEST_F(PluginSupportTest, AnObjPtrValueKeepsItsNativeHandleAtFullWidthThroughCollections) {
+  // A handle with bits above the low 32 where pointers have them.
+  void* native = reinterpret_cast<void*>((uintptr_t(0x5a) << (8 * (sizeof(void*) - 1))) | 0x1234u);
+  const int saved = MMgcEveryAlloc;
+  MMgcEveryAlloc = 1;
+  ASSERT_EQ(zelm::pushObjPtr(m, native), 0);
+  ASSERT_EQ(zelm::pushString(m, "collect after the build"), 0);
+  MMpull(m);
+  MMgc(m);
+  MMgcEveryAlloc = saved;
+  const int32_t value = MMpull(m);
+  ASSERT_TRUE(ISREF(value));
+  EXPECT_EQ(MMsize(m, OTOP(value)), 1);
+  const int32_t inner = MMfetch(m, OTOP(value), 0);
+  ASSERT_TRUE(ISREF(inner));
+  EXPECT_EQ(zelm::pointerOf(m, inner), native);
+}
+
 TEST_F(PluginSupportTest, AnAtomicWriteReplacesTheFileOnlyWhenItCommits) {
   TempFolder folder;
   const std::string path = folder.at("out.txt");

@@ -31,6 +31,14 @@ CURL_FORWARD(CURLcode, curl_mime_data, (curl_mimepart * part, const char* data, 
 CURL_FORWARD(CURLcode, curl_mime_filedata, (curl_mimepart * part, const char* file), (part, file), CURLE_FAILED_INIT)
 CURL_FORWARD(CURLSH*, curl_share_init, (), (), nullptr)
 CURL_FORWARD(CURLSHcode, curl_share_cleanup, (CURLSH * share), (share), CURLSHE_INVALID)
+CURL_FORWARD(CURLM*, curl_multi_init, (), (), nullptr)
+CURL_FORWARD(CURLMcode, curl_multi_cleanup, (CURLM * multi), (multi), CURLM_BAD_HANDLE)
+CURL_FORWARD(CURLMcode, curl_multi_add_handle, (CURLM * multi, CURL* h), (multi, h), CURLM_BAD_HANDLE)
+CURL_FORWARD(CURLMcode, curl_multi_remove_handle, (CURLM * multi, CURL* h), (multi, h), CURLM_BAD_HANDLE)
+CURL_FORWARD(CURLMcode, curl_multi_perform, (CURLM * multi, int* running), (multi, running), CURLM_BAD_HANDLE)
+CURL_FORWARD(CURLMcode, curl_multi_poll, (CURLM * multi, curl_waitfd* fds, unsigned count, int ms, int* ready),
+             (multi, fds, count, ms, ready), CURLM_BAD_HANDLE)
+CURL_FORWARD(CURLMsg*, curl_multi_info_read, (CURLM * multi, int* left), (multi, left), nullptr)
 
 // The value is read as libcurl reads it, by the type that the option's number range gives.
 CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
@@ -51,6 +59,18 @@ CURLcode(curl_easy_setopt)(CURL* h, CURLoption option, ...) {
   } else {
     result = setopt(h, option, va_arg(args, void*));
   }
+  va_end(args);
+  return result;
+}
+
+// Every value libcurl answers goes through a pointer.
+CURLcode(curl_easy_getinfo)(CURL* h, CURLINFO info, ...) {
+  using Getinfo = CURLcode (*)(CURL*, CURLINFO, ...);
+  static const auto getinfo = reinterpret_cast<Getinfo>(lazyLibrarySymbol("libcurl.so.4", "curl_easy_getinfo"));
+  if (!getinfo) return CURLE_FAILED_INIT;
+  va_list args;
+  va_start(args, info);
+  CURLcode result = getinfo(h, info, va_arg(args, void*));
   va_end(args);
   return result;
 }
@@ -76,6 +96,27 @@ CURLSHcode(curl_share_setopt)(CURLSH* share, CURLSHoption option, ...) {
     default:
       result = setopt(share, option, va_arg(args, void*));
       break;
+  }
+  va_end(args);
+  return result;
+}
+
+// The value is read as libcurl reads it, by the type that the option's number range gives.
+CURLMcode(curl_multi_setopt)(CURLM* multi, CURLMoption option, ...) {
+  using Setopt = CURLMcode (*)(CURLM*, CURLMoption, ...);
+  static const auto setopt = reinterpret_cast<Setopt>(lazyLibrarySymbol("libcurl.so.4", "curl_multi_setopt"));
+  if (!setopt) return CURLM_BAD_HANDLE;
+  va_list args;
+  va_start(args, option);
+  CURLMcode result;
+  if (option < CURLOPTTYPE_OBJECTPOINT) {
+    result = setopt(multi, option, va_arg(args, long));
+  } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
+    result = setopt(multi, option, va_arg(args, void*));
+  } else if (option < CURLOPTTYPE_OFF_T) {
+    result = setopt(multi, option, va_arg(args, void (*)()));
+  } else {
+    result = setopt(multi, option, va_arg(args, curl_off_t));
   }
   va_end(args);
   return result;

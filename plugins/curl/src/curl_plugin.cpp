@@ -91,6 +91,7 @@ int CloseCurl() {
   // A transfer waiting for the VM thread would keep the pool from ever joining.
   SCurl::StopAll();
   SService::Kill();
+  SCurl::FreeAll();
   // The workers closed their connections as they ended; the VM thread's synchronous ones are left.
   SCurlConnections::releaseThisThread();
   curl_global_cleanup();

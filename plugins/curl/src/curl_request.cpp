@@ -27,10 +27,16 @@ const char* const USER_AGENT = "ZelmCurl-agent/1.0";
 // are refused however the URL arrives.
 const char* const PROTOCOLS = "http,https,ftp,ftps,sftp,scp,smtp,smtps,imap,imaps,pop3,pop3s,rtsp,tftp,telnet";
 const char* const REDIRECT_PROTOCOLS = "http,https,ftp,ftps";
+// The connection cache size of a request that does not set MAXCONNECTS: libcurl's default for an
+// easy handle, which curl_easy_perform gives the multi handle it runs the request on.
+const long EASY_MAX_CONNECTS = 5;
 
 // Requests whose transfer runs now, so that the unload can stop them before it joins the pool.
 std::mutex runningMutex;
 std::set<SCurl*> running;
+// Requests whose object was not destroyed yet.
+std::mutex keptMutex;
+std::set<SCurl*> kept;
 
 struct EasyCleanup {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -69,7 +75,10 @@ ListHolder makeList(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-SCurl::SCurl(std::string u) : url(std::move(u)), serial_(zelm::LiveObjects::instance().add(this)) {}
+SCurl::SCurl(std::string u) : url(std::move(u)), serial_(zelm::LiveObjects::instance().add(this)) {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  kept.insert(this);
+}
 
 SCurl::~SCurl() = default;
 
@@ -168,6 +177,13 @@ void SCurl::ExecSync(bool counted) {
   // A request destroyed while its work waited in the queue never starts.
   if (!killed) {
     int result = zelm::guardCallback("libcurl", static_cast<int>(CURLE_OUT_OF_MEMORY), [this] { return Perform(); });
+    // The last chunk of a body of known length waited for the end of the transfer: both reach the VM
+    // thread with one wake-up.
+    if (held_ && !killed && !zelm::guardCallback("libcurl", false, [this] { return PostChunk(std::move(held_)); }) &&
+        !killed && result == CURLE_OK) {
+      result = CURLE_WRITE_ERROR;
+    }
+    held_.reset();
     if (result != CURLE_OK) ww->MMechostr(2, "Curl error (%i) : %s\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));
     if (!killed) {
       zelm::guardCallback("libcurl", 0, [&] {
@@ -197,6 +213,10 @@ void SCurl::Ended() {
 }
 
 void SCurl::Destroy() {
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    kept.erase(this);
+  }
   zelm::LiveObjects::instance().remove(serial_);
   killed = true;
   {
@@ -221,6 +241,18 @@ void SCurl::StopAll() {
   }
 }
 
+void SCurl::FreeAll() {
+  std::set<SCurl*> left;
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    left.swap(kept);
+  }
+  for (SCurl* r : left) {
+    zelm::LiveObjects::instance().remove(r->serial_);
+    delete r;
+  }
+}
+
 void SCurl::ChunkHandled() {
   std::lock_guard<std::mutex> lock(chunkMutex);
   pendingChunks--;
@@ -236,9 +268,11 @@ int SCurl::pendingChunkCount() {
 
 int SCurl::Perform() {
   headers.clear();
+  received_ = 0;
   std::unique_ptr<CURL, EasyCleanup> easy(easyInit());
   if (!easy) return CURLE_FAILED_INIT;
   CURL* h = easy.get();
+  easy_ = h;
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, USER_AGENT);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -275,7 +309,9 @@ int SCurl::Perform() {
   long long bodySize = -1;
   long verifyPeer = 1;
   long verifyHost = 2;
+  long maxConnects = EASY_MAX_CONNECTS;
   bool ownAddresses = false;
+  bool ownHostCache = false;
   for (SCurlOption& o : options) {
     const CURLoption option = static_cast<CURLoption>(o.option);
     switch (o.kind) {
@@ -288,6 +324,8 @@ int SCurl::Perform() {
         if (o.option == CURLOPT_POSTFIELDSIZE || o.option == CURLOPT_POSTFIELDSIZE_LARGE) bodySize = o.number;
         if (o.option == CURLOPT_SSL_VERIFYPEER) verifyPeer = o.number;
         if (o.option == CURLOPT_SSL_VERIFYHOST) verifyHost = o.number;
+        if (o.option == CURLOPT_MAXCONNECTS) maxConnects = o.number;
+        ownHostCache |= o.option == CURLOPT_DNS_CACHE_TIMEOUT;
         break;
       case CURL_KIND_TEXT:
         // The stored text outlives the transfer, so libcurl may keep a pointer to it: a copied
@@ -331,9 +369,20 @@ int SCurl::Perform() {
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   }
   if (verifyPeer == 0 || verifyHost == 0) ww->MMechostr(16, "CURL certificate verification turned off for this request\n");
-  int result = curl_easy_perform(h);
+  // A RESOLVE list stays in the host cache of the multi handle for good, and a cache time-out keeps
+  // the names it resolved: such a request runs on a handle of its own, whose host cache goes with it.
+  int result;
+  if (ownAddresses || ownHostCache) {
+    result = curl_easy_perform(h);
+  } else {
+    // The thread's multi handle keeps resolved names between requests: a request run on it looks
+    // each name up afresh, as it would on a handle of its own.
+    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    result = SCurlConnections::perform(h, maxConnects);
+  }
   // The handle goes first: the form and the lists must outlive its use of them.
   easy.reset();
+  easy_ = nullptr;
   return result;
 }
 
@@ -342,19 +391,35 @@ size_t SCurl::Write_data(char* bytes, size_t size, size_t count, void* request) 
   return zelm::guardCallback("libcurl", size_t(0), [&]() -> size_t {
     const size_t n = size * count;
     if (r->killed) return 0;
-    if (r->countChunks) {
-      std::unique_lock<std::mutex> lock(r->chunkMutex);
-      r->chunkDrained.wait(lock, [r] { return r->pendingChunks < MAX_PENDING_CHUNKS || r->killed; });
-      if (r->killed) return 0;
-      r->pendingChunks++;
-    }
     auto chunk = std::make_unique<CurlDataRecord>();
-    chunk->counted = r->countChunks;
     chunk->data.assign(bytes, n);
     chunk->headers = r->headers;
-    if (zelm::postRecord(r->eventNumber, r->serial_, std::move(chunk)) != 0) return 0;
-    return n;
+    r->received_ += static_cast<curl_off_t>(n);
+    // A held chunk that more data follows goes first, so that the chunks keep their order.
+    if (r->held_ && !r->PostChunk(std::move(r->held_))) return 0;
+    if (r->BodyComplete()) {
+      r->held_ = std::move(chunk);
+      return n;
+    }
+    return r->PostChunk(std::move(chunk)) ? n : 0;
   });
+}
+
+bool SCurl::PostChunk(std::unique_ptr<CurlDataRecord> chunk) {
+  if (countChunks) {
+    std::unique_lock<std::mutex> lock(chunkMutex);
+    chunkDrained.wait(lock, [this] { return pendingChunks < MAX_PENDING_CHUNKS || killed; });
+    if (killed) return false;
+    pendingChunks++;
+  }
+  chunk->counted = countChunks;
+  return zelm::postRecord(eventNumber, serial_, std::move(chunk)) == 0;
+}
+
+bool SCurl::BodyComplete() {
+  curl_off_t length = -1;
+  return curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0 &&
+         received_ == length;
 }
 
 size_t SCurl::Write_header(char* bytes, size_t size, size_t count, void* request) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ class SCurl {
   void Destroy();
   // Stops every running transfer; the plugin's unload calls it before it stops the pool.
   static void StopAll();
+  // Frees every request whose object was not destroyed. The unload calls it once the pool has
+  // stopped, when no transfer runs and the machine is about to go without destroying its objects.
+  static void FreeAll();
 
   int eventNumber = -1;
   // Makes the easy handles; tests put a failing one here.
@@ -95,7 +99,8 @@ class SCurl {
   void ExecSync(bool counted);
   int Perform();
   void Ended();
-  void Post(CurlDataRecord* record);
+  bool PostChunk(std::unique_ptr<CurlDataRecord> chunk);
+  bool BodyComplete();
   bool Kept(int option, CurlOptionKind kind);
 
   static size_t Write_data(char* bytes, size_t size, size_t count, void* request);
@@ -112,6 +117,12 @@ class SCurl {
   std::vector<SCurlOption> options;
   std::vector<SFormField> formFields;
   SCurlOption emptyBody;
+  // The transfer's own: its handle, the body bytes written so far (libcurl writes no body of the
+  // responses it follows or answers itself), and the last chunk of a body of known length, posted
+  // with the end.
+  CURL* easy_ = nullptr;
+  curl_off_t received_ = 0;
+  std::unique_ptr<CurlDataRecord> held_;
 
   // The hand-over between Destroy on the VM thread and the end of the transfer.
   std::mutex stateMutex;

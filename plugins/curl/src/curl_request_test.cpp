@@ -25,6 +25,51 @@ TEST_F(CurlRequestTest, ASmallDocumentGivesOneChunkThenAnEmptyFinalCallThatFinds
   EXPECT_EQ(liveRequests(), 0);
 }
 
+// The last chunk of a body whose length the server announced reaches the script together with the
+// end, and only the body of the response that ends the transfer counts: nothing is lost or reordered.
+TEST_F(CurlRequestTest, ABodyOfKnownLengthArrivesWholeAndInOrderWhateverResponsesPrecedeIt) {
+  const struct {
+    std::string request;
+    const char* trace;
+  } cases[] = {
+      {"_SETcurlOption " + made(peers.http("/redirect")) + " CURLOPT_FOLLOWLOCATION 1", "hello from nginx\n|-1;|0;"},
+      {"_SETcurlOption _SETcurlOptionS " + made(peers.echo("/auth")) +
+           " CURLOPT_USERPWD \"user:secret\" CURLOPT_HTTPAUTH CURLAUTH_ANY",
+       "welcome\n|-1;|0;"},
+      {made(peers.echo("/auth")), "who are you?\n|-1;|0;"},
+      {made(peers.http("/empty.txt")), "|0;"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(evaluate("set trace = \"\""), 1);
+    request("_CALLcurlRequest " + c.request + " @onData 0");
+    ASSERT_TRUE(runToEnd()) << c.request << log->text();
+    EXPECT_EQ(global("trace"), c.trace) << c.request;
+  }
+  // Many chunks, at most five waiting: joined, they are the file.
+  ASSERT_EQ(compile("typeof body = S;;\nvar body = \"\";;\n"
+                    "fun keep(r, u, data, code) = set body = strcat body data; set trace = itoa code; 0;;"),
+            0)
+      << log->text();
+  request("_CALLcurlRequest " + made(peers.http("/big.bin")) + " @keep 0");
+  ASSERT_TRUE(runEventsUntil([&] { return global("trace") == "0"; })) << log->text();
+  std::ifstream in(peers.folder().at("www/big.bin"), std::ios::binary);
+  std::stringstream file;
+  file << in.rdbuf();
+  EXPECT_EQ(file.str().size(), 2u * 1024 * 1024);
+  EXPECT_TRUE(global("body") == file.str());
+}
+
+TEST_F(CurlRequestTest, KillingTheRequestFromTheLastChunkOfAKnownLengthLeavesNoFinalCall) {
+  const std::string calls[] = {"_CALLcurlRequest ", "_CALLcurlRequestSync "};
+  for (const std::string& call : calls) {
+    ASSERT_EQ(evaluate("set trace = \"\"; set calls = 0; set killAt = 1"), 1);
+    request(call + made(peers.http("/small.txt")) + " @onData 0");
+    ASSERT_TRUE(runEventsUntil([&] { return liveRequests() == 0; })) << call << log->text();
+    runEventsFor(200);
+    EXPECT_EQ(global("trace"), "hello from nginx\n|-1;") << call;
+  }
+}
+
 TEST_F(CurlRequestTest, TheSecondFormHandsOverTheHeadersReceivedSoFar) {
   request("_CALLcurlRequest2 " + made(peers.http("/small.txt")) + " @onData2 0");
   ASSERT_TRUE(runToEnd()) << log->text();
@@ -150,6 +195,24 @@ TEST_F(CurlRequestTest, ABusyRequestTakesNoSecondCallAndNoOption) {
   EXPECT_EQ(resultInt(), 1) << "a setter leaves the object";
   ASSERT_TRUE(runToEnd());
   EXPECT_EQ(global("trace").substr(0, 9), "piece 1\n|");
+}
+
+TEST_F(CurlRequestTest, TheUnloadFreesTheRequestsWhoseObjectsAreStillAlive) {
+  // The objects stay in their channel, which the unload does not close: one never called, one whose
+  // records the VM thread never handled, one whose transfer still runs.
+  auto object = [&](const std::string& expression) { return zelm::objectOf<SCurl>(m, request(expression)); };
+  SCurl* idle = object(made(peers.http("/small.txt")));
+  SCurl* done = object("_CALLcurlRequest " + made(peers.http("/small.txt")) + " @onData 0");
+  SCurl* running = object("_CALLcurlRequest " + made(peers.echo("/trickle?n=7&ms=300")) + " @onData 0");
+  ASSERT_TRUE(idle && done && running);
+  for (int i = 0; i < 500 && (done->pendingChunkCount() < 1 || running->pendingChunkCount() < 1); i++) {
+    usleep(10000);
+  }
+  ASSERT_EQ(done->pendingChunkCount(), 1);
+  ASSERT_EQ(running->pendingChunkCount(), 1);
+  const uint64_t serials[] = {idle->serial(), done->serial(), running->serial()};
+  PluginTest::TearDown();
+  for (uint64_t serial : serials) EXPECT_EQ(SCurl::find(serial), nullptr) << serial;
 }
 
 TEST_F(CurlRequestTest, SchemesOtherThanTheNetworkOnesAreRefusedHoweverTheUrlArrives) {

@@ -116,6 +116,23 @@ TEST_F(CurlReuseTest, ARequestWithItsOwnAddressesNeitherTakesNorLeavesAConnectio
   EXPECT_EQ(get("http://zelm.invalid:" + port + "/small.txt?tag=unnamed"), "|6;");
 }
 
+TEST_F(CurlReuseTest, ARequestsMaxconnectsBoundsTheConnectionsItsThreadKeeps) {
+  auto unverified = [&](const std::string& tag, const char* maxConnects) {
+    return run("_CALLcurlRequest _SETcurlOption _SETcurlOption _SETcurlOption " +
+               made(peers.https("/small.txt?tag=" + tag)) + " CURLOPT_SSL_VERIFYPEER 0 CURLOPT_SSL_VERIFYHOST 0 " +
+               "CURLOPT_MAXCONNECTS " + maxConnects + " @onData 0");
+  };
+  // Two kept connections fit the default bound; a bound of one closes the older as the request ends.
+  EXPECT_EQ(get(peers.http("/small.txt?tag=first")), SMALL);
+  EXPECT_EQ(unverified("roomy", "2"), SMALL);
+  EXPECT_EQ(get(peers.http("/small.txt?tag=second")), SMALL);
+  EXPECT_EQ(connectionOf("second"), connectionOf("first"));
+  EXPECT_EQ(unverified("tight", "1"), SMALL);
+  EXPECT_EQ(connectionOf("tight"), connectionOf("roomy"));
+  EXPECT_EQ(get(peers.http("/small.txt?tag=third")), SMALL);
+  EXPECT_NE(connectionOf("third"), connectionOf("first"));
+}
+
 TEST_F(CurlReuseTest, AKilledTransferLeavesTheKeptConnectionsUsable) {
   EXPECT_EQ(get(peers.http("/small.txt?tag=before")), SMALL);
   ASSERT_EQ(evaluate("set calls = 0; set killAt = 1"), 1);

@@ -46,6 +46,8 @@ int KQ7BufferSetStereoTimeWarpMatrix(Mmachine* m);
 int KQ7BufferSetStereoMeshUvParams(Mmachine* m);
 int KQ7BufferSetStereoMeshTextureSize(Mmachine* m);
 int KQ7BufferSetStereoWindow(Mmachine* m);
+int KQ7BufferSetStereoMeshes(Mmachine* m);
+int KQ7BufferGetStereoTextures(Mmachine* m);
 int KQ7BufferGetStereoViewportSize(Mmachine* m);
 int KQ7OverlayCreate(Mmachine* m);
 int KQ7DestroyBuffer(Mmachine* m);

@@ -1,7 +1,11 @@
 // The stereo natives of "KQ7Zelm.pkg" that choose a buffer's stereo mode and its stereo camera's
 // eye spacing, view rotation, projection, lens corrections, mesh mapping, eye sizes and stereo
-// window, over the window's stereo forwards (see KQ7Natives.h).
+// window, its distortion meshes and eye textures, over the window's stereo forwards (see
+// KQ7Natives.h).
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "KQ7Exception.h"
 #include "KQ7Natives.h"
@@ -94,7 +98,80 @@ bool vector2Arg(Mmachine* m, int32_t value, Ogre::Vector2& out) {
   return true;
 }
 
+// Walks a script list ([element next] cells) and hands each element to `visit`, NIL ones included.
+// A list made circular by a script ends after kMaxListCells cells, with a log line.
+constexpr size_t kMaxListCells = size_t(1) << 20;
+void forEachListElement(Mmachine* m, int32_t list, const char* native, const std::function<void(int32_t)>& visit) {
+  for (size_t cells = 0; ISREF(list); cells++) {
+    if (cells == kMaxListCells) {
+      ww->MMechostr(2, "%s: a list of more than %d elements is cut there\n", native, static_cast<int>(kMaxListCells));
+      return;
+    }
+    if (ww->MMsize(m, OTOP(list)) < 2) return;
+    visit(ww->MMfetch(m, OTOP(list), 0));
+    list = ww->MMfetch(m, OTOP(list), 1);
+  }
+}
+
+// A tuple's field, or NIL when the value is no tuple that long.
+int32_t fieldOf(Mmachine* m, int32_t tuple, int field) {
+  return ISREF(tuple) && ww->MMsize(m, OTOP(tuple)) > field ? ww->MMfetch(m, OTOP(tuple), field) : NIL;
+}
+
+// One eye's distortion mesh [vertices indices] read into the stereo manager's arrays. Vertices
+// that are NIL or have no position are skipped, as are NIL texture coordinates and NIL or -1 indices.
+StereoManager::Mesh meshArg(Mmachine* m, int32_t mesh, const char* native) {
+  StereoManager::Mesh out;
+  forEachListElement(m, fieldOf(m, mesh, 0), native, [&](int32_t vertex) {
+    const int32_t position = fieldOf(m, vertex, 0);
+    if (!ISREF(position)) return;
+    out.vertices.emplace_back(floatArg(fieldOf(m, position, 0)), floatArg(fieldOf(m, position, 1)),
+                              floatArg(fieldOf(m, position, 2)));
+    std::vector<Ogre::Vector2> uvs;
+    forEachListElement(m, fieldOf(m, vertex, 1), native, [&](int32_t uv) {
+      if (ISREF(uv)) uvs.emplace_back(floatArg(fieldOf(m, uv, 0)), floatArg(fieldOf(m, uv, 1)));
+    });
+    out.uvs.push_back(std::move(uvs));
+    out.vignette.push_back(floatArg(fieldOf(m, vertex, 2)));
+    out.timeWarp.push_back(floatArg(fieldOf(m, vertex, 3)));
+  });
+  forEachListElement(m, fieldOf(m, mesh, 1), native, [&](int32_t index) {
+    if (index != NIL && OTOI(index) != -1) out.indices.push_back(OTOI(index));
+  });
+  return out;
+}
+
 }  // namespace
+
+int KQ7BufferSetStereoMeshes(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 2, "KQ7BufferSetStereoMeshes");
+  const int32_t left = ww->MMget(m, 1), right = ww->MMget(m, 0);
+  if (!window || left == NIL || right == NIL) return leaveResult(m, 3, NIL);
+  const StereoManager::Mesh leftMesh = meshArg(m, left, "KQ7BufferSetStereoMeshes");
+  const StereoManager::Mesh rightMesh = meshArg(m, right, "KQ7BufferSetStereoMeshes");
+  window->SetStereoMeshLeft(leftMesh.vertices, leftMesh.uvs, leftMesh.vignette, leftMesh.timeWarp, leftMesh.indices);
+  window->SetStereoMeshRight(rightMesh.vertices, rightMesh.uvs, rightMesh.vignette, rightMesh.timeWarp,
+                             rightMesh.indices);
+  return leaveResult(m, 3, ITOO(1));
+}
+
+int KQ7BufferGetStereoTextures(Mmachine* m) {
+  SWindow* window = stereoBuffer(m, 0, "KQ7BufferGetStereoTextures");
+  if (!window) return leaveResult(m, 1, NIL);
+  const std::pair<unsigned int, unsigned int> textures = window->GetStereoTextures();
+  const bool direct3D11 = zelmRoot && zelmRoot->GetRenderSystem() == SRoot::RS_DIRECTX11;
+  ww->MMpull(m);
+  const int32_t entry = ww->MMgetPP(m);
+  // The native ids go out at pointer width, as handles of Direct3D 11 would be.
+  if (zelm::pushObjPtr(m, reinterpret_cast<void*>(static_cast<uintptr_t>(textures.first))) ||
+      zelm::pushObjPtr(m, reinterpret_cast<void*>(static_cast<uintptr_t>(textures.second))) ||
+      ww->MMpush(m, ITOO(direct3D11 ? 1 : 0)) || zelm::pushTuple(m, 3)) {
+    ww->MMsetPP(m, entry);
+    ww->MMpush(m, NIL);
+    return -1;
+  }
+  return 0;
+}
 
 int KQ7BufferSetStereoMeshUvParams(Mmachine* m) {
   SWindow* window = stereoBuffer(m, 4, "KQ7BufferSetStereoMeshUvParams");

@@ -5,6 +5,7 @@
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
 #include "KQ7SequenceAnimation.h"
+#include "KQ7Skeleton.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(AnimationTest, FramesMoveAnimationsByTheirCappedScaledTime) {
 
 TEST_F(AnimationTest, OnlyKindsThatMakeTracksCreateThem) {
   onVm([&] {
-    KQ7::SNode skeleton(scene, "skeleton", KQ7::SNode::TYPE_SKELETON);
+    KQ7::SSkeleton skeleton(scene, "skeleton", nullptr, false);
     KQ7::SSkeletonAnimation anim(scene, "idle", &skeleton, 0);
     EXPECT_EQ(errorText([&] { anim.CreateAnimationTrack("arm"); }),
               "Can not create animation track named \"arm\", this animation type may not handle user creation!");

@@ -29,7 +29,7 @@ const char* const CB = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
 constexpr intptr_t T = NATIVE_TYPE;
 constexpr intptr_t C = NATIVE_CONSTANT;
 
-// The package as scripts see it: 15 type rows, 67 natives, 67 constants.
+// The package as scripts see it: 15 type rows, 69 natives, 67 constants.
 const Row EXPECTED[] = {
     {"KQ7_SCENE", T, nullptr, 0}, {"KQ7_VIEWPORT", T, nullptr, 0}, {"KQ7_OBJECT", T, nullptr, 0},
     {"KQ7_TERRAIN", T, nullptr, 0}, {"KQ7_ANIM", T, nullptr, 0}, {"KQ7_ANIMTRACK", T, nullptr, 0},
@@ -63,6 +63,9 @@ const Row EXPECTED[] = {
     {"KQ7BufferSetStereoMeshUvParams", 5, "fun [KQ7_BUFFER [F F] [F F] [F F] [F F]] I", 0},
     {"KQ7BufferSetStereoMeshTextureSize", 3, "fun [KQ7_BUFFER [I I] [I I]] I", 0},
     {"KQ7BufferSetStereoWindow", 5, "fun [KQ7_BUFFER [I I] [I I] I I] I", 0},
+    {"KQ7BufferSetStereoMeshes", 3,
+     "fun [KQ7_BUFFER [[[[F F F] [[F F] r1] F F] r1] [I r1]] [[[[F F F] [[F F] r1] F F] r1] [I r1]]] I", 0},
+    {"KQ7BufferGetStereoTextures", 1, "fun [KQ7_BUFFER] [ObjPtr ObjPtr I]", 0},
     {"KQ7BufferGetStereoViewportSize", 1, "fun [KQ7_BUFFER] [[I I] [I I]]", 0},
     {"KQ7GetAPIVersion", 0, "fun [] [S S]", 0},
     {"KQ7GetGeneralInfo", 0, "fun [] [S S S S S S S S]", 0},

@@ -3,6 +3,7 @@
 // entity, deferred loads finished at the next frame, generated levels of detail, pose animations,
 // ray casts, and a frame of drawn entities. The test meshes are converted from testdata/meshes at build time.
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "KQ7Anim.h"
@@ -155,6 +156,11 @@ TEST_F(EntityTest, GeneratedShapesCheckTheirGroupAndAlwaysFreeTheirMesh) {
     sphere->SetScale(Ogre::Vector3(2, 2, 2));
     EXPECT_TRUE(sphere->GetBoundingBoxSize(false).positionEquals(Ogre::Vector3(6, 6, 6), 1e-4f));
     EXPECT_TRUE(sphere->GetBoundingBoxCenter(false).positionEquals(Ogre::Vector3::ZERO, 1e-4f));
+    // An infinite box is infinite on each axis, its sign the scale's.
+    sphere->GetMesh()->_setBounds(Ogre::AxisAlignedBox(Ogre::AxisAlignedBox::EXTENT_INFINITE), false);
+    sphere->SetScale(Ogre::Vector3(2, -1, 1));
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(sphere->GetBoundingBoxSize(false), Ogre::Vector3(inf, -inf, inf));
     // A name in use is refused after the group.
     EXPECT_EQ(errorText([&] { scene->CreateCone(GROUP, "ball", 1, 2, 8); }),
               "Can not add node named \"ball\", an element with the same name already exist!");
@@ -444,6 +450,46 @@ TEST_F(EntityTest, CrowdRolesAndSizes) {
   });
 }
 
+// A move reaches the crowd manager as the role and the two flags say: a character only with the
+// character flag, an obstacle (box, cylinder, convex) only with the obstacle flag, other roles never.
+TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
+  using Crowd = KQ7::SRecastCrowdManager;
+  struct Case {
+    Crowd::RecastCrowdType type;
+    bool obstacle, character;
+    int obstacleUpdates, characterMoves;
+  };
+  const Case cases[] = {
+      {Crowd::RECAST_CYLINDER_OBSTACLE, true, false, 1, 0}, {Crowd::RECAST_CYLINDER_OBSTACLE, false, true, 0, 0},
+      {Crowd::RECAST_BOX_OBSTACLE, true, true, 1, 0},       {Crowd::RECAST_CONVEX_OBSTACLE, true, false, 1, 0},
+      {Crowd::RECAST_CHARACTER, true, true, 0, 1},          {Crowd::RECAST_STEERED_CHARACTER, false, true, 0, 1},
+      {Crowd::RECAST_CHARACTER, true, false, 0, 0},         {Crowd::RECAST_NAVIGATION_MESH, true, true, 0, 0},
+      {Crowd::RECAST_NONE, true, true, 0, 0},               {Crowd::RECAST_CYLINDER_OBSTACLE, false, false, 0, 0},
+  };
+  onVm([&] {
+    const Crowd* crowd = scene->GetRecastCrowdManager();
+    int n = 0;
+    for (const Case& c : cases) {
+      KQ7::SNode* node = scene->CreateNode("n" + std::to_string(n++));
+      node->SetRecastCrowdType(c.type);
+      node->UpdateRecastObject(c.obstacle, c.character);
+      auto obstacle = crowd->GetObstacles().find(node);
+      auto character = crowd->GetCharacters().find(node);
+      const int updates = obstacle == crowd->GetObstacles().end() ? 0 : obstacle->second;
+      const int moves = character == crowd->GetCharacters().end() ? 0 : character->second.moves;
+      EXPECT_EQ(updates, c.obstacleUpdates) << "role " << c.type << " flags " << c.obstacle << c.character;
+      EXPECT_EQ(moves, c.characterMoves) << "role " << c.type << " flags " << c.obstacle << c.character;
+    }
+    // The global setters pass their own two flags on.
+    KQ7::SNode* walker = scene->CreateNode("walker");
+    walker->SetRecastCrowdType(Crowd::RECAST_CHARACTER);
+    walker->SetGlobalPosition(Ogre::Vector3(1, 0, 0), true, true, false);
+    EXPECT_EQ(crowd->GetCharacters().at(walker).moves, 0);
+    walker->SetGlobalOrientation(Ogre::Quaternion(Ogre::Radian(1), Ogre::Vector3::UNIT_Y), false, false, true);
+    EXPECT_EQ(crowd->GetCharacters().at(walker).moves, 1);
+  });
+}
+
 // Body factories refuse zero sizes, meshes without triangles and a second body, and name their
 // shapes after the node; a reset brings the node back to where its body was made.
 TEST_F(EntityTest, BodiesOfNodesAndEntities) {
@@ -482,6 +528,34 @@ TEST_F(EntityTest, BodiesOfNodesAndEntities) {
     EXPECT_EQ(lines->CreateConvexHullBody(0.01f), nullptr);
     EXPECT_EQ(lines->CreateTreeBody(true), nullptr);
     EXPECT_FALSE(lines->HasBody());
+  });
+}
+
+// A body without mass follows its node when the subtree is told its bodies moved, and so do the
+// children's; a body with mass drives its subtree from the physics world's callback, so the call
+// visits nothing below it.
+TEST_F(EntityTest, UpdateNodeFromBodyFollowsMasslessBodiesOnly) {
+  onVm([&] {
+    KQ7::SNode* top = scene->CreateNode("top");
+    KQ7::SNode* below = scene->CreateNode("below");
+    below->AttachToParent(top);
+    KQ7::SBody* topBody = top->CreateBoxBody(Ogre::Vector3(1, 1, 1));
+    KQ7::SBody* belowBody = below->CreateBoxBody(Ogre::Vector3(1, 1, 1));
+    ASSERT_NE(topBody, nullptr);
+    ASSERT_NE(belowBody, nullptr);
+    below->GetOgreSceneNodePointer()->setPosition(Ogre::Vector3(0, 3, 0));
+    below->SetDirty(true);
+
+    topBody->SetMassMatrix(1, Ogre::Vector3(1, 1, 1));
+    const int before = belowBody->GetPoseUpdates();
+    top->UpdateNodeFromBody();
+    EXPECT_EQ(belowBody->GetPoseUpdates(), before);
+    EXPECT_EQ(belowBody->GetPosition(), Ogre::Vector3::ZERO);
+
+    topBody->SetMassMatrix(0, Ogre::Vector3(1, 1, 1));
+    top->UpdateNodeFromBody();
+    EXPECT_EQ(belowBody->GetPoseUpdates(), before + 1);
+    EXPECT_EQ(belowBody->GetPosition(), Ogre::Vector3(0, 3, 0));
   });
 }
 

@@ -3,6 +3,7 @@
 // all windows pick under after rendering, a press or release picks at once (column 0 too), and
 // the picking switches map script values to the window's selector.
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "KQ7Camera.h"
@@ -127,6 +128,34 @@ TEST_F(InputNativesTest, APressPicksAtOnceAndAMoveOnlyAfterRendering) {
     EXPECT_EQ(second->GetLastRayCast().entity, nullptr);
     root().Update();
     EXPECT_EQ(second->GetLastRayCast().entity, left);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(InputNativesTest, APostRenderReflexReadsThisFramesPick) {
+  onVm([&] {
+    // The reflex reports through the widget manager's seam whether it found a pick: a touch
+    // removal of 1 or 0, which leaves the mouse position alone.
+    ASSERT_EQ(compile("fun onPost(b, u) = KQ7BufferInjectTouchRemove b "
+                      "(if (KQ7BufferGetLastMouseInfos b) == nil then 0 else 1); 0;;\n"),
+              0)
+        << log->text();
+    ASSERT_EQ(evaluate("@onPost"), 1) << log->text();
+    buildScene();
+    ASSERT_EQ(ww->MMpush(m, ww->MMget(m, 0)), 0);
+    ASSERT_EQ(ww->MMpush(m, ww->MMget(m, 2)), 0);
+    ASSERT_EQ(ww->MMpush(m, NIL), 0);
+    ASSERT_EQ(KQ7::KQ7CbBufferPostRender(m), 0);
+    ww->MMpull(m);
+    // Over the sphere, then over nothing, then over it again: each frame's reflex sees the pick
+    // of that frame.
+    const std::pair<int, int> frames[] = {{0, 1}, {150, 0}, {1, 1}};
+    for (const auto& [x, seen] : frames) {
+      EXPECT_NE(call(KQ7::KQ7BufferInjectMouseMove, {ITOO(x), ITOO(60), NIL}), NIL);
+      root().Update();
+      EXPECT_EQ(injected().operation, "InjectTouchRemove") << x;
+      EXPECT_EQ(injected().values, std::vector<int>{seen}) << x;
+    }
     root().DeleteScene(scene);
   });
 }

@@ -223,6 +223,19 @@ TEST_F(NodeTest, AutoTrackingFacesTheTargetAlongMinusZ) {
     scene->DeleteNode(target);
     EXPECT_EQ(watcher->GetAutoTrackingTarget(), nullptr);
     EXPECT_EQ(watcher->GetOgreSceneNodePointer()->getAutoTrackTarget(), nullptr);
+    // Retargeted, a node is let go by its new target only; a deleted watcher is told nothing more.
+    KQ7::SNode* first = scene->CreateNode("first");
+    KQ7::SNode* second = scene->CreateNode("second");
+    watcher->SetAutoTracking(true, first, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
+    watcher->SetAutoTracking(true, second, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
+    scene->DeleteNode(first);
+    EXPECT_EQ(watcher->GetAutoTrackingTarget(), second);
+    EXPECT_EQ(watcher->GetOgreSceneNodePointer()->getAutoTrackTarget(), second->GetOgreSceneNodePointer());
+    KQ7::SNode* gone = scene->CreateNode("gone");
+    gone->SetAutoTracking(true, second, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
+    scene->DeleteNode(gone);
+    scene->DeleteNode(second);
+    EXPECT_EQ(watcher->GetAutoTrackingTarget(), nullptr);
   });
 }
 

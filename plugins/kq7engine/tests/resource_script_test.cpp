@@ -1,9 +1,13 @@
 // Resource files loaded into a scene again: a material script edited on disk replaces what it
 // defined (names from its current text, keywords in any case, quotes dropped, parents kept,
 // program references left alone), a missing file is logged once and still answers true, meshes
-// load and textures are only declared.
+// load and textures are only declared. A reloaded material reaches the wrappers and the entities
+// that draw it, in the next frame.
 #include <fstream>
 
+#include "KQ7Entity.h"
+#include "KQ7Material.h"
+#include "KQ7ResourceLoader.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
 
@@ -21,7 +25,7 @@ class ResourceScriptTest : public EngineTest {
     folder = ::testing::TempDir() + "e05_scripts";
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
     write("reload.material",
-          "material E05/Reloaded\n{\n  technique\n  {\n    pass\n    {\n      diffuse 1 0 0\n    }\n  }\n}\n"
+          "material E05/Reloaded\n{\n  technique\n  {\n    pass\n    {\n      ambient 1 0 0\n      diffuse 1 0 0\n    }\n  }\n}\n"
           "material E05/Kept\n{\n}\n");
     // OGRE indexes a folder's files when it is added: the files edited later exist from here.
     write("unload.txt", "  MATERIAL E05/Kept\n");
@@ -118,6 +122,86 @@ TEST_F(ResourceScriptTest, MeshesLoadAndTexturesAreDeclared) {
     ASSERT_TRUE(skeleton);
     EXPECT_TRUE(skeleton->isLoaded());
     EXPECT_FALSE(logged("KQ7 Error while parsing"));
+  });
+}
+
+// The quad drawn red from the script as OGRE first read it, then green once the edited script is
+// parsed into the scene: the wrapper and the quad's sub-entity hold the new material, whose
+// techniques the wrapper binds; a material new in the script gets its wrapper in that scene only.
+TEST_F(ResourceScriptTest, AReloadedMaterialIsDrawnInTheNextFrame) {
+  onVm([&] {
+    KQ7::SScene* other = root().CreateScene("other");
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    scene->SetAmbientLight(Ogre::ColourValue::White);
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setNearClipDistance(0.1f);
+    camera->setAutoAspectRatio(true);
+    KQ7::SNode* eye = scene->CreateNode("eyeNode");
+    eye->GetOgreSceneNodePointer()->attachObject(camera);
+    eye->SetPosition(Ogre::Vector3(0, 0, 4));
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+
+    KQ7::SMaterial* wrapper = scene->CreateMaterial(GROUP, "E05/Reloaded", false);
+    KQ7::SEntity* quad =
+        scene->CreatePlane(GROUP, "quad", KQ7::SPoint<float>(2, 2), KQ7::SPoint<int>(1, 1), KQ7::SPoint<float>(1, 1));
+    ASSERT_TRUE(quad->SetMaterial(wrapper, -1));
+    quad->Pitch(1.5708f, KQ7::SNode::LOCAL_TS);
+    for (int i = 0; i < 2; i++) root().Update();
+    ASSERT_TRUE(frameMatches(window, "e05_reload_before"));
+
+    const Ogre::MaterialPtr before = wrapper->getOgreMaterialPointer();
+    write("reload.material",
+          "material E05/Reloaded\n{\n  technique\n  {\n    pass\n    {\n      ambient 0 1 0\n      diffuse 0 1 0\n"
+          "    }\n  }\n}\nmaterial E05/Added\n{\n  technique\n  {\n    pass\n    {\n    }\n  }\n}\n");
+    EXPECT_TRUE(scene->ParseResourceScript(GROUP, "reload.material", KQ7::SResource::RESOURCE_MATERIAL));
+    EXPECT_FALSE(logged("KQ7 Error while parsing"));
+    EXPECT_EQ(KQ7::SResourceLoader::getSingleton().GetResourceScene(), nullptr);
+    const Ogre::MaterialPtr after = material("E05/Reloaded");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(wrapper->getOgreMaterialPointer(), after);
+    EXPECT_EQ(quad->getOgreEntityPointer()->getSubEntity(0)->getMaterial(), after);
+    ASSERT_NE(KQ7::TechniqueWrapperOf(after->getTechnique(0)), nullptr);
+    EXPECT_EQ(KQ7::TechniqueWrapperOf(after->getTechnique(0))->GetParentMaterial(), wrapper);
+
+    KQ7::SMaterial* added = scene->GetMaterial(GROUP, "E05/Added", false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getOgreMaterialPointer(), material("E05/Added"));
+    EXPECT_EQ(added->getOgreMaterialPointer()->getNumTechniques(), 1u);
+    ASSERT_NE(KQ7::TechniqueWrapperOf(added->getOgreMaterialPointer()->getTechnique(0)), nullptr);
+    EXPECT_EQ(other->GetMaterial(GROUP, "E05/Added", false), nullptr);
+
+    for (int i = 0; i < 2; i++) root().Update();
+    EXPECT_TRUE(frameMatches(window, "e05_reload_after"));
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+  });
+}
+
+// A wrapper collected during a parse that is not synced, then deleted, is not visited by the next
+// sync.
+TEST_F(ResourceScriptTest, ADeletedWrapperLeavesTheParsedCollection) {
+  onVm([&] {
+    KQ7::SResourceLoader& loader = KQ7::SResourceLoader::getSingleton();
+    KQ7::SMaterial* wrapper = scene->CreateMaterial(GROUP, "E05/Reloaded", false);
+    // The script parsed as OGRE's own parse would, without the scene's sync afterwards.
+    auto parse = [&] {
+      scene->UnloadMaterials("reload.material", GROUP);
+      Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource("reload.material", GROUP);
+      Ogre::MaterialManager::getSingleton().parseScript(stream, GROUP);
+    };
+    loader.SetResourceScene(scene);
+    parse();
+    loader.SetResourceScene(nullptr);
+    EXPECT_NE(scene->GetMaterial(GROUP, "E05/Kept", false), nullptr);
+    scene->DeleteMaterial(wrapper);
+    scene->DeleteMaterial(scene->GetMaterial(GROUP, "E05/Kept", false));
+    loader.SyncParsedMaterials();
+    // Outside a parse nothing is wrapped.
+    parse();
+    EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Reloaded", false), nullptr);
+    EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Kept", false), nullptr);
+    EXPECT_TRUE(material("E05/Reloaded"));
   });
 }
 

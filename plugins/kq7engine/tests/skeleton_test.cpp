@@ -1,12 +1,14 @@
 // Skeleton and bone nodes of a skinned entity: the bone hierarchy and its names (shared skeletons
 // cleaned and numbered), bone edits as new rest poses under a playing animation, world placement,
-// neutral answers without skeleton, deletion of bones and skeletons, lending a skeleton, and a
-// skinned entity that keeps playing after another scene with one is deleted.
+// neutral answers without skeleton, deletion of bones and skeletons, lending a skeleton, a
+// skinned entity that keeps playing after another scene with one is deleted, and nodes hung from
+// bones placed locally and in the world.
 #include <cmath>
 
 #include "ALStringCleaner.h"
 #include "KQ7Anim.h"
 #include "KQ7Entity.h"
+#include "KQ7Physics.h"
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
 #include "engine_fixture.h"
@@ -177,8 +179,21 @@ TEST_F(SkeletonTest, ANodeHungFromABoneFollowsIt) {
     e->GetOgreSceneNodePointer()->_update(true, false);
     const Ogre::Vector3 hung = blade->getParentNode()->_getDerivedPosition();
     EXPECT_TRUE(near(hung, Ogre::Vector3(0.5f, 1.5f, 0))) << hung;
-    // A bone answers from its skeleton's animations, whose states arrive with the animation kinds.
+    // A bone answers from its skeleton's animations ("wave" is enabled now), and its body is held
+    // still while one plays.
+    EXPECT_TRUE(arm->IsAnimated());
+    KQ7::SBody* body = arm->CreateBoxBody(Ogre::Vector3(0.2f, 0.2f, 0.2f));
+    ASSERT_NE(body, nullptr);
+    body->SetVelocity(Ogre::Vector3(1, 0, 0));
+    arm->UpdateNodeBody(false);
+    EXPECT_EQ(body->GetVelocity(), Ogre::Vector3::ZERO);
+    skeleton->GetAnimation("wave")->SetEnable(false);
     EXPECT_FALSE(arm->IsAnimated());
+    EXPECT_FALSE(e->getOgreEntityPointer()->getAnimationState("wave")->getEnabled());
+    body->SetVelocity(Ogre::Vector3(1, 0, 0));
+    arm->UpdateNodeBody(false);
+    EXPECT_EQ(body->GetVelocity(), Ogre::Vector3(1, 0, 0));
+    arm->DeleteBody();
     sword->DetachFromParent();
     EXPECT_FALSE(blade->isParentTagPoint());
     EXPECT_EQ(blade->getParentSceneNode(), sword->GetOgreSceneNodePointer());
@@ -186,6 +201,57 @@ TEST_F(SkeletonTest, ANodeHungFromABoneFollowsIt) {
     sword->AttachToParent(arm);
     scene->DeleteEntity(e);
     scene->DeleteEntity(sword);
+  });
+}
+
+// Global placement of a node hung from a bone: the offset is taken against the bone, so that the
+// object lands where it was asked to in the world, also under a moved, turned and scaled entity;
+// a turn given locally reaches the hung object too, and a node without object changes nothing.
+TEST_F(SkeletonTest, GlobalSettersUnderABonePlaceTheHungObject) {
+  onVm([&] {
+    KQ7::SEntity* e = skinned(scene, "e");
+    KQ7::SSkeleton* skeleton = scene->CreateSkeleton("eSkeleton", e, false);
+    KQ7::SBone* arm = skeleton->GetBone("e.arm");
+    e->SetPosition(Ogre::Vector3(5, 0, 0));
+    e->SetScale(Ogre::Vector3(2, 2, 2));
+    e->Yaw(0.5f, KQ7::SNode::WORLD_TS);
+    KQ7::SEntity* sword = scene->CreateEntity("sword", KQ7::SEntity::PREFAB_CUBE);
+    sword->AttachToParent(arm);
+    Ogre::Entity* blade = sword->getOgreEntityPointer();
+    auto hung = [&] {
+      playWave(e, 0.0f);
+      e->GetOgreSceneNodePointer()->_update(true, false);
+      return blade->getParentNode();
+    };
+
+    const Ogre::Vector3 target(4, 3, 1);
+    sword->SetGlobalPosition(target);
+    ASSERT_TRUE(blade->isParentTagPoint());
+    EXPECT_TRUE(hung()->_getDerivedPosition().positionEquals(target, 1e-3f)) << hung()->_getDerivedPosition();
+    const Ogre::Quaternion turn(Ogre::Radian(0.8f), Ogre::Vector3(1, 1, 0).normalisedCopy());
+    sword->SetGlobalOrientation(turn);
+    ASSERT_TRUE(blade->isParentTagPoint());
+    EXPECT_TRUE(hung()->_getDerivedOrientation().equals(turn, Ogre::Radian(1e-3f))) << hung()->_getDerivedOrientation();
+    EXPECT_TRUE(hung()->_getDerivedPosition().positionEquals(target, 1e-3f));
+
+    const Ogre::Quaternion local(Ogre::Radian(0.3f), Ogre::Vector3::UNIT_Z);
+    sword->SetOrientation(local);
+    EXPECT_TRUE(hung()->getOrientation().equals(local, Ogre::Radian(1e-4f)));
+
+    // An entity scaled to nothing leaves the offset as it was.
+    const Ogre::Vector3 offset = hung()->getPosition();
+    e->GetOgreSceneNodePointer()->setScale(Ogre::Vector3::ZERO);
+    sword->SetGlobalPosition(Ogre::Vector3(9, 9, 9));
+    EXPECT_EQ(hung()->getPosition(), offset);
+
+    KQ7::SNode* plain = scene->CreateNode("plain");
+    plain->AttachToParent(arm);
+    plain->SetGlobalPosition(Ogre::Vector3(1, 2, 3));
+    plain->SetGlobalOrientation(turn);
+    EXPECT_EQ(plain->GetPosition(), Ogre::Vector3::ZERO);
+    EXPECT_EQ(plain->GetOrientation(), Ogre::Quaternion::IDENTITY);
+    scene->DeleteEntity(sword);
+    scene->DeleteEntity(e);
   });
 }
 

@@ -1,6 +1,7 @@
 // The stereo-mode and stereo-camera natives of "KQ7Zelm.pkg" over a buffer: script values mapped
 // to modes, spacing and rotation read back, and the settings that refuse inside a render callback.
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -296,6 +297,97 @@ TEST_F(StereoNativesTest, MeshMappingEyeSizesAndTheStereoWindow) {
     EXPECT_EQ(stereo.GetStereoWindowSize().x, 800);
     EXPECT_EQ(stereo.GetStereoWindowMonitor(), 2);
     EXPECT_FALSE(stereo.GetStereoWindowEnabled());
+    ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
+  });
+}
+
+TEST_F(StereoNativesTest, DistortionMeshesSkipWhatIsMissingAndEyeTexturesAreHandles) {
+  onVm([&] {
+    bindBuffer();
+    const KQ7::StereoManager& stereo = window->GetStereoManager();
+    auto push = [&](int32_t v) { ASSERT_EQ(ww->MMpush(m, v), 0); };
+    // A list of the values pushed by `elements` (each leaves one value), built from its end.
+    auto pushList = [&](const std::vector<std::function<void()>>& elements) {
+      push(NIL);
+      for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        (*it)();
+        // [element next]: the element is on top, the rest of the list below it; swapped in place,
+        // since a push may collect and move what a local holds.
+        const int32_t element = ww->MMget(m, 0);
+        ww->MMset(m, 0, ww->MMget(m, 1));
+        ww->MMset(m, 1, element);
+        ASSERT_EQ(zelm::pushTuple(m, 2), 0);
+      }
+    };
+    auto pushFloats = [&](std::initializer_list<int32_t> values) {
+      for (int32_t v : values) push(v);
+      ASSERT_EQ(zelm::pushTuple(m, static_cast<int>(values.size())), 0);
+    };
+    // [position uvs a b]; a NIL position makes the vertex one to skip.
+    auto vertex = [&](bool withPosition, float x, std::vector<std::function<void()>> uvs, int32_t a) {
+      return [=, &push, &pushList, &pushFloats] {
+        if (withPosition) {
+          pushFloats({FTOO(x), FTOO(x + 1), NIL});
+        } else {
+          push(NIL);
+        }
+        pushList(uvs);
+        push(a);
+        push(FTOO(0.5f));
+        ASSERT_EQ(zelm::pushTuple(m, 4), 0);
+      };
+    };
+    auto uv = [&](float u) { return [=, &pushFloats] { pushFloats({FTOO(u), FTOO(u / 2)}); }; };
+    auto nil = [&] { return [&push] { push(NIL); }; };
+    auto index = [&](int32_t i) { return [=, &push] { push(i); }; };
+    auto pushMesh = [&](float base) {
+      pushList({vertex(true, base, {uv(0.5f), nil(), uv(1.0f)}, FTOO(0.25f)), nil(),
+                vertex(false, 9, {uv(0.1f)}, FTOO(0.75f)), vertex(true, base + 2, {}, NIL)});
+      pushList({index(ITOO(0)), index(ITOO(-1)), nil(), index(ITOO(1))});
+      ASSERT_EQ(zelm::pushTuple(m, 2), 0);
+    };
+    // A NIL mesh gives NIL and sets nothing.
+    push(ww->MMget(m, 0));
+    pushMesh(1);
+    push(NIL);
+    ASSERT_EQ(KQ7::KQ7BufferSetStereoMeshes(m), 0);
+    EXPECT_EQ(ww->MMpull(m), NIL);
+    EXPECT_TRUE(stereo.GetStereoMesh(true).vertices.empty());
+
+    push(ww->MMget(m, 0));
+    pushMesh(1);
+    pushMesh(10);
+    ASSERT_EQ(KQ7::KQ7BufferSetStereoMeshes(m), 0);
+    EXPECT_EQ(ww->MMpull(m), ITOO(1));
+    for (const bool left : {true, false}) {
+      const KQ7::StereoManager::Mesh& mesh = stereo.GetStereoMesh(left);
+      const float base = left ? 1.0f : 10.0f;
+      ASSERT_EQ(mesh.vertices.size(), 2u) << left;
+      EXPECT_EQ(mesh.vertices[0], Ogre::Vector3(base, base + 1, 0));
+      EXPECT_EQ(mesh.vertices[1], Ogre::Vector3(base + 2, base + 3, 0));
+      ASSERT_EQ(mesh.uvs.size(), 2u);
+      ASSERT_EQ(mesh.uvs[0].size(), 2u);
+      EXPECT_EQ(mesh.uvs[0][1], Ogre::Vector2(1.0f, 0.5f));
+      EXPECT_TRUE(mesh.uvs[1].empty());
+      EXPECT_EQ(mesh.vignette, (std::vector<float>{0.25f, 0.0f}));
+      EXPECT_EQ(mesh.timeWarp, (std::vector<float>{0.5f, 0.5f}));
+      EXPECT_EQ(mesh.indices, (std::vector<int>{0, 1}));
+    }
+
+    // The eye textures: two handles holding the native ids, and 0 for a render system that is no
+    // Direct3D 11.
+    const int32_t textures = call(KQ7::KQ7BufferGetStereoTextures, {});
+    ASSERT_TRUE(ISREF(textures));
+    ASSERT_EQ(ww->MMsize(m, OTOP(textures)), 3);
+    for (int i = 0; i < 2; i++) {
+      const int32_t handle = ww->MMfetch(m, OTOP(textures), i);
+      ASSERT_TRUE(ISREF(handle)) << i;
+      const int32_t inner = ww->MMfetch(m, OTOP(handle), 0);
+      ASSERT_TRUE(ISREF(inner)) << i;
+      EXPECT_EQ(zelm::pointerOf(m, inner), nullptr) << i;
+    }
+    EXPECT_EQ(ww->MMfetch(m, OTOP(textures), 2), ITOO(0));
+    EXPECT_EQ(call(KQ7::KQ7BufferGetStereoTextures, {}, true), NIL);
     ww->OBJdelTM(m, KQ7::KQ7BUFFER, ww->MMget(m, 0));
   });
 }

@@ -31,6 +31,20 @@ int pushPointer(Mmachine* m, void* p) {
   return block < 0 ? block : ww->MMpush(m, PTOO(block));
 }
 
+int pushObjPtr(Mmachine* m, void* native) {
+  if (int k = pushPointer(m, native)) return k;
+  const int32_t outer = ww->MMmalloc(m, 1, TYPETAB);
+  if (outer < 0) {
+    ww->MMechostr(2, "MMstorePointer: MMmalloc failed with size %d\n", 1);
+    ww->MMpull(m);
+    return outer;
+  }
+  // The allocation may have moved the inner block: its value is read from the stack afterwards.
+  ww->MMstore(m, outer, 0, ww->MMget(m, 0));
+  ww->MMset(m, 0, PTOO(outer));
+  return 0;
+}
+
 void* pointerOf(Mmachine* m, int32_t value) {
   static const auto read = reinterpret_cast<ReadPointer>(ww->SCgetExtra("MMreadPointer"));
   int32_t block = blockOf(value);

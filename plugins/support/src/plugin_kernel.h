@@ -25,6 +25,11 @@ template <typename T>
 T* objectOf(Mmachine* m, int32_t value) {
   return static_cast<T*>(pointerOf(m, value));
 }
+// Pushes an "ObjPtr" value, a native handle handed to scripts that never read it: a one-word block
+// whose field refers to a raw block holding `native` at full width. The outer block is scanned by
+// the collector, so the inner one lives and moves with it. 0, or the allocation's code with
+// "MMstorePointer: MMmalloc failed with size %d\n" logged.
+int pushObjPtr(Mmachine* m, void* native);
 // Marks the value's object destroyed (its block then holds 0), so that later natives answer NIL.
 void clearPointer(Mmachine* m, int32_t value);
 

@@ -12,14 +12,16 @@ ArFeaturedDetector::ArFeaturedDetector() {
 
 ArFeaturedDetector::~ArFeaturedDetector() { StopThreading(); }
 
-void ArFeaturedDetector::fitTo640x480(cv::Mat& gray) {
+void ArFeaturedDetector::fitTo640x480(cv::Mat& gray) { fitGrayTo640x480(gray, cv::INTER_CUBIC); }
+
+void fitGrayTo640x480(cv::Mat& gray, int interpolation) {
   if (gray.rows == 480 && gray.cols == 640) return;
   cv::Size size;
   if (gray.rows < gray.cols)
     size = cv::Size(640, static_cast<int>(static_cast<float>(gray.rows) * 640.f / gray.cols));
   else
     size = cv::Size(static_cast<int>(static_cast<float>(gray.cols) * 480.f / gray.rows), 480);
-  cv::resize(gray, gray, cv::Size(std::max(size.width, 1), std::max(size.height, 1)), 0, 0, cv::INTER_CUBIC);
+  cv::resize(gray, gray, cv::Size(std::max(size.width, 1), std::max(size.height, 1)), 0, 0, interpolation);
 }
 
 void ArFeaturedDetector::pass(LASTDATA& data) {

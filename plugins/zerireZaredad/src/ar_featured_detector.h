@@ -22,5 +22,8 @@ class ArFeaturedDetector : public DetectorLoop, private didizuduzar::Thread {
   LASTDATA lastData_;
 };
 
+// `gray` fitted, in place, to 640 x 480 keeping its proportions, resampled with `interpolation`.
+void fitGrayTo640x480(cv::Mat& gray, int interpolation);
+
 // Gives the AR manager its picture detector and picture markers; the toolkit's load calls it.
 void installPictureMarkers();

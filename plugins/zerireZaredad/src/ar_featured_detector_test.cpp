@@ -1,8 +1,11 @@
 // The picture detector's pass: the grey frame's fitting, the frames it skips, and the rule that a
-// visible picture marker is the only one followed.
+// visible picture marker is the only one followed (also with the box in its scene).
 #include "ar_featured_detector.h"
 
 #include <gtest/gtest.h>
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "ar_featured_marker.h"
 #include "ar_manager.h"
@@ -90,6 +93,53 @@ TEST_F(FeaturedPass, FramesWithoutAGreyImageOrValidCameraChangeNothing) {
   a->SetVisible(true);
   ArFeaturedDetector::pass(noCamera);
   EXPECT_TRUE(a->IsVisible());
+}
+
+// Two picture markers, the box and another picture, on 640 x 480 frames showing the box in its
+// scene (512 x 384, at its own scale: enlarged 1.25 times the picture marker no longer finds it),
+// equalised by the pass: the box is found near where a plain feature pipeline puts it (4 to 12 px
+// off depending on the detail and on the other marker's training, hence 15), and the other marker
+// is kept invisible on every pass.
+TEST_F(FeaturedPass, TheBoxIsFoundInItsSceneAndTheOtherPictureKeptInvisible) {
+  const std::string data = "/usr/share/doc/opencv-doc/examples/data/";
+  cv::Mat box = cv::imread(data + "box.png"), scene = cv::imread(data + "box_in_scene.png");
+  ASSERT_FALSE(box.empty() || scene.empty());
+  cv::Ptr<cv::AKAZE> akaze = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, 0.0002f);
+  std::vector<cv::KeyPoint> kp1, kp2;
+  cv::Mat d1, d2;
+  akaze->detectAndCompute(gray(box), cv::noArray(), kp1, d1);
+  akaze->detectAndCompute(gray(scene), cv::noArray(), kp2, d2);
+  std::vector<std::vector<cv::DMatch>> knn;
+  cv::BFMatcher(cv::NORM_HAMMING).knnMatch(d1, d2, knn, 2);
+  std::vector<cv::Point2f> from, to;
+  for (const auto& m : knn)
+    if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance) {
+      from.push_back(kp1[static_cast<size_t>(m[0].queryIdx)].pt);
+      to.push_back(kp2[static_cast<size_t>(m[0].trainIdx)].pt);
+    }
+  cv::Mat plain = cv::findHomography(from, to, cv::RANSAC, 3.0);
+  ASSERT_FALSE(plain.empty());
+
+  cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(128, 128, 128));
+  const cv::Point2f offset(64, 48);
+  scene.copyTo(frame(cv::Rect(cv::Point(offset), scene.size())));
+  std::vector<cv::Point2f> expected = project(plain, box.size());
+  for (cv::Point2f& p : expected) p += offset;
+
+  ArManager* ar = ArManager::GetInstance();
+  ArMarker* boxMarker = ar->AddMarker(box, 0.2f, 600);
+  ArMarker* other = ar->AddMarker(featurePicture(7), 0.2f, 600);
+  ASSERT_TRUE(boxMarker && other);
+  for (int i = 0; i < 3; i++) {
+    LASTDATA data = frameOf(frame);
+    ArFeaturedDetector::pass(data);
+    EXPECT_FALSE(other->IsVisible()) << i;
+    if (i == 0) {
+      ASSERT_TRUE(boxMarker->IsVisible());
+      EXPECT_LT(maxCornerError(boxMarker->GetCorners(), expected), 15.0);
+    }
+    other->SetVisible(true);  // forced off again by the next pass while the box is visible
+  }
 }
 
 TEST(PictureMarkersInstalled, TheManagerMakesPictureMarkersAndTheirDetector) {

@@ -95,7 +95,15 @@ void ArFeaturedMarker::SetTrackedImage(const cv::Mat& image) {
 }
 
 void ArFeaturedMarker::fillMask() {
+  // A mask still to be drawn would have been made at its size first.
+  if (maskPending_) detectionMask_.create(maskSize_, CV_8U);
+  maskPending_ = false;
   if (!detectionMask_.empty()) detectionMask_.setTo(255);
+}
+
+const cv::Mat& ArFeaturedMarker::DetectionMask() {
+  drawMask();
+  return detectionMask_;
 }
 
 bool ArFeaturedMarker::initTrackingPicture() {
@@ -139,17 +147,42 @@ bool ArFeaturedMarker::ZoneRequested() {
 }
 
 bool ArFeaturedMarker::GetWarpedMarker(cv::Mat& view) {
+  cv::Mat source, H;
+  cv::Size size;
+  unsigned long serial;
+  {
+    std::lock_guard<std::mutex> hold(warpMutex_);
+    if (!warpedPicture_.empty()) {
+      view = warpedPicture_.clone();
+      return true;
+    }
+    if (keptView_.empty()) return false;
+    source = keptView_;
+    H = viewHomography_;
+    size = warpSize_;
+    serial = warpSerial_;
+  }
+  // Warped outside the lock, so a detection storing its frame meanwhile does not wait for it.
+  cv::Mat warped;
+  try {
+    cv::warpPerspective(source, warped, H, size, cv::INTER_CUBIC | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                        cv::Scalar());
+  } catch (const cv::Exception&) {
+    return false;
+  }
   std::lock_guard<std::mutex> hold(warpMutex_);
-  if (warpedPicture_.empty()) return false;
-  view = warpedPicture_.clone();
+  if (serial == warpSerial_) warpedPicture_ = warped;
+  view = warped.clone();
   return true;
 }
 
 void ArFeaturedMarker::resetFollowing(cv::Size frameSize) {
   previousPyramid_.clear();
+  pyramidOfThisFrame_ = false;
   framePoints_.clear();
   referencePoints_.clear();
   detectionMask_ = cv::Mat(frameSize, CV_8U, cv::Scalar(255));
+  maskPending_ = false;
   cornerFilter_.Reset();
 }
 
@@ -182,6 +215,7 @@ void ArFeaturedMarker::learnZone(const cv::Mat& frame, cv::Size referenceSize) {
 }
 
 bool ArFeaturedMarker::detectFeatured(const cv::Mat& frame, const cv::Mat& view, cv::Size referenceSize) {
+  pyramidOfThisFrame_ = false;
   bool zonePending = ZoneRequested();
   if (frame.size() != lastFrameSize_ || zonePending) resetFollowing(frame.size());
   lastFrameSize_ = frame.size();
@@ -210,6 +244,7 @@ bool ArFeaturedMarker::detectFeatured(const cv::Mat& frame, const cv::Mat& view,
   tracking_ = detect(frame, view);
   if (!tracking_) {
     previousPyramid_.clear();
+    pyramidOfThisFrame_ = false;
     framePoints_.clear();
     referencePoints_.clear();
     fillMask();
@@ -220,6 +255,7 @@ bool ArFeaturedMarker::detectFeatured(const cv::Mat& frame, const cv::Mat& view,
 
 bool ArFeaturedMarker::detect(const cv::Mat& frame, const cv::Mat& view) {
   if (!robustMatcher_) return false;
+  drawMask();
   if (detectionMask_.empty() || detectionMask_.size() != frame.size())
     detectionMask_ = cv::Mat(frame.size(), CV_8U, cv::Scalar(255));
   try {
@@ -232,10 +268,13 @@ bool ArFeaturedMarker::detect(const cv::Mat& frame, const cv::Mat& view) {
     referencePoints_ = picturePoints;
     cv::Mat H;
     if (!GetHomography(picturePoints, framePoints, H) || !GetCorners(H)) return false;
-    previousPyramid_.clear();
-    std::vector<cv::Point2f> unusedReference, unusedNext;
-    detectMotionFlow(frame, view, {}, {}, unusedReference, unusedNext);
-    warpView(frame, view, H);
+    // A following attempt that failed on this frame has already built its pyramid.
+    if (!pyramidOfThisFrame_) {
+      previousPyramid_.clear();
+      std::vector<cv::Point2f> unusedReference, unusedNext;
+      detectMotionFlow(frame, view, {}, {}, unusedReference, unusedNext);
+    }
+    keepView(frame, view, H);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -243,17 +282,23 @@ bool ArFeaturedMarker::detect(const cv::Mat& frame, const cv::Mat& view) {
 }
 
 // H is in the searched frame's pixels; the view may be larger (the camera's own size), so H is
-// scaled to it first.
-void ArFeaturedMarker::warpView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H) {
+// scaled to it. Only the frame is copied here: the bicubic warp at the picture's size costs about as
+// much as the detection itself, and only a script asking for the view needs it.
+void ArFeaturedMarker::keepView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H) {
   if (view.empty()) return;
   cv::Mat scale = (cv::Mat_<double>(3, 3) << static_cast<double>(view.cols) / frame.cols, 0, 0, 0,
                    static_cast<double>(view.rows) / frame.rows, 0, 0, 0, 1);
   cv::Mat toView = scale * H;
-  cv::Mat warped;
-  cv::warpPerspective(view, warped, toView, picture_.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
-                      cv::BORDER_CONSTANT, cv::Scalar());
+  // A buffer a warp in progress still reads is left to it (the count read atomically: that warp
+  // lets it go on the VM thread).
+  if (spareView_.u && CV_XADD(&spareView_.u->refcount, 0) > 1) spareView_.release();
+  view.copyTo(spareView_);
   std::lock_guard<std::mutex> hold(warpMutex_);
-  warpedPicture_ = warped;
+  std::swap(spareView_, keptView_);
+  viewHomography_ = toView;
+  warpSize_ = picture_.size();
+  warpedPicture_.release();
+  warpSerial_++;
 }
 
 bool ArFeaturedMarker::detectMotionFlow(const cv::Mat& frame, const cv::Mat&,
@@ -261,10 +306,14 @@ bool ArFeaturedMarker::detectMotionFlow(const cv::Mat& frame, const cv::Mat&,
                                         const std::vector<cv::Point2f>& previousPoints,
                                         std::vector<cv::Point2f>& outReference, std::vector<cv::Point2f>& outNext) {
   try {
-    cv::buildOpticalFlowPyramid(frame, nextPyramid_, kFlowWindow, kFlowLevels, true, cv::BORDER_REFLECT_101,
+    // Without derivatives: the flow needs those of the previous frame only, and computes them
+    // itself, with the same values; stored with each pyramid they would be made for every frame,
+    // a detection's and a lost one's too, at more than twice the cost of the pyramid itself.
+    cv::buildOpticalFlowPyramid(frame, nextPyramid_, kFlowWindow, kFlowLevels, false, cv::BORDER_REFLECT_101,
                                 cv::BORDER_CONSTANT, true);
     if (previousPoints.empty() || previousPyramid_.empty()) {
       std::swap(previousPyramid_, nextPyramid_);
+      pyramidOfThisFrame_ = true;
       return false;
     }
     std::vector<cv::Point2f> next;
@@ -274,6 +323,7 @@ bool ArFeaturedMarker::detectMotionFlow(const cv::Mat& frame, const cv::Mat&,
                              kFlowLevels, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 200, 0.02),
                              256, 0.001);
     std::swap(previousPyramid_, nextPyramid_);
+    pyramidOfThisFrame_ = true;
     size_t n = std::min({referencePoints.size(), previousPoints.size(), next.size(), status.size(), error.size()});
     for (size_t i = 0; i < n; i++)
       if (status[i] == 1 && error[i] < kFlowMaxError) {

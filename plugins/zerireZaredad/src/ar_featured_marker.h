@@ -34,7 +34,8 @@ class ArFeaturedMarker : public ArMarker {
   // One frame: detection or following, pose, pixel position, orientation and visibility. `frame` is
   // the grey frame searched, `view` the image the rectified view is cut from.
   void Update(const cv::Mat& frame, const cv::Mat& view, const aruco::CameraParameters& intrinsics, bool mirror);
-  // A copy of the last rectified view; false while there is none.
+  // A copy of the last rectified view; false while there is none. The view is warped here, on the
+  // first call after a detection, from the frame that detection kept.
   bool GetWarpedMarker(cv::Mat& view) override;
 
   // The steps of Update, also used by the face marker.
@@ -57,7 +58,7 @@ class ArFeaturedMarker : public ArMarker {
   // Read by tests and by the face marker.
   const cv::Mat& Picture() const { return picture_; }
   size_t TrainKeypointCount() const { return trainKeypoints_.size(); }
-  const cv::Mat& DetectionMask() const { return detectionMask_; }
+  const cv::Mat& DetectionMask();
   bool IsTracking() const { return tracking_; }
   bool ZoneRequested();
   RobustMatcher* Matcher() { return robustMatcher_.get(); }
@@ -72,9 +73,10 @@ class ArFeaturedMarker : public ArMarker {
   void commonSetUp();
   void resetFollowing(cv::Size frameSize);
   void fillMask();
+  void drawMask();
   void learnZone(const cv::Mat& frame, cv::Size referenceSize);
   bool detect(const cv::Mat& frame, const cv::Mat& view);
-  void warpView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H);
+  void keepView(const cv::Mat& frame, const cv::Mat& view, const cv::Mat& H);
 
   cv::Mat picture_;
   std::string sourcePath_;
@@ -85,8 +87,15 @@ class ArFeaturedMarker : public ArMarker {
   std::shared_ptr<cv::DescriptorMatcher> matcher_;
   std::unique_ptr<RobustMatcher> robustMatcher_;
   cv::Mat detectionMask_;
+  // The corners of the last accepted homography and the mask's size then, while the mask inside
+  // them is not drawn yet.
+  std::vector<cv::Point2f> maskCorners_;
+  cv::Size maskSize_;
+  bool maskPending_ = false;
   std::vector<cv::Point2f> referencePoints_, framePoints_;
   std::vector<cv::Mat> previousPyramid_, nextPyramid_;
+  // previousPyramid_ is the pyramid of the frame of the current pass.
+  bool pyramidOfThisFrame_ = false;
   bool tracking_ = false;
   cv::Size lastFrameSize_;
   FilterDoubleExponential cornerFilter_;
@@ -96,7 +105,12 @@ class ArFeaturedMarker : public ArMarker {
   bool zoneRequested_ = false;
   cv::Rect zone_;
 
-  cv::Mat warpedPicture_;
+  // The rectified view of the last detection: the view it saw, the homography from the picture
+  // into it and the picture's size then; the warp, once asked for; a serial telling detections
+  // apart. spareView_, the detector thread's own, is filled before it is swapped in.
+  cv::Mat keptView_, viewHomography_, warpedPicture_, spareView_;
+  cv::Size warpSize_;
+  unsigned long warpSerial_ = 0;
   std::mutex warpMutex_;
 };
 

@@ -3,7 +3,10 @@
 // across frames, zones, and OpenCV's own test pairs with their known answers.
 #include "ar_featured_marker.h"
 
+#include <atomic>
 #include <cmath>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <opencv2/calib3d.hpp>
@@ -269,6 +272,91 @@ TEST_F(PictureMarker, RectifiedViewShowsThePictureAtEitherViewSize) {
   }
 }
 
+// The view is warped when asked for, from the frame of the last detection: a caller writing over
+// its frame buffer afterwards, or a frame where the picture is lost, does not change it; the next
+// detection replaces it.
+TEST_F(PictureMarker, RectifiedViewIsTheLastDetectionsFrame) {
+  Scene s = sceneAt(picture(), facing(0.1, 0.15, 0.05, {0, 0, 0.45}));
+  cv::Mat wanted;
+  cv::resize(gray(picture()), wanted, cv::Size(400, 300), 0, 0, cv::INTER_AREA);
+  auto shown = [](const cv::Mat& view) {
+    cv::Mat small;
+    cv::resize(gray(view), small, cv::Size(400, 300), 0, 0, cv::INTER_AREA);
+    return small;
+  };
+  ArFeaturedMarker marker(picture(), 1025, kSize, 100);
+  cv::Mat buffer = s.frame.clone();
+  marker.Update(gray(s.frame), buffer, camera(), false);
+  ASSERT_TRUE(marker.IsVisible());
+  buffer.setTo(cv::Scalar::all(0));
+  cv::Mat empty = background(2);
+  marker.Update(gray(empty), empty, camera(), false);
+  ASSERT_FALSE(marker.IsVisible());
+
+  cv::Mat first, again;
+  ASSERT_TRUE(marker.GetWarpedMarker(first));
+  EXPECT_GE(correlation(shown(first), wanted), 0.8);
+  ASSERT_TRUE(marker.GetWarpedMarker(again));
+  EXPECT_EQ(cv::norm(first, again, cv::NORM_INF), 0);
+  // A copy: writing over it leaves the marker's view alone.
+  again.setTo(cv::Scalar::all(0));
+  ASSERT_TRUE(marker.GetWarpedMarker(again));
+  EXPECT_EQ(cv::norm(first, again, cv::NORM_INF), 0);
+
+  cv::Mat flat(s.frame.size(), s.frame.type(), cv::Scalar::all(128));
+  marker.Update(gray(s.frame), flat, camera(), false);
+  ASSERT_TRUE(marker.IsVisible());
+  cv::Mat replaced;
+  ASSERT_TRUE(marker.GetWarpedMarker(replaced));
+  cv::Mat middle = gray(replaced)(cv::Rect(replaced.cols / 4, replaced.rows / 4, replaced.cols / 2, replaced.rows / 2));
+  double low, high;
+  cv::minMaxLoc(middle, &low, &high);
+  EXPECT_EQ(low, 128);
+  EXPECT_EQ(high, 128);
+}
+
+// Detections on the detector's thread replace the kept frame while the VM thread warps the last
+// one, and the detector writes each frame into the same buffer, as its loop does: each view asked
+// for is whole, of one frame, never torn. The frames are flat (the search runs on the grey frame),
+// so a torn view shows two values.
+TEST_F(PictureMarker, RectifiedViewAskedForDuringDetections) {
+  Scene s = sceneAt(picture(), facing(0.1, 0.15, 0.05, {0, 0, 0.45}));
+  cv::Mat searched = gray(s.frame), lost = background(2), lostGray = gray(lost);
+  cv::Mat buffer(s.frame.size(), s.frame.type());
+  ArFeaturedMarker marker(picture(), 1025, kSize, 100);
+  std::atomic<int> found{0};
+  std::atomic<bool> done{false};
+  std::thread detector([&] {
+    for (int i = 0; i < 16; i++) {
+      marker.Update(lostGray, lost, camera(), false);
+      buffer.setTo(cv::Scalar::all(i % 2 ? 192 : 64));
+      marker.Update(searched, buffer, camera(), false);
+      if (marker.IsVisible()) found++;
+    }
+    done = true;
+  });
+  int asked = 0, torn = 0;
+  std::set<double> seen;
+  while (!done.load()) {
+    cv::Mat view;
+    if (!marker.GetWarpedMarker(view)) {
+      std::this_thread::yield();
+      continue;
+    }
+    asked++;
+    cv::Mat middle = gray(view)(cv::Rect(view.cols / 4, view.rows / 4, view.cols / 2, view.rows / 2));
+    double low, high;
+    cv::minMaxLoc(middle, &low, &high);
+    if (low != high) torn++;
+    seen.insert(low);
+  }
+  detector.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(found.load(), 16);
+  EXPECT_GE(asked, 1);
+  for (double v : seen) EXPECT_TRUE(v == 64 || v == 192) << v;
+}
+
 TEST_F(PictureMarker, FollowedAcrossFramesLostWithoutThePictureFoundAgain) {
   ArFeaturedMarker marker(picture(), 1025, kSize, 100);
   auto counting = std::make_shared<CountingFeature2D>(marker.Matcher()->frameDetector);
@@ -371,7 +459,13 @@ TEST_F(PictureMarker, AZoneShowingASecondPictureMakesItFoundToo) {
   EXPECT_TRUE(marker.IsVisible());
 }
 
+// The LSH tables are drawn from OpenCV's thread RNG, which the tests before move on; on these real
+// pairs the draw moves the corners by a few pixels (3 to 11 on graf3), so each test starts from the
+// RNG's first state, as in a process of its own.
+void freshRng() { cv::theRNG() = cv::RNG(); }
+
 TEST(PictureMarkerRealImages, GraffitiFoundAtItsGroundTruthHomography) {
+  freshRng();
   cv::Mat picture = cv::imread(kData + "graf1.png"), frame = cv::imread(kData + "graf3.png");
   ASSERT_FALSE(picture.empty() || frame.empty());
   cv::FileStorage truth(kData + "H1to3p.xml", cv::FileStorage::READ);
@@ -385,6 +479,7 @@ TEST(PictureMarkerRealImages, GraffitiFoundAtItsGroundTruthHomography) {
 }
 
 TEST(PictureMarkerRealImages, BoxFoundWhereAPlainPipelineFindsIt) {
+  freshRng();
   cv::Mat picture = cv::imread(kData + "box.png"), scene = cv::imread(kData + "box_in_scene.png");
   ASSERT_FALSE(picture.empty() || scene.empty());
   cv::Ptr<cv::AKAZE> akaze = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, 0.0002f);

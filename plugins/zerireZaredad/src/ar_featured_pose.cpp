@@ -76,10 +76,21 @@ bool ArFeaturedMarker::GetCorners(const cv::Mat& H) {
   cornerFilter_.Update(p);
   const std::vector<cv::Point2f>& c = cornerFilter_.Output();
   SetCoords(c);
-  cv::Size maskSize = detectionMask_.empty() ? lastFrameSize_ : detectionMask_.size();
-  detectionMask_.create(maskSize, CV_8U);
+  // Only a detection searches within the mask, and most passes are following ones: it is drawn
+  // when a detection is about to use it, or when it is read.
+  if (!maskPending_) maskSize_ = detectionMask_.empty() ? lastFrameSize_ : detectionMask_.size();
+  maskCorners_ = c;
+  maskPending_ = true;
+  return true;
+}
+
+void ArFeaturedMarker::drawMask() {
+  if (!maskPending_) return;
+  maskPending_ = false;
+  const std::vector<cv::Point2f>& c = maskCorners_;
+  detectionMask_.create(maskSize_, CV_8U);
   detectionMask_.setTo(0);
-  cv::Rect box = cv::boundingRect(c) & cv::Rect(0, 0, maskSize.width, maskSize.height);
+  cv::Rect box = cv::boundingRect(c) & cv::Rect(0, 0, maskSize_.width, maskSize_.height);
   // Along a row each side's line equation is linear in x: value = offset - slope * x.
   const cv::Point2f lines[4][2] = {{c[0], c[3]}, {c[1], c[2]}, {c[0], c[1]}, {c[3], c[2]}};
   for (int y = box.y; y < box.y + box.height; y++) {
@@ -98,7 +109,6 @@ bool ArFeaturedMarker::GetCorners(const cv::Mat& H) {
       row[x] = across && down ? 255 : 0;
     }
   }
-  return true;
 }
 
 void ArFeaturedMarker::calculateFeaturedExtrinsics(float size, const aruco::CameraParameters& intrinsics, bool rotate) {

@@ -7,6 +7,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "ar_blob_detector.h"
+#include "ar_face_detector.h"
 #include "ar_slam.h"
 #include "ar_tk_detector.h"
 #include "ar_tk_marker.h"
@@ -201,6 +203,12 @@ ArMarker* ArManager::AddMarker(const std::string& path, float size, unsigned int
                       [&](unsigned int id) { return std::make_unique<ArTkMarker>(path, id, size, density); });
 }
 
+ArMarker* ArManager::AddFaceMarker(float size) {
+  return AddMarkerOfKind(
+      ArMarker::MARKER_FACE, [] { return std::make_unique<ArFaceDetector>(); },
+      [size](unsigned int id) { return std::make_unique<ArFaceMarker>(id, size); });
+}
+
 void ArManager::RemoveMarker(ArMarker* marker) {
   std::unique_ptr<DetectorLoop> fiducial, featured, face;
   std::unique_ptr<ArMarkerSetDetector> nft;
@@ -234,6 +242,10 @@ DetectorLoop* ArManager::AddBlobDetector(std::unique_ptr<DetectorLoop> detector)
   if (!detector) return nullptr;
   blobDetectors_.push_back(std::move(detector));
   return blobDetectors_.back().get();
+}
+
+DetectorLoop* ArManager::AddBlobDetector(const cv::SimpleBlobDetector::Params& params) {
+  return AddBlobDetector(std::make_unique<ArBlobDetector>(params));
 }
 
 void ArManager::RemoveBlobDetector(DetectorLoop* detector) {

@@ -12,6 +12,7 @@
 
 #include <boost/thread/shared_mutex.hpp>
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 
 #include "ar_camera_param.h"
 #include "ar_detector.h"
@@ -63,6 +64,8 @@ class ArManager {
   // NFT kind).
   ArMarker* AddMarkerOfKind(ArMarker::MarkerType kind, const DetectorMaker& makeDetector,
                             const MarkerMaker& makeMarker);
+  // A face marker; the face detector comes with the first.
+  ArMarker* AddFaceMarker(float size);
   // The same for natural-feature markers, which their detector also takes into its own set.
   ArMarker* AddNftMarker(const NftDetectorMaker& makeDetector, const MarkerMaker& makeMarker);
   // Deletes a registered marker; the kinds' detectors go with the last marker.
@@ -74,6 +77,8 @@ class ArManager {
 
   // Blob detectors are made by their own code and owned here from then on, in creation order.
   DetectorLoop* AddBlobDetector(std::unique_ptr<DetectorLoop> detector);
+  // A blob detector (an ArBlobDetector) running OpenCV's simple blob detector with `params`.
+  DetectorLoop* AddBlobDetector(const cv::SimpleBlobDetector::Params& params);
   // Deletes the detector when it is in the list; others keep their order.
   void RemoveBlobDetector(DetectorLoop* detector);
   // Replaces the SLAM tracker (null: none); the one it replaces is deleted.

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
+#include "ar_blob_detector.h"
+#include "ar_blob_params.h"
 #include "ar_featured_detector.h"
 #include "ar_manager.h"
 #include "ar_tk_marker.h"
@@ -207,6 +210,19 @@ int SAVEarMarkerTrainnedData(Mmachine* m) {
     if (!marker->SaveData(path)) return answerNil(m);
     ww->MMset(m, 0, ITOO(0));
     return 0;
+  });
+}
+
+int CRarMarkerFromFace(Mmachine* m) {
+  return bt::guardNative(m, "_CRarMarkerFromFace", 2, [&] {
+    int32_t size = ww->MMpull(m);
+    if (size == NIL) return answerNil(m);
+    ArMarker* marker = ArManager::GetInstance()->AddFaceMarker(OTOF(size));
+    if (!marker) {
+      ww->MMechostr(16, "Failed to create marker\n");
+      return answerNil(m);
+    }
+    return answerObject(m, ObjArMarkerType, marker, [&] { ArManager::GetInstance()->RemoveMarker(marker); });
   });
 }
 
@@ -532,6 +548,79 @@ int GETarMarkerWarpedBitmap(Mmachine* m) {
   });
 }
 
+// Blob objects hold their detector as the manager's list does, by its loop base.
+ArBlobDetector* blobOf(Mmachine* m, int32_t value) {
+  return dynamic_cast<ArBlobDetector*>(zelm::objectOf<DetectorLoop>(m, value));
+}
+
+int CRblobDetector(Mmachine* m) {
+  return bt::guardNative(m, "_CRblobDetector", 9, [&] {
+    BlobArgs args;
+    args.inertia = ww->MMpull(m);
+    args.convexity = ww->MMpull(m);
+    args.colour = ww->MMpull(m);
+    args.circularity = ww->MMpull(m);
+    args.area = ww->MMpull(m);
+    args.thresholds = ww->MMpull(m);
+    ww->MMpull(m);  // read and not used
+    args.minDistance = ww->MMpull(m);
+    DetectorLoop* detector = nullptr;
+    try {
+      detector = ArManager::GetInstance()->AddBlobDetector(blobParams(m, args));
+    } catch (const std::exception&) {
+      // A thread that cannot be started: no detector.
+    }
+    if (!detector) {
+      ww->MMechostr(16, "Failed to create blob detector\n");
+      return answerNil(m);
+    }
+    return answerObject(m, ObjBlobDetectorType, detector,
+                        [&] { ArManager::GetInstance()->RemoveBlobDetector(detector); });
+  });
+}
+
+int DSblobDetector(Mmachine* m) {
+  return bt::guardNative(m, "_DSblobDetector", 1, [&] { return deleteObject<ObjBlobDetectorType>(m); });
+}
+
+// Replaces the argument by the list of the last frame's dots, [x y diameter] each; the VM error -1
+// when the heap is exhausted.
+int GETdetectedBlobs(Mmachine* m) {
+  return bt::guardNative(m, "_GETdetectedBlobs", 1, [&] {
+    ArBlobDetector* blob = blobOf(m, ww->MMget(m, 0));
+    if (!blob) return answerNil(m);
+    std::vector<BlobDot> dots = blob->GetLastDotList();
+    int32_t entry = ww->MMgetPP(m);
+    ww->MMpull(m);
+    int k = zelm::pushList(m, dots.size(), [&](size_t i) {
+      const BlobDot& d = dots[i];
+      if (ww->MMpush(m, ITOO(static_cast<int32_t>(d.x))) || ww->MMpush(m, ITOO(static_cast<int32_t>(d.y))) ||
+          ww->MMpush(m, FTOO(d.size)))
+        return -1;
+      return zelm::pushTuple(m, 3);
+    });
+    if (k == 0) return 0;
+    ww->MMsetPP(m, entry);
+    ww->MMset(m, 0, NIL);
+    return -1;
+  });
+}
+
+int GETblobDetectorSize(Mmachine* m) {
+  return bt::guardNative(m, "_GETblobDetectorSize", 1, [&] {
+    ArBlobDetector* blob = blobOf(m, ww->MMget(m, 0));
+    if (!blob) return answerNil(m);
+    cv::Size size = blob->GetLastBufferSize();
+    int32_t entry = ww->MMgetPP(m);
+    ww->MMpull(m);
+    if (ww->MMpush(m, ITOO(size.width)) == 0 && ww->MMpush(m, ITOO(size.height)) == 0 && zelm::pushTuple(m, 2) == 0)
+      return 0;
+    ww->MMsetPP(m, entry);
+    ww->MMset(m, 0, NIL);
+    return -1;
+  });
+}
+
 int SetSlamDetectorState(Mmachine* m) {
   return bt::guardNative(m, "_SetSlamDetectorState", 1, [&] {
     int32_t state = ww->MMget(m, 0);
@@ -643,6 +732,7 @@ const NativeDefinition arToolkitRows[] = {
     {"_CRarMarkerFromFileEx", 4, "fun [Chn P F I] ObjArMarker", NATIVE_FUNCTION(CRarMarkerFromFileEx)},
     {"_CRarMarkerFromFileEx2", 6, "fun [Chn P F I fun[ObjArMarker u0 I] u1 u0] ObjArMarker",
      NATIVE_FUNCTION(CRarMarkerFromFileEx2)},
+    {"_CRarMarkerFromFace", 2, "fun [Chn F] ObjArMarker", NATIVE_FUNCTION(CRarMarkerFromFace)},
     {"_DSarMarker", 1, "fun [ObjArMarker] I", NATIVE_FUNCTION(DSarMarker)},
     {"_SAVEarMarkerTrainnedData", 2, "fun [ObjArMarker W] I", NATIVE_FUNCTION(SAVEarMarkerTrainnedData)},
     {"_UPDATEarMarkers", 4, "fun [ObjBitmap ObjArCameraParam I I] ObjBitmap", NATIVE_FUNCTION(UPDATEarMarkers)},
@@ -669,6 +759,11 @@ const NativeDefinition arToolkitRows[] = {
     {"_SETarMarkerSize", 2, "fun [ObjArMarker F] I", NATIVE_FUNCTION(SETarMarkerSize)},
     {"_SETarMarkerFromPictureZone", 5, "fun [ObjArMarker I I I I] I", NATIVE_FUNCTION(SETarMarkerFromPictureZone)},
     {"_GETarMarkerWarpedBitmap", 2, "fun [ObjArMarker ObjBitmap] I", NATIVE_FUNCTION(GETarMarkerWarpedBitmap)},
+    {"_CRblobDetector", 9, "fun [Chn I I [I I I] [I I I] [I F F] [I I] [I F F] [I F F]] ObjBlobDetector",
+     NATIVE_FUNCTION(CRblobDetector)},
+    {"_DSblobDetector", 1, "fun [ObjBlobDetector] I", NATIVE_FUNCTION(DSblobDetector)},
+    {"_GETdetectedBlobs", 1, "fun [ObjBlobDetector] [[I I F] r1]", NATIVE_FUNCTION(GETdetectedBlobs)},
+    {"_GETblobDetectorSize", 1, "fun [ObjBlobDetector] [I I]", NATIVE_FUNCTION(GETblobDetectorSize)},
     {"_SetSlamDetectorState", 1, "fun [I] I", NATIVE_FUNCTION(SetSlamDetectorState)},
     {"_GetSlamCameraPosition", 0, "fun [] [F F F]", NATIVE_FUNCTION(GetSlamCameraPosition)},
     {"_GetSlamCameraOrientation", 0, "fun [] [F F F F]", NATIVE_FUNCTION(GetSlamCameraOrientation)},

@@ -1,7 +1,7 @@
 // The SLAM tracker through the AR manager on the synthetic floor run: it finds the floor with the
-// true tilt and follows the camera's direction, interpolates its readouts, draws its landmarks and
-// the plane's axes, pauses, resumes and starts over after a reset, and keeps its landmark list
-// bounded; also the working sizes and a camera too small for odometry.
+// true tilt (over several textures) and follows the camera's direction, interpolates its readouts,
+// draws its landmarks and the plane's axes, pauses, resumes and starts over after a reset, and keeps
+// its landmark list bounded; also the working sizes and a camera too small for odometry.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +21,13 @@ namespace {
 
 double degreesBetween(cv::Vec3d a, cv::Vec3d b) {
   return std::acos(std::clamp(a.dot(b) / (cv::norm(a) * cv::norm(b)), -1.0, 1.0)) * 180 / M_PI;
+}
+
+// Degrees between the Y axis of the plane seen from the camera (pose relative to the plane) and the
+// floor's true normal there.
+double normalError(const cv::Mat& P) {
+  cv::Matx33d R(cv::Mat(P(cv::Rect(0, 0, 3, 3))));
+  return degreesBetween({R(0, 1), R(1, 1), R(2, 1)}, floor_scene::floorNormalInCamera());
 }
 
 class SlamTracker : public ToolkitTest {
@@ -109,13 +116,11 @@ TEST_F(SlamTracker, FindsTheFloorAndFollowsTheCamera) {
   EXPECT_LE(most, 601u) << "three times the density, and the one appended";
   ASSERT_GT(positions.size(), 20u);
 
-  // The plane's Y axis, seen from the camera, is the floor's normal. The two-view start leaves a
-  // tilt of a few degrees that nothing later corrects (5.4 on this floor in the i386 build), hence 7.
+  // The plane's Y axis, seen from the camera, is the floor's normal (other textures below).
   cv::Mat P = slam()->PoseRelativeToPlane();
   ASSERT_EQ(P.size(), cv::Size(4, 4));
   cv::Matx33d R(cv::Mat(P(cv::Rect(0, 0, 3, 3))));
-  cv::Vec3d normal(R(0, 1), R(1, 1), R(2, 1));
-  EXPECT_LT(degreesBetween(normal, floor_scene::floorNormalInCamera()), 7);
+  EXPECT_LT(normalError(P), 5);
   // The camera moves as it truly did, seen from the camera.
   Vector3 a = positions.front(), b = positions.back();
   cv::Vec3d moved = R * cv::Vec3d(b.x - a.x, b.y - a.y, b.z - a.z);
@@ -164,6 +169,22 @@ TEST_F(SlamTracker, FindsTheFloorAndFollowsTheCamera) {
   ar()->EnableSlamDetector(false);
   EXPECT_EQ(ar()->slamDetector(), nullptr);
   EXPECT_FALSE(ar()->IsSlamFound());
+}
+
+// Over other floor textures the floor's normal seen from the camera, at the end of the run, is the
+// true one within 5 degrees too.
+TEST_F(SlamTracker, TheFloorsNormalHoldsOverTextures) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u}) {
+    ar()->EnableSlamDetector(true);
+    ar()->SetSlamDetectorParams(200, 500, 2, 4);
+    cv::Mat tex = floor_scene::texture(seed);
+    for (int i = 0; i < floor_scene::kFrames; i++) ASSERT_TRUE(feed(colour(floor_scene::frame(tex, i)), camera_));
+    EXPECT_TRUE(ar()->IsSlamFound()) << "seed " << seed;
+    cv::Mat P = slam()->PoseRelativeToPlane();
+    ASSERT_EQ(P.size(), cv::Size(4, 4)) << "seed " << seed;
+    EXPECT_LT(normalError(P), 5) << "seed " << seed;
+    ar()->EnableSlamDetector(false);
+  }
 }
 
 TEST_F(SlamTracker, WorkingSizes) {

@@ -2,6 +2,7 @@
 // places and types in the package, NIL arguments, the training callback with 1 and 0, saving, and
 // the picture rows reaching a natural-feature marker.
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -59,27 +60,37 @@ class ArTkNatives : public ToolkitTest {
   TempFolder folder;
 };
 
-TEST_F(ArTkNatives, RowsStandAtTheirPlacesWithTheirTypes) {
+TEST_F(ArTkNatives, ThePackageHoldsItsThirtyNineRowsInOrder) {
+  static const char* const names[] = {
+      "ObjArMarker", "ObjArCameraParam", "ObjBlobDetector", "_CRarMarker", "_CRarMarkerFromFile",
+      "_CRarMarkerFromFileEx", "_CRarMarkerFromFileEx2", "_CRarMarkerFromFace", "_DSarMarker",
+      "_SAVEarMarkerTrainnedData", "_UPDATEarMarkers", "_UPDATEarMarkersBuff", "_GETarMarkerBitmap",
+      "_GETarMarkerPosition", "_GETarMarkerPixelPosition", "_GETarMarkerOrientation", "_ISarMarkerVisible",
+      "_CRarCameraParam", "_CRarCameraParamIntrinsics", "_DSarCameraParam", "_SETcameraSensorsQuat",
+      "_AddcameraSensorsImu", "_SETcameraOffset", "_GETcameraOffset", "_GETarProjectionMatrix", "_GETarMarkerSize",
+      "_SETarMarkerSize", "_SETarMarkerFromPictureZone", "_GETarMarkerWarpedBitmap", "_CRblobDetector",
+      "_DSblobDetector", "_GETdetectedBlobs", "_GETblobDetectorSize", "_SetSlamDetectorState",
+      "_GetSlamCameraPosition", "_GetSlamCameraOrientation", "_IsSlamFound", "_ResetSlamDetector",
+      "_SetSlamDetectorParams"};
+  ASSERT_EQ(arToolkitRowCount, std::size(names));
+  for (size_t i = 0; i < arToolkitRowCount; i++) {
+    EXPECT_STREQ(arToolkitRows[i].name, names[i]) << "row " << i;
+    EXPECT_EQ(arToolkitRows[i].type == nullptr, i < 3) << names[i];
+  }
+  // The natural-feature rows' arities and types.
   struct Row {
-    const char* name;
+    size_t index;
     int arity;
     const char* type;
-    const char* after;
   } rows[] = {
-      {"_CRarMarkerFromFile", 3, "fun [Chn P F] ObjArMarker", "_CRarMarker"},
-      {"_CRarMarkerFromFileEx", 4, "fun [Chn P F I] ObjArMarker", "_CRarMarkerFromFile"},
-      {"_CRarMarkerFromFileEx2", 6, "fun [Chn P F I fun[ObjArMarker u0 I] u1 u0] ObjArMarker", "_CRarMarkerFromFileEx"},
-      {"_SAVEarMarkerTrainnedData", 2, "fun [ObjArMarker W] I", "_DSarMarker"},
+      {4, 3, "fun [Chn P F] ObjArMarker"},
+      {5, 4, "fun [Chn P F I] ObjArMarker"},
+      {6, 6, "fun [Chn P F I fun[ObjArMarker u0 I] u1 u0] ObjArMarker"},
+      {9, 2, "fun [ObjArMarker W] I"},
   };
   for (const Row& row : rows) {
-    size_t at = arToolkitRowCount;
-    for (size_t i = 0; i < arToolkitRowCount; i++)
-      if (std::string(arToolkitRows[i].name) == row.name) at = i;
-    ASSERT_LT(at, arToolkitRowCount) << row.name;
-    ASSERT_GT(at, 0u);
-    EXPECT_EQ(arToolkitRows[at].kind, row.arity) << row.name;
-    EXPECT_STREQ(arToolkitRows[at].type, row.type);
-    EXPECT_STREQ(arToolkitRows[at - 1].name, row.after) << row.name;
+    EXPECT_EQ(arToolkitRows[row.index].kind, row.arity) << names[row.index];
+    EXPECT_STREQ(arToolkitRows[row.index].type, row.type);
   }
 }
 

@@ -139,6 +139,10 @@ TEST(RobustMatcher, FastMatchOnAnEmptyTrainedSetFindsNothing) {
 }
 
 TEST(RobustMatcher, FastMatchFindsTheTrainedRows) {
+  // The hash tables are drawn from OpenCV's thread RNG, which earlier tests in the same process
+  // move on; a row whose buckets hold no second row fails the ratio test. A fixed draw keeps the
+  // count the same whatever ran before.
+  cv::theRNG() = cv::RNG();
   RobustMatcher r;
   r.matcher = lshMatcher();
   std::vector<cv::KeyPoint> keypoints;

@@ -1,7 +1,10 @@
-// The node animation's OGRE animation and state (see KQ7AnimationKinds.h).
+// The node animation's OGRE animation and state, and where a skeletal animation finds its state
+// (see KQ7AnimationKinds.h).
 #include "KQ7AnimationKinds.h"
 
+#include "KQ7Entity.h"
 #include "KQ7Scene.h"
+#include "KQ7Skeleton.h"
 
 namespace KQ7 {
 
@@ -18,6 +21,16 @@ SNodeAnimation::~SNodeAnimation() {
   if (state && manager->hasAnimationState(GetName())) manager->destroyAnimationState(GetName());
   if (GetOgreAnimationPointer() && manager->hasAnimation(GetName())) manager->destroyAnimation(GetName());
   state = nullptr;
+}
+
+SSkeletonAnimation::SSkeletonAnimation(SScene* scene, const std::string& name, SSkeleton* skeleton,
+                                       const unsigned short& index)
+    : SStatelessAnimation(scene, name, skeleton, index, ANIM_SKELETON),
+      ogreEntity(skeleton && skeleton->GetParentEntity() ? skeleton->GetParentEntity()->getOgreEntityPointer()
+                                                          : nullptr) {}
+
+Ogre::AnimationState* SSkeletonAnimation::_GetOgreAnimationState() {
+  return ogreEntity && ogreEntity->hasAnimationState(GetName()) ? ogreEntity->getAnimationState(GetName()) : nullptr;
 }
 
 }  // namespace KQ7

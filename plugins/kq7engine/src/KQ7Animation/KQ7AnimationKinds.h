@@ -2,12 +2,15 @@
 // SNode::CreateNodeAnimation), of a skeleton, of vertices and of poses (KQ7::SSkeletonAnimation,
 // KQ7::SVertexAnimation, KQ7::SPoseAnimation, made by entities and skeletons). Their tracks and
 // the entity side arrive with the engine's animation subsystem: for now a node animation owns
-// its OGRE animation and state, and the other kinds hold no state.
+// its OGRE animation and state, a skeletal animation reaches its entity's state, and the vertex
+// and pose kinds hold no state.
 #pragma once
 
 #include "KQ7Anim.h"
 
 namespace KQ7 {
+
+class SSkeleton;
 
 class SNodeAnimation : public SAnim {
  public:
@@ -30,10 +33,15 @@ class SStatelessAnimation : public SAnim {
   Ogre::AnimationState* _GetOgreAnimationState() override { return nullptr; }
 };
 
+// A skeletal animation of a skeleton node: its state is the skeleton's entity's state of that
+// name, looked up at every use.
 class SSkeletonAnimation : public SStatelessAnimation {
  public:
-  SSkeletonAnimation(SScene* scene, const std::string& name, SNode* skeleton, const unsigned short& index)
-      : SStatelessAnimation(scene, name, skeleton, index, ANIM_SKELETON) {}
+  SSkeletonAnimation(SScene* scene, const std::string& name, SSkeleton* skeleton, const unsigned short& index);
+  Ogre::AnimationState* _GetOgreAnimationState() override;
+
+ private:
+  Ogre::Entity* ogreEntity;
 };
 
 class SVertexAnimation : public SStatelessAnimation {

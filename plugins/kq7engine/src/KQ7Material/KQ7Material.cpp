@@ -2,7 +2,9 @@
 // and passes (see KQ7Material.h).
 #include "KQ7Material.h"
 
+#include "KQ7ResourceLoader.h"
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 #include "KQ7VmObjects.h"
 
 namespace KQ7 {
@@ -20,11 +22,12 @@ SMaterial::SMaterial(SScene* scene, const std::string& group, const std::string&
     material = manager.getByName(name, group);
     if (!material) material = manager.create(name, group);
   }
-  if (!parsing) BindTechniques();
+  if (!parsing) wrapTechniques();
 }
 
 SMaterial::~SMaterial() {
   ForgetVmObject(KQ7MATERIAL, this);
+  if (SResourceLoader* loader = SResourceLoader::getSingletonPtr()) loader->ForgetMaterial(this);
   unbindTechniques();
   if (!material) return;
   // The shader generator keeps its techniques by the material's name: they go first.
@@ -38,7 +41,34 @@ SMaterial::~SMaterial() {
   }
 }
 
-void SMaterial::BindTechniques() {
+void SMaterial::_UpdateOgreMaterialPointer() {
+  Ogre::MaterialManager& manager = Ogre::MaterialManager::getSingleton();
+  Ogre::MaterialPtr found = manager.getByName(GetName(), groupName);
+  if (!found) return;
+  if (SRoot* root = SRoot::getSingletonPtr()) root->RemoveGeneratedMaterial(found.get());
+  if (found != material) {
+    // The old material may outlive this wrapper elsewhere: its techniques must not keep ours.
+    unbindTechniques();
+    const Ogre::SceneManager::MovableObjectMap entities = scene->GetOgreScenePointer()->getMovableObjects("Entity");
+    for (const auto& entry : entities) {
+      for (Ogre::SubEntity* sub : static_cast<Ogre::Entity*>(entry.second)->getSubEntities()) {
+        if (sub->getMaterial() == material) sub->setMaterial(found);
+      }
+    }
+  }
+  material = found;
+  // OGRE's own "BaseWhite" stays untouched, as at construction; a "BaseWhite" of the wrapper's
+  // group is already a copy (cloning it into its own group again would clash with itself).
+  if (GetName() == "BaseWhite" && material->getGroup() != groupName) material = material->clone(GetName(), true, groupName);
+}
+
+void SMaterial::_BindTechniquesToOgre() {
+  if (SRoot* root = SRoot::getSingletonPtr()) root->RemoveGeneratedMaterial(material.get());
+  unbindTechniques();
+  wrapTechniques();
+}
+
+void SMaterial::wrapTechniques() {
   for (Ogre::Technique* technique : material->getTechniques()) {
     if (TechniqueWrapperOf(technique)) continue;
     techniques.push_back(std::make_unique<STechnique>(technique->getName(), this, technique->getSchemeName()));
@@ -73,6 +103,15 @@ STechnique* TechniqueWrapperOf(Ogre::Technique* technique) {
 SPass* PassWrapperOf(Ogre::Pass* pass) {
   const Ogre::Any& any = pass->getUserObjectBindings().getUserAny("SPass");
   return any.has_value() ? Ogre::any_cast<SPass*>(any) : nullptr;
+}
+
+void SMaterial::SetAssociatedWidget(SWidget* widget) {
+  if (associatedWidget && widget) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
+                "Cannot set widget on material: This material is already associated to a widget instance!",
+                "SMaterial::SetAssociatedWidget");
+  }
+  associatedWidget = widget;
 }
 
 }  // namespace KQ7

@@ -31,19 +31,30 @@ class SMaterial : public SData {
   std::string GetGroupName() const { return groupName; }
   Ogre::MaterialPtr getOgreMaterialPointer() const { return material; }
   bool GetIgnoreSlicePlane() const { return ignoreSlicePlane; }
-  SWidget* GetAssociatedWidget() const { return nullptr; }
+  // The widget that renders into this material, or null. A material carries one widget at most:
+  // another one while one is set throws OGRE's internal error; null always clears it.
+  SWidget* GetAssociatedWidget() const { return associatedWidget; }
+  void SetAssociatedWidget(SWidget* widget);
   // Sets the point size of every pass drawn as points and refreshes the generated shaders.
   void SetPointSize(float size);
-  // Wraps the OGRE material's techniques that carry no wrapper yet.
-  void BindTechniques();
+  // After a material script was parsed: holds OGRE's material of the name now, and the scene's
+  // entities that drew the one held so far draw it. Techniques are bound by the caller.
+  void _UpdateOgreMaterialPointer();
+  // Drops the generated shader techniques and this wrapper's technique wrappers, then wraps the
+  // material's techniques again.
+  void _BindTechniquesToOgre();
 
  private:
+  // Wraps the techniques that carry no wrapper yet (another scene's wrapper of the same OGRE
+  // material keeps its own).
+  void wrapTechniques();
   void unbindTechniques();
 
   SScene* scene;
   std::string groupName;
   Ogre::MaterialPtr material;
   bool ignoreSlicePlane = false;
+  SWidget* associatedWidget = nullptr;
   std::vector<std::unique_ptr<STechnique>> techniques;
 };
 

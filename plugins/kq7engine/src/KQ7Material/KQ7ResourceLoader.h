@@ -1,13 +1,16 @@
-// The script-compiler listener that wraps materials while OGRE compiles material scripts
-// (KQ7::SResourceLoader). Here it is installed and answers nothing yet: the material wrappers and
-// their parsing arrive with the engine's material subsystem.
+// The script-compiler listener that wraps materials while OGRE compiles a material script that a
+// scene parses (KQ7::SResourceLoader): the root installs the one loader, the scene's
+// ParseResourceScript sets the scene for one parse and syncs the wrappers afterwards.
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
+#include <vector>
+
 namespace KQ7 {
 
 class SScene;
+class SMaterial;
 
 class SResourceLoader : public Ogre::Singleton<SResourceLoader>, public Ogre::ScriptCompilerListener {
  public:
@@ -16,11 +19,18 @@ class SResourceLoader : public Ogre::Singleton<SResourceLoader>, public Ogre::Sc
 
   void SetResourceScene(SScene* scene) { resourceScene = scene; }
   SScene* GetResourceScene() const { return resourceScene; }
-  // Binds the wrappers of the materials parsed since the last call; none are collected yet.
-  void SyncParsedMaterials() {}
+  // A material the script declares gets its wrapper in the resource scene: an existing wrapper is
+  // collected and OGRE compiles its own material, a new one hands OGRE the material to fill.
+  bool handleEvent(Ogre::ScriptCompiler* compiler, Ogre::ScriptCompilerEvent* event, void* returnValue) override;
+  // Points the wrappers collected since the last call at what OGRE compiled and binds their
+  // techniques, then forgets them.
+  void SyncParsedMaterials();
+  // A wrapper being deleted leaves the collection, which must never point at it afterwards.
+  void ForgetMaterial(SMaterial* material);
 
  private:
   SScene* resourceScene = nullptr;
+  std::vector<SMaterial*> parsedMaterials;
 };
 
 }  // namespace KQ7

@@ -185,7 +185,9 @@ class SBody {
   void SetOmega(const Ogre::Vector3& omega) { this->omega = omega; }
   const Ogre::Vector3& GetVelocity() const { return velocity; }
   const Ogre::Vector3& GetOmega() const { return omega; }
-  float GetMass() const { return 0.0f; }
+  // The inertia stays with the simulation; the mass decides who drives whom.
+  void SetMassMatrix(const float& m, const Ogre::Vector3&) { mass = m; }
+  float GetMass() const { return mass; }
   const Ogre::Vector3& GetPosition() const { return position; }
   const Ogre::Quaternion& GetOrientation() const { return orientation; }
   // How many times the body was moved to a pose.
@@ -196,6 +198,7 @@ class SBody {
   SNode* node;
   SShape* shape;
   Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+  float mass = 0.0f;
   Ogre::Vector3 position = Ogre::Vector3::ZERO;
   Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
   Ogre::Vector3 velocity = Ogre::Vector3::ZERO;

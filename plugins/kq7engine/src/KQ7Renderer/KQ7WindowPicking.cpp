@@ -1,11 +1,15 @@
 // Picking in a render window (see KQ7Window.h): the selector buffer's switches and mode, the
 // window's ray casts with the stored last result and its validity test, and the viewport's ray
-// cast through its camera. The buffer natives and the post-render mouse pick call them.
+// cast through its camera or through the selector buffer's pick and the selector mode's stage.
+// The buffer natives and the post-render mouse pick call them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7Material.h"
+#include "KQ7Raycast.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7SubEntitySelectorBuffer.h"
@@ -15,10 +19,31 @@
 
 namespace KQ7 {
 
+namespace {
+
+// The camera's ray through the viewport point (|nx|, |ny|), starting where the camera node is.
+Ogre::Ray cameraRay(SCamera* camera, float nx, float ny) {
+  Ogre::Ray ray = camera->GetOgreCameraPointer()->getCameraToViewportRay(std::fabs(nx), std::fabs(ny));
+  ray.setOrigin(camera->GetGlobalPosition());
+  return ray;
+}
+
+// Names the entity, its scene, the material and the viewport in the result.
+void nameHit(SRaycastResult& result, SEntity* entity, SMaterial* material, SViewPort* viewport) {
+  result.entity = entity;
+  result.entityName = entity->GetName();
+  result.scene = entity->GetParentScene();
+  result.sceneName = result.scene->GetName();
+  result.material = material;
+  result.viewport = viewport;
+}
+
+}  // namespace
+
 void SWindow::createSelectorBuffer() {
   Ogre::PixelFormat format;
   if (!root->GetRttPixelFormat(format, true, false)) return;
-  selectorBuffer = new SSubEntitySelectorBuffer(this, selectorMode == SELECTOR_DEPTH);
+  selectorBuffer = MakeSelectorBuffer(this, selectorMode == SELECTOR_DEPTH);
   for (const auto& entry : viewports) selectorBuffer->AddViewport(entry.second);
   selectorBuffer->UpdateBufferSize(true);
 }
@@ -53,17 +78,8 @@ SRaycastResult SWindow::IndRayCast(int const& x, int const& y) {
 }
 
 const SRaycastResult& SWindow::GetLastRayCast() {
-  if (lastRayCast.sceneName.empty()) {
-    lastRayCast = SRaycastResult();
-    return lastRayCast;
-  }
   // The scene or the entity may have gone since the pick: the result then names nothing.
-  try {
-    Ogre::SceneManager* manager = root->GetOgreRootPointer()->getSceneManager(lastRayCast.sceneName);
-    manager->getEntity(lastRayCast.entityName);
-  } catch (const Ogre::Exception&) {
-    lastRayCast = SRaycastResult();
-  }
+  if (!RayCastTargetsExist(lastRayCast)) lastRayCast = SRaycastResult();
   return lastRayCast;
 }
 
@@ -80,16 +96,52 @@ SRaycastResult SViewPort::RayCast(int const& x, int const& y) {
 
 SRaycastResult SViewPort::RayCast(int const& x, int const& y, SSubEntitySelectorBuffer* buffer) {
   SRaycastResult result;
-  // The selection subsystem's buffer names the sub-entity under the pixel; the stages after its
-  // pick arrive with that subsystem, and until then a buffer that finds nothing answers nothing.
-  if (buffer) return result;
-  if (!camera || !camera->GetOgreCameraPointer()) return result;
   const float nx = static_cast<float>(x - GetLeftPixels()) / static_cast<float>(std::max(GetWidthPixels(), 1));
   const float ny = static_cast<float>(y - GetTopPixels()) / static_cast<float>(std::max(GetHeightPixels(), 1));
-  Ogre::Ray ray = camera->GetOgreCameraPointer()->getCameraToViewportRay(std::fabs(nx), std::fabs(ny));
-  ray.setOrigin(camera->GetGlobalPosition());
-  result.viewport = this;
-  camera->GetParentScene()->GetSimpleRayCast(ray, result);
+  Ogre::Camera* ogreCamera = camera ? camera->GetOgreCameraPointer() : nullptr;
+  if (!buffer) {
+    if (!ogreCamera) return result;
+    result.viewport = this;
+    camera->GetParentScene()->GetSimpleRayCast(cameraRay(camera, nx, ny), result);
+    return result;
+  }
+  Ogre::SubEntity* subEntity = buffer->GetSelectedSubEntity(x, y);
+  if (!subEntity) return result;
+  const bool depth = buffer->UseDepthBuffer();
+  SPickDepth depthHit;
+  if (depth && ogreCamera) {
+    depthHit = UnprojectPickDepth(ogreCamera, 2.0f * nx - 1.0f, 1.0f - 2.0f * ny, buffer->GetSelectedZdepth(x, y),
+                                  window->GetParentRoot()->GetRenderSystem());
+  }
+  const int index = SubEntityIndexOf(subEntity);
+  if (!ogreCamera) {
+    result.subEntityIndex = index;
+    return result;
+  }
+  // Whatever else drew into the buffer (no engine entity behind it) is nothing to pick.
+  SEntity* entity = EntityBoundTo(subEntity);
+  if (!entity) return SRaycastResult();
+  if (depth) {
+    SMaterial* material = PickedMaterial(entity, subEntity);
+    nameHit(result, entity, material, this);
+    if (material && material->GetAssociatedWidget()) result = SRaycast::Cast(camera, nx, ny, subEntity, true);
+    result.distance = depthHit.distance;
+    result.position = depthHit.position;
+  } else if (window->GetSelectorMode() != SWindow::SELECTOR_ENTITY_RAY) {
+    result = SRaycast::Cast(camera, nx, ny, subEntity, false);
+  } else {
+    SMaterial* material = PickedMaterial(entity, subEntity);
+    if (material && material->GetAssociatedWidget()) {
+      result = SRaycast::Cast(camera, nx, ny, subEntity, true);
+    } else {
+      entity->GetParentScene()->GetSimpleRayCast(cameraRay(camera, nx, ny), entity, result);
+      // The query tests bounds only; the buffer saw the entity, so it is named even when missed.
+      if (!result.scene) nameHit(result, entity, material, this);
+      result.material = material;
+      result.viewport = this;
+    }
+  }
+  result.subEntityIndex = index;
   return result;
 }
 

@@ -128,8 +128,9 @@ void SEntity::bindSubEntities(bool logFailures) {
   for (size_t i = 0; i < entity->getNumSubEntities(); i++) {
     Ogre::SubEntity* sub = entity->getSubEntity(i);
     sub->getUserObjectBindings().setUserAny("SEntity", Ogre::Any(this));
+    if (scene->GetMaterial(groupName, sub->getMaterialName(), true)) continue;
+    // A copy: the name belongs to the material the sub-entity lets go of below.
     const std::string materialName = sub->getMaterialName();
-    if (scene->GetMaterial(groupName, materialName, true)) continue;
     try {
       SMaterial* material = scene->CreateMaterial(groupName, materialName, false);
       sub->setMaterial(material->getOgreMaterialPointer());

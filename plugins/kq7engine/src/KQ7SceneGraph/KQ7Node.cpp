@@ -57,10 +57,10 @@ bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
 
 SNode::~SNode() {
   ForgetVmObject(KQ7OBJTYPE, this);
-  // Nodes that keep facing this one let it go.
-  for (const auto& entry : scene->GetNodeList()) {
-    if (entry.second->autoTrackingTarget == this) entry.second->ForgetAutoTrackingTarget();
-  }
+  // The node it faces forgets it, and the nodes that keep facing it let it go.
+  if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
+  const std::unordered_set<SNode*> facing = trackers;
+  for (SNode* tracker : facing) tracker->ForgetAutoTrackingTarget();
   if (SRecastCrowdManager* crowd = scene->GetRecastCrowdManager()) {
     if (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER || crowdType == SRecastCrowdManager::RECAST_CHARACTER) {
       crowd->RemoveCharacter(this);
@@ -115,19 +115,15 @@ Ogre::Vector3 SNode::GetPosition() { return ogreNode ? ogreNode->getPosition() :
 void SNode::SetPosition(Ogre::Vector3 position) {
   if (isSceneRoot() || !ogreNode) return;
   if (nodeType == TYPE_CAMERA && position == Ogre::Vector3::ZERO) position = Ogre::Vector3(0, 0, 0.15f);
-  if (parentNode && parentNode->nodeType == TYPE_BONE) {
-    // Under a bone the node's scene node holds the offset its object hangs from the bone with.
+  if (SBone* bone = parentBone()) {
     if (!movableObject) return;
-    auto* bone = static_cast<SBone*>(parentNode);
-    bone->DetachFromBone(this);
-    ogreNode->setPosition(position);
-    bone->AttachToBone(this);
+    hangFromBone(bone, [&] { ogreNode->setPosition(position); });
   } else {
     ogreNode->setPosition(position);
   }
   SetDirty(true);
   UpdateNodeBody(false);
-  crowdFollowUp();
+  UpdateRecastObject(true, true);
 }
 
 Ogre::Quaternion SNode::GetOrientation() {
@@ -137,7 +133,13 @@ Ogre::Quaternion SNode::GetOrientation() {
 
 void SNode::SetOrientation(Ogre::Quaternion orientation) {
   if (isSceneRoot() || !ogreNode) return;
-  ogreNode->setOrientation(isLight() ? orientation * LIGHT_TURN : orientation);
+  const Ogre::Quaternion own = isLight() ? orientation * LIGHT_TURN : orientation;
+  if (SBone* bone = parentBone()) {
+    if (!movableObject) return;
+    hangFromBone(bone, [&] { ogreNode->setOrientation(own); });
+  } else {
+    ogreNode->setOrientation(own);
+  }
   SetDirty(true);
   UpdateNodeBody(false);
 }
@@ -155,7 +157,19 @@ void SNode::SetScale(Ogre::Vector3 scale) {
   ogreNode->setScale(clampScale(scale));
   SetDirty(true);
   UpdateNodeBody(true);
-  crowdFollowUp();
+  UpdateRecastObject(true, true);
+}
+
+SBone* SNode::parentBone() const {
+  return parentNode && parentNode->nodeType == TYPE_BONE ? static_cast<SBone*>(parentNode) : nullptr;
+}
+
+// Under a bone the node's scene node holds the offset its object hangs from the bone with: the
+// object comes off the bone, the offset changes and the object goes back at the new offset.
+void SNode::hangFromBone(SBone* bone, const std::function<void()>& setOffset) {
+  bone->DetachFromBone(this);
+  setOffset();
+  bone->AttachToBone(this);
 }
 
 void SNode::bringUpToDate() {
@@ -182,6 +196,17 @@ Ogre::Vector3 SNode::GetGlobalPosition() {
 
 void SNode::SetGlobalPosition(Ogre::Vector3 position, bool updateBody, bool updateObstacle, bool updateCharacter) {
   if (isSceneRoot() || !ogreNode) return;
+  if (SBone* bone = parentBone()) {
+    // The offset is taken against the bone, which is what the object hangs from.
+    if (!movableObject) return;
+    const Ogre::Vector3 boneScale = bone->GetGlobalScale();
+    if (hasZero(boneScale)) return;
+    const Ogre::Vector3 offset =
+        (bone->GetGlobalOrientation().Inverse() * (position - bone->GetGlobalPosition())) / boneScale;
+    hangFromBone(bone, [&] { ogreNode->setPosition(offset); });
+    followMove(updateBody, updateObstacle, updateCharacter);
+    return;
+  }
   Ogre::Vector3 parentPosition, parentScale;
   Ogre::Quaternion parentOrientation;
   Ogre::Vector3 local = position;
@@ -197,15 +222,7 @@ void SNode::SetGlobalPosition(Ogre::Vector3 position, bool updateBody, bool upda
 void SNode::followMove(bool updateBody, bool updateObstacle, bool updateCharacter) {
   SetDirty(true);
   if (updateBody) UpdateNodeBody(false);
-  SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
-  if (!crowd || !(updateObstacle || updateCharacter)) return;
-  if (updateCharacter && (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER ||
-                          crowdType == SRecastCrowdManager::RECAST_CHARACTER)) {
-    crowd->UpdateCharacterNode(this);
-  } else if (updateObstacle && crowdType >= SRecastCrowdManager::RECAST_BOX_OBSTACLE &&
-             crowdType <= SRecastCrowdManager::RECAST_CONVEX_OBSTACLE) {
-    crowd->UpdateObstacleNode(this);
-  }
+  UpdateRecastObject(updateObstacle, updateCharacter);
 }
 
 Ogre::Quaternion SNode::GetGlobalOrientation() {
@@ -221,8 +238,19 @@ void SNode::SetGlobalOrientation(Ogre::Quaternion orientation, bool updateBody, 
   Ogre::Vector3 parentPosition, parentScale;
   Ogre::Quaternion parentOrientation;
   Ogre::Quaternion local = orientation;
-  if (parentFrame(parentPosition, parentOrientation, parentScale)) local = parentOrientation.Inverse() * orientation;
-  ogreNode->setOrientation(isLight() ? local * LIGHT_TURN : local);
+  SBone* bone = parentBone();
+  if (bone) {
+    if (!movableObject) return;
+    local = bone->GetGlobalOrientation().Inverse() * orientation;
+  } else if (parentFrame(parentPosition, parentOrientation, parentScale)) {
+    local = parentOrientation.Inverse() * orientation;
+  }
+  const Ogre::Quaternion own = isLight() ? local * LIGHT_TURN : local;
+  if (bone) {
+    hangFromBone(bone, [&] { ogreNode->setOrientation(own); });
+  } else {
+    ogreNode->setOrientation(own);
+  }
   followMove(updateBody, updateObstacle, updateCharacter);
 }
 
@@ -244,7 +272,7 @@ void SNode::SetGlobalScale(Ogre::Vector3 scale, bool updateBody) {
   ogreNode->setScale(local);
   SetDirty(true);
   if (updateBody) UpdateNodeBody(true);
-  crowdFollowUp();
+  UpdateRecastObject(true, true);
 }
 
 void SNode::StoreInitialPRS() {
@@ -260,7 +288,7 @@ void SNode::ResetToInitialPRS() {
   ogreNode->setOrientation(initialOrientation);
   ogreNode->setScale(initialScale);
   UpdateNodeBody(true);
-  crowdFollowUp();
+  UpdateRecastObject(true, true);
 }
 
 void SNode::ResetToInitialOrientation() {
@@ -334,17 +362,6 @@ void SNode::SetDirty(bool value) {
   for (const auto& entry : children) entry.second->SetDirty(true);
 }
 
-void SNode::crowdFollowUp() {
-  SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
-  if (!crowd) return;
-  if (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER || crowdType == SRecastCrowdManager::RECAST_CHARACTER) {
-    crowd->UpdateCharacterNode(this);
-  } else if (crowdType >= SRecastCrowdManager::RECAST_BOX_OBSTACLE &&
-             crowdType <= SRecastCrowdManager::RECAST_CONVEX_OBSTACLE) {
-    crowd->UpdateObstacleNode(this);
-  }
-}
-
 void SNode::SetVisible(bool value, bool cascade) {
   visible = value;
   Ogre::StaticGeometry* geometry = nullptr;
@@ -361,7 +378,9 @@ void SNode::SetVisible(bool value, bool cascade) {
 }
 
 void SNode::SetAutoTracking(bool enable, SNode* target, Ogre::Vector3, Ogre::Vector3) {
+  if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
   autoTrackingTarget = target;
+  if (target) target->trackers.insert(this);
   if (!ogreNode) return;
   ogreNode->setAutoTracking(enable, target ? target->ogreNode : nullptr, Ogre::Vector3::NEGATIVE_UNIT_Z,
                             Ogre::Vector3::ZERO);
@@ -369,6 +388,7 @@ void SNode::SetAutoTracking(bool enable, SNode* target, Ogre::Vector3, Ogre::Vec
 }
 
 void SNode::ForgetAutoTrackingTarget() {
+  if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
   autoTrackingTarget = nullptr;
   if (ogreNode) ogreNode->setAutoTracking(false, nullptr, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::ZERO);
 }

@@ -7,8 +7,10 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "KQ7DataZelm.h"
 #include "KQ7RecastCrowdManager.h"
@@ -18,6 +20,7 @@ namespace KQ7 {
 class SScene;
 class SAnim;
 class SBody;
+class SBone;
 class SShape;
 class SNodeAnimation;
 
@@ -177,6 +180,9 @@ class SNode : public SData {
   void SetRecastRadius(float radius);
   void SetRecastHeight(float height);
   void SetRecastCharacterDestination(Ogre::Vector3 destination, bool flag);
+  // Tells the crowd manager the node moved: a character when `character` is set, else an obstacle
+  // when `obstacle` is; nothing for other roles or without crowd manager.
+  void UpdateRecastObject(bool obstacle, bool character);
 
   // Static geometry (KQ7NodeStatic.cpp): the subtree drawn as one OGRE static geometry named after
   // the node, its scene nodes out of the rendered graph; undone, they are put back and shown as
@@ -186,7 +192,8 @@ class SNode : public SData {
   Ogre::StaticGeometry* GetStaticGeometry() const { return staticGeometry; }
   void RestoreStaticGraph();
 
-  // Lets the scene clear the target of the nodes that track a node it deletes.
+  // Clears the node's target and switches OGRE's tracking off; a node being deleted calls it on
+  // the nodes that track it.
   void ForgetAutoTrackingTarget();
 
  protected:
@@ -218,7 +225,9 @@ class SNode : public SData {
   // Runs OGRE's update of the scene node when the node is dirty, and clears the flag.
   void bringUpToDate();
   void followMove(bool updateBody, bool updateObstacle, bool updateCharacter);
-  void crowdFollowUp();
+  // The bone this node hangs from, or null; and a change of the offset it hangs at.
+  SBone* parentBone() const;
+  void hangFromBone(SBone* bone, const std::function<void()>& setOffset);
   void detachFromParentNode();
   // The parent's frame for global setters; false when the node has no OGRE parent.
   bool parentFrame(Ogre::Vector3& position, Ogre::Quaternion& orientation, Ogre::Vector3& scale);
@@ -234,6 +243,8 @@ class SNode : public SData {
   NodeType nodeType;
   SNode* parentNode = nullptr;
   SNode* autoTrackingTarget = nullptr;
+  // The nodes whose target this node is: a deletion lets them go without a walk over the scene.
+  std::unordered_set<SNode*> trackers;
   Ogre::StaticGeometry* staticGeometry = nullptr;
   bool staticVisibility = true;
   AnimationMap animationsByName;

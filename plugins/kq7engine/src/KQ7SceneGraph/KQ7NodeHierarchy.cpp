@@ -47,13 +47,12 @@ void SNode::DetachAllChildren() {
 }
 
 void SNode::AddChildNode(SNode* child) {
-  if (children.count(child->GetName())) {
+  if (!children.emplace(child->GetName(), child).second) {
     OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
                 "Can not add node named \"" + child->GetName() + "\", an element with the same name already exist!",
                 "SNode::AddChildNode");
   }
   if (ogreNode && child->ogreNode && child->ogreNode->getParent() != ogreNode) ogreNode->addChild(child->ogreNode);
-  children[child->GetName()] = child;
 }
 
 void SNode::RemoveChildNode(SNode* child) {

@@ -133,6 +133,17 @@ void SNode::SetRecastHeight(float height) {
   if (crowd && isCharacter()) crowd->SetCharacterHeight(this, crowdHeight);
 }
 
+void SNode::UpdateRecastObject(bool obstacle, bool character) {
+  SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
+  if (!crowd) return;
+  if (character && isCharacter()) {
+    crowd->UpdateCharacterNode(this);
+  } else if (obstacle && crowdType >= SRecastCrowdManager::RECAST_BOX_OBSTACLE &&
+             crowdType <= SRecastCrowdManager::RECAST_CONVEX_OBSTACLE) {
+    crowd->UpdateObstacleNode(this);
+  }
+}
+
 void SNode::SetRecastCharacterDestination(Ogre::Vector3 destination, bool flag) {
   SRecastCrowdManager* crowd = scene->GetRecastCrowdManager();
   if (crowd && isCharacter()) crowd->SetCharacterDestination(this, destination, flag);

@@ -21,6 +21,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7VirtualPointer.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
@@ -313,6 +314,14 @@ SLight* SScene::CreateLight(const std::string& name) { return createNode<SLight>
 
 SCamera* SScene::CreateCamera(const std::string& name) { return createNode<SCamera>(name, this, name); }
 
+SVirtualPointer* SScene::CreateVirtualPointer(const std::string& name) {
+  // Checked before building: the pointer's OGRE node and camera would clash with the taken name's.
+  if (nodes.count(name)) nameTaken(name, "SScene::CreateVirtualPointer");
+  auto* pointer = new SVirtualPointer(this, name, 100.0f);
+  AddNode(pointer);
+  return pointer;
+}
+
 SDynamicCubeMap* SScene::CreateDynamicCubeMap(const std::string& name) {
   return createNode<SDynamicCubeMap>(name, this, name);
 }
@@ -328,11 +337,12 @@ SDynamicReflectionMap* SScene::CreateDynamicReflectionMap(SViewPort* viewport, c
 void SScene::deleteRegistered(SNode* node) {
   if (!node || node == rootNode) return;
   // Another node registered under the name does not make this one registered.
-  if (GetNode(node->GetName()) != node) {
+  auto it = nodes.find(node->GetName());
+  if (it == nodes.end() || it->second != node) {
     OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND,
                 "Can not remove Node named \"" + node->GetName() + "\", element not found!", "SScene::RemoveNode");
   }
-  nodes.erase(node->GetName());
+  nodes.erase(it);
   delete node;
 }
 

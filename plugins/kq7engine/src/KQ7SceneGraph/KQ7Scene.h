@@ -41,6 +41,7 @@ class STerrain;
 class SRecastCrowdManager;
 class SViewPort;
 class SCamera;
+class SVirtualPointer;
 class SLight;
 class SLineEntity;
 class SParticleSystem;
@@ -104,6 +105,8 @@ class SScene : public SData {
   SParticleSystem* CreateParticleSystem(const std::string& name, const std::string& particleTemplate);
   SLight* CreateLight(const std::string& name);
   SCamera* CreateCamera(const std::string& name);
+  // A virtual pointer reaching 100 units; a taken name throws from "SScene::CreateVirtualPointer".
+  SVirtualPointer* CreateVirtualPointer(const std::string& name);
   SDynamicCubeMap* CreateDynamicCubeMap(const std::string& name);
   SRenderToTexture* CreateRenderToTexture(const std::string& name, SCamera* camera);
   SDynamicReflectionMap* CreateDynamicReflectionMap(SViewPort* viewport, const std::string& name);

@@ -84,6 +84,14 @@ class StereoManager {
     reapply([&] { rttSize = {left, right}; });
   }
   void SetStereoWindow(const SPoint<int>& position, const SPoint<int>& size, int monitor, bool enable);
+  // A distortion mesh of one eye: per vertex its position, texture coordinates and two factors.
+  struct Mesh {
+    std::vector<Ogre::Vector3> vertices;
+    std::vector<std::vector<Ogre::Vector2>> uvs;
+    std::vector<float> vignette, timeWarp;
+    std::vector<int> indices;
+  };
+  const Mesh& GetStereoMesh(bool left) const { return left ? meshLeft : meshRight; }
   // The two eye textures' native ids; 0 while no eye target exists.
   std::pair<unsigned int, unsigned int> GetStereoTextures() const { return {0, 0}; }
   std::pair<SPoint<int>, SPoint<int>> GetStereoViewportSize() const { return rttSize; }
@@ -95,12 +103,6 @@ class StereoManager {
                           const std::vector<int>& indices);
 
  private:
-  struct Mesh {
-    std::vector<Ogre::Vector3> vertices;
-    std::vector<std::vector<Ogre::Vector2>> uvs;
-    std::vector<float> vignette, timeWarp;
-    std::vector<int> indices;
-  };
   // Settings that shape the eye targets take effect by switching the mode off and on again.
   template <typename Store>
   void reapply(Store store) {

@@ -22,7 +22,7 @@ SWidgetFactory* SWidgetManager::GetWidgetFactory(const std::string& type) const 
 void SWidgetManager::DeleteWidget(SWidget*) {}
 
 void SWidgetManager::keep(const char* operation, SWindow* window, std::vector<int> values) {
-  lastInput = SInjectedInput{operation, window, std::move(values)};
+  lastInput = SInjectedInput{operation, window, nullptr, SRaycastResult(), std::move(values)};
 }
 
 void SWidgetManager::InjectMouseMove(SWindow* window, const int& x, const int& y, const int& button) {
@@ -50,6 +50,29 @@ void SWidgetManager::InjectTouchRemove(SWindow* window, const int& touch) { keep
 void SWidgetManager::InjectTouchUpdate(SWindow* window, const int& a, const int& b, const int& c, const int& d,
                                        const int& touch) {
   keep("InjectTouchUpdate", window, {a, b, c, d, touch});
+}
+
+void SWidgetManager::keep(const char* operation, SWidget* widget, const SRaycastResult& hit, std::vector<int> values) {
+  lastInput = SInjectedInput{operation, nullptr, widget, hit, std::move(values)};
+}
+
+void SWidgetManager::InjectMouseDown(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button,
+                                     const int& pointerId) {
+  keep("InjectMouseDown", widget, hit, {button, pointerId});
+}
+
+void SWidgetManager::InjectMouseUp(const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId) {
+  keep("InjectMouseUp", nullptr, hit, {button, pointerId});
+}
+
+void SWidgetManager::InjectMouseMove(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button,
+                                     const int& pointerId) {
+  keep("InjectMouseMove", widget, hit, {button, pointerId});
+}
+
+void SWidgetManager::InjectMouseWheel(SWidget* widget, const SRaycastResult& hit, const int& delta,
+                                      const int& pointerId) {
+  keep("InjectMouseWheel", widget, hit, {delta, pointerId});
 }
 
 SKeyboardHook::SKeyboardHook() { instance = this; }

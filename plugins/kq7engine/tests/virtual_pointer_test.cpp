@@ -1,0 +1,272 @@
+// Virtual pointers over stand-in camera buffers: identifiers, the pointer camera, the scene's
+// factory, enabling and its buffer, the pick in each selector mode with plain and widget materials,
+// the queries while disabled, vanished targets and the widget events.
+#include <functional>
+#include <vector>
+
+#include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7Exception.h"
+#include "KQ7Material.h"
+#include "KQ7Scene.h"
+#include "KQ7VirtualPointer.h"
+#include "KQ7Widgets.h"
+#include "engine_fixture.h"
+#include "stand_in_selectors.h"
+#include "test_meshes.h"
+
+namespace {
+
+const char* const GROUP = "E06Pointer";
+
+struct StandInWidget : KQ7::SWidget {
+  bool mouse = true;
+  bool GetMouseEnable() const override { return mouse; }
+};
+
+class VirtualPointerTest : public EngineTest {
+ protected:
+  // The two-part mesh at the origin (its first part a quad of side 2 facing +Z) and a pointer at
+  // (0.3, -0.2, 5) aiming along -Z at the quad; a viewport shows the scene, whose rendering keeps
+  // the bounds the scene's queries test up to date, as the pointer's buffer would.
+  void buildScene() {
+    KQ7::SWindow* window = makeRenderWindow(64, 48);
+    openTestMeshes(GROUP);
+    scene = root().CreateScene("pointed");
+    quad = scene->CreateEntity(GROUP, "quad", "two_parts.mesh", false);
+    pointer = scene->CreateVirtualPointer("p");
+    pointer->SetPosition(Ogre::Vector3(0.3f, -0.2f, 5));
+    KQ7::SCamera* camera = scene->CreateCamera("eye");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    root().Update();
+    material = scene->GetMaterial(GROUP, subEntity()->getMaterialName(), true);
+    ASSERT_NE(material, nullptr);
+  }
+  Ogre::SubEntity* subEntity() const { return quad->getOgreEntityPointer()->getSubEntity(0); }
+  // The depth an OpenGL projection of the pointer camera gives a point `distance` along its axis.
+  float glDepthAt(float distance) const {
+    const Ogre::Camera* camera = pointer->GetOgreCameraPointer();
+    const float n = camera->getNearClipDistance(), f = camera->getFarClipDistance();
+    return ((-(f + n) / (f - n)) * -distance - 2.0f * f * n / (f - n)) / distance;
+  }
+  const KQ7::SInjectedInput& injected() const { return KQ7::SWidgetManager::getSingleton().GetLastInjectedInput(); }
+
+  StandInSelectors selectors;
+  KQ7::SScene* scene = nullptr;
+  KQ7::SEntity* quad = nullptr;
+  KQ7::SVirtualPointer* pointer = nullptr;
+  KQ7::SMaterial* material = nullptr;
+};
+
+// First in this program, which makes no other pointer: the process's first two identifiers.
+TEST_F(VirtualPointerTest, IdentifiersCameraAndTheScenesFactory) {
+  onVm([&] {
+    buildScene();
+    KQ7::SScene* other = root().CreateScene("other");
+    KQ7::SVirtualPointer* second = other->CreateVirtualPointer("q");
+    EXPECT_EQ(pointer->GetID(), 128);
+    EXPECT_EQ(second->GetID(), 129);
+    EXPECT_EQ(pointer->GetNodeType(), KQ7::SNode::TYPE_VIRTUAL_POINTER);
+    EXPECT_EQ(scene->GetNode("p"), pointer);
+
+    const Ogre::Camera* camera = pointer->GetOgreCameraPointer();
+    EXPECT_EQ(camera->getName(), "camera_p");
+    EXPECT_NEAR(camera->getFOVy().valueRadians(), 0.0872665f, 1e-6f);
+    EXPECT_EQ(camera->getAspectRatio(), 1.0f);
+    EXPECT_NEAR(camera->getNearClipDistance(), 0.01f, 1e-7f);
+    EXPECT_EQ(camera->getFarClipDistance(), 100.0f);
+    EXPECT_EQ(pointer->GetMaxLength(), 100.0f);
+    EXPECT_FALSE(camera->getCastShadows());
+    EXPECT_EQ(camera->getParentSceneNode(), pointer->GetOgreSceneNodePointer());
+    pointer->SetMaxLength(50);
+    EXPECT_EQ(camera->getFarClipDistance(), 50.0f);
+    EXPECT_EQ(pointer->GetMaxLength(), 50.0f);
+
+    // A taken name throws from the pointer's own factory and leaves the registry as it was.
+    EXPECT_EQ(errorText([&] { scene->CreateVirtualPointer("quad"); }),
+              "Can not add node named \"quad\", an element with the same name already exist!");
+    try {
+      scene->CreateVirtualPointer("p");
+      ADD_FAILURE() << "a taken name was accepted";
+    } catch (const KQ7::SExceptionItemIdentity& e) {
+      EXPECT_EQ(e.GetSource(), "SScene::CreateVirtualPointer");
+    }
+    EXPECT_EQ(scene->GetNode("p"), pointer);
+    EXPECT_EQ(scene->GetNode("quad"), quad);
+    root().DeleteScene(other);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabled) {
+  onVm([&] {
+    buildScene();
+    selectors.picked = subEntity();
+    selectors.depth = glDepthAt(4.5f);
+    // Never enabled: no buffer, and an update does nothing.
+    pointer->Update();
+    EXPECT_EQ(pointer->GetSelectorBuffer(), nullptr);
+    EXPECT_EQ(pointer->GetRaycastResult().entity, nullptr);
+    EXPECT_EQ(selectors.made, 0);
+
+    pointer->SetEnable(true);
+    KQ7::SSubEntityCameraSelectorBuffer* buffer = pointer->GetSelectorBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->GetEnable());
+    EXPECT_TRUE(buffer->UseDepthBuffer());
+    EXPECT_EQ(buffer->GetWidth(), 32u);
+    EXPECT_EQ(buffer->GetCamera(), pointer->GetOgreCameraPointer());
+    pointer->Update();
+    EXPECT_EQ(selectors.askedX, 16);
+    EXPECT_EQ(selectors.askedY, 16);
+    // Mode 0 on a plain material: the depth gives the distance from the near plane and the point.
+    EXPECT_NEAR(pointer->GetLength(), 4.49f, 1e-3f);
+    EXPECT_NEAR(pointer->GetTargetPosition().z, 0.5f, 1e-3f);
+    EXPECT_EQ(pointer->GetSelectedSubEntity(), 0);
+    EXPECT_EQ(pointer->GetSelectedObject(), quad);
+    EXPECT_EQ(pointer->GetSelectedMaterial(), material);
+    EXPECT_EQ(pointer->GetRaycastResult().sceneName, "pointed");
+
+    // Disabled: neutral answers, the result kept, the buffer kept but off, and the widgets told
+    // the pointer moved over nothing.
+    pointer->SetEnable(false);
+    EXPECT_EQ(pointer->GetLength(), 0.0f);
+    EXPECT_EQ(pointer->GetTargetPosition(), Ogre::Vector3::ZERO);
+    EXPECT_EQ(pointer->GetSelectedSubEntity(), 0);
+    EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
+    EXPECT_EQ(pointer->GetSelectedMaterial(), nullptr);
+    EXPECT_EQ(pointer->GetRaycastResult().entity, quad);
+    EXPECT_EQ(pointer->GetSelectorBuffer(), buffer);
+    EXPECT_FALSE(buffer->GetEnable());
+    EXPECT_EQ(injected().operation, "InjectMouseMove");
+    EXPECT_EQ(injected().widget, nullptr);
+    EXPECT_EQ(injected().hit.entity, quad);
+    EXPECT_EQ(injected().values, (std::vector<int>{0, pointer->GetID()}));
+    pointer->Update();
+    EXPECT_EQ(pointer->GetRaycastResult().entity, quad);
+
+    pointer->SetEnable(true);
+    EXPECT_EQ(pointer->GetSelectorBuffer(), buffer);
+    EXPECT_EQ(selectors.made, 1);
+    // The same mode rebuilds nothing; another one makes a buffer without depth, drawing while the
+    // pointer is enabled and not while it is disabled.
+    pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_DEPTH);
+    EXPECT_EQ(selectors.made, 1);
+    pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_TRIANGLE);
+    EXPECT_EQ(selectors.made, 2);
+    ASSERT_NE(pointer->GetSelectorBuffer(), nullptr);
+    EXPECT_FALSE(pointer->GetSelectorBuffer()->UseDepthBuffer());
+    EXPECT_TRUE(pointer->GetSelectorBuffer()->GetEnable());
+    EXPECT_TRUE(pointer->GetEnable());
+    pointer->SetEnable(false);
+    pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_ENTITY_RAY);
+    EXPECT_EQ(selectors.made, 3);
+    EXPECT_FALSE(pointer->GetSelectorBuffer()->GetEnable());
+    pointer->SetEnable(true);
+    EXPECT_TRUE(pointer->GetSelectorBuffer()->GetEnable());
+
+    // Nothing under the centre: the empty result.
+    selectors.picked = nullptr;
+    pointer->Update();
+    EXPECT_EQ(pointer->GetLength(), -1.0f);
+    EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
+
+    // The hit entity deleted: no object, and the result empties.
+    selectors.picked = subEntity();
+    pointer->Update();
+    EXPECT_EQ(pointer->GetSelectedObject(), quad);
+    scene->DeleteEntity(quad);
+    EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
+    EXPECT_TRUE(pointer->GetRaycastResult().sceneName.empty());
+    EXPECT_EQ(pointer->GetRaycastResult().distance, -1.0f);
+
+    // Deleted while enabled, the pointer first leaves the widgets as disabling does.
+    KQ7::SWidgetManager::getSingleton().InjectMouseWheel(nullptr, KQ7::SRaycastResult(), 1, 0);
+    const int id = pointer->GetID();
+    scene->DeleteNode(pointer);
+    EXPECT_EQ(scene->GetNode("p"), nullptr);
+    EXPECT_EQ(injected().operation, "InjectMouseMove");
+    EXPECT_EQ(injected().values, (std::vector<int>{0, id}));
+    EXPECT_EQ(scene->GetOgreScenePointer()->hasCamera("camera_p"), false);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
+  onVm([&] {
+    buildScene();
+    selectors.picked = subEntity();
+    // A depth that places the hit at 3 while the quad lies at 5: which stage answered shows in the
+    // distance.
+    selectors.depth = glDepthAt(3.0f);
+    pointer->SetEnable(true);
+    StandInWidget widget;
+    struct Case {
+      KQ7::SWindow::SelectorMode mode;
+      bool onWidget;
+      float distance;  // about the distance expected
+    };
+    const Case cases[] = {
+        {KQ7::SWindow::SELECTOR_DEPTH, false, 2.99f},
+        {KQ7::SWindow::SELECTOR_DEPTH, true, 5.0f},
+        {KQ7::SWindow::SELECTOR_ENTITY_RAY, false, 5.0f},
+        {KQ7::SWindow::SELECTOR_ENTITY_RAY, true, 5.0f},
+        {KQ7::SWindow::SELECTOR_TRIANGLE, false, 5.0f},
+    };
+    for (const Case& c : cases) {
+      pointer->SetSelectorMode(c.mode);
+      material->SetAssociatedWidget(c.onWidget ? &widget : nullptr);
+      pointer->Update();
+      const KQ7::SRaycastResult& hit = pointer->GetRaycastResult();
+      EXPECT_EQ(hit.entity, quad) << c.mode << c.onWidget;
+      EXPECT_NEAR(hit.distance, c.distance, 0.02f) << c.mode << c.onWidget;
+      EXPECT_EQ(hit.subEntityIndex, 0) << c.mode << c.onWidget;
+      // The triangle-exact cast of a widget's material brings the texture coordinate under the axis.
+      EXPECT_EQ(hit.uvs[0] != hit.uvs[1], c.onWidget) << c.mode;
+      if (c.onWidget) {
+        EXPECT_NEAR(hit.coordinates.x, 0.65f, 1e-4f) << c.mode;
+        EXPECT_NEAR(hit.coordinates.y, 0.6f, 1e-4f) << c.mode;
+      }
+      EXPECT_EQ(pointer->HasWidgetUnder(), c.onWidget) << c.mode;
+    }
+
+    // Events over the widget: a press on it, a release, a move and a wheel, all with the pick.
+    material->SetAssociatedWidget(&widget);
+    pointer->Update();
+    const int id = pointer->GetID();
+    struct Event {
+      std::function<void()> send;
+      const char* operation;
+      bool toWidget;
+      std::vector<int> values;
+    };
+    const Event events[] = {
+        {[&] { pointer->Click(1); }, "InjectMouseDown", true, {1, id}},
+        {[&] { pointer->UnClick(1); }, "InjectMouseUp", false, {1, id}},
+        {[&] { pointer->MoveCursor(2); }, "InjectMouseMove", true, {2, id}},
+        {[&] { pointer->Wheel(-3); }, "InjectMouseWheel", true, {-3, id}},
+    };
+    for (const Event& e : events) {
+      e.send();
+      EXPECT_EQ(injected().operation, e.operation);
+      EXPECT_EQ(injected().widget, e.toWidget ? &widget : nullptr) << e.operation;
+      EXPECT_EQ(injected().hit.entity, quad) << e.operation;
+      EXPECT_EQ(injected().values, e.values) << e.operation;
+    }
+    widget.mouse = false;
+    EXPECT_FALSE(pointer->HasWidgetUnder());
+    // Without widget a click sends nothing; a move goes over no widget.
+    material->SetAssociatedWidget(nullptr);
+    pointer->Update();
+    pointer->Wheel(1);
+    pointer->Click(1);
+    EXPECT_EQ(injected().operation, "InjectMouseWheel");
+    pointer->MoveCursor(0);
+    EXPECT_EQ(injected().operation, "InjectMouseMove");
+    EXPECT_EQ(injected().widget, nullptr);
+    root().DeleteScene(scene);
+  });
+}
+
+}  // namespace
