@@ -10,6 +10,8 @@
 #include "ar_blob_detector.h"
 #include "ar_face_detector.h"
 #include "ar_slam.h"
+#include "ar_tk_detector.h"
+#include "ar_tk_marker.h"
 
 ArManager* ArManager::_singleton = nullptr;
 
@@ -194,6 +196,11 @@ ArMarker* ArManager::AddMarker(cv::Mat image, float size, unsigned int detail) {
   if (!makers.pictureMarker) return nullptr;
   return AddMarkerOfKind(ArMarker::MARKER_PICTURE, makers.featuredDetector,
                          [&](unsigned int id) { return makers.pictureMarker(image, id, size, detail); });
+}
+
+ArMarker* ArManager::AddMarker(const std::string& path, float size, unsigned int density) {
+  return AddNftMarker([] { return std::make_unique<ArTkDetector>(); },
+                      [&](unsigned int id) { return std::make_unique<ArTkMarker>(path, id, size, density); });
 }
 
 ArMarker* ArManager::AddFaceMarker(float size) {

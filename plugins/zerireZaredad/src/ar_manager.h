@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <boost/thread/shared_mutex.hpp>
@@ -54,6 +55,9 @@ class ArManager {
   ArMarker* AddMarker(int id, float size);
   // A picture marker trained from `image` (its pixels are shared, not copied) at `detail`.
   ArMarker* AddMarker(cv::Mat image, float size, unsigned int detail);
+  // A natural-feature marker from a picture file or a saved data set, trained at `density`, on the
+  // natural-feature detector (made with the first such marker).
+  ArMarker* AddMarker(const std::string& path, float size, unsigned int density);
   // The steps every marker-adding operation shares, for the fiducial, picture and face kinds: under
   // the exclusive registry lock the kind's detector is made when missing, then the marker with a new
   // id. Null, and no detector made for it left behind, when the marker cannot be made (or for the

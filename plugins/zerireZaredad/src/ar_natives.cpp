@@ -3,6 +3,7 @@
 #include "ar_natives.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "ar_blob_params.h"
 #include "ar_featured_detector.h"
 #include "ar_manager.h"
+#include "ar_tk_marker.h"
 #include "bt_guard.h"
 #include "image_args.h"
 #include "mm_pointer.h"
+#include "plugin_files.h"
 #include "toolkits.h"
 #include "value_builders.h"
 
@@ -105,6 +108,108 @@ int CRarMarker(Mmachine* m) {
       return answerNil(m);
     }
     return answerObject(m, ObjArMarkerType, marker, [&] { ArManager::GetInstance()->RemoveMarker(marker); });
+  });
+}
+
+// The natural-feature constructors: the path (empty for NIL) and the density (all bits set for NIL,
+// as the script's NIL word reads unsigned) of a marker for `native`.
+struct NftArgs {
+  std::string path;
+  float size;
+  unsigned int density;
+};
+
+ArMarker* addNftMarker(const NftArgs& args) {
+  ArMarker* marker = ArManager::GetInstance()->AddMarker(args.path, args.size, args.density);
+  if (!marker) ww->MMechostr(16, "Failed to create marker\n");
+  return marker;
+}
+
+int answerMarker(Mmachine* m, ArMarker* marker) {
+  return answerObject(m, ObjArMarkerType, marker, [&] { ArManager::GetInstance()->RemoveMarker(marker); });
+}
+
+int CRarMarkerFromFile(Mmachine* m) {
+  return bt::guardNative(m, "_CRarMarkerFromFile", 3, [&] {
+    int32_t size = ww->MMpull(m), file = ww->MMpull(m);
+    NftArgs args{"", 0, ArTkMarker::DEFAULT_DENSITY};
+    if (file == NIL || size == NIL || !zelm::stringArg(m, file, args.path)) return answerNil(m);
+    if (ww->MMget(m, 0) == NIL) {
+      ww->MMechostr(2, "_CRarMarkerFromFile : Channel NIL\n");
+      return answerNil(m);
+    }
+    args.size = OTOF(size);
+    ArMarker* marker = addNftMarker(args);
+    return marker ? answerMarker(m, marker) : answerNil(m);
+  });
+}
+
+int CRarMarkerFromFileEx(Mmachine* m) {
+  return bt::guardNative(m, "_CRarMarkerFromFileEx", 4, [&] {
+    int32_t density = ww->MMpull(m), size = ww->MMpull(m), file = ww->MMpull(m);
+    if (size == NIL) return answerNil(m);
+    NftArgs args{"", OTOF(size), density == NIL ? 0xFFFFFFFFu : static_cast<unsigned int>(OTOI(density))};
+    if (file != NIL) zelm::stringArg(m, file, args.path);
+    ArMarker* marker = addNftMarker(args);
+    return marker ? answerMarker(m, marker) : answerNil(m);
+  });
+}
+
+int CRarMarkerFromFileEx2(Mmachine* m) {
+  constexpr const char* native = "_CRarMarkerFromFileEx2";
+  int32_t entry = ww->MMgetPP(m);
+  return bt::guardNative(m, native, 6, [&] {
+    // Arguments: user value (top), callback, density, size, file, channel. The callback and the
+    // user value stay on the stack while the marker's object is made, where the collector sees them.
+    int32_t user = ww->MMget(m, 0), callback = ww->MMget(m, 1), density = ww->MMget(m, 2), size = ww->MMget(m, 3),
+            file = ww->MMget(m, 4), channel = ww->MMget(m, 5);
+    NftArgs args{"", 0, density == NIL ? 0xFFFFFFFFu : static_cast<unsigned int>(OTOI(density))};
+    if (file == NIL || size == NIL || !zelm::stringArg(m, file, args.path)) return zelm::answerNil(m, entry, 6);
+    if (channel == NIL) {
+      ww->MMechostr(2, "_CRarMarkerFromFileEx2 : Channel NIL\n");
+      return zelm::answerNil(m, entry, 6);
+    }
+    args.size = OTOF(size);
+    ArMarker* marker = addNftMarker(args);
+    if (!marker) return zelm::answerNil(m, entry, 6);
+    // From the top: user value, callback, channel; then the channel again, for the object.
+    ww->MMset(m, 4, callback);
+    ww->MMset(m, 3, user);
+    ww->MMpull(m);
+    ww->MMpull(m);
+    ww->MMpull(m);
+    if (int k = ww->MMpush(m, ww->MMget(m, 2))) {
+      ArManager::GetInstance()->RemoveMarker(marker);
+      return k;
+    }
+    if (int k = answerMarker(m, marker)) return k;
+    // [object user callback channel] becomes [object callback user] for the reflex slot.
+    ww->MMset(m, 3, ww->MMget(m, 0));
+    ww->MMpull(m);
+    return ww->OBJaddreflex(m, ObjArMarkerType, 0);
+  });
+}
+
+ArTkMarker* nftMarkerOf(Mmachine* m, int32_t value) {
+  ArMarker* marker = markerOf(m, value);
+  return marker && marker->GetType() == ArMarker::MARKER_NFT ? dynamic_cast<ArTkMarker*>(marker) : nullptr;
+}
+
+int SAVEarMarkerTrainnedData(Mmachine* m) {
+  return bt::guardNative(m, "_SAVEarMarkerTrainnedData", 2, [&] {
+    int32_t file = ww->MMpull(m);
+    ArTkMarker* marker = nftMarkerOf(m, ww->MMget(m, 0));
+    std::string path;
+    if (!marker || file == NIL || !zelm::stringArg(m, file, path)) return answerNil(m);
+    // The three files land beside the path the kernel gave, and each must be ours to write.
+    for (const char* extension : {".iset", ".fset", ".fset3"})
+      if (!zelm::pathWritable(std::filesystem::path(path).replace_extension(extension).string())) {
+        ww->MMechostr(16, "_SAVEarMarkerTrainnedData : cannot write %s\n", path.c_str());
+        return answerNil(m);
+      }
+    if (!marker->SaveData(path)) return answerNil(m);
+    ww->MMset(m, 0, ITOO(0));
+    return 0;
   });
 }
 
@@ -623,8 +728,13 @@ const NativeDefinition arToolkitRows[] = {
     {"ObjArCameraParam", NATIVE_TYPE, nullptr, 0},
     {"ObjBlobDetector", NATIVE_TYPE, nullptr, 0},
     {"_CRarMarker", 3, "fun [Chn I F] ObjArMarker", NATIVE_FUNCTION(CRarMarker)},
+    {"_CRarMarkerFromFile", 3, "fun [Chn P F] ObjArMarker", NATIVE_FUNCTION(CRarMarkerFromFile)},
+    {"_CRarMarkerFromFileEx", 4, "fun [Chn P F I] ObjArMarker", NATIVE_FUNCTION(CRarMarkerFromFileEx)},
+    {"_CRarMarkerFromFileEx2", 6, "fun [Chn P F I fun[ObjArMarker u0 I] u1 u0] ObjArMarker",
+     NATIVE_FUNCTION(CRarMarkerFromFileEx2)},
     {"_CRarMarkerFromFace", 2, "fun [Chn F] ObjArMarker", NATIVE_FUNCTION(CRarMarkerFromFace)},
     {"_DSarMarker", 1, "fun [ObjArMarker] I", NATIVE_FUNCTION(DSarMarker)},
+    {"_SAVEarMarkerTrainnedData", 2, "fun [ObjArMarker W] I", NATIVE_FUNCTION(SAVEarMarkerTrainnedData)},
     {"_UPDATEarMarkers", 4, "fun [ObjBitmap ObjArCameraParam I I] ObjBitmap", NATIVE_FUNCTION(UPDATEarMarkers)},
     {"_UPDATEarMarkersBuff", 7, "fun [ObjBuff I I I ObjArCameraParam I I] ObjBuff",
      NATIVE_FUNCTION(UPDATEarMarkersBuff)},

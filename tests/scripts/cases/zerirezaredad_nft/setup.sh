@@ -1,0 +1,2 @@
+set -euo pipefail
+mkdir -p out
