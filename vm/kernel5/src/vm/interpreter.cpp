@@ -142,6 +142,9 @@ int Interpreter::_exec(int first) {
   // frames are developer-sized. Those take the general paths.
   bool fastAlloc = false;
   bool fastCalls = false;
+  // The header a function record has when its call may be made inline; a header no block has while
+  // calls take the general path, so that one comparison tells both.
+  int32_t fastHeader = -1;
 
 // The stack is addressed from the tape end, which moves only when the tape grows.
 #define STACK (m->tapeEnd)
@@ -149,7 +152,8 @@ int Interpreter::_exec(int first) {
 #define RELOAD_FRAME()                                                       \
   (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,            \
    globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m), \
-   fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
+   fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER, \
+   fastHeader = fastCalls ? FAST_FUNCTION_HEADER : -1)
 #define OFFSET() static_cast<uint32_t>(ip - code)
 // The code block may have moved too: the instruction pointer keeps its offset in it.
 #define RELOAD()                \
@@ -252,11 +256,15 @@ int Interpreter::_exec(int first) {
     int32_t b = (right);                                    \
     take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr)); \
   }
-#define DIVISION_ON(take, right, expr)                   \
-  {                                                      \
-    int32_t b = (right);                                 \
-    take(a) if (b == 0 && a != NIL) FAIL(MERR_DIVISION); \
-    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));      \
+  // NIL first: NIL divided by zero is NIL, not a division error.
+#define DIVISION_ON(take, right, expr)                      \
+  {                                                         \
+    int32_t b = (right);                                    \
+    take(a) if (__builtin_expect(a == NIL || b == NIL, 0)) { \
+      PRODUCE(NIL);                                         \
+    }                                                       \
+    if (__builtin_expect(b == 0, 0)) FAIL(MERR_DIVISION);   \
+    PRODUCE(expr);                                          \
   }
   // a with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
@@ -376,6 +384,29 @@ int Interpreter::_exec(int first) {
     sp += fields;                                                              \
     PUSH(PTOO(b));                                                             \
     NEXT;                                                                      \
+  }
+
+  // Enters the compiled function of record `words` called with `bound` bound arguments below it,
+  // its frame record at `frame`, room for which was made sure of: the extra locals take the
+  // function's place and the words above it, and the frame record goes below them.
+#define ENTER_COMPILED(bound)                                                                   \
+  {                                                                                             \
+    int32_t* callee = sp;                                                                       \
+    for (int32_t i = 0; i < count; i++) sp[-i] = NIL;                                           \
+    frame[FRAME_FUNCTION] = f;                                                                  \
+    frame[FRAME_CODE] = words[FUN_CODE];                                                        \
+    frame[FRAME_GLOBALS] = words[FUN_GLOBALS];                                                  \
+    frame[FRAME_FP] = ITOO(fp);                                                                 \
+    frame[FRAME_BP] = ITOO(bp);                                                                 \
+    frame[FRAME_PC] = ITOO(static_cast<int32_t>(OFFSET()));                                     \
+    sp = frame;                                                                                 \
+    locals = callee + OTOI(words[FUN_ARGS]) + (bound);                                          \
+    bp = static_cast<int32_t>(frame - STACK);                                                   \
+    fp = static_cast<int32_t>(locals - STACK);                                                  \
+    code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(words[FUN_CODE]) + HEADER_WORDS);    \
+    ip = code;                                                                                  \
+    globals = OTOP(words[FUN_GLOBALS]);                                                         \
+    BRANCH_NEXT;                                                                                \
   }
 
   // Byte values above the last opcode run as `nop`.
@@ -521,17 +552,24 @@ int Interpreter::_exec(int first) {
       // A compiled function whose frame fits gets its frame record here, as enterCompiled pushes
       // it, and a registered native runs here, as callNative runs it outside developer mode; bound
       // arguments go below the function first, as insertBoundArguments puts them. Anything else
-      // takes the general path, which fails the call of anything but a function value.
+      // takes the general path, which fails the call of anything but a function value. The plain
+      // compiled call comes first, with nothing else to test.
       int32_t f = TOP;
       uint32_t record = MMblockIndex(f);
-      if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == FAST_FUNCTION_HEADER && fastCalls, 1)) {
+      if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == fastHeader, 1)) {
         const int32_t* words = m->tape + record + HEADER_WORDS;
         int32_t extra = words[FUN_LOCALS];
-        int32_t bound = words[FUN_BOUND];
+        if (__builtin_expect(words[FUN_BOUND] == NIL && extra != NIL, 1)) {
+          int32_t count = OTOI(extra);
+          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+          if (__builtin_expect(frame - 1 >= limit, 1)) ENTER_COMPILED(0);
+          goto generalCall;
+        }
         int32_t boundCount = 0;
-        if (__builtin_expect(bound != NIL, 0)) {
+        if (words[FUN_BOUND] != NIL) {
           // Room for the bound arguments and the callee's frame is made sure of before they move,
           // so that nothing below can send the call to the general path, which would move them again.
+          int32_t bound = words[FUN_BOUND];
           for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
           int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
           if (sp - need - 1 < limit) goto generalCall;
@@ -541,42 +579,31 @@ int Interpreter::_exec(int first) {
             *sp = MMfetch(m, OTOP(cell), 0);
             sp--;
           }
-        }
-        if (extra == NIL) {
-          NativeFunction entry = nativeEntry(m, words);
-          if (!entry) goto generalCall;
-          POP();
-          pc = OFFSET();
-          SAVE();
-          int r = entry(m);
-          if (r) raise(r);
-          RELOAD();
-          BRANCH_NEXT;
-        }
-        {
-          // The extra locals take the function's place and the words above it; the frame record
-          // goes below them.
-          int32_t count = OTOI(extra);
-          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
-          if (__builtin_expect(frame - 1 >= limit, 1)) {
-              int32_t at = static_cast<int32_t>(sp - STACK);
-              for (int32_t i = 0; i < count; i++) sp[-i] = NIL;
-              frame[FRAME_FUNCTION] = f;
-              frame[FRAME_CODE] = words[FUN_CODE];
-              frame[FRAME_GLOBALS] = words[FUN_GLOBALS];
-              frame[FRAME_FP] = ITOO(fp);
-              frame[FRAME_BP] = ITOO(bp);
-              frame[FRAME_PC] = ITOO(static_cast<int32_t>(OFFSET()));
-              sp = frame;
-              bp = at + 1 - count - FAST_FRAME_WORDS;
-              fp = at + OTOI(words[FUN_ARGS]) + boundCount;
-              code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(words[FUN_CODE]) + HEADER_WORDS);
-              ip = code;
-              locals = STACK + fp;
-              globals = OTOP(words[FUN_GLOBALS]);
-              BRANCH_NEXT;
+          if (extra != NIL) {
+            int32_t count = OTOI(extra);
+            int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+            ENTER_COMPILED(boundCount);
           }
         }
+        NativeFunction entry = nativeEntry(m, words);
+        if (!entry) goto generalCall;
+        POP();
+        pc = OFFSET();
+        SAVE();
+        // Unless the native collected or the tape moved, the code, the locals and the globals stay
+        // where they were: only the stack pointer and the push limit are read again.
+        const int32_t* tape = m->tape;
+        const int32_t* end = m->tapeEnd;
+        uint64_t generation = MMheapGeneration;
+        int r = entry(m);
+        if (r) raise(r);
+        if (__builtin_expect(m->tape == tape && m->tapeEnd == end && MMheapGeneration == generation, 1)) {
+          sp = STACK + m->pp;
+          limit = STACK + stackLimit(m);
+        } else {
+          RELOAD();
+        }
+        BRANCH_NEXT;
       }
     generalCall:
       if (CALLING(call(OP_CALL))) return 1;
