@@ -77,7 +77,9 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 
 // Instructions that check the room for what they push or allocate, so that a held operand can be
 // pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
-#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1) X(MKTUPLE2)
+#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1)
+// Pairs, made of the held words when the block fits (see HELD_TUPLE).
+#define ZELM_HELD_TUPLES(X) X(MKTUPLE2)
 
 // The instructions that take held words (see PRODUCE below). With one word held: those of one or
 // two operands, field reads, local stores, pops, conditional jumps and the producers; with two held:
@@ -93,11 +95,12 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 #define ZELM_FIELDS_AND_LOCALS(X)                                                                         \
   X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7) \
   X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7) X(POP)
-#define ZELM_OPERAND_CONSUMERS(X)                                                              \
-  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)         \
-  X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) \
-  X(SQR) X(INCF) X(DECF) X(SQRF)
-#define ZELM_PAIR_CONSUMERS(X) ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)
+#define ZELM_OPERAND_CONSUMERS(X)                                                               \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)          \
+  ZELM_HELD_TUPLES(X) X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) \
+  X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
+#define ZELM_PAIR_CONSUMERS(X) \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X) ZELM_HELD_TUPLES(X)
 
 int Interpreter::exec(int first) {
   struct Restore {
@@ -385,6 +388,22 @@ int Interpreter::_exec(int first) {
     PUSH(PTOO(b));                                                             \
     NEXT;                                                                      \
   }
+  // A tuple of `fields` fields made as MAKE_TUPLE makes it, `store` writing them in `block` without a
+  // pass through the stack, then held by `hold`; when it does not fit, the code after it runs, which
+  // pushes the held words and goes to the plain instruction.
+  // The mode is read from the machine's flag rather than from `fastAlloc`: a local read here would be
+  // kept in a register through every dispatch.
+#define HELD_TUPLE(fields, store, hold)                                                  \
+  if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1)) { \
+    int32_t b = m->heapTop;                                                            \
+    int32_t* block = m->tape + b;                                                      \
+    block[0] = ((fields) << 1) | TYPETAB;                                              \
+    block[1] = 0;                                                                      \
+    m->heapTop = b + (fields) + HEADER_WORDS;                                          \
+    limit += (fields) + HEADER_WORDS;                                                  \
+    store;                                                                             \
+    hold(PTOO(b));                                                                     \
+  }
 
   // Enters the compiled function of record `words` called with `bound` bound arguments below it,
   // its frame record at `frame`, room for which was made sure of: the extra locals take the
@@ -488,6 +507,17 @@ int Interpreter::_exec(int first) {
   goto L_##id;
     ZELM_RESERVE_PUSHERS(PUSH_INTO_RESERVE_THEN)
 #undef PUSH_INTO_RESERVE_THEN
+    // The held words are the fields, the lower one first.
+    O_MKTUPLE2 : ip++;
+    HELD_TUPLE(2, (block[HEADER_WORDS] = TOP, block[HEADER_WORDS + 1] = operand, POP()), PRODUCE)
+    *--sp = operand;
+    goto L_MKTUPLE2;
+    T_MKTUPLE2 : ip++;
+    HELD_TUPLE(2, (block[HEADER_WORDS] = operand, block[HEADER_WORDS + 1] = second), PRODUCE)
+    sp[-1] = operand;
+    sp[-2] = second;
+    sp -= 2;
+    goto L_MKTUPLE2;
 
     CASE(POP) { POP(); NEXT; }
     O_POP : {

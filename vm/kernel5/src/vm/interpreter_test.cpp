@@ -954,6 +954,39 @@ TEST_F(InterpreterTest, RunsThroughCollectionsAndTapeGrowth) {
   EXPECT_GT(m.tapeSize, tape);
 }
 
+TEST_F(InterpreterTest, PairsTakeTheirFieldsInOrderFromTheStackAndTheHeldWords) {
+  // The same pair instruction with both fields on the stack, the upper one held, and both held;
+  // a word left below must stay there.
+  const struct {
+    const char* what;
+    std::vector<Opcode> ops;
+    int32_t first, second, below;
+  } cases[] = {
+      {"both on the stack", {OP_PUSHINT0, OP_PUSHINT1, OP_PUSHINT2, OP_SWAP, OP_MKTUPLE2}, 2, 1, 0},
+      {"the upper held", {OP_PUSHINT0, OP_PUSHINT2, OP_PUSHINT1, OP_SWAP, OP_PUSHINT0, OP_MKTUPLE2}, 2, 0, 1},
+      {"both held", {OP_PUSHINT0, OP_PUSHINT1, OP_PUSHINT2, OP_MKTUPLE2}, 1, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t depth = m.pp;
+    ASSERT_EQ(runCode([&](BytecodeStream& code) {
+      for (Opcode op : c.ops) code.writeOp(op);
+      code.writeOp(OP_SWAP);
+      code.writeOp(OP_MKTUPLE2);
+      code.writeOp(OP_RET);
+    }), 1);
+    int32_t outer = top();
+    ASSERT_TRUE(MMisTuple(&m, outer));
+    EXPECT_EQ(MMfetch(&m, OTOP(outer), 1), ITOO(c.below));
+    int32_t pair = MMfetch(&m, OTOP(outer), 0);
+    ASSERT_TRUE(MMisTuple(&m, pair));
+    ASSERT_EQ(MMsize(&m, OTOP(pair)), 2);
+    EXPECT_EQ(MMfetch(&m, OTOP(pair), 0), ITOO(c.first));
+    EXPECT_EQ(MMfetch(&m, OTOP(pair), 1), ITOO(c.second));
+    MMsetPP(&m, depth);
+  }
+}
+
 namespace {
 
 // fun [u0] u0, each leaving its argument: a collection (which moves the blocks made after a dropped
