@@ -142,11 +142,10 @@ int Interpreter::_exec(int first) {
   int32_t globals = 0;
   int32_t* limit = m->tapeEnd + stackLimit(m);
   // Calls and tuples are made inline unless every allocation must collect first; calls also unless
-  // frames are developer-sized. Those take the general paths.
-  bool fastAlloc = false;
-  bool fastCalls = false;
-  // The header a function record has when its call may be made inline; a header no block has while
-  // calls take the general path, so that one comparison tells both.
+  // frames are developer-sized. Those take the general paths. The tuples read the machine's flag
+  // itself (a local read there would be kept in a register through every dispatch); the calls
+  // compare a function's header with `fastHeader`, the header of a function record when they may
+  // be made inline, and otherwise a header no block has, so that one comparison tells both.
   int32_t fastHeader = -1;
 
 // The stack is addressed from the tape end, which moves only when the tape grows.
@@ -155,8 +154,7 @@ int Interpreter::_exec(int first) {
 #define RELOAD_FRAME()                                                       \
   (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,            \
    globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m), \
-   fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER, \
-   fastHeader = fastCalls ? FAST_FUNCTION_HEADER : -1)
+   fastHeader = !MMgcEveryAlloc && !ZELM_DEVELOPER ? FAST_FUNCTION_HEADER : -1)
 #define OFFSET() static_cast<uint32_t>(ip - code)
 // The code block may have moved too: the instruction pointer keeps its offset in it.
 #define RELOAD()                \
@@ -371,7 +369,7 @@ int Interpreter::_exec(int first) {
     int32_t fields = (k);                                                      \
     int32_t need = fields + HEADER_WORDS;                                      \
     int32_t b;                                                                 \
-    if (__builtin_expect(fastAlloc && sp - limit >= need, 1)) {                \
+    if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= need, 1)) {          \
       b = m->heapTop;                                                          \
       m->tape[b] = (fields << 1) | TYPETAB;                                    \
       m->tape[b + 1] = 0;                                                      \
@@ -391,8 +389,6 @@ int Interpreter::_exec(int first) {
   // A tuple of `fields` fields made as MAKE_TUPLE makes it, `store` writing them in `block` without a
   // pass through the stack, then held by `hold`; when it does not fit, the code after it runs, which
   // pushes the held words and goes to the plain instruction.
-  // The mode is read from the machine's flag rather than from `fastAlloc`: a local read here would be
-  // kept in a register through every dispatch.
 #define HELD_TUPLE(fields, store, hold)                                                  \
   if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1)) { \
     int32_t b = m->heapTop;                                                            \
@@ -564,7 +560,7 @@ int Interpreter::_exec(int first) {
       // call then goes on as `call`.
       int32_t t = TOP;
       int32_t f = AT(1);
-      if (__builtin_expect(MMisTuple(m, t) && f != NIL && fastCalls, 1)) {
+      if (__builtin_expect(MMisTuple(m, t) && f != NIL && fastHeader != -1, 1)) {
         int32_t k = MMsize(m, OTOP(t));
         if (__builtin_expect(sp - k >= limit, 1)) {
           const int32_t* fields = MMstart(m, OTOP(t));
