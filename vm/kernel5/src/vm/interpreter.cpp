@@ -77,7 +77,9 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 
 // Instructions that check the room for what they push or allocate, so that a held operand can be
 // pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
-#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1) X(MKTUPLE2)
+#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1)
+// Pairs, made of the held words when the block fits (see HELD_TUPLE).
+#define ZELM_HELD_TUPLES(X) X(MKTUPLE2)
 
 // The instructions that take held words (see PRODUCE below). With one word held: those of one or
 // two operands, field reads, local stores, pops, conditional jumps and the producers; with two held:
@@ -93,11 +95,12 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 #define ZELM_FIELDS_AND_LOCALS(X)                                                                         \
   X(GETFIELD0) X(GETFIELD1) X(GETFIELD2) X(GETFIELD3) X(GETFIELD4) X(GETFIELD5) X(GETFIELD6) X(GETFIELD7) \
   X(SETLOC0) X(SETLOC1) X(SETLOC2) X(SETLOC3) X(SETLOC4) X(SETLOC5) X(SETLOC6) X(SETLOC7) X(POP)
-#define ZELM_OPERAND_CONSUMERS(X)                                                              \
-  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)         \
-  X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) X(FTOI) X(NEGF) \
-  X(SQR) X(INCF) X(DECF) X(SQRF)
-#define ZELM_PAIR_CONSUMERS(X) ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)
+#define ZELM_OPERAND_CONSUMERS(X)                                                               \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)          \
+  ZELM_HELD_TUPLES(X) X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) \
+  X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
+#define ZELM_PAIR_CONSUMERS(X) \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X) ZELM_HELD_TUPLES(X)
 
 int Interpreter::exec(int first) {
   struct Restore {
@@ -139,9 +142,11 @@ int Interpreter::_exec(int first) {
   int32_t globals = 0;
   int32_t* limit = m->tapeEnd + stackLimit(m);
   // Calls and tuples are made inline unless every allocation must collect first; calls also unless
-  // frames are developer-sized. Those take the general paths.
-  bool fastAlloc = false;
-  bool fastCalls = false;
+  // frames are developer-sized. Those take the general paths. The tuples read the machine's flag
+  // itself (a local read there would be kept in a register through every dispatch); the calls
+  // compare a function's header with `fastHeader`, the header of a function record when they may
+  // be made inline, and otherwise a header no block has, so that one comparison tells both.
+  int32_t fastHeader = -1;
 
 // The stack is addressed from the tape end, which moves only when the tape grows.
 #define STACK (m->tapeEnd)
@@ -149,7 +154,7 @@ int Interpreter::_exec(int first) {
 #define RELOAD_FRAME()                                                       \
   (sp = STACK + m->pp, code = codeOf(m, bp), locals = STACK + fp,            \
    globals = OTOP(STACK[bp + FRAME_GLOBALS]), limit = STACK + stackLimit(m), \
-   fastAlloc = !MMgcEveryAlloc, fastCalls = fastAlloc && !ZELM_DEVELOPER)
+   fastHeader = !MMgcEveryAlloc && !ZELM_DEVELOPER ? FAST_FUNCTION_HEADER : -1)
 #define OFFSET() static_cast<uint32_t>(ip - code)
 // The code block may have moved too: the instruction pointer keeps its offset in it.
 #define RELOAD()                \
@@ -252,11 +257,15 @@ int Interpreter::_exec(int first) {
     int32_t b = (right);                                    \
     take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr)); \
   }
-#define DIVISION_ON(take, right, expr)                   \
-  {                                                      \
-    int32_t b = (right);                                 \
-    take(a) if (b == 0 && a != NIL) FAIL(MERR_DIVISION); \
-    PRODUCE((a == NIL || b == NIL) ? NIL : (expr));      \
+  // NIL first: NIL divided by zero is NIL, not a division error.
+#define DIVISION_ON(take, right, expr)                      \
+  {                                                         \
+    int32_t b = (right);                                    \
+    take(a) if (__builtin_expect(a == NIL || b == NIL, 0)) { \
+      PRODUCE(NIL);                                         \
+    }                                                       \
+    if (__builtin_expect(b == 0, 0)) FAIL(MERR_DIVISION);   \
+    PRODUCE(expr);                                          \
   }
   // a with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
@@ -360,7 +369,7 @@ int Interpreter::_exec(int first) {
     int32_t fields = (k);                                                      \
     int32_t need = fields + HEADER_WORDS;                                      \
     int32_t b;                                                                 \
-    if (__builtin_expect(fastAlloc && sp - limit >= need, 1)) {                \
+    if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= need, 1)) {          \
       b = m->heapTop;                                                          \
       m->tape[b] = (fields << 1) | TYPETAB;                                    \
       m->tape[b + 1] = 0;                                                      \
@@ -376,6 +385,43 @@ int Interpreter::_exec(int first) {
     sp += fields;                                                              \
     PUSH(PTOO(b));                                                             \
     NEXT;                                                                      \
+  }
+  // A tuple of `fields` fields made as MAKE_TUPLE makes it, `store` writing them in `block` without a
+  // pass through the stack, then held by `hold`; when it does not fit, the code after it runs, which
+  // pushes the held words and goes to the plain instruction.
+#define HELD_TUPLE(fields, store, hold)                                                  \
+  if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1)) { \
+    int32_t b = m->heapTop;                                                            \
+    int32_t* block = m->tape + b;                                                      \
+    block[0] = ((fields) << 1) | TYPETAB;                                              \
+    block[1] = 0;                                                                      \
+    m->heapTop = b + (fields) + HEADER_WORDS;                                          \
+    limit += (fields) + HEADER_WORDS;                                                  \
+    store;                                                                             \
+    hold(PTOO(b));                                                                     \
+  }
+
+  // Enters the compiled function of record `words` called with `bound` bound arguments below it,
+  // its frame record at `frame`, room for which was made sure of: the extra locals take the
+  // function's place and the words above it, and the frame record goes below them.
+#define ENTER_COMPILED(bound)                                                                   \
+  {                                                                                             \
+    int32_t* callee = sp;                                                                       \
+    for (int32_t i = 0; i < count; i++) sp[-i] = NIL;                                           \
+    frame[FRAME_FUNCTION] = f;                                                                  \
+    frame[FRAME_CODE] = words[FUN_CODE];                                                        \
+    frame[FRAME_GLOBALS] = words[FUN_GLOBALS];                                                  \
+    frame[FRAME_FP] = ITOO(fp);                                                                 \
+    frame[FRAME_BP] = ITOO(bp);                                                                 \
+    frame[FRAME_PC] = ITOO(static_cast<int32_t>(OFFSET()));                                     \
+    sp = frame;                                                                                 \
+    locals = callee + OTOI(words[FUN_ARGS]) + (bound);                                          \
+    bp = static_cast<int32_t>(frame - STACK);                                                   \
+    fp = static_cast<int32_t>(locals - STACK);                                                  \
+    code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(words[FUN_CODE]) + HEADER_WORDS);    \
+    ip = code;                                                                                  \
+    globals = OTOP(words[FUN_GLOBALS]);                                                         \
+    BRANCH_NEXT;                                                                                \
   }
 
   // Byte values above the last opcode run as `nop`.
@@ -457,6 +503,17 @@ int Interpreter::_exec(int first) {
   goto L_##id;
     ZELM_RESERVE_PUSHERS(PUSH_INTO_RESERVE_THEN)
 #undef PUSH_INTO_RESERVE_THEN
+    // The held words are the fields, the lower one first.
+    O_MKTUPLE2 : ip++;
+    HELD_TUPLE(2, (block[HEADER_WORDS] = TOP, block[HEADER_WORDS + 1] = operand, POP()), PRODUCE)
+    *--sp = operand;
+    goto L_MKTUPLE2;
+    T_MKTUPLE2 : ip++;
+    HELD_TUPLE(2, (block[HEADER_WORDS] = operand, block[HEADER_WORDS + 1] = second), PRODUCE)
+    sp[-1] = operand;
+    sp[-2] = second;
+    sp -= 2;
+    goto L_MKTUPLE2;
 
     CASE(POP) { POP(); NEXT; }
     O_POP : {
@@ -503,7 +560,7 @@ int Interpreter::_exec(int first) {
       // call then goes on as `call`.
       int32_t t = TOP;
       int32_t f = AT(1);
-      if (__builtin_expect(MMisTuple(m, t) && f != NIL && fastCalls, 1)) {
+      if (__builtin_expect(MMisTuple(m, t) && f != NIL && fastHeader != -1, 1)) {
         int32_t k = MMsize(m, OTOP(t));
         if (__builtin_expect(sp - k >= limit, 1)) {
           const int32_t* fields = MMstart(m, OTOP(t));
@@ -521,17 +578,24 @@ int Interpreter::_exec(int first) {
       // A compiled function whose frame fits gets its frame record here, as enterCompiled pushes
       // it, and a registered native runs here, as callNative runs it outside developer mode; bound
       // arguments go below the function first, as insertBoundArguments puts them. Anything else
-      // takes the general path, which fails the call of anything but a function value.
+      // takes the general path, which fails the call of anything but a function value. The plain
+      // compiled call comes first, with nothing else to test.
       int32_t f = TOP;
       uint32_t record = MMblockIndex(f);
-      if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == FAST_FUNCTION_HEADER && fastCalls, 1)) {
+      if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == fastHeader, 1)) {
         const int32_t* words = m->tape + record + HEADER_WORDS;
         int32_t extra = words[FUN_LOCALS];
-        int32_t bound = words[FUN_BOUND];
+        if (__builtin_expect(words[FUN_BOUND] == NIL && extra != NIL, 1)) {
+          int32_t count = OTOI(extra);
+          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+          if (__builtin_expect(frame - 1 >= limit, 1)) ENTER_COMPILED(0);
+          goto generalCall;
+        }
         int32_t boundCount = 0;
-        if (__builtin_expect(bound != NIL, 0)) {
+        if (words[FUN_BOUND] != NIL) {
           // Room for the bound arguments and the callee's frame is made sure of before they move,
           // so that nothing below can send the call to the general path, which would move them again.
+          int32_t bound = words[FUN_BOUND];
           for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
           int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
           if (sp - need - 1 < limit) goto generalCall;
@@ -541,42 +605,31 @@ int Interpreter::_exec(int first) {
             *sp = MMfetch(m, OTOP(cell), 0);
             sp--;
           }
-        }
-        if (extra == NIL) {
-          NativeFunction entry = nativeEntry(m, words);
-          if (!entry) goto generalCall;
-          POP();
-          pc = OFFSET();
-          SAVE();
-          int r = entry(m);
-          if (r) raise(r);
-          RELOAD();
-          BRANCH_NEXT;
-        }
-        {
-          // The extra locals take the function's place and the words above it; the frame record
-          // goes below them.
-          int32_t count = OTOI(extra);
-          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
-          if (__builtin_expect(frame - 1 >= limit, 1)) {
-              int32_t at = static_cast<int32_t>(sp - STACK);
-              for (int32_t i = 0; i < count; i++) sp[-i] = NIL;
-              frame[FRAME_FUNCTION] = f;
-              frame[FRAME_CODE] = words[FUN_CODE];
-              frame[FRAME_GLOBALS] = words[FUN_GLOBALS];
-              frame[FRAME_FP] = ITOO(fp);
-              frame[FRAME_BP] = ITOO(bp);
-              frame[FRAME_PC] = ITOO(static_cast<int32_t>(OFFSET()));
-              sp = frame;
-              bp = at + 1 - count - FAST_FRAME_WORDS;
-              fp = at + OTOI(words[FUN_ARGS]) + boundCount;
-              code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(words[FUN_CODE]) + HEADER_WORDS);
-              ip = code;
-              locals = STACK + fp;
-              globals = OTOP(words[FUN_GLOBALS]);
-              BRANCH_NEXT;
+          if (extra != NIL) {
+            int32_t count = OTOI(extra);
+            int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+            ENTER_COMPILED(boundCount);
           }
         }
+        NativeFunction entry = nativeEntry(m, words);
+        if (!entry) goto generalCall;
+        POP();
+        pc = OFFSET();
+        SAVE();
+        // Unless the native collected or the tape moved, the code, the locals and the globals stay
+        // where they were: only the stack pointer and the push limit are read again.
+        const int32_t* tape = m->tape;
+        const int32_t* end = m->tapeEnd;
+        uint64_t generation = MMheapGeneration;
+        int r = entry(m);
+        if (r) raise(r);
+        if (__builtin_expect(m->tape == tape && m->tapeEnd == end && MMheapGeneration == generation, 1)) {
+          sp = STACK + m->pp;
+          limit = STACK + stackLimit(m);
+        } else {
+          RELOAD();
+        }
+        BRANCH_NEXT;
       }
     generalCall:
       if (CALLING(call(OP_CALL))) return 1;

@@ -954,6 +954,91 @@ TEST_F(InterpreterTest, RunsThroughCollectionsAndTapeGrowth) {
   EXPECT_GT(m.tapeSize, tape);
 }
 
+TEST_F(InterpreterTest, PairsTakeTheirFieldsInOrderFromTheStackAndTheHeldWords) {
+  // The same pair instruction with both fields on the stack, the upper one held, and both held;
+  // a word left below must stay there.
+  const struct {
+    const char* what;
+    std::vector<Opcode> ops;
+    int32_t first, second, below;
+  } cases[] = {
+      {"both on the stack", {OP_PUSHINT0, OP_PUSHINT1, OP_PUSHINT2, OP_SWAP, OP_MKTUPLE2}, 2, 1, 0},
+      {"the upper held", {OP_PUSHINT0, OP_PUSHINT2, OP_PUSHINT1, OP_SWAP, OP_PUSHINT0, OP_MKTUPLE2}, 2, 0, 1},
+      {"both held", {OP_PUSHINT0, OP_PUSHINT1, OP_PUSHINT2, OP_MKTUPLE2}, 1, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t depth = m.pp;
+    ASSERT_EQ(runCode([&](BytecodeStream& code) {
+      for (Opcode op : c.ops) code.writeOp(op);
+      code.writeOp(OP_SWAP);
+      code.writeOp(OP_MKTUPLE2);
+      code.writeOp(OP_RET);
+    }), 1);
+    int32_t outer = top();
+    ASSERT_TRUE(MMisTuple(&m, outer));
+    EXPECT_EQ(MMfetch(&m, OTOP(outer), 1), ITOO(c.below));
+    int32_t pair = MMfetch(&m, OTOP(outer), 0);
+    ASSERT_TRUE(MMisTuple(&m, pair));
+    ASSERT_EQ(MMsize(&m, OTOP(pair)), 2);
+    EXPECT_EQ(MMfetch(&m, OTOP(pair), 0), ITOO(c.first));
+    EXPECT_EQ(MMfetch(&m, OTOP(pair), 1), ITOO(c.second));
+    MMsetPP(&m, depth);
+  }
+}
+
+namespace {
+
+// fun [u0] u0, each leaving its argument: a collection (which moves the blocks made after a dropped
+// one), a growth of the tape, both, or neither.
+int nativeCollects(Mmachine* m) { return MMgc(m); }
+int nativeGrowsTheTape(Mmachine* m) { return MMnewSizeTape(m, m->tapeSize); }
+int nativeCollectsAndGrows(Mmachine* m) { return MMgc(m) ? -1 : MMnewSizeTape(m, m->tapeSize); }
+int nativeLeavesAll(Mmachine*) { return 0; }
+
+}  // namespace
+
+TEST_F(InterpreterTest, AfterANativeTheCallerFindsItsLocalsGlobalsAndCode) {
+  // f t = (native t).0 + t.1 + g, its code, locals and globals read again after the native moved them.
+  const struct {
+    const char* what;
+    NativeFunction native;
+  } cases[] = {{"collects", nativeCollects},
+               {"grows the tape", nativeGrowsTheTape},
+               {"collects and grows", nativeCollectsAndGrows},
+               {"leaves all", nativeLeavesAll}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t depth = m.pp;
+    ASSERT_GE(MMmalloc(&m, 4096, TYPEBUF), 0);
+    int32_t callee = variable(slot(native(c.native, 1)));
+    int32_t g = variable(ITOO(100));
+    int32_t f = function(1, 0, [](BytecodeStream& code) {
+      code.writeOp(OP_GETLOC0);
+      code.writeOp(OP_GETGLOB0);
+      code.writeOp(OP_CALL);
+      code.writeOp(OP_GETFIELD0);
+      code.writeOp(OP_GETLOC0);
+      code.writeOp(OP_GETFIELD1);
+      code.writeOp(OP_ADD);
+      code.writeOp(OP_GETGLOB1);
+      code.writeOp(OP_ADD);
+      code.writeOp(OP_RET);
+    }, {callee, g});
+    ASSERT_EQ(MMpush(&m, ITOO(7)), 0);
+    ASSERT_EQ(MMpush(&m, ITOO(35)), 0);
+    pushTuple(2);
+    ASSERT_EQ(MMpush(&m, slot(f)), 0);
+    int32_t tape = m.tapeSize;
+    ASSERT_EQ(Minterpreter(&m), 1);
+    EXPECT_EQ(top(), ITOO(142));
+    if (c.native == nativeGrowsTheTape || c.native == nativeCollectsAndGrows) {
+      EXPECT_GT(m.tapeSize, tape);
+    }
+    MMsetPP(&m, depth);
+  }
+}
+
 // A word that is neither NIL nor a function value fails every call path as a call of NIL does, with
 // a line naming it, and the next run goes on. The paths are the inline and general ones (developer
 // mode takes the general paths), the tail call, the spread of a tuple (inline, and from a run's
