@@ -15,33 +15,13 @@
 #include "ar2_surface.h"
 #include "ar2_tracking.h"
 #include "kpm.h"
+#include "nft_training_dpis.h"
 
 namespace scene {
 
-// The dpi of each pyramid level of a picture, as the NFT marker's training chooses them.
-inline std::vector<float> trainingDpis(int w, int h) {
-  float longer = static_cast<float>(std::max(w, h)), shorter = static_cast<float>(std::min(w, h));
-  float dpiMax = longer / 3.93701f;
-  float dpiMin = std::trunc(28.0f / shorter * dpiMax * 1000.0f) / 1000.0f;
-  int n = 1;
-  if (dpiMin != dpiMax) {
-    int k = 1;
-    while (dpiMax * std::pow(0.75f, static_cast<float>(k)) > 0.95f * dpiMin) k++;
-    n = 1 + k;
-  }
-  if (longer <= 240) n = std::min(n, 6);
-  if (longer >= 800) n = std::min(n, 16);
-  std::vector<float> dpis{dpiMax};
-  while (static_cast<int>(dpis.size()) < n) {
-    float next = dpis.back() * 0.75f;
-    dpis.push_back(next <= 0.95f * dpiMin ? dpiMin : next);
-  }
-  return dpis;
-}
-
 // The pyramid and feature set of a grey picture, trained as the marker trains it.
 inline AR2SurfaceSetT* trainSurfaces(const cv::Mat& picture) {
-  std::vector<float> dpis = trainingDpis(picture.cols, picture.rows);
+  std::vector<float> dpis = nftTrainingDpis(picture.cols, picture.rows);
   AR2ImageSetT* images = ar2GenImageSet(picture.data, picture.cols, picture.rows, 1, dpis[0], dpis.data(),
                                         static_cast<int>(dpis.size()));
   if (!images) return nullptr;

@@ -11,30 +11,9 @@
 #include "ar_manager.h"
 #include "ar_natives.h"
 #include "ar_tk_marker.h"
+#include "nft_training_dpis.h"
 
 namespace {
-
-// The picture's longer side is taken as 100 mm: its resolutions run from the longer side's dpi
-// down to about 28 pixels on the shorter side, a quarter less at each level.
-std::vector<float> trainingDpis(int width, int height) {
-  float longer = static_cast<float>(std::max(width, height)), shorter = static_cast<float>(std::min(width, height));
-  float dpiMax = longer / 3.93701f;
-  float dpiMin = std::trunc(28.0f / shorter * dpiMax * 1000.0f) / 1000.0f;
-  int n = 1;
-  if (dpiMin != dpiMax) {
-    int k = 1;
-    while (dpiMax * std::pow(0.75f, static_cast<float>(k)) > 0.95f * dpiMin) k++;
-    n = 1 + k;
-  }
-  if (longer <= 240) n = std::min(n, 6);
-  if (longer >= 800) n = std::min(n, 16);
-  std::vector<float> dpis{dpiMax};
-  while (static_cast<int>(dpis.size()) < n) {
-    float next = dpis.back() * 0.75f;
-    dpis.push_back(next <= 0.95f * dpiMin ? dpiMin : next);
-  }
-  return dpis;
-}
 
 // The feature set's entry of level i: its tracked points and the frame resolutions it serves.
 bool describeLevel(const AR2ImageSetT& images, int i, AR2FeaturePointsT& entry) {
@@ -74,7 +53,7 @@ bool ArTkMarker::initTrackingPicture() {
     std::lock_guard<std::recursive_mutex> training(trainingMutex_);
     try {
       freeTrainedData();
-      std::vector<float> dpis = trainingDpis(picture_.cols, picture_.rows);
+      std::vector<float> dpis = nftTrainingDpis(picture_.cols, picture_.rows);
       AR2ImageSetT* images = nullptr;
       AR2FeatureSetT* features = nullptr;
       auto failed = [&] {
