@@ -109,20 +109,7 @@ TEST_F(FeaturedPass, TheBoxIsFoundInItsSceneAndTheOtherPictureKeptInvisible) {
   const std::string data = "/usr/share/doc/opencv-doc/examples/data/";
   cv::Mat box = cv::imread(data + "box.png"), scene = cv::imread(data + "box_in_scene.png");
   ASSERT_FALSE(box.empty() || scene.empty());
-  cv::Ptr<cv::AKAZE> akaze = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, 0.0002f);
-  std::vector<cv::KeyPoint> kp1, kp2;
-  cv::Mat d1, d2;
-  akaze->detectAndCompute(gray(box), cv::noArray(), kp1, d1);
-  akaze->detectAndCompute(gray(scene), cv::noArray(), kp2, d2);
-  std::vector<std::vector<cv::DMatch>> knn;
-  cv::BFMatcher(cv::NORM_HAMMING).knnMatch(d1, d2, knn, 2);
-  std::vector<cv::Point2f> from, to;
-  for (const auto& m : knn)
-    if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance) {
-      from.push_back(kp1[static_cast<size_t>(m[0].queryIdx)].pt);
-      to.push_back(kp2[static_cast<size_t>(m[0].trainIdx)].pt);
-    }
-  cv::Mat plain = cv::findHomography(from, to, cv::RANSAC, 3.0);
+  cv::Mat plain = plainPipelineHomography(box, scene);
   ASSERT_FALSE(plain.empty());
 
   // The scene scaled about the box's middle, (190, 227) in the scene, which goes to `middle`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "aruco_camera.h"
@@ -116,6 +117,25 @@ inline double maxCornerError(const std::vector<cv::Point2f>& a, const std::vecto
   double worst = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); i++) worst = std::max(worst, cv::norm(a[i] - b[i]));
   return a.size() == b.size() ? worst : 1e9;
+}
+
+// The homography from a picture to a scene that a plain OpenCV pipeline finds (AKAZE, brute-force
+// matching with a ratio test, RANSAC): what the marker's own corners are held against.
+inline cv::Mat plainPipelineHomography(const cv::Mat& picture, const cv::Mat& scene) {
+  cv::Ptr<cv::AKAZE> akaze = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, 0.0002f);
+  std::vector<cv::KeyPoint> kp1, kp2;
+  cv::Mat d1, d2;
+  akaze->detectAndCompute(gray(picture), cv::noArray(), kp1, d1);
+  akaze->detectAndCompute(gray(scene), cv::noArray(), kp2, d2);
+  std::vector<std::vector<cv::DMatch>> knn;
+  cv::BFMatcher(cv::NORM_HAMMING).knnMatch(d1, d2, knn, 2);
+  std::vector<cv::Point2f> from, to;
+  for (const auto& m : knn)
+    if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance) {
+      from.push_back(kp1[static_cast<size_t>(m[0].queryIdx)].pt);
+      to.push_back(kp2[static_cast<size_t>(m[0].trainIdx)].pt);
+    }
+  return cv::findHomography(from, to, cv::RANSAC, 3.0);
 }
 
 }  // namespace featured_test
