@@ -29,22 +29,30 @@ int freePort() {
 
 }  // namespace
 
-CurlPeers::CurlPeers(int bigMegabytes) : port_(freePort()) {
-  const std::string port = std::to_string(port_);
-  const std::string big = std::to_string(bigMegabytes);
-  const std::string out = folder_.at("peers.out");
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    FILE* f = freopen(out.c_str(), "w", stdout);
-    (void)f;
-    dup2(STDOUT_FILENO, STDERR_FILENO);
-    execl("/bin/bash", "bash", ZELM_CURL_PEERS, folder_.path().c_str(), port.c_str(), big.c_str(), nullptr);
-    _exit(127);
+CurlPeers::CurlPeers(int bigMegabytes) {
+  // A port picked free can be taken by another test before the peers bind it: they then fail to
+  // start, and another pick is tried.
+  for (int attempt = 0; attempt < 5 && group_ <= 0; attempt++) {
+    port_ = freePort();
+    const std::string port = std::to_string(port_);
+    const std::string big = std::to_string(bigMegabytes);
+    const std::string out = folder_.at("peers.out");
+    pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      FILE* f = freopen(out.c_str(), "w", stdout);
+      (void)f;
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+      execl("/bin/bash", "bash", ZELM_CURL_PEERS, folder_.path().c_str(), port.c_str(), big.c_str(), nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      group_ = child;
+    } else if (child > 0) {
+      kill(-child, SIGKILL);
+    }
   }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) group_ = child;
-  else if (child > 0) kill(-child, SIGKILL);
 }
 
 CurlPeers::~CurlPeers() {

@@ -60,6 +60,7 @@ CONF
 nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/nginx-error.log" &
 
 /usr/bin/python3 "$here/echo_server.py" 127.0.0.3 "$port" &
+echo_pid=$!
 
 cat >"$dir/tinyproxy.conf" <<CONF
 Port $port
@@ -74,10 +75,23 @@ CONF
 touch "$dir/tinyproxy.log"
 chmod 666 "$dir/tinyproxy.log"
 tinyproxy -d -c "$dir/tinyproxy.conf" >"$dir/tinyproxy.out" 2>&1 &
+proxy_pid=$!
 
+# Answering is not enough: another program may hold the port (the caller's pick of a free port can
+# race with other tests), and then our servers fail to bind while its servers answer. nginx keeps
+# retrying a taken address for a few seconds, so its log says so first.
+ours() {
+  kill -0 "$echo_pid" 2>/dev/null && kill -0 "$proxy_pid" 2>/dev/null &&
+    ! grep -q "bind() to .* failed" "$dir/nginx-error.log" 2>/dev/null
+}
 ready() { (exec 3<>"/dev/tcp/$1/$port") 2>/dev/null; }
 for ((i = 0; i < 100; i++)); do
-  if ready 127.0.0.1 && ready 127.0.0.2 && ready 127.0.0.3 && ready 127.0.0.4; then exit 0; fi
+  ours || break
+  if ready 127.0.0.1 && ready 127.0.0.2 && ready 127.0.0.3 && ready 127.0.0.4; then
+    sleep 0.2
+    ours && exit 0
+    break
+  fi
   sleep 0.1
 done
 echo "the peers did not start on port $port" >&2
