@@ -35,16 +35,10 @@ class InputNativesTest : public EngineTest {
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
     window->CreateViewport(camera, 0, 0, 0, 1, 1);
     root().Update();
-    ASSERT_EQ(ww->MMpush(m, NIL), 0);
-    ASSERT_EQ(zelm::pushPointer(m, window), 0);
-    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7BUFFER, reinterpret_cast<intptr_t>(window), -1, 0), 0);
+    bindBufferObject(window);
   }
-  // The native's result for the bound buffer (or NIL in its place) and these arguments.
   int32_t call(int (*native)(Mmachine*), std::initializer_list<int32_t> args, bool nilBuffer = false) {
-    EXPECT_EQ(ww->MMpush(m, nilBuffer ? NIL : ww->MMget(m, 0)), 0);
-    for (int32_t arg : args) EXPECT_EQ(ww->MMpush(m, arg), 0);
-    EXPECT_EQ(native(m), 0);
-    return ww->MMpull(m);
+    return callOnBuffer(native, args, nilBuffer);
   }
   const KQ7::SInjectedInput& injected() const { return KQ7::SWidgetManager::getSingleton().GetLastInjectedInput(); }
   void TearDown() override {

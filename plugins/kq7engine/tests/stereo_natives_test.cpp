@@ -19,15 +19,10 @@ class StereoNativesTest : public EngineTest {
   // A buffer whose VM object stays at the stack's top between calls.
   void bindBuffer() {
     window = makeRenderWindow(64, 48);
-    ASSERT_EQ(ww->MMpush(m, NIL), 0);
-    ASSERT_EQ(zelm::pushPointer(m, window), 0);
-    ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7BUFFER, reinterpret_cast<intptr_t>(window), -1, 0), 0);
+    bindBufferObject(window);
   }
   int32_t call(int (*native)(Mmachine*), std::initializer_list<int32_t> args, bool nilBuffer = false) {
-    EXPECT_EQ(ww->MMpush(m, nilBuffer ? NIL : ww->MMget(m, 0)), 0);
-    for (int32_t arg : args) EXPECT_EQ(ww->MMpush(m, arg), 0);
-    EXPECT_EQ(native(m), 0);
-    return ww->MMpull(m);
+    return callOnBuffer(native, args, nilBuffer);
   }
   // Pushes a matrix tuple whose element (r, c) is base + 4r + c; a row of `nilRow` is NIL.
   void pushMatrix(float base, int nilRow = -1) {

@@ -9,7 +9,9 @@
 
 #include "KQ7Exception.h"
 #include "KQ7MainThread.h"
+#include "KQ7VmObjects.h"
 #include "paths.h"
+#include "plugin_kernel.h"
 #include "service.h"
 
 std::future<void> TaskQueue::push(std::function<void()> work) {
@@ -122,6 +124,19 @@ KQ7::SWindow* EngineTest::makeRenderWindow(int width, int height, const std::str
 }
 
 void EngineTest::writeUserConfig(const std::string& text) { std::ofstream(userFolder() + "/vbquser.ini") << text; }
+
+void EngineTest::bindBufferObject(KQ7::SWindow* window) {
+  ASSERT_EQ(ww->MMpush(m, NIL), 0);
+  ASSERT_EQ(zelm::pushPointer(m, window), 0);
+  ASSERT_EQ(ww->OBJcreate(m, KQ7::KQ7BUFFER, reinterpret_cast<intptr_t>(window), -1, 0), 0);
+}
+
+int32_t EngineTest::callOnBuffer(int (*native)(Mmachine*), std::initializer_list<int32_t> args, bool nilBuffer) {
+  EXPECT_EQ(ww->MMpush(m, nilBuffer ? NIL : ww->MMget(m, 0)), 0);
+  for (int32_t arg : args) EXPECT_EQ(ww->MMpush(m, arg), 0);
+  EXPECT_EQ(native(m), 0);
+  return ww->MMpull(m);
+}
 
 ::testing::AssertionResult EngineTest::frameMatches(KQ7::SWindow* window, const std::string& name) {
   const std::string picture = ::testing::TempDir() + name + ".png";

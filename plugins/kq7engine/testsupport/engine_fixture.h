@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <mutex>
 #include <string>
@@ -49,6 +50,12 @@ class EngineTest : public PluginTest {
   KQ7::SRoot& root() const { return *KQ7::SRoot::getSingletonPtr(); }
   KQ7::SWindow* makeRenderWindow(int width, int height, const std::string& name = "ZELM_buffer",
                                  const std::string& fsaa = "default");
+  // Makes the window's buffer VM object and leaves it at the stack's top, where the buffer natives'
+  // calls below find it (VM thread).
+  void bindBufferObject(KQ7::SWindow* window);
+  // The native's result for the buffer at the stack's top (or NIL in its place) and these arguments.
+  int32_t callOnBuffer(int (*native)(Mmachine*), std::initializer_list<int32_t> args, bool nilBuffer = false);
+
   // The folder that stands for the user's files; a vbquser.ini written there is read at boot.
   std::string userFolder() const { return home_ + "/Documents"; }
   void writeUserConfig(const std::string& text);
