@@ -50,12 +50,12 @@ geometry() {
     /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {printf "%sx%s+%s+%s\n", w, h, x, y}'
 }
 map_state() { xwininfo -id "$1" | awk '/Map State/ {print $3}'; }
-# becomes EXPECTED COMMAND...: runs COMMAND until it prints EXPECTED (at most 5 s, for a window
+# becomes EXPECTED COMMAND...: runs COMMAND until it prints EXPECTED (at most 10 s, for a window
 # manager that is slow to answer on a loaded machine) and prints what it printed last.
 becomes() {
   local expected="$1" out
   shift
-  for ((i = 0; i < 50; i++)); do
+  for ((i = 0; i < 100; i++)); do
     out=$("$@")
     [ "$out" = "$expected" ] && break
     sleep 0.1
