@@ -57,13 +57,13 @@ print_stage_times() {
   for i in "${!stage_names[@]}"; do printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"; done
 }
 
-# CI keeps only the end of the output, so what failed is repeated there, test by test.
+# CI keeps only the end of the output, so what failed is repeated there, test by test, with the
+# lines of each test's output that say why.
 failures=()
 failed_step() {
   failures+=("$1")
-  local list="${2:-}/Testing/Temporary/LastTestsFailed.log"
-  if [ -n "${2:-}" ] && [ -f "$list" ]; then
-    while read -r line; do failures+=("    $line"); done <"$list"
+  if [ -n "${2:-}" ] && [ -f "$2/Testing/Temporary/LastTestsFailed.log" ]; then
+    while IFS= read -r line; do failures+=("$line"); done < <(python3 tools/failure_reasons.py "$2")
   fi
 }
 print_failures() {
