@@ -1,9 +1,9 @@
-# Files no media player can play: the first 10 KB of a good media, random bytes, an empty file and
-# a folder.
+# Files no media player can play: the first 10 KB of a good media, noise (the same
+# bytes every run, so that every run probes the same input), an empty file and a folder.
 set -euo pipefail
 bash "$(dirname "$0")/../../../../plugins/zerireZaredad/testing/make_media.sh" av.mp4
 head -c 10240 av.mp4 >truncated.mp4
-head -c 65536 /dev/urandom >random.bin
+/usr/bin/python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(7).randbytes(65536))' >random.bin
 : >empty.mp4
 mkdir -p folder.mp4
 # A playlist in the partition whose segments name files: a media opened by reference opens nothing
