@@ -7,6 +7,7 @@
 
 #include "main_thread.h"
 #include "posted_records.h"
+#include "x11_errors.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void prepareSdlVideo() {
   zelm::onMain("prepareSdlVideo", [] {
     // A close request on the last window must reach the window, not end the process.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    tolerateEventsToVanishedWindows();
   });
 }
 
