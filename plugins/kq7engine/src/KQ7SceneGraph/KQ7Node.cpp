@@ -50,7 +50,12 @@ void SNode::build(bool isRoot) {
   Ogre::SceneManager* manager = scene->GetOgreScenePointer();
   ogreNode = isRoot ? manager->getRootSceneNode() : manager->createSceneNode(GetName());
   ogreNode->getUserObjectBindings().setUserAny("SNode", Ogre::Any(this));
-  if (!isRoot && scene->GetRootNode()) AttachToParent(scene->GetRootNode());
+  SNode* root = isRoot ? nullptr : scene->GetRootNode();
+  if (!root) return;
+  // A new node has no parent, children or body: it goes under the root without the checks and the
+  // update a move in the graph needs. It stays dirty, so its first query brings it up to date.
+  root->AddChildNode(this);
+  parentNode = root;
 }
 
 bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
