@@ -64,8 +64,10 @@ SNode::~SNode() {
   ForgetVmObject(KQ7OBJTYPE, this);
   // The node it faces forgets it, and the nodes that keep facing it let it go.
   if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
-  const std::unordered_set<SNode*> facing = trackers;
-  for (SNode* tracker : facing) tracker->ForgetAutoTrackingTarget();
+  if (!trackers.empty()) {
+    const std::unordered_set<SNode*> facing = trackers;
+    for (SNode* tracker : facing) tracker->ForgetAutoTrackingTarget();
+  }
   if (SRecastCrowdManager* crowd = scene->GetRecastCrowdManager()) {
     if (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER || crowdType == SRecastCrowdManager::RECAST_CHARACTER) {
       crowd->RemoveCharacter(this);
@@ -76,13 +78,19 @@ SNode::~SNode() {
   if (staticGeometry) SetAsStaticGeometry(false);
   DetachFromParent();
   DetachAllChildren();
-  const AnimationMap animations = animationsByName;
-  for (const auto& entry : animations) DeleteAnimation(entry.second);
+  if (!animationsByName.empty()) {
+    const AnimationMap animations = animationsByName;
+    for (const auto& entry : animations) DeleteAnimation(entry.second);
+  }
   if (ogreNode) {
     autoTrackingTarget = nullptr;
     ogreNode->setAutoTracking(false, nullptr, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::ZERO);
-    ogreNode->getUserObjectBindings().eraseUserAny("SNode");
-    if (!isSceneRoot()) scene->GetOgreScenePointer()->destroySceneNode(ogreNode);
+    // Only the scene's root node outlives its node; the others take their binding with them.
+    if (isSceneRoot()) {
+      ogreNode->getUserObjectBindings().eraseUserAny("SNode");
+    } else {
+      scene->GetOgreScenePointer()->destroySceneNode(ogreNode);
+    }
   }
   // A body left on its node would stay in the physics world with nothing to follow.
   DeleteBody();
