@@ -69,7 +69,9 @@ class SData {
   SData& operator=(const SData&) = delete;
   virtual ~SData() = default;
 
-  std::string GetName() const { return name; }
+  // A reference: names are looked up and compared on every scene operation, and a copy of a long
+  // name is an allocation each time.
+  const std::string& GetName() const { return name; }
   SUserObjectBindings& GetUserObjectBindings() { return userObjectBindings; }
   const SUserObjectBindings& GetUserObjectBindings() const { return userObjectBindings; }
 

@@ -288,6 +288,27 @@ TEST_F(NodeTest, AttachingAndDetachingKeepTheEngineAndOgreInStep) {
   });
 }
 
+// A new node is hung under the root without being brought up to date: its first queries still
+// answer from where the root stands, in the engine and in OGRE.
+TEST_F(NodeTest, ANewNodeStandsWhereTheMovedRootStands) {
+  onVm([&] {
+    KQ7::SNode* rootNode = scene->GetRootNode();
+    rootNode->Translate(Ogre::Vector3(0, 2, 0), KQ7::SNode::LOCAL_TS);
+    rootNode->Yaw(Ogre::Math::HALF_PI, KQ7::SNode::LOCAL_TS);
+    expectNear(scene->CreateNode("first")->GetGlobalPosition(), Ogre::Vector3(0, 2, 0));
+    KQ7::SNode* node = scene->CreateNode("n");
+    EXPECT_EQ(node->GetParentSceneNode(), rootNode);
+    EXPECT_EQ(rootNode->GetChildrenNodes().at("n"), node);
+    EXPECT_EQ(node->GetOgreSceneNodePointer()->getParent(), rootNode->GetOgreSceneNodePointer());
+    node->SetPosition(Ogre::Vector3(1, 0, 0));
+    expectNear(node->GetGlobalPosition(), Ogre::Vector3(0, 2, -1));
+    expectNear(node->GetOgreSceneNodePointer()->_getDerivedPosition(), Ogre::Vector3(0, 2, -1));
+    rootNode->Translate(Ogre::Vector3(0, 1, 0), KQ7::SNode::WORLD_TS);
+    expectNear(scene->CreateNode("late")->GetGlobalPosition(), Ogre::Vector3(0, 3, 0));
+    expectNear(node->GetGlobalPosition(), Ogre::Vector3(0, 3, -1));
+  });
+}
+
 TEST_F(NodeTest, HiddenParentsCascadeAndBodiesFollowTheirNodes) {
   onVm([&] {
     KQ7::SNode* parent = scene->CreateNode("parent");

@@ -125,9 +125,11 @@ void SEntity::commonConstructorsSequence() {
 
 void SEntity::bindSubEntities(bool logFailures) {
   SScene* scene = GetParentScene();
+  // One value for every sub-entity: OGRE keeps a copy of it in each binding.
+  const Ogre::Any binding(this);
   for (size_t i = 0; i < entity->getNumSubEntities(); i++) {
     Ogre::SubEntity* sub = entity->getSubEntity(i);
-    sub->getUserObjectBindings().setUserAny("SEntity", Ogre::Any(this));
+    sub->getUserObjectBindings().setUserAny("SEntity", binding);
     if (scene->GetMaterial(groupName, sub->getMaterialName(), true)) continue;
     // A copy: the name belongs to the material the sub-entity lets go of below.
     const std::string materialName = sub->getMaterialName();

@@ -50,7 +50,12 @@ void SNode::build(bool isRoot) {
   Ogre::SceneManager* manager = scene->GetOgreScenePointer();
   ogreNode = isRoot ? manager->getRootSceneNode() : manager->createSceneNode(GetName());
   ogreNode->getUserObjectBindings().setUserAny("SNode", Ogre::Any(this));
-  if (!isRoot && scene->GetRootNode()) AttachToParent(scene->GetRootNode());
+  SNode* root = isRoot ? nullptr : scene->GetRootNode();
+  if (!root) return;
+  // A new node has no parent, children or body: it goes under the root without the checks and the
+  // update a move in the graph needs. It stays dirty, so its first query brings it up to date.
+  root->AddChildNode(this);
+  parentNode = root;
 }
 
 bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
@@ -59,8 +64,10 @@ SNode::~SNode() {
   ForgetVmObject(KQ7OBJTYPE, this);
   // The node it faces forgets it, and the nodes that keep facing it let it go.
   if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
-  const std::unordered_set<SNode*> facing = trackers;
-  for (SNode* tracker : facing) tracker->ForgetAutoTrackingTarget();
+  if (!trackers.empty()) {
+    const std::unordered_set<SNode*> facing = trackers;
+    for (SNode* tracker : facing) tracker->ForgetAutoTrackingTarget();
+  }
   if (SRecastCrowdManager* crowd = scene->GetRecastCrowdManager()) {
     if (crowdType == SRecastCrowdManager::RECAST_STEERED_CHARACTER || crowdType == SRecastCrowdManager::RECAST_CHARACTER) {
       crowd->RemoveCharacter(this);
@@ -71,13 +78,19 @@ SNode::~SNode() {
   if (staticGeometry) SetAsStaticGeometry(false);
   DetachFromParent();
   DetachAllChildren();
-  const AnimationMap animations = animationsByName;
-  for (const auto& entry : animations) DeleteAnimation(entry.second);
+  if (!animationsByName.empty()) {
+    const AnimationMap animations = animationsByName;
+    for (const auto& entry : animations) DeleteAnimation(entry.second);
+  }
   if (ogreNode) {
     autoTrackingTarget = nullptr;
     ogreNode->setAutoTracking(false, nullptr, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::ZERO);
-    ogreNode->getUserObjectBindings().eraseUserAny("SNode");
-    if (!isSceneRoot()) scene->GetOgreScenePointer()->destroySceneNode(ogreNode);
+    // Only the scene's root node outlives its node; the others take their binding with them.
+    if (isSceneRoot()) {
+      ogreNode->getUserObjectBindings().eraseUserAny("SNode");
+    } else {
+      scene->GetOgreScenePointer()->destroySceneNode(ogreNode);
+    }
   }
   // A body left on its node would stay in the physics world with nothing to follow.
   DeleteBody();

@@ -42,6 +42,7 @@ void SNode::AttachToParent(SNode* parent) {
 void SNode::DetachFromParent() { detachFromParentNode(); }
 
 void SNode::DetachAllChildren() {
+  if (children.empty()) return;
   const NodeMap copy = children;
   for (const auto& entry : copy) entry.second->detachFromParentNode();
 }
