@@ -42,8 +42,15 @@ only_window() {
   done
   return 1
 }
-# gone TEXT: true when the program has no window of that title.
-gone() { ! xdotool search --all --pid "$zelm_pid" --name "$(title_pattern "$1")" >/dev/null 2>&1; }
+# gone TEXT: true once the program has no window of that title (within 10 s: a loaded machine can
+# take that long to destroy one).
+gone() {
+  for ((i = 0; i < 100; i++)); do
+    xdotool search --all --pid "$zelm_pid" --name "$(title_pattern "$1")" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
 # geometry ID: "WIDTHxHEIGHT+X+Y" of the window's client area on the screen.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
