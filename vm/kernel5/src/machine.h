@@ -51,7 +51,7 @@ constexpr int32_t TYPEBUF = 0;  // kind bit: raw bytes the collector never reads
 constexpr uint32_t MM_FUNCTION_MARK = 0x80000000u;
 constexpr int32_t MM_RESERVE = 16;
 constexpr int32_t MM_GROWTH_STEP = 0x800000;     // the largest growth step: 32 MiB
-constexpr int32_t MM_MIN_GROWTH_STEP = 0x200000;  // the smallest: 8 MiB
+constexpr int32_t MM_MIN_GROWTH_STEP = 0x300000;  // the smallest: 12 MiB
 
 // The words a growth adds beyond what is in use, and the free words a collection must leave before
 // the tape grows: half as many as are in use (`required` words), in whole megabytes, within the two

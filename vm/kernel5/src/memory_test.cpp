@@ -51,7 +51,7 @@ TEST(GrowthStep, FollowsTheWordsInUseWithinItsBounds) {
       {0, MM_MIN_GROWTH_STEP},
       {2 * MM_MIN_GROWTH_STEP - 1, MM_MIN_GROWTH_STEP},
       {2 * MM_MIN_GROWTH_STEP + 2, MM_MIN_GROWTH_STEP + 0x40000},
-      {0x500000, 0x280000},
+      {0x900000, 0x480000},
       {2 * MM_GROWTH_STEP, MM_GROWTH_STEP},
       {int64_t{MAX_TAPE_SIZE} * 4, MM_GROWTH_STEP},
   };
