@@ -15,7 +15,8 @@ bool loadable(const std::string& path) { return !path.empty() && access(path.c_s
 
 }  // namespace
 
-ArFaceDetector::ArFaceDetector(const std::string& cascadePath) {
+ArFaceDetector::ArFaceDetector(const std::string& cascadePath) : cascade_(makeCascadeClassifier()) {
+  if (!cascade_) ww->MMechostr(2, "ArFaceDetector : OpenCV's object detection library cannot be loaded\n");
   std::string path = cascadePath;
   if (path.empty()) {
     const char* dir = static_cast<const char*>(ww->SCgetExtra("zelmExecDir"));
@@ -23,16 +24,18 @@ ArFaceDetector::ArFaceDetector(const std::string& cascadePath) {
     path = loadable(beside) ? beside : CASCADE_FILE;
   }
   try {
-    if (loadable(path)) cascade_.load(path);
+    if (cascade_ && loadable(path)) cascade_->load(path);
   } catch (const cv::Exception&) {
     // A file that is no cascade: as good as none.
   }
   // Without it no marker would ever track, and nothing would say why.
-  if (cascade_.empty()) ww->MMechostr(2, "ArFaceDetector : cannot load face cascade %s\n", path.c_str());
+  if (!HasCascade()) ww->MMechostr(2, "ArFaceDetector : cannot load face cascade %s\n", path.c_str());
   StartThreading([this] { runLoop(*this, lastData_, [this](LASTDATA& data) { pass(data); }, "ArFaceDetector::GoThread()"); });
 }
 
 ArFaceDetector::~ArFaceDetector() { StopThreading(); }
+
+bool ArFaceDetector::HasCascade() const { return cascade_ && !cascade_->empty(); }
 
 bool followsFace(ArFaceMarker& marker, const cv::Rect& f) {
   if (!marker.IsInitialized()) return false;
@@ -53,10 +56,10 @@ bool followsFace(ArFaceMarker& marker, const cv::Rect& f) {
 std::vector<cv::Rect> ArFaceDetector::DetectFaces(const cv::Mat& gray, const std::vector<ArFaceMarker*>& faceMarkers,
                                                   const aruco::CameraParameters&, bool) {
   std::vector<cv::Rect> faces;
-  if (cascade_.empty()) return faces;
+  if (!HasCascade()) return faces;
   classifierRuns_++;
-  cascade_.detectMultiScale(gray, faces, 1.2, 3, cv::CASCADE_SCALE_IMAGE | cv::CASCADE_FIND_BIGGEST_OBJECT,
-                            cv::Size(30, 30));
+  cascade_->detectMultiScale(gray, faces, 1.2, 3, cv::CASCADE_SCALE_IMAGE | cv::CASCADE_FIND_BIGGEST_OBJECT,
+                             cv::Size(30, 30));
   for (const cv::Rect& f : faces) {
     bool followed = false;
     for (ArFaceMarker* marker : faceMarkers)

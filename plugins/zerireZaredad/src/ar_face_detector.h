@@ -13,6 +13,7 @@
 #include "ar_face_marker.h"
 #include "ar_last_data.h"
 #include "ar_thread.h"
+#include "kits/lazy_library/opencv_objdetect_library.h"
 
 class ArFaceDetector : public DetectorLoop, private didizuduzar::Thread {
  public:
@@ -23,7 +24,7 @@ class ArFaceDetector : public DetectorLoop, private didizuduzar::Thread {
   explicit ArFaceDetector(const std::string& cascadePath = "");
   ~ArFaceDetector() override;
 
-  bool HasCascade() const { return !cascade_.empty(); }
+  bool HasCascade() const;
   // How many frames the classifier searched (read by tests).
   size_t ClassifierRuns() const { return classifierRuns_.load(); }
   // Finds the faces of the fitted grey frame and gives each face no marker follows to the first free
@@ -34,7 +35,8 @@ class ArFaceDetector : public DetectorLoop, private didizuduzar::Thread {
   void pass(LASTDATA& data);
 
  private:
-  cv::CascadeClassifier cascade_;
+  // Null when OpenCV's object-detection library cannot be loaded.
+  CascadeClassifierPtr cascade_;
   std::atomic<size_t> classifierRuns_{0};
   LASTDATA lastData_;
 };

@@ -51,13 +51,14 @@ constexpr int32_t TYPEBUF = 0;  // kind bit: raw bytes the collector never reads
 constexpr uint32_t MM_FUNCTION_MARK = 0x80000000u;
 constexpr int32_t MM_RESERVE = 16;
 constexpr int32_t MM_GROWTH_STEP = 0x800000;     // the largest growth step: 32 MiB
-constexpr int32_t MM_MIN_GROWTH_STEP = 0x400000;  // the smallest: 16 MiB
+constexpr int32_t MM_MIN_GROWTH_STEP = 0x300000;  // the smallest: 12 MiB
 
 // The words a growth adds beyond what is in use, and the free words a collection must leave before
-// the tape grows: as many as are in use (`required` words), in whole megabytes, within the two
-// bounds. A fixed 32 MiB step would make a program with 20 MiB of live data hold three times that.
+// the tape grows: half as many as are in use (`required` words), in whole megabytes, within the two
+// bounds. A fixed 32 MiB step would make a program with 20 MiB of live data hold three times that;
+// a step as large as the live data, twice that.
 inline int32_t MMgrowthStep(int64_t required) {
-  int64_t step = (required + 0x3FFFF) & ~int64_t{0x3FFFF};
+  int64_t step = (required / 2 + 0x3FFFF) & ~int64_t{0x3FFFF};
   if (step < MM_MIN_GROWTH_STEP) return MM_MIN_GROWTH_STEP;
   return step > MM_GROWTH_STEP ? MM_GROWTH_STEP : static_cast<int32_t>(step);
 }

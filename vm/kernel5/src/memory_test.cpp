@@ -34,7 +34,7 @@ void fillTo(Mmachine& m, int32_t free, bool keep = false) {
   ASSERT_EQ(m.tapeSize + m.pp - m.heapTop, free);
 }
 
-// The size growth picks: the words in use and a step sized to them, in whole megabytes; a step more
+// The size growth picks: the words in use and a step of half as many, in whole megabytes; a step more
 // than the tape when that is no larger.
 int32_t grownSize(const Mmachine& m, int32_t extra) {
   int64_t required = static_cast<int64_t>(m.heapTop) + extra + m.reserve - m.pp;
@@ -49,10 +49,10 @@ TEST(GrowthStep, FollowsTheWordsInUseWithinItsBounds) {
     int32_t step;
   } cases[] = {
       {0, MM_MIN_GROWTH_STEP},
-      {MM_MIN_GROWTH_STEP - 1, MM_MIN_GROWTH_STEP},
-      {MM_MIN_GROWTH_STEP + 1, MM_MIN_GROWTH_STEP + 0x40000},
-      {0x500000, 0x500000},
-      {MM_GROWTH_STEP, MM_GROWTH_STEP},
+      {2 * MM_MIN_GROWTH_STEP - 1, MM_MIN_GROWTH_STEP},
+      {2 * MM_MIN_GROWTH_STEP + 2, MM_MIN_GROWTH_STEP + 0x40000},
+      {0x900000, 0x480000},
+      {2 * MM_GROWTH_STEP, MM_GROWTH_STEP},
       {int64_t{MAX_TAPE_SIZE} * 4, MM_GROWTH_STEP},
   };
   for (const Case& c : cases) EXPECT_EQ(MMgrowthStep(c.required), c.step) << c.required;
@@ -250,6 +250,31 @@ TEST_F(Tape, CollectionLeavingLittleSlackStillGrows) {
   ASSERT_GE(MMmalloc(&m, 100, TYPEBUF), 0);
   EXPECT_TRUE(collected(log));
   EXPECT_GT(m.tapeSize, before);
+}
+
+// The tape grows after a collection only when less than half the live words are left free: a
+// step as large as the live data would hold twice the live data at every collection.
+TEST_F(Tape, ACollectionGrowsTheTapeOnlyWhenLessThanHalfTheLiveWordsAreFree) {
+  if (gcEveryAllocation()) GTEST_SKIP() << "counts collections";
+  struct Case {
+    int64_t freeTenthsOfLive;
+    bool grows;
+  } cases[] = {{6, false}, {4, true}};
+  for (const Case& c : cases) {
+    MMfreemachine(&m);
+    ASSERT_EQ(MMinimachine(&m, TEST_TAPE_WORDS), 0);
+    ASSERT_EQ(MMnewSizeTape(&m, 3 * MM_MIN_GROWTH_STEP), 0);
+    const int32_t garbage = 0x10000;
+    const int64_t room = static_cast<int64_t>(m.tapeSize) + m.pp - m.heapTop - garbage;
+    const auto free = static_cast<int32_t>(room * c.freeTenthsOfLive / (10 + c.freeTenthsOfLive));
+    fillTo(m, free + garbage, true);                           // the live data
+    ASSERT_GE(MMmalloc(&m, free + garbage - 50, TYPEBUF), 0);  // garbage that fills the rest
+    const int32_t before = m.tapeSize;
+    LogCapture log(8);
+    ASSERT_GE(MMmalloc(&m, 100, TYPEBUF), 0);
+    EXPECT_TRUE(collected(log)) << c.freeTenthsOfLive;
+    EXPECT_EQ(m.tapeSize > before, c.grows) << c.freeTenthsOfLive;
+  }
 }
 
 TEST_F(Tape, GrowthPastTheLimitFails) {
