@@ -6,8 +6,6 @@
 
 #include <opencv2/objdetect.hpp>
 
-#include <new>
-
 #include "kits/lazy_library/opencv_lazy_module.h"
 
 namespace {
@@ -20,16 +18,8 @@ Function* objdetect(const char* mangled) {
 }  // namespace
 
 CascadeClassifierPtr makeCascadeClassifier() {
-  static const auto construct = objdetect<void(cv::CascadeClassifier*)>("_ZN2cv17CascadeClassifierC1Ev");
-  if (!construct) return nullptr;
-  void* memory = ::operator new(sizeof(cv::CascadeClassifier));
-  try {
-    construct(static_cast<cv::CascadeClassifier*>(memory));
-  } catch (...) {
-    ::operator delete(memory);
-    throw;
-  }
-  return CascadeClassifierPtr(static_cast<cv::CascadeClassifier*>(memory));
+  return CascadeClassifierPtr(
+      constructInLibrary<cv::CascadeClassifier>(ZELM_OPENCV_OBJDETECT, "_ZN2cv17CascadeClassifierC1Ev"));
 }
 
 // Only reached for a classifier made above, so the library is loaded.

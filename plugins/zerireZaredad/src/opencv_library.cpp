@@ -7,16 +7,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <new>
-
-#include "kits/lazy_library/lazy_library.h"
+#include "kits/lazy_library/opencv_lazy_module.h"
 
 namespace {
 
 // The module's function of that (mangled) name, found once per call site.
 template <typename Function>
 Function* imgcodecs(const char* name) {
-  return reinterpret_cast<Function*>(lazyLibrarySymbol(ZELM_OPENCV_IMGCODECS, name));
+  return openCvFunction<Function>(ZELM_OPENCV_IMGCODECS, name);
 }
 
 }  // namespace
@@ -45,16 +43,6 @@ bool imencode(const String& ext, InputArray img, std::vector<uchar>& buf, const 
 // Only the constructor is named: every other call of a capture goes through its virtual table,
 // which the library's constructor installs, and deleting it runs the library's own destructor.
 std::unique_ptr<cv::VideoCapture> makeVideoCapture() {
-  using Constructor = void(cv::VideoCapture*);
-  static const auto construct =
-      reinterpret_cast<Constructor*>(lazyLibrarySymbol(ZELM_OPENCV_VIDEOIO, "_ZN2cv12VideoCaptureC1Ev"));
-  if (!construct) return nullptr;
-  void* memory = ::operator new(sizeof(cv::VideoCapture));
-  try {
-    construct(static_cast<cv::VideoCapture*>(memory));
-  } catch (...) {
-    ::operator delete(memory);
-    throw;
-  }
-  return std::unique_ptr<cv::VideoCapture>(static_cast<cv::VideoCapture*>(memory));
+  return std::unique_ptr<cv::VideoCapture>(
+      constructInLibrary<cv::VideoCapture>(ZELM_OPENCV_VIDEOIO, "_ZN2cv12VideoCaptureC1Ev"));
 }
