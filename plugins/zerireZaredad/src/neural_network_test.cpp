@@ -211,6 +211,8 @@ TEST(NeuralNetworkTraining, EveryModelTypeTrainsOrFailsWithALine) {
     bench.network->Train();
     TrainingState state = bench.settle();
     EXPECT_NE(state, ML_TRAINING) << type;
+    // The listener hears of a training just after its state is set.
+    if (state == ML_TRAINED) bench.recorder->waitTrainings(1);
     EXPECT_EQ(state == ML_TRAINED, bench.recorder->trainings() == 1) << type;
     EXPECT_EQ(state == ML_UNTRAINED, bench.recorder->lines().size() == 1) << type;
   }
