@@ -3,8 +3,12 @@
 # library for each symbol. The C and C++ run-times are what nearly every library calls; the BLAS
 # behind OpenCV's LAPACK binds sixteen thousand of its own symbols, which the loader otherwise found
 # only after walking some eighty libraries. Their order among themselves is the one the loader had
-# already, so each symbol still binds to the same definition. The sanitizers' run-time must come
-# first: left alone there.
+# already, so each symbol still binds to the same definition. After them the engine's, OpenCV's and
+# the windows' own libraries, which the plugins link anyway and which define most of what is left:
+# ahead of them stood only libraries that define none of their symbols, apart from copies of OGRE's
+# type descriptions and of inline standard functions that OGRE's other libraries and OpenCV also
+# hold, which now bind to OGRE's main library's copy, one as good as another. The sanitizers'
+# run-time must come first: left alone there.
 function(zelm_search_first target)
   if(ZELM_SANITIZE OR ZELM_FUZZ)
     return()
@@ -21,6 +25,12 @@ function(zelm_search_first target)
       list(APPEND first "${blas_dir}/libopenblas.so.0")
     endif()
   endif()
+  foreach(name OgreMain opencv_core OgreOverlay OgreRTShaderSystem dbus-1 X11 OgreTerrain)
+    find_library(ZELM_SEARCH_${name} ${name})
+    if(ZELM_SEARCH_${name})
+      list(APPEND first "${ZELM_SEARCH_${name}}")
+    endif()
+  endforeach()
   list(JOIN first " " libraries)
   target_link_options(${target} PRIVATE "SHELL:-Wl,--push-state,--no-as-needed ${libraries} -Wl,--pop-state")
 endfunction()
