@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kits/piper/piper.h"
+#include "sphinx_library.h"
 #include "vosk_api.h"
 #include "vosk_grammar.h"
 
@@ -209,10 +210,14 @@ ps_decoder_t* decoderOf(VoskModel* model, const char* search, const std::string&
   // pocketsphinx logs at length to stderr; the kit's users learn of failures from its answers.
   static std::once_flag quiet;
   std::call_once(quiet, [] { err_set_logfp(nullptr); });
+  // Both are missing when the libraries cannot be opened.
+  const SphinxConfigInit configInit = sphinxConfigInit();
+  arg_t const* options = ps_args();
+  if (!configInit || !options) return nullptr;
   // Its noise removal eats the start of clean synthesised words, so it is off.
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model->acoustic.c_str(), "-dict",
-                                 model->dictionary.c_str(), search, path.c_str(), "-samprate", "16000",
-                                 "-remove_noise", "no", "-allphone_ci", "yes", "-dither", "yes", "-seed", "1", nullptr);
+  cmd_ln_t* config = configInit(nullptr, options, TRUE, "-hmm", model->acoustic.c_str(), "-dict",
+                                model->dictionary.c_str(), search, path.c_str(), "-samprate", "16000",
+                                "-remove_noise", "no", "-allphone_ci", "yes", "-dither", "yes", "-seed", "1", nullptr);
   if (!config) return nullptr;
   ps_decoder_t* decoder = ps_init(config);
   cmd_ln_free_r(config);
