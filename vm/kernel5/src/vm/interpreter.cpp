@@ -591,6 +591,17 @@ int Interpreter::_exec(int first) {
           if (__builtin_expect(frame - 1 >= limit, 1)) ENTER_COMPILED(0);
           goto generalCall;
         }
+        // A native that only computes a word from its argument word is that computation, run
+        // here without the native's stack protocol. What runs comes from the index's own table,
+        // not from the record: its entry point need not be checked.
+        if (extra == NIL && words[FUN_BOUND] == NIL) {
+          WordFunction word = PKwordAt(OTOI(words[FUN_GLOBALS]));
+          if (word) {
+            POP();
+            TOP = word(TOP);
+            BRANCH_NEXT;
+          }
+        }
         int32_t boundCount = 0;
         if (words[FUN_BOUND] != NIL) {
           // Room for the bound arguments and the callee's frame is made sure of before they move,
