@@ -307,27 +307,23 @@ int Interpreter::_exec(int first) {
 #define FLOAT_UNARY(id, expr) UNARY(id, FTOO(([](float x) { return (expr); })(OTOF(a))))
 #define GETLOC(k) PRODUCER(GETLOC##k, locals[-k])
 // A store is mostly followed by the pop of the stored value, which is done here without a dispatch.
-#define SETLOC(k)         \
-  CASE(SETLOC##k) {       \
-    locals[-k] = TOP;     \
-    if (*ip == OP_POP) {  \
-      ip++;               \
-      POP();              \
-    }                     \
-    NEXT;                 \
-  }                       \
-  O_SETLOC##k : {         \
-    ip++;                 \
-    locals[-k] = operand; \
-    if (*ip == OP_POP) {  \
-      ip++;               \
-      NEXT;               \
-    }                     \
-    PUSH(operand);        \
-    NEXT;                 \
-  }                       \
-  T_SETLOC##k : ip++;     \
-  locals[-k] = second;    \
+#define SETLOC(k)                                  \
+  CASE(SETLOC##k) {                                \
+    locals[-k] = TOP;                              \
+    if (*ip == OP_POP) {                           \
+      ip++;                                        \
+      POP();                                       \
+    }                                              \
+    NEXT;                                          \
+  }                                                \
+  O_SETLOC##k : {                                  \
+    locals[-k] = operand;                          \
+    if (ip[1] != OP_POP) goto pushOperandThenNext; \
+    ip += 2;                                       \
+    NEXT;                                          \
+  }                                                \
+  T_SETLOC##k : ip++;                              \
+  locals[-k] = second;                             \
   goto* pairTable[*ip];
 // Word 1 of the variable record that global reference k names. The reference block comes from the
 // frame, which took it from a function record: it is a block of the heap, read without a check.
@@ -515,6 +511,11 @@ int Interpreter::_exec(int first) {
     sp -= 2;
     goto L_MKTUPLE2;
 
+    // The held word stays on the stack after the store that did not pop it (see SETLOC).
+  pushOperandThenNext:
+    ip++;
+    PUSH(operand);
+    NEXT;
     CASE(POP) { POP(); NEXT; }
     O_POP : {
       ip++;
