@@ -13,18 +13,18 @@
 
 namespace {
 
-// A float argument: false for NIL; zero (either sign) and NaN read as 0.
+// A float argument: false for NIL; zero (either sign) and NaN read as 0. (One test tells both:
+// only they have no magnitude above 0.)
 bool readFloat(int32_t w, float* f) {
   if (w == NIL) return false;
   float x = OTOF(w);
-  *f = (x == 0.0f || std::isnan(x)) ? 0.0f : x;
+  *f = std::fabs(x) > 0.0f ? x : 0.0f;
   return true;
 }
 
 int32_t floatWord(float r) {
-  if (r == 0.0f) return 0;
-  if (std::isnan(r)) return NIL;
-  return FTOO(r);
+  if (__builtin_expect(std::fabs(r) > 0.0f, 1)) return FTOO(r);
+  return std::isnan(r) ? NIL : 0;
 }
 
 using Unary = float (*)(float);

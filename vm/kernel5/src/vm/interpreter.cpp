@@ -258,14 +258,14 @@ int Interpreter::_exec(int first) {
     take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr)); \
   }
   // NIL first: NIL divided by zero is NIL, not a division error.
-#define DIVISION_ON(take, right, expr)                      \
-  {                                                         \
-    int32_t b = (right);                                    \
-    take(a) if (__builtin_expect(a == NIL || b == NIL, 0)) { \
-      PRODUCE(NIL);                                         \
-    }                                                       \
-    if (__builtin_expect(b == 0, 0)) FAIL(MERR_DIVISION);   \
-    PRODUCE(expr);                                          \
+#define DIVISION_ON(take, right, expr)                                 \
+  {                                                                    \
+    int32_t b = (right);                                               \
+    take(a) if (__builtin_expect(a == NIL || b == NIL || b == 0, 0)) { \
+      if (a == NIL || b == NIL) PRODUCE(NIL);                          \
+      FAIL(MERR_DIVISION);                                             \
+    }                                                                  \
+    PRODUCE(expr);                                                     \
   }
   // a with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
@@ -513,8 +513,8 @@ int Interpreter::_exec(int first) {
 
     // The held word stays on the stack after the store that did not pop it (see SETLOC).
   pushOperandThenNext:
-    ip++;
     PUSH(operand);
+    ip++;
     NEXT;
     CASE(POP) { POP(); NEXT; }
     O_POP : {

@@ -370,6 +370,8 @@ const ArithmeticCase arithmetic[] = {
     {"mod takes the sign of a", OP_MOD, I(-7), I(2), 1, ITOO(-1)},
     {"div by 0", OP_DIV, I(1), I(0), -4, 0},
     {"mod by 0", OP_MOD, I(1), I(0), -4, 0},
+    {"div of NIL by 0 is NIL", OP_DIV, NIL_OPERAND, I(0), 1, NIL},
+    {"mod by NIL", OP_MOD, I(5), NIL_OPERAND, 1, NIL},
     {"div of the lowest integer by -1 wraps", OP_DIV, I(-0x40000000), I(-1), 1, ITOO(-0x40000000)},
     {"neg of the lowest integer wraps", OP_NEG, I(-0x40000000), ABSENT, 1, ITOO(-0x40000000)},
     {"mul wraps", OP_MUL, I(0x20000000), I(4), 1, 0},
