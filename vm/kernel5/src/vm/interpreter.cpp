@@ -594,13 +594,14 @@ int Interpreter::_exec(int first) {
         }
         // A native that only computes a word from its argument word is that computation, run
         // here without the native's stack protocol. What runs comes from the index's own table,
-        // not from the record: its entry point need not be checked.
+        // not from the record: its entry point need not be checked. It neither loops nor
+        // recurses: it does not count towards the life test.
         if (extra == NIL && words[FUN_BOUND] == NIL) {
           WordFunction word = PKwordAt(OTOI(words[FUN_GLOBALS]));
           if (word) {
             POP();
             TOP = word(TOP);
-            BRANCH_NEXT;
+            NEXT;
           }
         }
         int32_t boundCount = 0;
