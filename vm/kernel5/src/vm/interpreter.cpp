@@ -327,7 +327,11 @@ int Interpreter::_exec(int first) {
   goto* pairTable[*ip];
 // Word 1 of the variable record that global reference k names. The reference block comes from the
 // frame, which took it from a function record: it is a block of the heap, read without a check.
-#define GLOBAL(k) MMstart(m, OTOP(MMstart(m, globals)[k]))[1]
+// The block indexes are widened before the header is added, so that each index is one operand of
+// the address.
+#define GLOBAL(k)                                 \
+  (m->tape + HEADER_WORDS + 1)[static_cast<intptr_t>( \
+      OTOP((m->tape + HEADER_WORDS)[static_cast<intptr_t>(globals) + (k)]))]
 #define GETGLOB(k) PRODUCER(GETGLOB##k, GLOBAL(k))
 #define SETGLOB(k) \
   CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
