@@ -9,32 +9,42 @@
 #include "base/base_support.h"
 #include "base/zelm_natives.h"
 #include "compiler/numbers.h"
+#include "native_index.h"
 
 namespace {
 
-// A float argument: false for NIL; zero (either sign) and NaN read as 0.
+// A float argument: false for NIL; zero (either sign) and NaN read as 0. (One test tells both:
+// only they have no magnitude above 0.)
 bool readFloat(int32_t w, float* f) {
   if (w == NIL) return false;
   float x = OTOF(w);
-  *f = (x == 0.0f || std::isnan(x)) ? 0.0f : x;
+  *f = std::fabs(x) > 0.0f ? x : 0.0f;
   return true;
 }
 
 int32_t floatWord(float r) {
-  if (r == 0.0f) return 0;
-  if (std::isnan(r)) return NIL;
-  return FTOO(r);
+  if (__builtin_expect(std::fabs(r) > 0.0f, 1)) return FTOO(r);
+  return std::isnan(r) ? NIL : 0;
 }
 
 using Unary = float (*)(float);
 using Binary = float (*)(float, float);
 
-int unaryFloat(Mmachine* m, Unary f, const char* fn) {
+// The word a float function of one argument answers: NIL for NIL. The interpreter runs it in
+// place of the native's call (PKdeclareWordNative).
+template <Unary F>
+int32_t floatOfWord(int32_t w) {
   float x;
-  int32_t w = MMget(m, 0);
-  MMset(m, 0, readFloat(w, &x) ? floatWord(f(x)) : NIL);
+  return readFloat(w, &x) ? floatWord(F(x)) : NIL;
+}
+
+template <Unary F>
+int unaryFloat(Mmachine* m, const char* fn) {
+  MMset(m, 0, floatOfWord<F>(MMget(m, 0)));
   return MB_DONE(m, fn);
 }
+
+float square(float x) { return x * x; }
 
 int binaryFloat(Mmachine* m, Binary f, const char* fn) {
   float x, y;
@@ -174,20 +184,20 @@ int MBftoa3d(Mmachine* m) { return ftoaDecimals(m, 3, "MBftoa3d"); }
 int MBftoa2d(Mmachine* m) { return ftoaDecimals(m, 2, "MBftoa2d"); }
 int MBftoa1d(Mmachine* m) { return ftoaDecimals(m, 1, "MBftoa1d"); }
 
-int MBabsf(Mmachine* m) { return unaryFloat(m, fabsf, "MBabsf"); }
-int MBsqr(Mmachine* m) {
-  return unaryFloat(m, [](float x) { return x * x; }, "MBsqr");
+// The natives of one float argument, each with its function.
+#define ZELM_FLOAT_FUNCTIONS(X)                                                                    \
+  X(MBabsf, fabsf) X(MBsqr, square) X(MBsqrt, sqrtf) X(MBexp, expf) X(MBlog, logf) X(MBlog10, log10f) \
+  X(MBcos, cosf) X(MBsin, sinf) X(MBtan, tanf) X(MBacos, acosf) X(MBasin, asinf) X(MBatan, atanf)
+#define FLOAT_FUNCTION_NATIVE(native, f) \
+  int native(Mmachine* m) { return unaryFloat<f>(m, #native); }
+ZELM_FLOAT_FUNCTIONS(FLOAT_FUNCTION_NATIVE)
+#undef FLOAT_FUNCTION_NATIVE
+
+void MBdeclareFloatFunctions() {
+#define DECLARE_FLOAT_FUNCTION(native, f) PKdeclareWordNative(native, floatOfWord<f>);
+  ZELM_FLOAT_FUNCTIONS(DECLARE_FLOAT_FUNCTION)
+#undef DECLARE_FLOAT_FUNCTION
 }
-int MBsqrt(Mmachine* m) { return unaryFloat(m, sqrtf, "MBsqrt"); }
-int MBexp(Mmachine* m) { return unaryFloat(m, expf, "MBexp"); }
-int MBlog(Mmachine* m) { return unaryFloat(m, logf, "MBlog"); }
-int MBlog10(Mmachine* m) { return unaryFloat(m, log10f, "MBlog10"); }
-int MBcos(Mmachine* m) { return unaryFloat(m, cosf, "MBcos"); }
-int MBsin(Mmachine* m) { return unaryFloat(m, sinf, "MBsin"); }
-int MBtan(Mmachine* m) { return unaryFloat(m, tanf, "MBtan"); }
-int MBacos(Mmachine* m) { return unaryFloat(m, acosf, "MBacos"); }
-int MBasin(Mmachine* m) { return unaryFloat(m, asinf, "MBasin"); }
-int MBatan(Mmachine* m) { return unaryFloat(m, atanf, "MBatan"); }
 
 int MBpow(Mmachine* m) {
   return binaryFloat(m, [](float x, float y) { return y == 0.0f ? 1.0f : powf(x, y); }, "MBpow");

@@ -4,6 +4,7 @@
 
 #include "base/native_test_support.h"
 #include "base/zelm_natives.h"
+#include "native_index.h"
 
 namespace {
 
@@ -134,6 +135,28 @@ TEST_F(NumericNatives, FloatWordRules) {
   EXPECT_EQ(call(MBpow, 2), NIL);
   EXPECT_EQ(call(MBPIf, 0), static_cast<int32_t>(0x40490FDCu));
   EXPECT_EQ(call(MBEf, 0), static_cast<int32_t>(0x402DF854u));
+}
+
+// The interpreter runs the declared computation in place of the native: both answer the same word
+// for every argument, NIL, zeros, NaN, infinities and values outside a function's domain included.
+TEST_F(NumericNatives, FloatFunctionsAnswerAsTheirNatives) {
+  MBdeclareFloatFunctions();
+  const NativeFunction natives[] = {MBabsf, MBsqr, MBsqrt, MBexp,  MBlog,  MBlog10,
+                                    MBcos,  MBsin, MBtan,  MBacos, MBasin, MBatan};
+  const int32_t words[] = {NIL,           0,           FTOO(-0.0f),     FTOO(NAN),       FTOO(INFINITY),
+                           FTOO(-INFINITY), FTOO(1.0f), FTOO(-1.0f), FTOO(0.5f), FTOO(-3.25f), FTOO(1e30f),
+                           FTOO(1e-30f), FTOO(100.0f), ITOO(7)};
+  for (NativeFunction f : natives) {
+    WordFunction word = PKwordAt(PKregisterNative(f));
+    ASSERT_NE(word, nullptr);
+    for (int32_t w : words) {
+      pushWord(w);
+      EXPECT_EQ(word(w), call(f, 1)) << w;
+    }
+  }
+  // Natives that do more than compute are called.
+  EXPECT_EQ(PKwordAt(PKregisterNative(MBpow)), nullptr);
+  EXPECT_EQ(PKwordAt(PKregisterNative(MBftoa)), nullptr);
 }
 
 // The generator as the package defines it: MT19937 seeded from one word, with the normalisation of

@@ -42,6 +42,9 @@ int MBPIf(Mmachine* m);
 int MBEf(Mmachine* m);
 int MBrand(Mmachine* m);
 int MBsrand(Mmachine* m);
+// Declares the natives of one float argument to native registration as computations of a word,
+// which the interpreter runs without a call; before the package registers them.
+void MBdeclareFloatFunctions();
 
 // Strings (string_natives.cpp)
 int MBstrlen(Mmachine* m);

@@ -158,5 +158,6 @@ int ZELMloadBase(Mmachine* m) {
   ZELMregisterSysCommand();
   ZELMregisterFile();
   ZELMregisterZipArchive();
+  MBdeclareFloatFunctions();
   return PKhardpak2(m, "Zelm", ZELM_BASE_ROWS, base);
 }

@@ -258,14 +258,14 @@ int Interpreter::_exec(int first) {
     take(a) PRODUCE((a == NIL || b == NIL) ? NIL : (expr)); \
   }
   // NIL first: NIL divided by zero is NIL, not a division error.
-#define DIVISION_ON(take, right, expr)                      \
-  {                                                         \
-    int32_t b = (right);                                    \
-    take(a) if (__builtin_expect(a == NIL || b == NIL, 0)) { \
-      PRODUCE(NIL);                                         \
-    }                                                       \
-    if (__builtin_expect(b == 0, 0)) FAIL(MERR_DIVISION);   \
-    PRODUCE(expr);                                          \
+#define DIVISION_ON(take, right, expr)                                 \
+  {                                                                    \
+    int32_t b = (right);                                               \
+    take(a) if (__builtin_expect(a == NIL || b == NIL || b == 0, 0)) { \
+      if (a == NIL || b == NIL) PRODUCE(NIL);                          \
+      FAIL(MERR_DIVISION);                                             \
+    }                                                                  \
+    PRODUCE(expr);                                                     \
   }
   // a with b -> [expr], or NIL when `nils` and either is NIL. A test is mostly followed by the
   // `jumpifnot` that consumes it: the branch is then taken here, as that instruction would take it.
@@ -307,31 +307,31 @@ int Interpreter::_exec(int first) {
 #define FLOAT_UNARY(id, expr) UNARY(id, FTOO(([](float x) { return (expr); })(OTOF(a))))
 #define GETLOC(k) PRODUCER(GETLOC##k, locals[-k])
 // A store is mostly followed by the pop of the stored value, which is done here without a dispatch.
-#define SETLOC(k)         \
-  CASE(SETLOC##k) {       \
-    locals[-k] = TOP;     \
-    if (*ip == OP_POP) {  \
-      ip++;               \
-      POP();              \
-    }                     \
-    NEXT;                 \
-  }                       \
-  O_SETLOC##k : {         \
-    ip++;                 \
-    locals[-k] = operand; \
-    if (*ip == OP_POP) {  \
-      ip++;               \
-      NEXT;               \
-    }                     \
-    PUSH(operand);        \
-    NEXT;                 \
-  }                       \
-  T_SETLOC##k : ip++;     \
-  locals[-k] = second;    \
+#define SETLOC(k)                                  \
+  CASE(SETLOC##k) {                                \
+    locals[-k] = TOP;                              \
+    if (*ip == OP_POP) {                           \
+      ip++;                                        \
+      POP();                                       \
+    }                                              \
+    NEXT;                                          \
+  }                                                \
+  O_SETLOC##k : {                                  \
+    locals[-k] = operand;                          \
+    if (ip[1] != OP_POP) goto pushOperandThenNext; \
+    ip += 2;                                       \
+    NEXT;                                          \
+  }                                                \
+  T_SETLOC##k : ip++;                              \
+  locals[-k] = second;                             \
   goto* pairTable[*ip];
 // Word 1 of the variable record that global reference k names. The reference block comes from the
 // frame, which took it from a function record: it is a block of the heap, read without a check.
-#define GLOBAL(k) MMstart(m, OTOP(MMstart(m, globals)[k]))[1]
+// The block indexes are widened before the header is added, so that each index is one operand of
+// the address.
+#define GLOBAL(k)                                 \
+  (m->tape + HEADER_WORDS + 1)[static_cast<intptr_t>( \
+      OTOP((m->tape + HEADER_WORDS)[static_cast<intptr_t>(globals) + (k)]))]
 #define GETGLOB(k) PRODUCER(GETGLOB##k, GLOBAL(k))
 #define SETGLOB(k) \
   CASE(SETGLOB##k) { GLOBAL(k) = TOP; NEXT; }
@@ -515,6 +515,11 @@ int Interpreter::_exec(int first) {
     sp -= 2;
     goto L_MKTUPLE2;
 
+    // The held word stays on the stack after the store that did not pop it (see SETLOC).
+  pushOperandThenNext:
+    PUSH(operand);
+    ip++;
+    NEXT;
     CASE(POP) { POP(); NEXT; }
     O_POP : {
       ip++;
@@ -590,6 +595,18 @@ int Interpreter::_exec(int first) {
           int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
           if (__builtin_expect(frame - 1 >= limit, 1)) ENTER_COMPILED(0);
           goto generalCall;
+        }
+        // A native that only computes a word from its argument word is that computation, run
+        // here without the native's stack protocol. What runs comes from the index's own table,
+        // not from the record: its entry point need not be checked. It neither loops nor
+        // recurses: it does not count towards the life test.
+        if (extra == NIL && words[FUN_BOUND] == NIL) {
+          WordFunction word = PKwordAt(OTOI(words[FUN_GLOBALS]));
+          if (word) {
+            POP();
+            TOP = word(TOP);
+            NEXT;
+          }
         }
         int32_t boundCount = 0;
         if (words[FUN_BOUND] != NIL) {

@@ -61,6 +61,17 @@ int nativeNestedFailure(Mmachine* m) {
 
 std::vector<std::string> lines(const LogCapture& log) { return log.messages(); }
 
+int twiceCalls = 0;
+
+int32_t twiceWord(int32_t w) { return w == NIL ? NIL : ITOO(OTOI(w) * 2); }
+
+// fun [I] I, declared as the computation twiceWord: counts the calls that reach it.
+int nativeTwice(Mmachine* m) {
+  twiceCalls++;
+  MMset(m, 0, twiceWord(MMget(m, 0)));
+  return 0;
+}
+
 }  // namespace
 
 TEST_F(InterpreterTest, CallOfNilIsAnEmptyPrototype) {
@@ -78,6 +89,43 @@ TEST_F(InterpreterTest, NativeCalledDirectlyLeavesItsResultInPlaceOfArgumentsAnd
   EXPECT_EQ(run(twice, {21}), 1);
   EXPECT_EQ(m.pp, depth - 1);
   EXPECT_EQ(top(), ITOO(42));
+}
+
+// A native declared as a computation of its argument word is that computation on the inline call
+// path, called with its function on the stack or held; the general path (developer mode, or a
+// collection at every allocation) calls the native. Either way the result is the same.
+TEST_F(InterpreterTest, ADeclaredWordNativeRunsAsItsComputation) {
+  PKdeclareWordNative(nativeTwice, twiceWord);
+  for (int developer : {0, 1}) {
+    SCOPED_TRACE(developer);
+    setDeveloper(developer);
+    twiceCalls = 0;
+    int32_t callee = variable(slot(native(nativeTwice, 1)));
+    // f x = twice x + twice (x + 1) + twice nil
+    int32_t f = function(1, 0, [](BytecodeStream& code) {
+      code.writeOp(OP_GETLOC0);
+      code.writeOp(OP_GETGLOB0);
+      code.writeOp(OP_CALL);
+      code.writeOp(OP_GETLOC0);
+      code.writeOp(OP_PUSHINT1);
+      code.writeOp(OP_ADD);
+      code.writeOp(OP_GETGLOB0);
+      code.writeOp(OP_CALL);
+      code.writeOp(OP_ADD);
+      code.writeOp(OP_PUSHNIL);
+      code.writeOp(OP_GETGLOB0);
+      code.writeOp(OP_CALL);
+      code.writeOp(OP_MKTUPLE2);
+      code.writeOp(OP_RET);
+    }, {callee});
+    int32_t depth = m.pp;
+    EXPECT_EQ(run(f, {10}), 1);
+    EXPECT_EQ(m.pp, depth - 1);
+    EXPECT_EQ(MMfetch(&m, OTOP(top()), 0), ITOO(42));
+    EXPECT_EQ(MMfetch(&m, OTOP(top()), 1), NIL);
+    EXPECT_EQ(twiceCalls, developer || MMgcEveryAlloc ? 3 : 0);
+    MMsetPP(&m, depth);
+  }
 }
 
 // Closures are called in tail position (through the general call) and not (inline), with their
@@ -322,6 +370,8 @@ const ArithmeticCase arithmetic[] = {
     {"mod takes the sign of a", OP_MOD, I(-7), I(2), 1, ITOO(-1)},
     {"div by 0", OP_DIV, I(1), I(0), -4, 0},
     {"mod by 0", OP_MOD, I(1), I(0), -4, 0},
+    {"div of NIL by 0 is NIL", OP_DIV, NIL_OPERAND, I(0), 1, NIL},
+    {"mod by NIL", OP_MOD, I(5), NIL_OPERAND, 1, NIL},
     {"div of the lowest integer by -1 wraps", OP_DIV, I(-0x40000000), I(-1), 1, ITOO(-0x40000000)},
     {"neg of the lowest integer wraps", OP_NEG, I(-0x40000000), ABSENT, 1, ITOO(-0x40000000)},
     {"mul wraps", OP_MUL, I(0x20000000), I(4), 1, 0},
