@@ -362,11 +362,24 @@ int Interpreter::_exec(int first) {
     }                                                                                          \
     NEXT;                                                                                      \
   }
+  // A tuple made only for the `calltuple` that follows to spread it is not made when that
+  // instruction would go on as `call` at once: the fields take the places spread() gives them, field
+  // 0 the function's, the function goes on top, and the call goes on. Every allocation still
+  // collecting first keeps the tuple, as the general paths do.
+#define CALL_WITHOUT_TUPLE(fields)                                           \
+  if (*ip == OP_CALLTUPLE && fastHeader != -1 && AT(fields) != NIL) {        \
+    int32_t f = AT(fields);                                                  \
+    for (int32_t i = (fields); i > 0; i--) sp[i] = sp[i - 1];                \
+    *sp = f;                                                                 \
+    ip++;                                                                    \
+    goto L_CALL;                                                             \
+  }
   // Pops k words into a new tuple, the deepest as field 0, and pushes it. When the block fits, it is
   // made here as MMmalloc makes it, and the push limit rises by its size.
 #define MAKE_TUPLE(k)                                                          \
   {                                                                            \
     int32_t fields = (k);                                                      \
+    CALL_WITHOUT_TUPLE(fields)                                                 \
     int32_t need = fields + HEADER_WORDS;                                      \
     int32_t b;                                                                 \
     if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= need, 1)) {          \
@@ -388,9 +401,11 @@ int Interpreter::_exec(int first) {
   }
   // A tuple of `fields` fields made as MAKE_TUPLE makes it, `store` writing them in `block` without a
   // pass through the stack, then held by `hold`; when it does not fit, the code after it runs, which
-  // pushes the held words and goes to the plain instruction.
+  // pushes the held words and goes to the plain instruction, which also spreads a tuple made for a
+  // `calltuple` without making it.
 #define HELD_TUPLE(fields, store, hold)                                                  \
-  if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1)) { \
+  if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1) &&  \
+      __builtin_expect(*ip != OP_CALLTUPLE, 1)) {                                        \
     int32_t b = m->heapTop;                                                            \
     int32_t* block = m->tape + b;                                                      \
     block[0] = ((fields) << 1) | TYPETAB;                                              \

@@ -202,6 +202,85 @@ TEST_F(InterpreterTest, CallTupleSpreadsItsFields) {
   EXPECT_EQ(m.pp, depth - 1);
 }
 
+// The tuple made just before a `calltuple` gives the call the same arguments, in the same order,
+// whether its fields were held or on the stack, and a function of NIL still makes the result NIL.
+TEST_F(InterpreterTest, ATupleMadeForCallTupleSpreadsAsAnyTuple) {
+  // f(a, b, c) = a - b * c, so that every order of the fields gives another result.
+  int32_t three = variable(slot(function(3, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_GETLOC2);
+    c.writeOp(OP_MUL);
+    c.writeOp(OP_SUB);
+    c.writeOp(OP_RET);
+  })));
+  int32_t twice = variable(slot(native(nativeDouble, 1)));
+  int32_t two = variable(slot(function(2, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_SUB);
+    c.writeOp(OP_RET);
+  })));
+  int32_t depth = m.pp;
+  struct Spread {
+    const char* name;
+    void (*write)(BytecodeStream& c);
+    int32_t result;
+  };
+  const Spread cases[] = {
+      {"three fields, all on the stack",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(100);
+         c.writePushint(3);
+         c.writePushint(5);
+         c.writeOp(OP_MKTUPLE, 3);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       85},
+      {"two fields, the lower on the stack and the upper held",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB2);
+         c.writePushint(30);
+         c.writeOp(OP_NOP);
+         c.writePushint(9);
+         c.writeOp(OP_MKTUPLE2);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       21},
+      {"a native of one held field",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB1);
+         c.writePushint(21);
+         c.writeOp(OP_MKTUPLE1);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       42},
+      {"a function of NIL",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_PUSHNIL);
+         c.writePushint(1);
+         c.writePushint(2);
+         c.writeOp(OP_MKTUPLE2);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       -1},
+  };
+  for (const Spread& t : cases) {
+    LogCapture log;
+    ASSERT_EQ(runCode(
+                  [&](BytecodeStream& c) {
+                    t.write(c);
+                    c.writeOp(OP_RET);
+                  },
+                  {three, twice, two}),
+              1)
+        << t.name << log.text();
+    EXPECT_EQ(top(), t.result < 0 ? NIL : ITOO(t.result)) << t.name;
+    m.pp = depth;
+  }
+}
+
 class TailCallTest : public InterpreterTest {
  protected:
   // loop n: if n = 0 then depth () else loop (n - 1), both calls in tail position.
