@@ -77,13 +77,13 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 
 // Instructions that check the room for what they push or allocate, so that a held operand can be
 // pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
-#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1)
+#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(MKTUPLE) X(MKTUPLE1)
 // Pairs, made of the held words when the block fits (see HELD_TUPLE).
 #define ZELM_HELD_TUPLES(X) X(MKTUPLE2)
 
 // The instructions that take held words (see PRODUCE below). With one word held: those of one or
-// two operands, field reads, local stores, pops, conditional jumps and the producers; with two held:
-// those of two operands, field reads, local stores, pops and the producers.
+// two operands, field reads, local stores, pops, conditional jumps, returns and the producers; with
+// two held: those of two operands, field reads, local stores, pops, returns and the producers.
 #define ZELM_BINARIES(X)                                                                                   \
   X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(EOR) X(SHL) X(SHR) X(EQ) X(NE) X(LT) X(GT) X(LE) X(GE) \
   X(ANDB) X(ORB) X(ADDF) X(SUBF) X(MULF) X(DIVF) X(EQF) X(NEF) X(LTF) X(GTF) X(LEF) X(GEF)
@@ -98,9 +98,10 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 #define ZELM_OPERAND_CONSUMERS(X)                                                               \
   ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)          \
   ZELM_HELD_TUPLES(X) X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) \
-  X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
-#define ZELM_PAIR_CONSUMERS(X) \
-  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X) ZELM_HELD_TUPLES(X)
+  X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF) X(RET)
+#define ZELM_PAIR_CONSUMERS(X)                                                                        \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X) ZELM_HELD_TUPLES(X) \
+  X(RET)
 
 int Interpreter::exec(int first) {
   struct Restore {
@@ -439,6 +440,32 @@ int Interpreter::_exec(int first) {
     BRANCH_NEXT;                                                                                \
   }
 
+  // Returns `result` from the current call outside developer mode, as ret() does: the result takes
+  // local 0's place and the caller's registers come back. Returns need no life test: every one
+  // follows a call, which had it.
+#define RETURN(result)                                                                                 \
+  if (__builtin_expect(!ZELM_DEVELOPER, 1)) {                                                          \
+    const int32_t* frame = STACK + bp;                                                                 \
+    *locals = (result);                                                                                \
+    uint32_t callerPc = U(OTOI(frame[FRAME_PC]));                                                      \
+    int32_t callerBp = OTOI(frame[FRAME_BP]);                                                          \
+    int32_t callerFp = OTOI(frame[FRAME_FP]);                                                          \
+    sp = locals;                                                                                       \
+    bp = callerBp;                                                                                     \
+    fp = callerFp;                                                                                     \
+    if (callerFp == 0) {                                                                               \
+      pc = callerPc;                                                                                   \
+      SAVE();                                                                                          \
+      return 1;                                                                                        \
+    }                                                                                                  \
+    const int32_t* callerFrame = STACK + callerBp;                                                     \
+    code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(callerFrame[FRAME_CODE]) + HEADER_WORDS); \
+    ip = code + callerPc;                                                                              \
+    locals = STACK + callerFp;                                                                         \
+    globals = OTOP(callerFrame[FRAME_GLOBALS]);                                                        \
+    NEXT;                                                                                              \
+  }
+
   // Byte values above the last opcode run as `nop`.
 #define JUMP_LABEL(id, name, kind) &&L_##id,
   static void* const opcodeLabels[OP_COUNT] = {ZELM_OPCODES(JUMP_LABEL)};
@@ -655,32 +682,22 @@ int Interpreter::_exec(int first) {
       BRANCH_NEXT;
     }
     CASE(RET) {
-      if (__builtin_expect(!ZELM_DEVELOPER, 1)) {
-        // As ret() does: the result takes local 0's place and the caller's registers come back.
-        // Returns need no life test: every one follows a call, which had it.
-        const int32_t* frame = STACK + bp;
-        *locals = TOP;
-        uint32_t callerPc = U(OTOI(frame[FRAME_PC]));
-        int32_t callerBp = OTOI(frame[FRAME_BP]);
-        int32_t callerFp = OTOI(frame[FRAME_FP]);
-        sp = locals;
-        bp = callerBp;
-        fp = callerFp;
-        if (callerFp == 0) {
-          pc = callerPc;
-          SAVE();
-          return 1;
-        }
-        const int32_t* callerFrame = STACK + callerBp;
-        code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(callerFrame[FRAME_CODE]) + HEADER_WORDS);
-        ip = code + callerPc;
-        locals = STACK + callerFp;
-        globals = OTOP(callerFrame[FRAME_GLOBALS]);
-        NEXT;
-      }
+      RETURN(TOP)
       if (CALLING(ret())) return 1;
       BRANCH_NEXT;
     }
+    // A held result is stored without a push; the lower of two held words would go with the frame.
+    // Developer mode pushes them for the general path's check of the stack.
+    O_RET : RETURN(operand)
+    ip++;
+    *--sp = operand;
+    goto L_RET;
+    T_RET : RETURN(second)
+    ip++;
+    sp[-1] = operand;
+    sp[-2] = second;
+    sp -= 2;
+    goto L_RET;
     CASE(MKFUN) {
       SAVE();
       closure();

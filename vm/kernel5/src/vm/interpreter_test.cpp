@@ -281,6 +281,60 @@ TEST_F(InterpreterTest, ATupleMadeForCallTupleSpreadsAsAnyTuple) {
   }
 }
 
+// A return takes the top word as the result and drops every word above the caller's, whether the
+// result was pushed or held, alone or above another held word.
+TEST_F(InterpreterTest, AReturnLeavesOnlyItsResult) {
+  struct Return {
+    const char* name;
+    void (*write)(BytecodeStream& c);
+    int32_t result;
+  };
+  const Return cases[] = {
+      {"a pushed result",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETLOC0);
+         c.writeOp(OP_NOP);
+       },
+       5},
+      {"a held result", [](BytecodeStream& c) { c.writeOp(OP_GETLOC1); }, 7},
+      {"the upper of two held words",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETLOC0);
+         c.writeOp(OP_GETLOC1);
+       },
+       7},
+      {"two held words above pushed ones",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETLOC1);
+         c.writeOp(OP_GETLOC2);
+         c.writeOp(OP_NOP);
+         c.writeOp(OP_GETLOC1);
+         c.writeOp(OP_GETLOC0);
+       },
+       5},
+  };
+  for (const Return& t : cases) {
+    // g(a, b) with one extra local, called by a function that goes on after the call.
+    int32_t g = variable(slot(function(2, 1, [&](BytecodeStream& c) {
+      t.write(c);
+      c.writeOp(OP_RET);
+    })));
+    int32_t main = function(0, 0, [](BytecodeStream& c) {
+      c.writePushint(5);
+      c.writePushint(7);
+      c.writeOp(OP_GETGLOB0);
+      c.writeOp(OP_CALL);
+      c.writePushint(1000);
+      c.writeOp(OP_ADD);
+      c.writeOp(OP_RET);
+    }, {g});
+    int32_t depth = m.pp;
+    ASSERT_EQ(run(main), 1) << t.name;
+    EXPECT_EQ(top(), ITOO(t.result + 1000)) << t.name;
+    EXPECT_EQ(m.pp, depth - 1) << t.name;
+  }
+}
+
 class TailCallTest : public InterpreterTest {
  protected:
   // loop n: if n = 0 then depth () else loop (n - 1), both calls in tail position.
