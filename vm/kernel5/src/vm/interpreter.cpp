@@ -623,6 +623,7 @@ int Interpreter::_exec(int first) {
       // takes the general path, which fails the call of anything but a function value. The plain
       // compiled call comes first, with nothing else to test.
       int32_t f = TOP;
+      NativeFunction entry;
       uint32_t record = MMblockIndex(f);
       if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == fastHeader, 1)) {
         const int32_t* words = m->tape + record + HEADER_WORDS;
@@ -633,46 +634,61 @@ int Interpreter::_exec(int first) {
           if (__builtin_expect(frame - 1 >= limit, 1)) ENTER_COMPILED(0);
           goto generalCall;
         }
-        int32_t boundCount = 0;
-        if (words[FUN_BOUND] != NIL) {
-          // Room for the bound arguments and the callee's frame is made sure of before they move,
-          // so that nothing below can send the call to the general path, which would move them again.
-          int32_t bound = words[FUN_BOUND];
-          for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
-          int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
-          if (sp - need - 1 < limit) goto generalCall;
-          if (extra == NIL && !nativeEntry(m, words)) goto generalCall;
-          for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) {
-            sp[-1] = f;
-            *sp = MMfetch(m, OTOP(cell), 0);
-            sp--;
-          }
-          if (extra != NIL) {
-            int32_t count = OTOI(extra);
-            int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
-            ENTER_COMPILED(boundCount);
-          }
+        if (words[FUN_BOUND] == NIL) {
+          entry = nativeEntry(m, words);
+          if (entry) goto callNative;
+          goto generalCall;
         }
-        NativeFunction entry = nativeEntry(m, words);
-        if (!entry) goto generalCall;
-        POP();
-        pc = OFFSET();
-        SAVE();
-        // Unless the native collected or the tape moved, the code, the locals and the globals stay
-        // where they were: only the stack pointer and the push limit are read again.
-        const int32_t* tape = m->tape;
-        const int32_t* end = m->tapeEnd;
-        uint64_t generation = MMheapGeneration;
-        int r = entry(m);
-        if (r) raise(r);
-        if (__builtin_expect(m->tape == tape && m->tapeEnd == end && MMheapGeneration == generation, 1)) {
-          sp = STACK + m->pp;
-          limit = STACK + stackLimit(m);
-        } else {
-          RELOAD();
-        }
-        BRANCH_NEXT;
+        goto boundCall;
       }
+      goto generalCall;
+      // Bound arguments read the function record again after a compiler barrier: the compiler would
+      // otherwise keep the words read above in memory through the plain call, for their sake alone.
+    boundCall:
+      asm volatile("" ::: "memory");
+      f = TOP;
+      {
+        const int32_t* words = m->tape + MMblockIndex(f) + HEADER_WORDS;
+        int32_t extra = words[FUN_LOCALS];
+        int32_t bound = words[FUN_BOUND];
+        int32_t boundCount = 0;
+        // Room for the bound arguments and the callee's frame is made sure of before they move, so
+        // that nothing below can send the call to the general path, which would move them again.
+        for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
+        int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
+        if (sp - need - 1 < limit) goto generalCall;
+        entry = extra == NIL ? nativeEntry(m, words) : nullptr;
+        if (extra == NIL && !entry) goto generalCall;
+        for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) {
+          sp[-1] = f;
+          *sp = MMfetch(m, OTOP(cell), 0);
+          sp--;
+        }
+        if (extra != NIL) {
+          int32_t count = OTOI(extra);
+          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+          ENTER_COMPILED(boundCount);
+        }
+      }
+    callNative : {
+      POP();
+      pc = OFFSET();
+      SAVE();
+      // Unless the native collected or the tape moved, the code, the locals and the globals stay
+      // where they were: only the stack pointer and the push limit are read again.
+      const int32_t* tape = m->tape;
+      const int32_t* end = m->tapeEnd;
+      uint64_t generation = MMheapGeneration;
+      int r = entry(m);
+      if (r) raise(r);
+      if (__builtin_expect(m->tape == tape && m->tapeEnd == end && MMheapGeneration == generation, 1)) {
+        sp = STACK + m->pp;
+        limit = STACK + stackLimit(m);
+      } else {
+        RELOAD();
+      }
+      BRANCH_NEXT;
+    }
     generalCall:
       if (CALLING(call(OP_CALL))) return 1;
       BRANCH_NEXT;

@@ -154,6 +154,36 @@ TEST_F(InterpreterTest, ClosuresBindTheLastParameter) {
   EXPECT_EQ(top(), NIL);
 }
 
+// A native whose argument was bound runs with it, called directly or through a tuple, in and out
+// of developer mode.
+TEST_F(InterpreterTest, ANativeRunsWithItsBoundArgument) {
+  const Code calls[] = {
+      [](BytecodeStream& c) {
+        c.writeOp(OP_GETGLOB0);
+        c.writePushint(21);
+        c.writeOp(OP_MKFUN);
+        c.writeOp(OP_CALL);
+        c.writeOp(OP_RET);
+      },
+      [](BytecodeStream& c) {
+        c.writeOp(OP_GETGLOB0);
+        c.writePushint(21);
+        c.writeOp(OP_MKFUN);
+        c.writeOp(OP_MKTUPLE, 0);
+        c.writeOp(OP_CALLTUPLE);
+        c.writeOp(OP_RET);
+      },
+  };
+  for (int developer : {0, 1}) {
+    setDeveloper(developer);
+    int32_t twice = variable(slot(native(nativeDouble, 1)));
+    for (const Code& code : calls) {
+      ASSERT_EQ(runCode(code, {twice}), 1) << "developer " << developer;
+      EXPECT_EQ(top(), ITOO(42)) << "developer " << developer;
+    }
+  }
+}
+
 TEST_F(InterpreterTest, CallTupleSpreadsItsFields) {
   calls = 0;
   int32_t count = variable(slot(native(nativeCount, 0)));
