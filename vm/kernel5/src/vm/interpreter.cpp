@@ -77,13 +77,13 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 
 // Instructions that check the room for what they push or allocate, so that a held operand can be
 // pushed before them without a test (see PUSH_INTO_RESERVE_THEN).
-#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(RET) X(MKTUPLE) X(MKTUPLE1)
+#define ZELM_RESERVE_PUSHERS(X) X(CALL) X(TAILCALL) X(MKTUPLE) X(MKTUPLE1)
 // Pairs, made of the held words when the block fits (see HELD_TUPLE).
 #define ZELM_HELD_TUPLES(X) X(MKTUPLE2)
 
 // The instructions that take held words (see PRODUCE below). With one word held: those of one or
-// two operands, field reads, local stores, pops, conditional jumps and the producers; with two held:
-// those of two operands, field reads, local stores, pops and the producers.
+// two operands, field reads, local stores, pops, conditional jumps, returns and the producers; with
+// two held: those of two operands, field reads, local stores, pops, returns and the producers.
 #define ZELM_BINARIES(X)                                                                                   \
   X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(EOR) X(SHL) X(SHR) X(EQ) X(NE) X(LT) X(GT) X(LE) X(GE) \
   X(ANDB) X(ORB) X(ADDF) X(SUBF) X(MULF) X(DIVF) X(EQF) X(NEF) X(LTF) X(GTF) X(LEF) X(GEF)
@@ -98,9 +98,10 @@ static inline int32_t fieldOfTuple(const Mmachine* m, int32_t t, uint32_t field)
 #define ZELM_OPERAND_CONSUMERS(X)                                                               \
   ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X)          \
   ZELM_HELD_TUPLES(X) X(JUMPIF) X(JUMPIFNOT) X(SIZETAB) X(INC) X(DEC) X(NEG) X(NOT) X(NON) X(ITOF) \
-  X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF)
-#define ZELM_PAIR_CONSUMERS(X) \
-  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X) ZELM_HELD_TUPLES(X)
+  X(FTOI) X(NEGF) X(SQR) X(INCF) X(DECF) X(SQRF) X(RET)
+#define ZELM_PAIR_CONSUMERS(X)                                                                        \
+  ZELM_BINARIES(X) ZELM_PRODUCERS(X) ZELM_FIELDS_AND_LOCALS(X) ZELM_RESERVE_PUSHERS(X) ZELM_HELD_TUPLES(X) \
+  X(RET)
 
 int Interpreter::exec(int first) {
   struct Restore {
@@ -362,11 +363,24 @@ int Interpreter::_exec(int first) {
     }                                                                                          \
     NEXT;                                                                                      \
   }
+  // A tuple made only for the `calltuple` that follows to spread it is not made when that
+  // instruction would go on as `call` at once: the fields take the places spread() gives them, field
+  // 0 the function's, the function goes on top, and the call goes on. Every allocation still
+  // collecting first keeps the tuple, as the general paths do.
+#define CALL_WITHOUT_TUPLE(fields)                                           \
+  if (*ip == OP_CALLTUPLE && fastHeader != -1 && AT(fields) != NIL) {        \
+    int32_t f = AT(fields);                                                  \
+    for (int32_t i = (fields); i > 0; i--) sp[i] = sp[i - 1];                \
+    *sp = f;                                                                 \
+    ip++;                                                                    \
+    goto L_CALL;                                                             \
+  }
   // Pops k words into a new tuple, the deepest as field 0, and pushes it. When the block fits, it is
   // made here as MMmalloc makes it, and the push limit rises by its size.
 #define MAKE_TUPLE(k)                                                          \
   {                                                                            \
     int32_t fields = (k);                                                      \
+    CALL_WITHOUT_TUPLE(fields)                                                 \
     int32_t need = fields + HEADER_WORDS;                                      \
     int32_t b;                                                                 \
     if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= need, 1)) {          \
@@ -388,9 +402,11 @@ int Interpreter::_exec(int first) {
   }
   // A tuple of `fields` fields made as MAKE_TUPLE makes it, `store` writing them in `block` without a
   // pass through the stack, then held by `hold`; when it does not fit, the code after it runs, which
-  // pushes the held words and goes to the plain instruction.
+  // pushes the held words and goes to the plain instruction, which also spreads a tuple made for a
+  // `calltuple` without making it.
 #define HELD_TUPLE(fields, store, hold)                                                  \
-  if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1)) { \
+  if (__builtin_expect(!MMgcEveryAlloc && sp - limit >= (fields) + HEADER_WORDS, 1) &&  \
+      __builtin_expect(*ip != OP_CALLTUPLE, 1)) {                                        \
     int32_t b = m->heapTop;                                                            \
     int32_t* block = m->tape + b;                                                      \
     block[0] = ((fields) << 1) | TYPETAB;                                              \
@@ -422,6 +438,32 @@ int Interpreter::_exec(int first) {
     ip = code;                                                                                  \
     globals = OTOP(words[FUN_GLOBALS]);                                                         \
     BRANCH_NEXT;                                                                                \
+  }
+
+  // Returns `result` from the current call outside developer mode, as ret() does: the result takes
+  // local 0's place and the caller's registers come back. Returns need no life test: every one
+  // follows a call, which had it.
+#define RETURN(result)                                                                                 \
+  if (__builtin_expect(!ZELM_DEVELOPER, 1)) {                                                          \
+    const int32_t* frame = STACK + bp;                                                                 \
+    *locals = (result);                                                                                \
+    uint32_t callerPc = U(OTOI(frame[FRAME_PC]));                                                      \
+    int32_t callerBp = OTOI(frame[FRAME_BP]);                                                          \
+    int32_t callerFp = OTOI(frame[FRAME_FP]);                                                          \
+    sp = locals;                                                                                       \
+    bp = callerBp;                                                                                     \
+    fp = callerFp;                                                                                     \
+    if (callerFp == 0) {                                                                               \
+      pc = callerPc;                                                                                   \
+      SAVE();                                                                                          \
+      return 1;                                                                                        \
+    }                                                                                                  \
+    const int32_t* callerFrame = STACK + callerBp;                                                     \
+    code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(callerFrame[FRAME_CODE]) + HEADER_WORDS); \
+    ip = code + callerPc;                                                                              \
+    locals = STACK + callerFp;                                                                         \
+    globals = OTOP(callerFrame[FRAME_GLOBALS]);                                                        \
+    NEXT;                                                                                              \
   }
 
   // Byte values above the last opcode run as `nop`.
@@ -586,6 +628,7 @@ int Interpreter::_exec(int first) {
       // takes the general path, which fails the call of anything but a function value. The plain
       // compiled call comes first, with nothing else to test.
       int32_t f = TOP;
+      NativeFunction entry;
       uint32_t record = MMblockIndex(f);
       if (__builtin_expect(record < U(m->heapTop) && m->tape[record] == fastHeader, 1)) {
         const int32_t* words = m->tape + record + HEADER_WORDS;
@@ -596,58 +639,70 @@ int Interpreter::_exec(int first) {
           if (__builtin_expect(frame - 1 >= limit, 1)) ENTER_COMPILED(0);
           goto generalCall;
         }
-        // A native that only computes a word from its argument word is that computation, run
-        // here without the native's stack protocol. What runs comes from the index's own table,
-        // not from the record: its entry point need not be checked. It neither loops nor
-        // recurses: it does not count towards the life test.
-        if (extra == NIL && words[FUN_BOUND] == NIL) {
-          WordFunction word = PKwordAt(OTOI(words[FUN_GLOBALS]));
-          if (word) {
+        if (words[FUN_BOUND] == NIL) {
+          // A native that only computes a word from its argument word is that computation, run
+          // here without the native's stack protocol. What runs comes from the index's own table,
+          // not from the record: its entry point need not be checked. It neither loops nor
+          // recurses: it does not count towards the life test.
+          if (WordFunction word = PKwordAt(OTOI(words[FUN_GLOBALS]))) {
             POP();
             TOP = word(TOP);
             NEXT;
           }
+          entry = nativeEntry(m, words);
+          if (entry) goto callNative;
+          goto generalCall;
         }
-        int32_t boundCount = 0;
-        if (words[FUN_BOUND] != NIL) {
-          // Room for the bound arguments and the callee's frame is made sure of before they move,
-          // so that nothing below can send the call to the general path, which would move them again.
-          int32_t bound = words[FUN_BOUND];
-          for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
-          int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
-          if (sp - need - 1 < limit) goto generalCall;
-          if (extra == NIL && !nativeEntry(m, words)) goto generalCall;
-          for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) {
-            sp[-1] = f;
-            *sp = MMfetch(m, OTOP(cell), 0);
-            sp--;
-          }
-          if (extra != NIL) {
-            int32_t count = OTOI(extra);
-            int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
-            ENTER_COMPILED(boundCount);
-          }
-        }
-        NativeFunction entry = nativeEntry(m, words);
-        if (!entry) goto generalCall;
-        POP();
-        pc = OFFSET();
-        SAVE();
-        // Unless the native collected or the tape moved, the code, the locals and the globals stay
-        // where they were: only the stack pointer and the push limit are read again.
-        const int32_t* tape = m->tape;
-        const int32_t* end = m->tapeEnd;
-        uint64_t generation = MMheapGeneration;
-        int r = entry(m);
-        if (r) raise(r);
-        if (__builtin_expect(m->tape == tape && m->tapeEnd == end && MMheapGeneration == generation, 1)) {
-          sp = STACK + m->pp;
-          limit = STACK + stackLimit(m);
-        } else {
-          RELOAD();
-        }
-        BRANCH_NEXT;
+        goto boundCall;
       }
+      goto generalCall;
+      // Bound arguments read the function record again after a compiler barrier: the compiler would
+      // otherwise keep the words read above in memory through the plain call, for their sake alone.
+    boundCall:
+      asm volatile("" ::: "memory");
+      f = TOP;
+      {
+        const int32_t* words = m->tape + MMblockIndex(f) + HEADER_WORDS;
+        int32_t extra = words[FUN_LOCALS];
+        int32_t bound = words[FUN_BOUND];
+        int32_t boundCount = 0;
+        // Room for the bound arguments and the callee's frame is made sure of before they move, so
+        // that nothing below can send the call to the general path, which would move them again.
+        for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) boundCount++;
+        int32_t need = boundCount + (extra == NIL ? 0 : OTOI(extra) + FAST_FRAME_WORDS);
+        if (sp - need - 1 < limit) goto generalCall;
+        entry = extra == NIL ? nativeEntry(m, words) : nullptr;
+        if (extra == NIL && !entry) goto generalCall;
+        for (int32_t cell = bound; cell != NIL; cell = MMfetch(m, OTOP(cell), 1)) {
+          sp[-1] = f;
+          *sp = MMfetch(m, OTOP(cell), 0);
+          sp--;
+        }
+        if (extra != NIL) {
+          int32_t count = OTOI(extra);
+          int32_t* frame = sp + 1 - count - FAST_FRAME_WORDS;
+          ENTER_COMPILED(boundCount);
+        }
+      }
+    callNative : {
+      POP();
+      pc = OFFSET();
+      SAVE();
+      // Unless the native collected or the tape moved, the code, the locals and the globals stay
+      // where they were: only the stack pointer and the push limit are read again.
+      const int32_t* tape = m->tape;
+      const int32_t* end = m->tapeEnd;
+      uint64_t generation = MMheapGeneration;
+      int r = entry(m);
+      if (r) raise(r);
+      if (__builtin_expect(m->tape == tape && m->tapeEnd == end && MMheapGeneration == generation, 1)) {
+        sp = STACK + m->pp;
+        limit = STACK + stackLimit(m);
+      } else {
+        RELOAD();
+      }
+      BRANCH_NEXT;
+    }
     generalCall:
       if (CALLING(call(OP_CALL))) return 1;
       BRANCH_NEXT;
@@ -657,32 +712,22 @@ int Interpreter::_exec(int first) {
       BRANCH_NEXT;
     }
     CASE(RET) {
-      if (__builtin_expect(!ZELM_DEVELOPER, 1)) {
-        // As ret() does: the result takes local 0's place and the caller's registers come back.
-        // Returns need no life test: every one follows a call, which had it.
-        const int32_t* frame = STACK + bp;
-        *locals = TOP;
-        uint32_t callerPc = U(OTOI(frame[FRAME_PC]));
-        int32_t callerBp = OTOI(frame[FRAME_BP]);
-        int32_t callerFp = OTOI(frame[FRAME_FP]);
-        sp = locals;
-        bp = callerBp;
-        fp = callerFp;
-        if (callerFp == 0) {
-          pc = callerPc;
-          SAVE();
-          return 1;
-        }
-        const int32_t* callerFrame = STACK + callerBp;
-        code = reinterpret_cast<const uint8_t*>(m->tape + OTOP(callerFrame[FRAME_CODE]) + HEADER_WORDS);
-        ip = code + callerPc;
-        locals = STACK + callerFp;
-        globals = OTOP(callerFrame[FRAME_GLOBALS]);
-        NEXT;
-      }
+      RETURN(TOP)
       if (CALLING(ret())) return 1;
       BRANCH_NEXT;
     }
+    // A held result is stored without a push; the lower of two held words would go with the frame.
+    // Developer mode pushes them for the general path's check of the stack.
+    O_RET : RETURN(operand)
+    ip++;
+    *--sp = operand;
+    goto L_RET;
+    T_RET : RETURN(second)
+    ip++;
+    sp[-1] = operand;
+    sp[-2] = second;
+    sp -= 2;
+    goto L_RET;
     CASE(MKFUN) {
       SAVE();
       closure();

@@ -23,9 +23,11 @@ class Interpreter {
   static Interpreter* current;
 
   Mmachine* machine;
+  // bp and fp lie in the order of their words in a frame record, so that a call saves them and a
+  // return restores them as one pair.
   uint32_t pc = 0;  // byte offset of the next instruction in the current code block
-  int32_t fp = 0;   // stack index of local 0; 0 while no compiled call is active
   int32_t bp = 0;   // stack index of the current frame record; 0 while no compiled call is active
+  int32_t fp = 0;   // stack index of local 0; 0 while no compiled call is active
 
  private:
   int _exec(int first);

@@ -202,6 +202,36 @@ TEST_F(InterpreterTest, ClosuresBindTheLastParameter) {
   EXPECT_EQ(top(), NIL);
 }
 
+// A native whose argument was bound runs with it, called directly or through a tuple, in and out
+// of developer mode.
+TEST_F(InterpreterTest, ANativeRunsWithItsBoundArgument) {
+  const Code calls[] = {
+      [](BytecodeStream& c) {
+        c.writeOp(OP_GETGLOB0);
+        c.writePushint(21);
+        c.writeOp(OP_MKFUN);
+        c.writeOp(OP_CALL);
+        c.writeOp(OP_RET);
+      },
+      [](BytecodeStream& c) {
+        c.writeOp(OP_GETGLOB0);
+        c.writePushint(21);
+        c.writeOp(OP_MKFUN);
+        c.writeOp(OP_MKTUPLE, 0);
+        c.writeOp(OP_CALLTUPLE);
+        c.writeOp(OP_RET);
+      },
+  };
+  for (int developer : {0, 1}) {
+    setDeveloper(developer);
+    int32_t twice = variable(slot(native(nativeDouble, 1)));
+    for (const Code& code : calls) {
+      ASSERT_EQ(runCode(code, {twice}), 1) << "developer " << developer;
+      EXPECT_EQ(top(), ITOO(42)) << "developer " << developer;
+    }
+  }
+}
+
 TEST_F(InterpreterTest, CallTupleSpreadsItsFields) {
   calls = 0;
   int32_t count = variable(slot(native(nativeCount, 0)));
@@ -248,6 +278,139 @@ TEST_F(InterpreterTest, CallTupleSpreadsItsFields) {
   EXPECT_EQ(Minterpreter2(&m, OP_CALLTUPLE), 1);
   EXPECT_EQ(top(), ITOO(12));
   EXPECT_EQ(m.pp, depth - 1);
+}
+
+// The tuple made just before a `calltuple` gives the call the same arguments, in the same order,
+// whether its fields were held or on the stack, and a function of NIL still makes the result NIL.
+TEST_F(InterpreterTest, ATupleMadeForCallTupleSpreadsAsAnyTuple) {
+  // f(a, b, c) = a - b * c, so that every order of the fields gives another result.
+  int32_t three = variable(slot(function(3, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_GETLOC2);
+    c.writeOp(OP_MUL);
+    c.writeOp(OP_SUB);
+    c.writeOp(OP_RET);
+  })));
+  int32_t twice = variable(slot(native(nativeDouble, 1)));
+  int32_t two = variable(slot(function(2, 0, [](BytecodeStream& c) {
+    c.writeOp(OP_GETLOC0);
+    c.writeOp(OP_GETLOC1);
+    c.writeOp(OP_SUB);
+    c.writeOp(OP_RET);
+  })));
+  int32_t depth = m.pp;
+  struct Spread {
+    const char* name;
+    void (*write)(BytecodeStream& c);
+    int32_t result;
+  };
+  const Spread cases[] = {
+      {"three fields, all on the stack",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB0);
+         c.writePushint(100);
+         c.writePushint(3);
+         c.writePushint(5);
+         c.writeOp(OP_MKTUPLE, 3);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       85},
+      {"two fields, the lower on the stack and the upper held",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB2);
+         c.writePushint(30);
+         c.writeOp(OP_NOP);
+         c.writePushint(9);
+         c.writeOp(OP_MKTUPLE2);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       21},
+      {"a native of one held field",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETGLOB1);
+         c.writePushint(21);
+         c.writeOp(OP_MKTUPLE1);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       42},
+      {"a function of NIL",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_PUSHNIL);
+         c.writePushint(1);
+         c.writePushint(2);
+         c.writeOp(OP_MKTUPLE2);
+         c.writeOp(OP_CALLTUPLE);
+       },
+       -1},
+  };
+  for (const Spread& t : cases) {
+    LogCapture log;
+    ASSERT_EQ(runCode(
+                  [&](BytecodeStream& c) {
+                    t.write(c);
+                    c.writeOp(OP_RET);
+                  },
+                  {three, twice, two}),
+              1)
+        << t.name << log.text();
+    EXPECT_EQ(top(), t.result < 0 ? NIL : ITOO(t.result)) << t.name;
+    m.pp = depth;
+  }
+}
+
+// A return takes the top word as the result and drops every word above the caller's, whether the
+// result was pushed or held, alone or above another held word.
+TEST_F(InterpreterTest, AReturnLeavesOnlyItsResult) {
+  struct Return {
+    const char* name;
+    void (*write)(BytecodeStream& c);
+    int32_t result;
+  };
+  const Return cases[] = {
+      {"a pushed result",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETLOC0);
+         c.writeOp(OP_NOP);
+       },
+       5},
+      {"a held result", [](BytecodeStream& c) { c.writeOp(OP_GETLOC1); }, 7},
+      {"the upper of two held words",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETLOC0);
+         c.writeOp(OP_GETLOC1);
+       },
+       7},
+      {"two held words above pushed ones",
+       [](BytecodeStream& c) {
+         c.writeOp(OP_GETLOC1);
+         c.writeOp(OP_GETLOC2);
+         c.writeOp(OP_NOP);
+         c.writeOp(OP_GETLOC1);
+         c.writeOp(OP_GETLOC0);
+       },
+       5},
+  };
+  for (const Return& t : cases) {
+    // g(a, b) with one extra local, called by a function that goes on after the call.
+    int32_t g = variable(slot(function(2, 1, [&](BytecodeStream& c) {
+      t.write(c);
+      c.writeOp(OP_RET);
+    })));
+    int32_t main = function(0, 0, [](BytecodeStream& c) {
+      c.writePushint(5);
+      c.writePushint(7);
+      c.writeOp(OP_GETGLOB0);
+      c.writeOp(OP_CALL);
+      c.writePushint(1000);
+      c.writeOp(OP_ADD);
+      c.writeOp(OP_RET);
+    }, {g});
+    int32_t depth = m.pp;
+    ASSERT_EQ(run(main), 1) << t.name;
+    EXPECT_EQ(top(), ITOO(t.result + 1000)) << t.name;
+    EXPECT_EQ(m.pp, depth - 1) << t.name;
+  }
 }
 
 class TailCallTest : public InterpreterTest {
