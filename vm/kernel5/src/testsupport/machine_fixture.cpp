@@ -1,6 +1,9 @@
 // Test fixtures shared by every subsystem's tests.
 #include "testsupport/machine_fixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <regex>
 
@@ -23,13 +26,14 @@ LogCapture::~LogCapture() {
 std::string LogCapture::text() const {
   std::string out;
   if (!file_) return out;
+  // Worker threads may be writing at the same moment: the file's position is theirs, so the text is
+  // read where it lies without moving it (a rewind let a line land over the start of the log).
   fflush(file_);
-  long end = ftell(file_);
-  rewind(file_);
-  out.resize(static_cast<size_t>(end));
-  size_t got = fread(&out[0], 1, out.size(), file_);
-  out.resize(got);
-  fseek(file_, 0, SEEK_END);
+  struct stat info;
+  if (fstat(fileno(file_), &info) != 0) return out;
+  out.resize(static_cast<size_t>(info.st_size));
+  ssize_t got = pread(fileno(file_), &out[0], out.size(), 0);
+  out.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return out;
 }
 
