@@ -5,6 +5,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 jobs="$(nproc)"
+# Paths under the checkout reach ccache relative to it, so that another clone of the same sources
+# (CI's fresh one) compiles from the cache of this one.
+export CCACHE_BASEDIR="$here"
 # The subsystems that work on the machine's memory: their tests also run collecting on every
 # allocation and under the sanitizers.
 machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'

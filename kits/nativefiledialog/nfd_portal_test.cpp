@@ -24,10 +24,7 @@ extern char** environ;
 
 namespace {
 
-std::string sourceDir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/'));
-}
+std::string sourceDir() { return ZELM_NFD_SOURCE_DIR; }
 
 pid_t spawn(const std::vector<std::string>& words, int out) {
   std::vector<std::string> copy = words;

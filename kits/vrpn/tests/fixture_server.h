@@ -24,10 +24,7 @@ class FixtureServer {
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;
 
-  static std::string script() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/vrpn_fixture_server.py";
-  }
+  static std::string script() { return std::string(ZELM_VRPN_FIXTURE_DIR) + "/vrpn_fixture_server.py"; }
 
   // Starts the server and waits for its port; false when it never became ready.
   bool start() {
