@@ -8,9 +8,9 @@ namespace {
 
 using Hydrax::CfgFileManager;
 
-using CfgLinesTest = WaterTest;
+using WaterCfgLinesTest = WaterTest;
 
-TEST_F(CfgLinesTest, WritersGiveTagNameValueAndLineFeed) {
+TEST_F(WaterCfgLinesTest, WritersGiveTagNameValueAndLineFeed) {
   const std::pair<std::string, std::string> rows[] = {
       {CfgFileManager::_getCfgString("Octaves", 8), "<int>Octaves=8\n"},
       {CfgFileManager::_getCfgString("Depth", -42), "<int>Depth=-42\n"},
@@ -26,7 +26,7 @@ TEST_F(CfgLinesTest, WritersGiveTagNameValueAndLineFeed) {
   for (const auto& row : rows) EXPECT_EQ(row.first, row.second);
 }
 
-TEST_F(CfgLinesTest, ReadersFindTheirTypeAndReadZeroOtherwise) {
+TEST_F(WaterCfgLinesTest, ReadersFindTheirTypeAndReadZeroOtherwise) {
   Ogre::ConfigFile file = parse(
       "#comment\n<int>Count=-17\n<float>Scale=1.23457e+06\n<bool>On=true\n<vector2>Wind=1.5x-2\n"
       "<vector3>Position=1x2\n<vector3>Half=4xabcx6\n<size>Size=640x480\n<int>Bad=abc\n<float>Empty=\n"
@@ -51,7 +51,7 @@ TEST_F(CfgLinesTest, ReadersFindTheirTypeAndReadZeroOtherwise) {
   EXPECT_EQ(CfgFileManager::_getSizeValue(file, "Missing"), Hydrax::Size(0, 0));
 }
 
-TEST_F(CfgLinesTest, WrittenLinesReadBack) {
+TEST_F(WaterCfgLinesTest, WrittenLinesReadBack) {
   const std::string text = CfgFileManager::_getCfgString("I", -3) + CfgFileManager::_getCfgString("F", 3.14159274f) +
                            CfgFileManager::_getCfgString("B", true) +
                            CfgFileManager::_getCfgString("V2", Ogre::Vector2(-0.25f, 1e-3f)) +
@@ -67,7 +67,7 @@ TEST_F(CfgLinesTest, WrittenLinesReadBack) {
   EXPECT_EQ(CfgFileManager::_getSizeValue(file, "S"), Hydrax::Size(-1, 2));
 }
 
-TEST_F(CfgLinesTest, ListMembershipIsExact) {
+TEST_F(WaterCfgLinesTest, ListMembershipIsExact) {
   const std::vector<std::string> list = {"Sun", "Foam", "Depth"};
   EXPECT_TRUE(CfgFileManager::_isStringInList(list, "Foam"));
   EXPECT_FALSE(CfgFileManager::_isStringInList(list, " Foam"));

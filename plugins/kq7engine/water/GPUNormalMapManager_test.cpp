@@ -14,7 +14,7 @@
 
 namespace {
 
-class GpuNormalMapManagerTest : public WaterTest {
+class WaterGpuNormalMapManagerTest : public WaterTest {
  protected:
   void SetUp() override {
     WaterTest::SetUp();
@@ -53,7 +53,7 @@ class GpuNormalMapManagerTest : public WaterTest {
   std::unique_ptr<Ogre::GpuProgramManager> programs;
 };
 
-TEST_F(GpuNormalMapManagerTest, RemoveTakesTheTexturesMaterialAndProgramsOutOfOgre) {
+TEST_F(WaterGpuNormalMapManagerTest, RemoveTakesTheTexturesMaterialAndProgramsOutOfOgre) {
   Hydrax::GPUNormalMapManager manager(nullptr);
   fill(manager);
   ASSERT_EQ(manager.getTextureCount(), 2u);
@@ -87,7 +87,7 @@ TEST_F(GpuNormalMapManagerTest, RemoveTakesTheTexturesMaterialAndProgramsOutOfOg
   EXPECT_FALSE(exists(Ogre::MaterialManager::getSingleton(), "Plain"));
 }
 
-TEST_F(GpuNormalMapManagerTest, DestructionRemovesWhatACreatedManagerHolds) {
+TEST_F(WaterGpuNormalMapManagerTest, DestructionRemovesWhatACreatedManagerHolds) {
   {
     Hydrax::GPUNormalMapManager manager(nullptr);
     fill(manager);

@@ -24,6 +24,9 @@ class Module {
   Module(const std::string& name, Noise::Noise* noise, const Mesh::Options& meshOptions,
          const MaterialManager::NormalMode& normalMode);
   virtual ~Module();
+  // The module owns its noise: a copy would delete it twice.
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
 
   virtual void create();
   virtual void remove();

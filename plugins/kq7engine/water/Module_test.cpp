@@ -55,9 +55,9 @@ class TestModule : public Hydrax::Module::Module {
                mode) {}
 };
 
-using ModuleTest = WaterTest;
+using WaterModuleTest = WaterTest;
 
-TEST_F(ModuleTest, SetNoiseInEveryStateAndNormalMode) {
+TEST_F(WaterModuleTest, SetNoiseInEveryStateAndNormalMode) {
   struct Row {
     bool moduleCreated;
     MaterialManager::NormalMode mode;
@@ -111,7 +111,7 @@ TEST_F(ModuleTest, SetNoiseInEveryStateAndNormalMode) {
   }
 }
 
-TEST_F(ModuleTest, SetNoiseWithoutAnOldNoiseOrWithTheHeldOneDeletesNothing) {
+TEST_F(WaterModuleTest, SetNoiseWithoutAnOldNoiseOrWithTheHeldOneDeletesNothing) {
   int deaths = 0;
   auto* noise = new CountingNoise(true, &deaths);
   TestModule module(nullptr, MaterialManager::NM_VERTEX);
@@ -121,7 +121,7 @@ TEST_F(ModuleTest, SetNoiseWithoutAnOldNoiseOrWithTheHeldOneDeletesNothing) {
   EXPECT_EQ(module.getNoise(), noise);
 }
 
-TEST_F(ModuleTest, LifeCycleReachesTheNoise) {
+TEST_F(WaterModuleTest, LifeCycleReachesTheNoise) {
   int deaths = 0;
   auto* noise = new CountingNoise(true, &deaths);
   {
@@ -142,7 +142,7 @@ TEST_F(ModuleTest, LifeCycleReachesTheNoise) {
   EXPECT_EQ(deaths, 1);
 }
 
-TEST_F(ModuleTest, BaseAnswersAndTheSimpleGridsNamesAndVertexTypes) {
+TEST_F(WaterModuleTest, BaseAnswersAndTheSimpleGridsNamesAndVertexTypes) {
   struct Row {
     MaterialManager::NormalMode mode;
     const char* suffix;
@@ -164,7 +164,7 @@ TEST_F(ModuleTest, BaseAnswersAndTheSimpleGridsNamesAndVertexTypes) {
   }
 }
 
-TEST_F(ModuleTest, ModuleEntryMatchesOnlyTheExactName) {
+TEST_F(WaterModuleTest, ModuleEntryMatchesOnlyTheExactName) {
   TestModule vertex(nullptr, MaterialManager::NM_VERTEX);
   std::string text;
   vertex.saveCfg(text);
@@ -187,7 +187,7 @@ TEST_F(ModuleTest, ModuleEntryMatchesOnlyTheExactName) {
   EXPECT_EQ(lines, (std::vector<std::string>{error, error}));
 }
 
-TEST_F(ModuleTest, NoiseEntryMatchesOnlyTheExactName) {
+TEST_F(WaterModuleTest, NoiseEntryMatchesOnlyTheExactName) {
   CountingNoise noise(true);
   std::string text;
   noise.saveCfg(text);
@@ -199,7 +199,7 @@ TEST_F(ModuleTest, NoiseEntryMatchesOnlyTheExactName) {
                                              "[Hydrax] Error (Noise::loadCfg):\tCounting options entry can not be found."}));
 }
 
-TEST_F(ModuleTest, GpuResourceStepsOfTheNoiseBase) {
+TEST_F(WaterModuleTest, GpuResourceStepsOfTheNoiseBase) {
   Hydrax::GPUNormalMapManager manager(nullptr);
   CountingNoise unsupported(false);
   EXPECT_FALSE(unsupported.createGPUNormalMapResources(&manager));

@@ -108,9 +108,9 @@ std::vector<std::pair<float, float>> randomPoints(int count, float range, unsign
   return points;
 }
 
-using PerlinTest = WaterTest;
+using WaterPerlinTest = WaterTest;
 
-TEST_F(PerlinTest, MatchesTheReferenceBitForBit) {
+TEST_F(WaterPerlinTest, MatchesTheReferenceBitForBit) {
   const auto points = randomPoints(10000, 2000, 11);
   const float dt = 0.037f;
   for (int octaves : {4, 5, 8, 16, 32}) {
@@ -133,7 +133,7 @@ TEST_F(PerlinTest, MatchesTheReferenceBitForBit) {
   }
 }
 
-TEST_F(PerlinTest, DefaultsAndTheBlendAtTimeZero) {
+TEST_F(WaterPerlinTest, DefaultsAndTheBlendAtTimeZero) {
   auto noise = std::make_unique<Perlin>();
   EXPECT_EQ(noise->getName(), "Perlin");
   EXPECT_TRUE(noise->isGPUNormalMapSupported());
@@ -165,7 +165,7 @@ TEST_F(PerlinTest, DefaultsAndTheBlendAtTimeZero) {
   EXPECT_GT(secondPackMatters, 0);
 }
 
-TEST_F(PerlinTest, OctaveCountsReadWholePacksAndAreClampedAt32) {
+TEST_F(WaterPerlinTest, OctaveCountsReadWholePacksAndAreClampedAt32) {
   // Fewer than four octaves make no whole pack: flat. Five read the first pack only.
   for (int octaves : {-3, 0, 1, 3}) {
     auto noise = std::make_unique<Perlin>(withOctaves(octaves));
@@ -198,7 +198,7 @@ TEST_F(PerlinTest, OctaveCountsReadWholePacksAndAreClampedAt32) {
   EXPECT_TRUE(std::isfinite(clamped->getValue(1, 2)));
 }
 
-TEST_F(PerlinTest, NegativeCoordinatesWrapToTheLastTexel) {
+TEST_F(WaterPerlinTest, NegativeCoordinatesWrapToTheLastTexel) {
   // A scale whose magnitude is a power of two makes U = -1 exact: texel 127 of pack 0, fraction 4095.
   Perlin::Options options = withOctaves(4);
   options.Scale = 0.25f;
@@ -213,7 +213,7 @@ TEST_F(PerlinTest, NegativeCoordinatesWrapToTheLastTexel) {
   EXPECT_EQ(value, noise->getValue((127.0f * 4096 + 4095) / 1024.0f, 0));
 }
 
-TEST_F(PerlinTest, ASeedReproducesTheSurface) {
+TEST_F(WaterPerlinTest, ASeedReproducesTheSurface) {
   auto sweep = [](uint32_t seed) {
     auto noise = std::make_unique<Perlin>();
     noise->setSeed(seed);
@@ -230,7 +230,7 @@ TEST_F(PerlinTest, ASeedReproducesTheSurface) {
   EXPECT_NE(seven, sweep(8));
 }
 
-TEST_F(PerlinTest, TheSurfaceTilesEvery128OverScaleUnits) {
+TEST_F(WaterPerlinTest, TheSurfaceTilesEvery128OverScaleUnits) {
   auto noise = std::make_unique<Perlin>();
   noise->create();
   for (int i = 0; i < 7; i++) noise->update(0.1f);
@@ -247,7 +247,7 @@ TEST_F(PerlinTest, TheSurfaceTilesEvery128OverScaleUnits) {
   EXPECT_LE(worst, 2.0f / 16384.0f);
 }
 
-TEST_F(PerlinTest, NoStepAtTileBorders) {
+TEST_F(WaterPerlinTest, NoStepAtTileBorders) {
   auto noise = std::make_unique<Perlin>();
   noise->create();
   for (int i = 0; i < 5; i++) noise->update(0.1f);
@@ -274,7 +274,7 @@ TEST_F(PerlinTest, NoStepAtTileBorders) {
   }
 }
 
-TEST_F(PerlinTest, LookupsAnywhereAnswerFiniteValues) {
+TEST_F(WaterPerlinTest, LookupsAnywhereAnswerFiniteValues) {
   auto noise = std::make_unique<Perlin>(withOctaves(32));
   noise->create();
   noise->update(0.2f);
@@ -289,7 +289,7 @@ TEST_F(PerlinTest, LookupsAnywhereAnswerFiniteValues) {
   EXPECT_TRUE(std::isfinite(noise->getValue(1, 1)));
 }
 
-TEST_F(PerlinTest, RemoveAndCreateRestartTimeWithNewFrames) {
+TEST_F(WaterPerlinTest, RemoveAndCreateRestartTimeWithNewFrames) {
   {
     auto noise = std::make_unique<Perlin>();
     noise->create();
@@ -318,7 +318,7 @@ TEST_F(PerlinTest, RemoveAndCreateRestartTimeWithNewFrames) {
   EXPECT_EQ(lines, std::vector<std::string>{"[Hydrax] Perlin destroyed."});
 }
 
-TEST_F(PerlinTest, ConfigurationSectionRoundTrips) {
+TEST_F(WaterPerlinTest, ConfigurationSectionRoundTrips) {
   const Perlin::Options options(12, 0.125f, 0.375f, 2.5f, 1.125f, 3.75f, Ogre::Vector3(0.25f, 60, 123456));
   auto written = std::make_unique<Perlin>(options);
   std::string text;

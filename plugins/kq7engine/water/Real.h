@@ -20,6 +20,9 @@ class Real : public Noise {
  public:
   Real();
   ~Real() override;
+  // The noise owns its Perlin noise: a copy would delete it twice.
+  Real(const Real&) = delete;
+  Real& operator=(const Real&) = delete;
 
   void create() override;
   void remove() override;

@@ -37,9 +37,9 @@ double ringFormula(double t, double ox, double oy, double pressure, double T, do
   return (1 - q) * decay * pressure / 1025 / 9.81 * std::sin(t * W - q * R * K);
 }
 
-using RealTest = WaterTest;
+using WaterRealTest = WaterTest;
 
-TEST_F(RealTest, AFreshRealNoiseIsItsPerlinNoise) {
+TEST_F(WaterRealTest, AFreshRealNoiseIsItsPerlinNoise) {
   auto real = std::make_unique<Real>();
   auto perlin = std::make_unique<Perlin>();
   EXPECT_EQ(real->getName(), "Real");
@@ -55,7 +55,7 @@ TEST_F(RealTest, AFreshRealNoiseIsItsPerlinNoise) {
   }
 }
 
-TEST_F(RealTest, WavesAndRingsFollowTheirFormulas) {
+TEST_F(WaterRealTest, WavesAndRingsFollowTheirFormulas) {
   auto real = std::make_unique<Real>();
   auto perlin = std::make_unique<Perlin>();
   real->create();
@@ -82,7 +82,7 @@ TEST_F(RealTest, WavesAndRingsFollowTheirFormulas) {
   EXPECT_LT(worst, 1e-5);
 }
 
-TEST_F(RealTest, AZeroDirectionWaveIsTheSameEverywhere) {
+TEST_F(WaterRealTest, AZeroDirectionWaveIsTheSameEverywhere) {
   Wave wave(Ogre::Vector2::ZERO, 0.5f, 3.0f, 0.7f);
   EXPECT_EQ(wave.getDirection(), Ogre::Vector2::ZERO);
   wave.update(1.25f);
@@ -90,7 +90,7 @@ TEST_F(RealTest, AZeroDirectionWaveIsTheSameEverywhere) {
   for (float x : {-100.0f, 0.0f, 3.5f, 1e6f}) EXPECT_EQ(wave.getValue(x, -x * 0.5f), expected);
 }
 
-TEST_F(RealTest, APressurePointLivesUntilItsLifeTime) {
+TEST_F(WaterRealTest, APressurePointLivesUntilItsLifeTime) {
   PressurePoint point(Ogre::Vector2(1, 2), 5000, 2.0f, 4.0f);
   EXPECT_FLOAT_EQ(point.getAmplitude(), 5000.0f / 1025.0f / 9.81f);
   EXPECT_FLOAT_EQ(point.getSpeed(), 10.0f);
@@ -110,7 +110,7 @@ TEST_F(RealTest, APressurePointLivesUntilItsLifeTime) {
   }
 }
 
-TEST_F(RealTest, TheRingFadesToZeroAtItsRadius) {
+TEST_F(WaterRealTest, TheRingFadesToZeroAtItsRadius) {
   const float A = 5000.0f / 1025.0f / 9.81f;
   PressurePoint point(Ogre::Vector2(-3, 7), 5000, 10.0f, 9.0f);
   point.update(1.7f);
@@ -132,7 +132,7 @@ TEST_F(RealTest, TheRingFadesToZeroAtItsRadius) {
   }
 }
 
-TEST_F(RealTest, WaveListOperationsAndTheirLines) {
+TEST_F(WaterRealTest, WaveListOperationsAndTheirLines) {
   auto real = std::make_unique<Real>();
   EXPECT_THROW(real->getWave(0), std::out_of_range);
   EXPECT_EQ(real->addWave(Ogre::Vector2(1, 0), 1, 2, 0), 1);
@@ -173,7 +173,7 @@ TEST_F(RealTest, WaveListOperationsAndTheirLines) {
   EXPECT_EQ(real->getWaveCount(), 0u);
 }
 
-TEST_F(RealTest, ArgumentsThatWouldSpoilTheHeightsAreRefused) {
+TEST_F(WaterRealTest, ArgumentsThatWouldSpoilTheHeightsAreRefused) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   struct WaveRow {
     Ogre::Vector2 direction;
@@ -209,7 +209,7 @@ TEST_F(RealTest, ArgumentsThatWouldSpoilTheHeightsAreRefused) {
   EXPECT_EQ(real->addPressurePoint(Ogre::Vector2(0, 0), 1, 1, 1), 1);
 }
 
-TEST_F(RealTest, LifeCycleAndGpuNormalMaps) {
+TEST_F(WaterRealTest, LifeCycleAndGpuNormalMaps) {
   {
     auto* real = new Real();
     Hydrax::GPUNormalMapManager manager(nullptr);
@@ -239,7 +239,7 @@ TEST_F(RealTest, LifeCycleAndGpuNormalMaps) {
   EXPECT_EQ(lines, (std::vector<std::string>{"[Hydrax] Perlin destroyed.", "[Hydrax] Real destroyed."}));
 }
 
-TEST_F(RealTest, ConfigurationSectionRoundTrips) {
+TEST_F(WaterRealTest, ConfigurationSectionRoundTrips) {
   const Perlin::Options options(16, 0.25f, 0.5f, 0.75f, 1.5f, 2.25f, Ogre::Vector3(1, 2, 3));
   auto written = std::make_unique<Real>();
   written->getPerlinNoise()->setOptions(options);
