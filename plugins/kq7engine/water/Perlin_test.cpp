@@ -185,6 +185,22 @@ TEST_F(WaterPerlinTest, OctaveCountsReadWholePacksAndAreClampedAt32) {
               static_cast<float>(full.read(0, static_cast<int64_t>(U), static_cast<int64_t>(V))) / 16384.0f);
   }
 
+  // A partial last pack holds zeros in the slots beyond the count, not what a larger count left:
+  // read back with a larger count set after the update.
+  auto shrinking = std::make_unique<Perlin>(withOctaves(8));
+  shrinking->create();
+  shrinking->update(0.3f);
+  shrinking->setOptions(withOctaves(6));
+  shrinking->update(0.3f);
+  shrinking->setOptions(withOctaves(8));
+  const double time = static_cast<double>(static_cast<float>(0.3f * 1.4f)) * 2;
+  const ReferencePerlin six(shrinking->_getFrameNoise(), withOctaves(6), time);
+  for (const auto& p : randomPoints(200, 100, 8)) {
+    const float U = p.first * shrinking->_getMagnitude(), V = shrinking->_getMagnitude() * p.second;
+    const int64_t u = static_cast<int64_t>(U), v = static_cast<int64_t>(V);
+    EXPECT_EQ(shrinking->getValue(p.first, p.second), static_cast<float>(six.read(0, u, v) + six.read(1, u * 16, v * 16)) / 16384.0f);
+  }
+
   lines.clear();
   auto clamped = std::make_unique<Perlin>(withOctaves(40));
   EXPECT_EQ(clamped->getOptions().Octaves, 32);
