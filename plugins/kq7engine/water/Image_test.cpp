@@ -76,8 +76,9 @@ TEST(WaterImage, PixelsCarryTheImagesChannelsOnly) {
 }
 
 TEST(WaterImage, BilinearReadsInsideAndAtTheEdges) {
-  Image image(Size(4, 2), Image::TYPE_ONE_CHANNEL, 0.0f);
-  for (int x = 0; x < 5; x++) {
+  // Two by one: samples 0 to 2 across, rows 0 and 1, the last of each being the extra one.
+  Image image(Size(2, 1), Image::TYPE_ONE_CHANNEL, 0.0f);
+  for (int x = 0; x < 3; x++) {
     image.setValue(x, 0, 0, 10.0f * x);
     image.setValue(x, 1, 0, 10.0f * x + 100);
   }
@@ -87,11 +88,11 @@ TEST(WaterImage, BilinearReadsInsideAndAtTheEdges) {
   const Row rows[] = {
       {1.5f, 0, 15},             // the mean of samples 1 and 2
       {0, 0.5f, 50},             // the mean of the two rows
-      {3.99f, 0, 39.9f},         // still uses the extra column at x = 4
+      {1.99f, 0, 19.9f},         // still uses the extra column at x = 2
       {-0.5f, 0, -5},            // truncates to cell 0 and extrapolates from samples 0 and 1
-      {2.25f, 0.75f, 97.5f},
-      {4.0f, 0, 0},              // a cell with no right neighbour
-      {0, 2.0f, 0},              // a cell with no lower neighbour
+      {0.25f, 0.75f, 77.5f},
+      {2.0f, 0, 0},              // a cell with no right neighbour
+      {0, 1.0f, 0},              // a cell with no lower neighbour
       {-1.0f, 0, 0},
       {1e10f, 0, 0},
       {std::numeric_limits<float>::quiet_NaN(), 0, 0},
