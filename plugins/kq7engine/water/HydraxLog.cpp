@@ -1,0 +1,14 @@
+// The water's log line: no log manager (a program that made none) drops the line instead of failing.
+#include "HydraxLog.h"
+
+#include <OgreLogManager.h>
+
+namespace Hydrax {
+
+void logMessage(const std::string& text) {
+  if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr()) {
+    logs->logMessage("[Hydrax] " + text, Ogre::LML_NORMAL, false);
+  }
+}
+
+}  // namespace Hydrax
