@@ -5,9 +5,13 @@
 #include <OgreTerrain.h>
 #include <OgreTerrainLayerBlendMap.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KQ7Node.h"
@@ -100,8 +104,11 @@ TEST_F(TerrainTest, SizesOgresTerrainTakesBuildAndOthersAreRefused) {
       const size_t before = log->text().size();
       EXPECT_EQ(terrain->DefineHeightMap(file, 100, 10, c.minBatch, c.maxBatch), c.builds);
       EXPECT_EQ(loaded(terrain), c.builds);
-      if (c.builds) EXPECT_EQ(terrain->GetOgreTerrain()->getSize(), c.imageSize);
-      if (!c.builds) EXPECT_EQ(log->text().substr(before), "");
+      if (c.builds) {
+        EXPECT_EQ(terrain->GetOgreTerrain()->getSize(), c.imageSize);
+      } else {
+        EXPECT_EQ(log->text().substr(before), "");
+      }
       scene->DeleteTerrain(terrain);
     }
   });
@@ -124,6 +131,14 @@ TEST_F(TerrainTest, NoImageIsRefusedAndKeepsABuiltTerrainWhileAWrongSizeUnloadsI
     EXPECT_TRUE(loaded(terrain));
     EXPECT_FALSE(terrain->DefineHeightMap(write(flat(64), "flat64"), 100, 10, 33, 65));
     EXPECT_FALSE(loaded(terrain));
+    // A name that is no file is an image of the terrain's group, with its 16 bits too.
+    const std::string folder = ::testing::TempDir() + "terrain_group";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(write(RAMP, "ramp"), folder + "/grouped_ramp.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", terrain->GetResourceGroup());
+    EXPECT_TRUE(terrain->DefineHeightMap("grouped_ramp.png", 100, 20, 33, 65));
+    EXPECT_NEAR(terrain->GetOgreTerrain()->getHeightAtPoint(64, 64), RAMP.at(64, 0) * 20.0 / 65535, 1e-4);
     scene->DeleteTerrain(terrain);
   });
 }
@@ -137,7 +152,8 @@ TEST_F(TerrainTest, HeightsEqualTheImagesSamplesAndASecondImageRebuilds) {
       const HeightImage& image;
       bool png;
     };
-    const Case cases[] = {{"ramp16", RAMP, true}, {"bump16", BUMP, true}, {"ramppgm", RAMP, false}, {"ramp8", ramp8, true}};
+    const Case cases[] = {
+        {"ramp16", RAMP, true}, {"bump16", BUMP, true}, {"ramppgm", RAMP, false}, {"ramp8", ramp8, true}};
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       ASSERT_TRUE(terrain->DefineHeightMap(write(c.image, c.name, c.png), 100, 20, 33, 65));

@@ -5,7 +5,6 @@
 #include <OgreTerrain.h>
 #include <OgreTerrainLayerBlendMap.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,14 +60,13 @@ bool readFile(const std::string& path, std::string& bytes) {
   return !in.bad() && !bytes.empty();
 }
 
-// The height image: the file itself when it can be read (16-bit PNG and PNM keep their 16 bits),
-// else the image of that name in the group. False when there is none or it is too large to be a
-// terrain; OGRE's exceptions and read errors pass through.
+// The height image: the file itself when it can be read, else the image of that name in the
+// group, both decoded by the bridge (16-bit PNG and PNM keep their 16 bits). False when it is too
+// large to be a terrain; OGRE's exceptions (no such image) and read errors pass through.
 bool loadHeightImage(const std::string& path, const std::string& group, Ogre::Image& image) {
   std::string bytes;
   if (!readFile(path, bytes)) {
-    image.load(path, group);
-    return image.getWidth() <= LARGEST_SIDE && image.getHeight() <= LARGEST_SIDE;
+    bytes = Ogre::ResourceGroupManager::getSingleton().openResource(path, group)->getAsString();
   }
   int width = 0, height = 0;
   if (OgreBridge::ImageFileSize(bytes, width, height) && (width > LARGEST_SIDE || height > LARGEST_SIDE)) {
