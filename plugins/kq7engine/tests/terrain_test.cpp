@@ -264,7 +264,8 @@ std::pair<int, int> onScreen(Ogre::Camera* camera, const Ogre::Vector3& point, i
   return {static_cast<int>((p.x * 0.5f + 0.5f) * width), static_cast<int>((0.5f - p.y * 0.5f) * height)};
 }
 
-// A lit hill of rock rising out of a grass plain, seen from above at a slant.
+// A hill of rock rising out of a grass plain, seen from above at a slant and lit by the scene's sun
+// from one side, then from the other.
 TEST_F(TerrainTest, ALitTerrainDrawsItsGrassAndRockLayers) {
   onVm([&] {
     KQ7::SWindow* view = makeRenderWindow(320, 240, "terrain_view");
@@ -308,6 +309,16 @@ TEST_F(TerrainTest, ALitTerrainDrawsItsGrassAndRockLayers) {
     const auto grass = pixelAt(view, gx, gy);
     EXPECT_GT(grass[1], grass[0] + 20) << int(grass[0]) << " " << int(grass[1]) << " " << int(grass[2]);
     EXPECT_GT(grass[1], grass[2] + 20) << int(grass[0]) << " " << int(grass[1]) << " " << int(grass[2]);
+    // The scene's sun lights the terrain: the side of the hill it shines on is the brighter one.
+    auto brightness = [&](float x) {
+      const auto [sx, sy] = onScreen(camera, Ogre::Vector3(x, ogre->getHeightAtWorldPosition(x, 0, 0), 0), 320, 240);
+      const auto p = pixelAt(view, sx, sy);
+      return p[0] + p[1] + p[2];
+    };
+    EXPECT_GT(brightness(22), brightness(-22) + 30) << brightness(22) << " " << brightness(-22);
+    sun->SetDirection(Ogre::Vector3(0.5f, -1, -0.3f), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    for (int i = 0; i < 2; i++) root().Update();
+    EXPECT_GT(brightness(-22), brightness(22) + 30) << brightness(-22) << " " << brightness(22);
 
     view->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteRenderWindow(view);
