@@ -2,10 +2,10 @@
 #include "KQ7Binders.h"
 
 #include "KQ7Anim.h"
-#include "KQ7Environment.h"
 #include "KQ7Node.h"
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
+#include "KQ7Terrain.h"
 #include "KQ7VmObjects.h"
 
 namespace KQ7 {

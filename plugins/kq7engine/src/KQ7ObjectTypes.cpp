@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "KQ7Anim.h"
-#include "KQ7Environment.h"
 #include "KQ7Material.h"
 #include "KQ7Node.h"
 #include "KQ7ObjectTypes.h"
@@ -15,6 +14,7 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
+#include "KQ7Terrain.h"
 #include "KQ7Texture.h"
 #include "KQ7ViewPort.h"
 #include "KQ7Widgets.h"

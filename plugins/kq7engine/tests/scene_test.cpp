@@ -14,6 +14,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Scene.h"
 #include "KQ7SequenceAnimation.h"
+#include "KQ7Terrain.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -222,18 +223,16 @@ TEST_F(SceneTest, ShadowSettingsTerrainsAndLights) {
     EXPECT_EQ(scene->GetRememberedShadowType(), 0);
 
     KQ7::STerrain* ground = scene->CreateTerrain("ground");
-    KQ7::STerrain* twin = scene->CreateTerrain("ground");
-    EXPECT_NE(twin, ground);
+    // One terrain in the program: a second, of a taken name too, is refused and the first stays.
+    EXPECT_EQ(errorText([&] { scene->CreateTerrain("ground"); }), "There can be only one singleton");
+    EXPECT_EQ(scene->GetTerrainList().size(), 1u);
     EXPECT_EQ(scene->GetTerrainList().at("ground"), ground);
-    EXPECT_EQ(twin->GetParentScene(), scene);
+    EXPECT_EQ(ground->GetParentScene(), scene);
     scene->SetAmbientLight(Ogre::ColourValue(0.25f, 0.5f, 0.75f, 1));
     EXPECT_EQ(manager->getAmbientLight(), Ogre::ColourValue(0.25f, 0.5f, 0.75f, 1));
     scene->UpdateAllTerrains();
     EXPECT_EQ(ground->GetCompositeMapAmbient(), Ogre::ColourValue(0.25f, 0.5f, 0.75f, 1));
     EXPECT_EQ(ground->GetCompositeMapDiffuse(), Ogre::ColourValue::White);
-    EXPECT_EQ(twin->GetCompositeMapAmbient(), Ogre::ColourValue::Black);
-    scene->DeleteTerrain(twin);
-    EXPECT_EQ(scene->GetTerrainList().at("ground"), ground);
     scene->DeleteTerrain(ground);
     EXPECT_TRUE(scene->GetTerrainList().empty());
   });

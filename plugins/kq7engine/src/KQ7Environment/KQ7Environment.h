@@ -1,7 +1,7 @@
 // A scene's environment (KQ7::SEnvironment: sky, sun, moon and water, and the viewports they draw
-// into), its sky lights (KQ7::SSkyLight) and its terrains (KQ7::STerrain). The scene makes and
-// deletes them. Sky, water and terrain pages arrive with the engine's environment subsystem: for
-// now the environment keeps its viewports and has no sun or moon, and a terrain keeps its light.
+// into) and its sky lights (KQ7::SSkyLight). The scene makes and deletes them. Sky and water pages
+// arrive with the engine's environment subsystem: for now the environment keeps its viewports and
+// has no sun or moon.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -45,23 +45,6 @@ class SEnvironment : public SData {
  private:
   SScene* scene;
   std::set<SViewPort*> viewports;
-};
-
-class STerrain : public SData {
- public:
-  STerrain(SScene* scene, const std::string& name) : SData(name), scene(scene) {}
-  virtual ~STerrain();
-
-  SScene* GetParentScene() const { return scene; }
-  // Keeps the colours as the terrain's composite-map colours; the direction is not used.
-  void UpdateLight(Ogre::ColourValue ambient, Ogre::ColourValue diffuse, Ogre::Vector3 direction);
-  const Ogre::ColourValue& GetCompositeMapAmbient() const { return ambient; }
-  const Ogre::ColourValue& GetCompositeMapDiffuse() const { return diffuse; }
-
- private:
-  SScene* scene;
-  Ogre::ColourValue ambient = Ogre::ColourValue::Black;
-  Ogre::ColourValue diffuse = Ogre::ColourValue::White;
 };
 
 }  // namespace KQ7

@@ -13,6 +13,7 @@
 #include "KQ7RecastCrowdManager.h"
 #include "KQ7Scene.h"
 #include "KQ7SequenceAnimation.h"
+#include "KQ7Terrain.h"
 
 namespace KQ7 {
 

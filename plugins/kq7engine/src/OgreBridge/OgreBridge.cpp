@@ -1,13 +1,24 @@
 // OGRE 1.12's spelling of what the engine asks for (see OgreBridge.h).
 #include "OgreBridge.h"
 
+#include <OgreImage.h>
+#include <OgreRectangle2D.h>
+#include <OgreTerrainMaterialGeneratorA.h>
+
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
+// The engine's one stb_image: OGRE's own image codec keeps its copy hidden, so nothing clashes.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
 
 #include "plugin_files.h"
 
@@ -79,6 +90,32 @@ const Capability CAPABILITIES[] = {
     {0, 26, Ogre::RSC_GEOMETRY_PROGRAM},
     {1, 0, Ogre::RSC_TEXTURE_COMPRESSION},
     {1, 9, Ogre::RSC_FIXED_FUNCTION},
+};
+
+// A 16-bit PNG or PNM file as 16-bit grey; false, `image` untouched, for any other file.
+bool decodeGrey16(const std::string& bytes, Ogre::Image& image) {
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(bytes.size());
+  if (!stbi_is_16_bit_from_memory(data, size)) return false;
+  int width = 0, height = 0, components = 0;
+  std::unique_ptr<stbi_us, void (*)(void*)> samples(
+      stbi_load_16_from_memory(data, size, &width, &height, &components, 1), stbi_image_free);
+  if (!samples) return false;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // PNM stores its samples big-endian; this stb_image (2.27) hands them over unswapped.
+  if (bytes[0] == 'P') {
+    stbi_us* sample = samples.get();
+    for (size_t i = 0; i < count; i++) sample[i] = static_cast<stbi_us>((sample[i] >> 8) | (sample[i] << 8));
+  }
+  image.create(Ogre::PF_L16, static_cast<Ogre::uint32>(width), static_cast<Ogre::uint32>(height));
+  std::memcpy(image.getData(), samples.get(), count * sizeof(stbi_us));
+  return true;
+}
+
+class CompleteTerrainMaterialGenerator : public Ogre::TerrainMaterialGeneratorA {
+ public:
+  ~CompleteTerrainMaterialGenerator() override { delete mCompositeMapPlane; }
 };
 
 }  // namespace
@@ -190,6 +227,25 @@ bool WriteImage(const std::string& path, const std::string& format, int width, i
     return false;
   }
   return zelm::writeFileAtomically(path, bytes, error);
+}
+
+bool ImageFileSize(const std::string& bytes, int& width, int& height) {
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+  int components = 0;
+  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                               &width, &height, &components) != 0;
+}
+
+void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image) {
+  if (!decodeGrey16(bytes, image)) {
+    Ogre::DataStreamPtr stream(
+        new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
+    image.load(stream, lowerExtension(path));
+  }
+}
+
+std::shared_ptr<Ogre::TerrainMaterialGenerator> TerrainMaterialGenerator() {
+  return std::make_shared<CompleteTerrainMaterialGenerator>();
 }
 
 }  // namespace OgreBridge

@@ -2,12 +2,15 @@
 // concept, the bridge answers with 1.12's spelling. Used by the root, the windows and the tests.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace Ogre {
+class Image;
 class Log;
 class Root;
 class RenderSystemCapabilities;
+class TerrainMaterialGenerator;
 namespace RTShader {
 class RenderState;
 }
@@ -68,5 +71,17 @@ bool CanSaveImage(const std::string& path);
 // temporary name renamed into place. False with the reason in `error`; no file is left then.
 bool WriteImage(const std::string& path, const std::string& format, int width, int height, int components,
                 const void* pixels, int quality, std::string& error);
+
+// The width and height an image file's header declares, for the formats stb_image reads (PNG,
+// JPEG, BMP, TGA, GIF, PSD, HDR, PNM); false for another format or a broken header.
+bool ImageFileSize(const std::string& bytes, int& width, int& height);
+// Decodes the image file held in `bytes` into `image`: 16-bit PNG and PNM files as 16-bit grey
+// (PF_L16: 1.12's codecs keep 8 of their bits), others by OGRE's codec for the extension of `path`
+// (1.12's codecs are not found by a file's first bytes). Throws OGRE's exception for no image.
+void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image);
+
+// OGRE's default terrain material generator, which on 1.12 never deletes the rectangle it draws
+// composite maps with: this one deletes it with itself.
+std::shared_ptr<Ogre::TerrainMaterialGenerator> TerrainMaterialGenerator();
 
 }  // namespace OgreBridge
