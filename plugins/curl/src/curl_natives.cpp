@@ -155,6 +155,13 @@ int SETcurlRequestHeader(Mmachine* m) {
   return setter<1>(m, "_SETcurlRequestHeader", 0b1, [&](SCurl& request, const int32_t* a) {
     std::vector<std::string> lines;
     if (!listTexts(m, a[0], lines)) return false;
+    // A line break would end the header and start another one of the script's making.
+    for (const std::string& line : lines) {
+      if (line.find_first_of("\r\n") != std::string::npos) {
+        ww->MMechostr(2, "_SETcurlRequestHeader : header refused: it holds a line break\n");
+        return false;
+      }
+    }
     request.SetHeader(lines);
     return true;
   });
