@@ -167,6 +167,7 @@ static const LimitRow kLimitRows[] = {
     {"httpheadertimeout", [](long long v) { netLimits.httpHeaderSeconds = static_cast<int>(v); }},
     {"httpperpeer", [](long long v) { netLimits.httpConnectionsPerPeer = static_cast<int>(v); }},
     {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
+    {"channelbudget", [](long long v) { netLimits.channelBudgetBytes = v; }},
     {"sqlitemaxms", [](long long v) { pluginLimits.sqliteMaxMs = static_cast<int>(v); }},
 };
 

@@ -183,6 +183,10 @@ TEST_F(VbqIni, NetworkLimits) {
   netLimits = NetLimits();
   MAX_TAPE_SIZE = 262144 * 64;
   EXPECT_EQ(NLhttpBodyBudget(), 16 << 20) << "a quarter of 64 MiB";
+  EXPECT_EQ(NLchannelBudget(), 16 << 20) << "a quarter of 64 MiB";
+  ini("channelbudget 100000\n");
+  LoadVbqIni();
+  EXPECT_EQ(NLchannelBudget(), 100000);
 }
 
 TEST_F(VbqIni, PluginLimits) {
