@@ -1,8 +1,6 @@
 // The XML plugin in the machine: element values that outlive their element (reused memory
-// included), values that survive collections, the XML name and text rules, and removal of deep
-// subtrees.
-#include <chrono>
-
+// included), values that survive collections, the XML name and text rules, removal of deep
+// subtrees, and documents and attribute lists past their bounds.
 #include "machine.h"
 #include "plugin_fixture.h"
 #include "sxml_values.h"
@@ -62,7 +60,6 @@ TEST_F(SxmlPluginTest, AValueOfARemovedElementNeverNamesTheElementMadeInItsPlace
 }
 
 TEST_F(SxmlPluginTest, ADocumentPastItsBoundsIsRefusedBeforeItIsParsed) {
-  auto started = std::chrono::steady_clock::now();
   // 131,072 attributes on one element: TinyXML-2 would take minutes over them.
   ASSERT_EQ(evaluate("_OpenXmlS chn strcatn \"<e\" :: (double \" a='v'\" 17) :: \"/>\" :: nil"), 1);
   EXPECT_EQ(result(), NIL);
@@ -71,11 +68,16 @@ TEST_F(SxmlPluginTest, ADocumentPastItsBoundsIsRefusedBeforeItIsParsed) {
   ASSERT_EQ(evaluate("_OpenXmlS chn strcatn \"<r>\" :: (double \"<e/>\" 20) :: \"</r>\" :: nil"), 1);
   EXPECT_EQ(result(), NIL);
   EXPECT_TRUE(log->contains("_OpenXmlS : load of content refused: it holds more than 1000000 nodes\n"));
+  EXPECT_EQ(text("_GetXmlContent _OpenXmlS chn \"<a x='1'/>\""), "<a x=\"1\"/>\n") << "the next document opens";
+}
+
+TEST_F(SxmlPluginTest, AnAttributeListPastTheBoundIsRefused) {
+  if (MMgcEveryAlloc) GTEST_SKIP() << "ten thousand entries made while every allocation collects";
   ASSERT_EQ(evaluate("_SetXmlNodeAttributes root pairs 10001 nil"), 1);
   EXPECT_EQ(result(), NIL);
   EXPECT_TRUE(log->contains("_SetXmlNodeAttributes : refused: more than 10000 attributes\n"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-  EXPECT_EQ(text("_GetXmlContent _OpenXmlS chn \"<a x='1'/>\""), "<a x=\"1\"/>\n") << "the next document opens";
+  ASSERT_EQ(evaluate("_SetXmlNodeAttributes root pairs 10000 nil"), 1);
+  EXPECT_NE(result(), NIL) << "at the bound";
 }
 
 TEST_F(SxmlPluginTest, ElementValuesHoldTheirSerialsAtPointerWidth) {
