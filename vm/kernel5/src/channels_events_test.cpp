@@ -521,7 +521,7 @@ TEST_F(ChannelNetTest, MessagesHeldByTheFifoLimitFollowAPartlyPendingWriteWithou
   ASSERT_EQ(SCsetsizefifo(&m), 0);
   m.pp++;
   {
-    LogCapture log;
+    LogCapture log(1);
     for (int i = kSent; i < kSent + kHeld + kRefused; i++) send(slot(channelSlot), bulkBody(i));
     EXPECT_EQ(log.messages(), std::vector<std::string>(kHeld + kRefused, "problemSock " + std::to_string(id) + "\n"));
   }

@@ -91,7 +91,7 @@ TEST_F(ChannelFifoTest, TheFifoLimitIsInWordsAndHoldsMessagesBack) {
   ASSERT_EQ(MMpush(&m, ITOO(4)), 0);
   SCsetsizefifo(&m);
   m.pp++;
-  LogCapture log;
+  LogCapture log(1);
   EXPECT_EQ(on(slot(channel), "f 1"), ITOO(0));
   EXPECT_TRUE(log.contains("problemSock " + std::to_string(kUnregisteredOpen) + "\n")) << log.text();
   EXPECT_EQ(unary(SCwaitingfifo, slot(channel)), ITOO(1));

@@ -134,7 +134,7 @@ TEST_F(ChannelTest, ACommandThatSwitchesChannelLeavesTheRestOfTheBufferToItsOwnC
 
 TEST_F(ChannelTest, CommandsReceivedAfterTheirChannelClosedAreDroppedWithOneLine) {
   openFakeChannel(kId);
-  LogCapture log;
+  LogCapture log(2);
   EXPECT_EQ(read(kId, frame("close") + frame("f 1") + frame("f 2")), 0);
   EXPECT_EQ(calls, Calls{"close"});
   EXPECT_EQ(log.messages(), std::vector<std::string>{"Channel of socket 20000 closed: 12 bytes received after it dropped\n"})
