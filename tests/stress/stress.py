@@ -27,7 +27,7 @@ Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
   flood     forty commands that each fill the FIFO of a peer that never reads, then the peer's
             reset: the failed send brings the channel down and the machine goes on.
   signals   SIGTERM during a loop and a deep recursion of the boot's main, an endless SQL query,
-            XML parses at the attribute limit and a synchronous HTTP request to a silent server:
+            XML parses at the attribute bounds and a synchronous HTTP request to a silent server:
             each machine ends with status 0 within 2 s.
 The seed of the random runs is ZELM_STRESS_SEED (default 21); ZELM_GC_EVERY_ALLOC=1 (the machine
 collects before every allocation) makes the long runs shorter.
@@ -810,7 +810,8 @@ SIGNAL_CASES = [
      " 0;;"),
     ("xml", "plugin sxml\n",
      "fun attributes(n, l) = if n == 0 then l else attributes n - 1 (strcatn \" a\" :: (itoa n) :: \"='v'\" :: nil) :: l;;\n"
-     "fun main(port) = let strcatn \"<e\" :: (strcatn attributes 10000 nil) :: \"/>\" :: nil -> text in (\n"
+     "fun main(port) = let strcatn attributes 10000 nil -> a in\n"
+     "  let strcatn \"<r><e\" :: a :: \"/><e\" :: a :: \"/></r>\" :: nil -> text in (\n"
      "  _fooS \"[started]\"; while 1 do _OpenXmlS _channel text); 0;;"),
     ("curl", "plugin scurl\n",
      "fun main(port) = _fooS \"[started]\";\n"

@@ -39,8 +39,8 @@ TEST(XmlBounds, CountsWhatTheParserMakes) {
       // Texts count, blank runs between tags do not.
       {"<r>" + repeated("<e/>t", 500000) + "</r>", tooManyNodes},
       {"<r>" + repeated("<e/> \n", 999999) + "</r>", ""},
-      {"<r>" + repeated(element(10000), 4) + "</r>", ""},
-      {"<r>" + repeated(element(10000), 5) + "</r>", "its elements hold too many attributes to parse in time"},
+      {"<r>" + repeated(element(10000), 2) + "</r>", ""},
+      {"<r>" + repeated(element(10000), 3) + "</r>", "its elements hold too many attributes to parse in time"},
       {"<r>" + repeated(element(100), 10000) + "</r>", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(xmlExcess(c.text.data(), c.text.size()), c.excess) << c.text.substr(0, 60);
