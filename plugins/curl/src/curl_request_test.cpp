@@ -376,6 +376,9 @@ TEST_F(CurlRequestTest, AHeaderWithALineBreakIsRefused) {
     EXPECT_EQ(result(), NIL) << line;
   }
   EXPECT_TRUE(log->contains("_SETcurlRequestHeader : header refused: it holds a line break\n"));
+  ASSERT_EQ(evaluate("_SETcurlOptionList " + made(peers.echo("/echo")) + " CURLOPT_HTTPHEADER \"X-A: 1\\10X-B: 2\" :: nil"), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_SETcurlOptionList : header refused: it holds a line break\n"));
 }
 
 TEST_F(CurlRequestTest, TheKernelsProxySettingCarriesRequestsUnlessTheScriptSaysOtherwise) {
