@@ -20,6 +20,15 @@ Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
             at once and the next timer tick runs; writes past the file size limit answer NIL and
             leave no temporary; a 32,000-byte UDP command runs; a request to a silent HTTP server
             ends with code 2; SIGTERM during a loop ends the program with status 0.
+  frames    what peers may make a machine hold at "memorymax 8": partly received messages past
+            their common budget close the connection that would grow them, and a timer pushing 30 KB
+            every 10 ms to peers that never read (with and without a FIFO limit) is refused with
+            "problemSock"; a timer still ticks and a second channel is answered throughout.
+  flood     forty commands that each fill the FIFO of a peer that never reads, then the peer's
+            reset: the failed send brings the channel down and the machine goes on.
+  signals   SIGTERM during a loop and a deep recursion of the boot's main, an endless SQL query,
+            XML parses at the attribute bounds and a synchronous HTTP request to a silent server:
+            each machine ends with status 0 within 2 s.
 The seed of the random runs is ZELM_STRESS_SEED (default 21); ZELM_GC_EVERY_ALLOC=1 (the machine
 collects before every allocation) makes the long runs shorter.
 """
@@ -693,6 +702,154 @@ def run_input(machine):
     print("ok: hostile input refused, SIGTERM ended a loop in %.2f s" % (time.monotonic() - started))
 
 
+# --- limits of what peers may hold ----------------------------------------------------------------
+
+FRAME_HEAD = struct.pack("<H", 32765) + b"__x"
+
+
+def ticks_within(port, seconds):
+    """The count of the machine's 50 ms timer, asked on a channel of its own."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=seconds)
+    sock.sendall(frame("ticks"))
+    text = read_frame(sock, bytearray())
+    sock.close()
+    if not text or not text.startswith("ticks "):
+        raise Failure("ticks answered %r" % text)
+    return int(text.split()[1], 16)
+
+
+def still_serving(machine, what):
+    """The machine goes on: its timer still ticks and a second channel is still answered."""
+    if not machine.alive():
+        raise Failure("%s: the program ended (status %d)" % (what, machine.process.returncode))
+    first = ticks_within(machine.port, 2.0)
+    time.sleep(0.3)
+    if ticks_within(machine.port, 2.0) <= first:
+        raise Failure("%s: the timer stopped" % what)
+    ping_within(machine.port, 7, 2.0)
+
+
+def count_messages(machine, test):
+    return sum(1 for m in machine.messages() if test(m))
+
+
+def run_frames(machine):
+    machine.wait_raw("[ready]")
+    port = machine.port
+    # Forty connections each hold 32 KB of a message they never finish: within the budget.
+    held = []
+    for n in range(40):
+        sock = connect_from("127.0.0.2", port)
+        sock.sendall(FRAME_HEAD + b"x" * 32700)
+        held.append(sock)
+    still_serving(machine, "40 partial messages")
+    # Sixty more from other addresses pass a quarter of the 8 MB: those past it are closed.
+    for n in range(60):
+        sock = connect_from("127.0.0.%d" % (3 + n % 3), port)
+        sock.sendall(FRAME_HEAD + b"x" * 32700)
+        held.append(sock)
+    refusal = lambda m: "would pass the budget of partly received messages (2097152 bytes), closed" in m
+    wait_message(machine, refusal, "refusal of a partial message past the budget")
+    end = time.monotonic() + IO_TIMEOUT_S
+    while count_messages(machine, refusal) < 30 and time.monotonic() < end:
+        time.sleep(0.05)
+    if count_messages(machine, refusal) < 30:
+        raise Failure("only %d partial messages were refused" % count_messages(machine, refusal))
+    still_serving(machine, "100 partial messages")
+    for sock in held:
+        sock.close()
+
+    # Peers that never read get 30 KB every 10 ms: one with a FIFO limit, one without.
+    quiet = []
+    for limit in (0, 200000):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.connect(("127.0.0.1", port))
+        sock.sendall(frame("push %x" % limit))
+        machine.wait_raw("[pushing] %d" % limit)
+        quiet.append(sock)
+    wait_message(machine, lambda m: m.startswith("problemSock "), "refusal of a full FIFO", timeout=IO_TIMEOUT_S * 2)
+    time.sleep(1.0)
+    still_serving(machine, "pushing to peers that never read")
+    for sock in quiet:
+        sock.close()
+    status = machine.stop()
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: %d partial messages refused, full FIFOs refused, the machine served throughout" %
+          count_messages(machine, refusal))
+
+
+def run_flood(machine):
+    machine.wait_raw("[ready]")
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    sock.connect(("127.0.0.1", machine.port))
+    sock.sendall(b"".join(frame("flood") for _ in range(40)))
+    machine.wait_raw_prefix("[flooded] ")
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sock.close()
+    wait_message(machine, lambda m: m.startswith("Error #1 on socket"), "the channel of the gone peer brought down")
+    rss = memory_bound(machine, "a flooded peer gone")
+    still_serving(machine, "a flooded peer gone")
+    status = machine.stop()
+    if status != 0:
+        raise Failure("exit status %d" % status)
+    print("ok: the flooded channel went down with its peer (%.0f MB resident)" % rss)
+
+
+# Each boot's main runs something long; SIGTERM during it must end the machine in order.
+SIGNAL_CASES = [
+    ("loop", "", "fun main(port) = _fooS \"[started]\"; while 1 do 0; 0;;"),
+    ("recursion", "",
+     "fun deep(n) = if n == 0 then 0 else 1 + deep n - 1;;\n"
+     "fun main(port) = _fooS \"[started]\"; deep 100000000; 0;;"),
+    ("sql", "plugin sqlite3\n",
+     "fun main(port) = let _sqliteOpenMemory _channel -> db in (_fooS \"[started]\";\n"
+     "  _sqliteExec db \"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c\");"
+     " 0;;"),
+    ("xml", "plugin sxml\n",
+     "fun attributes(n, l) = if n == 0 then l else attributes n - 1 (strcatn \" a\" :: (itoa n) :: \"='v'\" :: nil) :: l;;\n"
+     "fun main(port) = let strcatn attributes 10000 nil -> a in\n"
+     "  let strcatn \"<r><e\" :: a :: \"/><e\" :: a :: \"/></r>\" :: nil -> text in (\n"
+     "  _fooS \"[started]\"; while 1 do _OpenXmlS _channel text); 0;;"),
+    ("curl", "plugin scurl\n",
+     "fun main(port) = _fooS \"[started]\";\n"
+     "  _CALLcurlRequestSync (_CRcurlRequest _channel \"http://127.0.0.1:@SILENT@/\") nil 0; 0;;"),
+]
+
+
+def run_signals(make):
+    listener = silent_server()
+    timings = []
+    for name, ini, source in SIGNAL_CASES:
+        machine = make(name, ini, source.replace("@SILENT@", str(listener.getsockname()[1])))
+        try:
+            machine.wait_raw("[started]")
+            time.sleep(0.5)
+            if not machine.alive():
+                raise Failure("%s: the program ended before the signal" % name)
+            started = time.monotonic()
+            machine.process.send_signal(signal.SIGTERM)
+            try:
+                machine.process.wait(2.0)
+            except subprocess.TimeoutExpired:
+                raise Failure("%s: SIGTERM did not end the machine within 2 s" % name) from None
+            timings.append("%s %.2f s" % (name, time.monotonic() - started))
+            status = machine.stop()
+            if status != 0:
+                raise Failure("%s: exit status %d\n%s" % (name, status, machine.tail()))
+            if "Zelm VM closed" not in machine.messages():
+                raise Failure("%s: the machine did not close in order" % name)
+            check_health(machine)
+        finally:
+            if machine.alive():
+                machine.process.kill()
+                machine.process.wait()
+    listener.close()
+    print("ok: SIGTERM ended each machine with status 0 (%s)" % ", ".join(timings))
+
+
 def check_health(machine):
     """Whatever the run: no block read outside the heap, no sanitizer report."""
     bad = [s for s in machine.messages() if s.startswith("bad pointer MMfetch")]
@@ -714,6 +871,9 @@ MODES = {
     "http": ("hostile.pkg", "memorymax %d\nhttpheadertimeout 2\n" % HOSTILE_MEMORY_MB, run_http),
     # Files may not pass a megabyte: the log stays far below it.
     "input": ("hostile.pkg", "httpclienttimeout 1\ndiska ./ 0\n", run_input, 1 << 20),
+    "frames": ("limits.pkg", "memorymax 8\n", run_frames),
+    "flood": ("limits.pkg", "memorymax %d\n" % HOSTILE_MEMORY_MB, run_flood),
+    "signals": (None, "", run_signals),
 }
 SEED = int(os.environ.get("ZELM_STRESS_SEED", "21"))
 
@@ -721,6 +881,21 @@ SEED = int(os.environ.get("ZELM_STRESS_SEED", "21"))
 def main():
     mode, zelmvm, tree_source, work, port = sys.argv[1:6]
     package, ini, run, *file_limit = MODES[mode]
+    if package is None:
+        # Machines of their own, one after the other, each with the package given as text.
+        def make(name, extra_ini, source):
+            folder = os.path.join(work, name)
+            os.makedirs(work, exist_ok=True)
+            path = os.path.join(work, name + ".pkg")
+            with open(path, "w") as f:
+                f.write(source + "\n")
+            return Machine(zelmvm, tree_source, folder, int(port), path, extra_ini)
+        try:
+            run(make)
+        except Failure as e:
+            print("FAIL: %s" % e)
+            return 1
+        return 0
     machine = Machine(zelmvm, tree_source, work, int(port), package, ini, *file_limit)
     try:
         run(machine)

@@ -39,6 +39,18 @@ bool listTexts(Mmachine* m, int32_t list, std::vector<std::string>& out) {
   return true;
 }
 
+// A line break in a header line would end that header and start another one of the script's
+// making: such a list is refused whole.
+bool headerLinesClean(const char* native, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.find_first_of("\r\n") != std::string::npos) {
+      ww->MMechostr(2, "%s : header refused: it holds a line break\n", native);
+      return false;
+    }
+  }
+  return true;
+}
+
 void logRunning() { ww->MMechostr(16, "ObjCurl request is already running\n"); }
 
 // The frame of every setter: `count` arguments above the object are popped (deepest first into
@@ -154,7 +166,7 @@ int CALLcurlRequestSync2(Mmachine* m) { return call(m, "_CALLcurlRequestSync2", 
 int SETcurlRequestHeader(Mmachine* m) {
   return setter<1>(m, "_SETcurlRequestHeader", 0b1, [&](SCurl& request, const int32_t* a) {
     std::vector<std::string> lines;
-    if (!listTexts(m, a[0], lines)) return false;
+    if (!listTexts(m, a[0], lines) || !headerLinesClean("_SETcurlRequestHeader", lines)) return false;
     request.SetHeader(lines);
     return true;
   });
@@ -171,6 +183,7 @@ int SETcurlOptionList(Mmachine* m) {
   return setter<2>(m, "_SETcurlOptionList", 0b01, [&](SCurl& request, const int32_t* a) {
     std::vector<std::string> texts;
     if (!listTexts(m, a[1], texts)) return false;
+    if (OTOI(a[0]) == CURLOPT_HTTPHEADER && !headerLinesClean("_SETcurlOptionList", texts)) return false;
     request.SetOption(OTOI(a[0]), texts);
     return true;
   });

@@ -15,6 +15,7 @@
 #include "curl_connections.h"
 #include "curl_service.h"
 #include "guards.h"
+#include "long_natives.h"
 #include "plugin_kernel.h"
 #include "posted_records.h"
 
@@ -286,6 +287,10 @@ int SCurl::Perform() {
   // Without an upload entry the body is empty: libcurl's default reader is the program's stdin.
   curl_easy_setopt(h, CURLOPT_READFUNCTION, &SCurlOption::payloadSource);
   curl_easy_setopt(h, CURLOPT_READDATA, &emptyBody);
+  // Before the script's options, which may set other bounds.
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, LOW_SPEED_BYTES);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, LOW_SPEED_TIME_S);
 
   std::unique_ptr<curl_mime, MimeFree> form;
   if (!formFields.empty()) {
@@ -430,8 +435,10 @@ size_t SCurl::Write_header(char* bytes, size_t size, size_t count, void* request
   });
 }
 
+// libcurl calls it at least once a second, also while it waits for a silent server: a synchronous
+// transfer on the VM thread ends there when the program is asked to end.
 int SCurl::Progress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<SCurl*>(request)->killed ? 1 : 0;
+  return static_cast<SCurl*>(request)->killed || zelm::machineClosing() ? 1 : 0;
 }
 
 size_t SCurlOption::payloadSource(char* buffer, size_t size, size_t count, void* entry) {

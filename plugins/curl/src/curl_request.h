@@ -48,6 +48,12 @@ class SCurl {
  public:
   // Records the worker may post before it waits for the VM thread to handle one.
   static constexpr int MAX_PENDING_CHUNKS = 5;
+  // What bounds a transfer whose script sets no bound of its own: the connection must be made within
+  // 30 s, and a transfer that receives no byte for 60 s ends with code 28, so that silent servers
+  // never hold the pool's workers for good.
+  static constexpr long CONNECT_TIMEOUT_S = 30;
+  static constexpr long LOW_SPEED_BYTES = 1;
+  static constexpr long LOW_SPEED_TIME_S = 60;
 
   explicit SCurl(std::string url);
   SCurl(const SCurl&) = delete;

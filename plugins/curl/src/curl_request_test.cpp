@@ -1,21 +1,50 @@
 // Requests made by scripts in-process against loopback peers: the chunk calls and the final call of
-// both forms, the five-chunk bound, killing, synchronous runs, the pool's fall-back, refused schemes
-// and what reaches the server.
+// both forms, the five-chunk bound, killing, synchronous runs, the pool's fall-back, refused schemes,
+// what reaches the server, silent servers and headers with line breaks.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "curl_request.h"
 #include "curl_request_fixture.h"
 #include "curl_service.h"
 #include "settings.h"
+#include "zelm_main.h"
 
 namespace {
+
+// A server on loopback that takes connections into its backlog and never answers a byte.
+class SilentServer {
+ public:
+  SilentServer() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), size) == 0 && listen(fd_, 16) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+      port_ = ntohs(a.sin_port);
+    }
+  }
+  ~SilentServer() { close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 TEST_F(CurlRequestTest, ASmallDocumentGivesOneChunkThenAnEmptyFinalCallThatFindsTheObjectGone) {
   request("_CALLcurlRequest " + made(peers.http("/small.txt")) + " @onData 0");
@@ -304,6 +333,52 @@ TEST_F(CurlRequestTest, TextFormFieldsReachTheServerAsMultipartFields) {
   ASSERT_TRUE(runToEnd()) << log->text();
   std::string t = global("trace");
   EXPECT_NE(t.find("field first=one\nfield second=two words\n"), std::string::npos) << t;
+}
+
+// Four transfers that a silent server holds take every worker; a fifth waits in the pool's queue and
+// is served once the low-speed limit has ended them (the script sets its time alone: the limit of one
+// byte a second is the request's own default).
+TEST_F(CurlRequestTest, SilentServersHoldTheWorkersOnlyUntilTheLowSpeedLimitEndsThem) {
+  SilentServer silent;
+  ASSERT_EQ(compile("var silentEnds = \"\";;\n"
+                    "fun silentEnd(r, u, data, code) = set silentEnds = strcat silentEnds strcat itoa code \";\"; 0;;\n"),
+            0);
+  for (int i = 0; i < SService::WORKERS; i++) {
+    request("_CALLcurlRequest _SETcurlOption " + made(silent.url()) + " CURLOPT_LOW_SPEED_TIME 1 @silentEnd 0");
+  }
+  request("_CALLcurlRequest " + made(peers.http("/small.txt")) + " @onData 0");
+  ASSERT_TRUE(runToEnd()) << log->text();
+  EXPECT_EQ(global("trace"), "hello from nginx\n|-1;|0;");
+  ASSERT_TRUE(runEventsUntil([&] { return global("silentEnds") == "28;28;28;28;"; })) << global("silentEnds");
+  EXPECT_TRUE(log->contains("Curl error (28) : Timeout was reached\n")) << log->text();
+  EXPECT_EQ(SCurl::CONNECT_TIMEOUT_S, 30);
+  EXPECT_EQ(SCurl::LOW_SPEED_TIME_S, 60);
+}
+
+TEST_F(CurlRequestTest, ASynchronousRequestEndsWhenTheProgramIsAskedToEnd) {
+  SilentServer silent;
+  std::thread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ZelmQuit = 1;
+  });
+  evaluate("_CALLcurlRequestSync " + made(silent.url()) + " @onData 0");
+  signal.join();
+  ZelmQuit = 0;
+  EXPECT_TRUE(log->contains("Curl error (42) : Operation was aborted by an application callback\n")) << log->text();
+}
+
+TEST_F(CurlRequestTest, AHeaderWithALineBreakIsRefused) {
+  const char* lines[] = {"X-A: 1\\13\\10X-Injected: 1", "X-A: 1\\10", "X-A: 1\\13"};
+  for (const char* line : lines) {
+    ASSERT_EQ(evaluate(std::string("_SETcurlRequestHeader ") + made(peers.echo("/echo")) + " \"X-Good: 1\" :: \"" +
+                       line + "\" :: nil"),
+              1);
+    EXPECT_EQ(result(), NIL) << line;
+  }
+  EXPECT_TRUE(log->contains("_SETcurlRequestHeader : header refused: it holds a line break\n"));
+  ASSERT_EQ(evaluate("_SETcurlOptionList " + made(peers.echo("/echo")) + " CURLOPT_HTTPHEADER \"X-A: 1\\10X-B: 2\" :: nil"), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_SETcurlOptionList : header refused: it holds a line break\n"));
 }
 
 TEST_F(CurlRequestTest, TheKernelsProxySettingCarriesRequestsUnlessTheScriptSaysOtherwise) {

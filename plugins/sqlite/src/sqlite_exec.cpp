@@ -1,6 +1,7 @@
 // The natives that run SQL text: _sqliteExec hands every column of every row to the object's EXEC
 // callback, _sqliteExecResult collects the rows into one list. The text is the script's own: it
 // must quote the values it puts in, since the package binds no parameters.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "guards.h"
+#include "long_natives.h"
 #include "sqlite_plugin.h"
 #include "value_builders.h"
 
@@ -28,6 +30,44 @@ Column columnOf(sqlite3_stmt* statement, int j) {
   return Column{name ? name : "", text ? text : "", text ? sqlite3_column_bytes(statement, j) : 0};
 }
 
+// The bound of the native that runs now: its statements are interrupted (SQLITE_INTERRUPT) once the
+// program was asked to end or the native ran past "sqlitemaxms". Statements that an EXEC callback
+// runs meanwhile share the bound of the native that called it.
+struct Bound {
+  std::chrono::steady_clock::time_point deadline;
+  int depth = 0;
+  const char* reason = nullptr;
+};
+Bound bound;
+// SQLite's virtual machine instructions between two looks at the bound.
+constexpr int PROGRESS_STEPS = 1000;
+
+int progress(void*) {
+  if (bound.depth == 0) return 0;
+  if (zelm::machineClosing()) {
+    bound.reason = "interrupted: the machine is closing";
+  } else if (std::chrono::steady_clock::now() >= bound.deadline) {
+    bound.reason = "interrupted: the statement ran past sqlitemaxms";
+  }
+  return bound.reason ? 1 : 0;
+}
+
+// Held while a native runs statements: the outermost one starts the time.
+class Bounded {
+ public:
+  explicit Bounded(sqlite3* db) {
+    if (bound.depth++ == 0) {
+      int ms = zelm::kernelLimit("sqlitemaxms", 10000);
+      bound.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      bound.reason = nullptr;
+    }
+    sqlite3_progress_handler(db, PROGRESS_STEPS, progress, nullptr);
+  }
+  ~Bounded() { bound.depth--; }
+  Bounded(const Bounded&) = delete;
+  Bounded& operator=(const Bounded&) = delete;
+};
+
 // Runs the statements of the text one after the other, handing every result row to `onRow`, which
 // answers false to stop them (SQLITE_ABORT). A callback may close the connection meanwhile: SQLite
 // keeps it until its last statement is finalized, and frees it then, so once a row stopped the
@@ -35,6 +75,7 @@ Column columnOf(sqlite3_stmt* statement, int j) {
 int runStatements(sqlite3* db, const char* sql, const std::function<bool(sqlite3_stmt*)>& onRow, std::string& error) {
   // Finalized on every path, an exception of a row included.
   using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+  Bounded bounded(db);
   const char* rest = sql;
   while (*rest) {
     sqlite3_stmt* prepared = nullptr;
@@ -53,7 +94,7 @@ int runStatements(sqlite3* db, const char* sql, const std::function<bool(sqlite3
       }
     }
     if (rc != SQLITE_DONE) {
-      error = sqlite3_errmsg(db);
+      error = rc == SQLITE_INTERRUPT && bound.reason ? bound.reason : sqlite3_errmsg(db);
       return rc;
     }
   }

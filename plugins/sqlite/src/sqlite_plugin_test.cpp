@@ -1,15 +1,20 @@
 // The SQLite plugin in the machine: its package, connections opened for writing only where the
 // machine may write, SQL text kept to writable partitions, and EXEC callbacks that close their
-// connection, run statements of their own or meet a collection at every allocation.
+// connection, run statements of their own or meet a collection at every allocation, and endless
+// statements that are interrupted.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "machine.h"
 #include "partitions.h"
 #include "plugin_fixture.h"
+#include "plugin_limits.h"
 #include "sqlite_plugin.h"
 #include "testsupport/temp_folder.h"
+#include "zelm_main.h"
 
 namespace {
 
@@ -43,6 +48,7 @@ class SqlitePluginTest : public PluginTest {
   }
   void TearDown() override {
     MMgcEveryAlloc = 0;
+    pluginLimits = PluginLimits();
     // Killing the channel deletes its objects, which frees what they hold.
     evaluate("_killchannel chn");
     PluginTest::TearDown();
@@ -157,6 +163,45 @@ TEST_F(SqlitePluginTest, RowsComeThroughWhenEveryAllocationCollects) {
   EXPECT_EQ(resultInt(), 40);
   ASSERT_EQ(evaluate("let hd tl hd tl _sqliteExecResult db \"SELECT v, w FROM n ORDER BY v\" -> [n v] in strcat n v"), 1);
   EXPECT_EQ(resultString(), "w");
+}
+
+// Counts without end: one step that never yields a row, and rows that never end.
+constexpr const char* ENDLESS_COUNT = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+constexpr const char* ENDLESS_ROWS = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c";
+
+TEST_F(SqlitePluginTest, AnEndlessStatementIsInterruptedPastItsTime) {
+  pluginLimits.sqliteMaxMs = 200;
+  ASSERT_EQ(compile("typeof db = ObjSqlite;;\n"
+                    "fun open() = set db = _sqliteCallbackExec _sqliteOpenMemory chn @note \"\"; 0;;\n"),
+            0);
+  ASSERT_EQ(evaluate("open"), 1);
+  EXPECT_EQ(execInt("db", ENDLESS_COUNT), SQLITE_INTERRUPT);
+  EXPECT_TRUE(log->contains(std::string("_sqliteExec : error sql execution \"") + ENDLESS_COUNT +
+                            "\" : interrupted: the statement ran past sqlitemaxms\n"))
+      << log->text();
+  // Rows handed to a callback count too: the native as a whole is bounded.
+  EXPECT_EQ(execInt("db", ENDLESS_ROWS), SQLITE_INTERRUPT);
+  ASSERT_EQ(evaluate(std::string("_sqliteExecResult db \"") + ENDLESS_ROWS + "\""), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains(std::string("_sqliteExecResult : error sql execution \"") + ENDLESS_ROWS +
+                            "\" : interrupted: the statement ran past sqlitemaxms (9)\n"))
+      << log->text();
+  EXPECT_EQ(execInt("db", "SELECT 1"), 0) << "the connection goes on";
+}
+
+TEST_F(SqlitePluginTest, AStatementEndsWhenTheProgramIsAskedToEnd) {
+  std::thread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ZelmQuit = 1;
+  });
+  ASSERT_EQ(compile("typeof db = ObjSqlite;;\nfun open() = set db = _sqliteOpenMemory chn; 0;;\n"), 0);
+  ASSERT_EQ(evaluate("open"), 1);
+  evaluate(std::string("_sqliteExec db \"") + ENDLESS_COUNT + "\"");
+  signal.join();
+  ZelmQuit = 0;
+  EXPECT_TRUE(log->contains(std::string("_sqliteExec : error sql execution \"") + ENDLESS_COUNT +
+                            "\" : interrupted: the machine is closing\n"))
+      << log->text();
 }
 
 }  // namespace

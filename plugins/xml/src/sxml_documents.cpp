@@ -1,9 +1,12 @@
 // The natives on whole documents: creating, loading, printing, saving and destroying them, and
 // listing and adding their top-level elements.
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "plugin_files.h"
+#include "sxml_limits.h"
 #include "sxml_natives.h"
 #include "sxml_values.h"
 #include "value_builders.h"
@@ -24,6 +27,25 @@ int createObject(Mmachine* m, std::unique_ptr<SXml> document) {
   int k = ww->OBJcreate(m, OBJTYPSXML, reinterpret_cast<intptr_t>(document.get()), -1, 0);
   if (k == 0) document.release();
   return k;
+}
+
+// Parses the text into the document once it keeps the bounds; a refusal is logged for the native.
+bool parseBounded(const char* native, const char* what, SXml& document, const std::string& text) {
+  std::string excess = xmlExcess(text.data(), text.size());
+  if (!excess.empty()) {
+    ww->MMechostr(2, "%s : load of %s refused: %s\n", native, what, excess.c_str());
+    return false;
+  }
+  if (document.document().Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) return true;
+  ww->MMechostr(16, "%s : load of %s failed\n", native, what);
+  return false;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 std::string printed(SXml& document) {
@@ -50,11 +72,13 @@ int OpenXml(Mmachine* m) {
     ww->MMechostr(16, "_OpenXml : File nil.\n");
     return answer(m, NIL);
   }
-  auto document = std::make_unique<SXml>();
-  if (document->document().LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+  std::string text;
+  if (!readFile(path, text)) {
     ww->MMechostr(16, "_OpenXml : load of %s failed\n", path.c_str());
     return answer(m, NIL);
   }
+  auto document = std::make_unique<SXml>();
+  if (!parseBounded("_OpenXml", path.c_str(), *document, text)) return answer(m, NIL);
   return createObject(m, std::move(document));
 }
 
@@ -63,10 +87,7 @@ int OpenXmlS(Mmachine* m) {
   std::string content;
   if (ww->MMget(m, 0) == NIL || !zelm::stringArg(m, text, content)) return answer(m, NIL);
   auto document = std::make_unique<SXml>();
-  if (document->document().Parse(content.data(), content.size()) != tinyxml2::XML_SUCCESS) {
-    ww->MMechostr(16, "_OpenXmlS : load of content failed\n");
-    return answer(m, NIL);
-  }
+  if (!parseBounded("_OpenXmlS", "content", *document, content)) return answer(m, NIL);
   return createObject(m, std::move(document));
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "sxml_limits.h"
 #include "sxml_natives.h"
 #include "sxml_values.h"
 #include "value_builders.h"
@@ -141,6 +142,11 @@ int SetXmlNodeAttributes(Mmachine* m) {
   ElementRef ref;
   if (!checkElement(m, value, "_SetXmlNodeAttributes", ref)) return answer(m, NIL);
   auto entries = attributeEntries(m, list);
+  // TinyXML-2 looks each name up among those set before it.
+  if (entries.size() > XML_MAX_ATTRIBUTES) {
+    ww->MMechostr(2, "_SetXmlNodeAttributes : refused: more than %zu attributes\n", XML_MAX_ATTRIBUTES);
+    return answer(m, NIL);
+  }
   for (const auto& entry : entries) {
     if (!isXmlText(entry.second)) {
       ww->MMechostr(16, "_SetXmlNodeAttributes : character not allowed in XML\n");

@@ -1,6 +1,6 @@
 // The XML plugin in the machine: element values that outlive their element (reused memory
-// included), values that survive collections, the XML name and text rules, and removal of deep
-// subtrees.
+// included), values that survive collections, the XML name and text rules, removal of deep
+// subtrees, and documents and attribute lists past their bounds.
 #include "machine.h"
 #include "plugin_fixture.h"
 #include "sxml_values.h"
@@ -16,7 +16,9 @@ class SxmlPluginTest : public PluginTest {
                       "typeof doc = ObjSXML;;\ntypeof root = ObjSXMLNode;;\n"
                       "fun make() = set doc = _CreateXml chn; set root = _AddXmlRootNode doc \"r\"; 0;;\n"
                       "fun chain(e, n) = if n <= 0 then e else chain _AddXmlNode e \"d\" n - 1;;\n"
-                      "fun count(l) = if l == nil then 0 else 1 + count tl l;;\n"),
+                      "fun count(l) = if l == nil then 0 else 1 + count tl l;;\n"
+                      "fun double(s, n) = if n == 0 then s else double strcat s s n - 1;;\n"
+                      "fun pairs(n, l) = if n == 0 then l else pairs n - 1 [\"a\" \"v\"] :: l;;\n"),
               0)
         << log->text();
     ASSERT_EQ(evaluate("unplugged"), 1);
@@ -55,6 +57,27 @@ TEST_F(SxmlPluginTest, AValueOfARemovedElementNeverNamesTheElementMadeInItsPlace
   EXPECT_EQ(text("_GetXmlNodeValue copy"), "nil");
   EXPECT_EQ(text("_GetXmlNodeValue hd _GetXmlNodeChilds root"), "b");
   EXPECT_EQ(text("_GetXmlContent doc"), "<r>\n    <b/>\n</r>\n");
+}
+
+TEST_F(SxmlPluginTest, ADocumentPastItsBoundsIsRefusedBeforeItIsParsed) {
+  // 131,072 attributes on one element: TinyXML-2 would take minutes over them.
+  ASSERT_EQ(evaluate("_OpenXmlS chn strcatn \"<e\" :: (double \" a='v'\" 17) :: \"/>\" :: nil"), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_OpenXmlS : load of content refused: an element holds more than 10000 attributes\n"))
+      << log->text();
+  ASSERT_EQ(evaluate("_OpenXmlS chn strcatn \"<r>\" :: (double \"<e/>\" 20) :: \"</r>\" :: nil"), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_OpenXmlS : load of content refused: it holds more than 1000000 nodes\n"));
+  EXPECT_EQ(text("_GetXmlContent _OpenXmlS chn \"<a x='1'/>\""), "<a x=\"1\"/>\n") << "the next document opens";
+}
+
+TEST_F(SxmlPluginTest, AnAttributeListPastTheBoundIsRefused) {
+  if (MMgcEveryAlloc) GTEST_SKIP() << "ten thousand entries made while every allocation collects";
+  ASSERT_EQ(evaluate("_SetXmlNodeAttributes root pairs 10001 nil"), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_SetXmlNodeAttributes : refused: more than 10000 attributes\n"));
+  ASSERT_EQ(evaluate("_SetXmlNodeAttributes root pairs 10000 nil"), 1);
+  EXPECT_NE(result(), NIL) << "at the bound";
 }
 
 TEST_F(SxmlPluginTest, ElementValuesHoldTheirSerialsAtPointerWidth) {

@@ -505,7 +505,8 @@ TEST_F(ChannelNetTest, MessagesHeldByTheFifoLimitFollowAPartlyPendingWriteWithou
   ASSERT_NE(socket, nullptr);
   shrinkSendBuffer(socket);
   int ours = socket->getTCPSocket()->getSocket().native_handle();
-  constexpr int kSent = 16, kHeld = 4;
+  // Of the messages sent past the limit, the first waits and the others are refused.
+  constexpr int kSent = 16, kHeld = 1, kRefused = 3;
   std::string expected;
   for (int i = 0; i < kSent + kHeld; i++) expected += frame(bulkBody(i));
   SlowReader reader(fd, expected.size());
@@ -520,9 +521,9 @@ TEST_F(ChannelNetTest, MessagesHeldByTheFifoLimitFollowAPartlyPendingWriteWithou
   ASSERT_EQ(SCsetsizefifo(&m), 0);
   m.pp++;
   {
-    LogCapture log;
-    for (int i = kSent; i < kSent + kHeld; i++) send(slot(channelSlot), bulkBody(i));
-    EXPECT_TRUE(log.contains("problemSock " + std::to_string(id) + "\n")) << log.text();
+    LogCapture log(1);
+    for (int i = kSent; i < kSent + kHeld + kRefused; i++) send(slot(channelSlot), bulkBody(i));
+    EXPECT_EQ(log.messages(), std::vector<std::string>(kHeld + kRefused, "problemSock " + std::to_string(id) + "\n"));
   }
   EXPECT_EQ(waiting(slot(channelSlot)), kHeld);
   EXPECT_EQ(ZELMNetEvent(&m, socket, FD_WRITE, 0), 0);
@@ -650,4 +651,59 @@ TEST_F(ChannelNetTest, APeerThatDoesNotReadFillsTheFifoAndIsNotReadUntilItDoes) 
   ASSERT_TRUE(pump([&] { return reader.done() && called("f 5"); }));
   EXPECT_EQ(waiting(slot(channelSlot)), 0);
   EXPECT_EQ(firstDifference(reader.got(), expected), "");
+}
+
+// Partly received messages share one budget: the connection whose message would pass it goes, the
+// others keep theirs, and a message that comes whole gives its bytes back.
+TEST_F(ChannelNetTest, PartlyReceivedMessagesHoldTheChannelBudgetAtMost) {
+  SavedLimits limits;
+  netLimits.channelBudgetBytes = 3 * 32767;
+  int port = startServer("__f 1");
+  const std::string head = std::string("\xfd\x7f", 2) + "__f";
+  Peer peers[4];
+  LogCapture log;
+  for (Peer& p : peers) {
+    size_t before = calls.size();
+    p.fd = nettest::connectPeer(port);
+    ASSERT_GE(p.fd, 0);
+    nettest::writePeer(p.fd, head);
+    ASSERT_TRUE(pump([&] { return calls.size() > before || peers[3].closed; }, &peers[3]));
+  }
+  ASSERT_TRUE(pump([&] { return peers[3].closed; }, &peers[3]));
+  EXPECT_TRUE(log.text().find(": a message of 32765 bytes would pass the budget of partly received messages (98301 bytes), "
+                              "closed\n") != std::string::npos)
+      << log.text();
+  EXPECT_EQ(SCguardFramesHeld(), 3 * 32767);
+  // The first completes its message: another may start one.
+  nettest::writePeer(peers[0].fd, std::string(32765 - 3, ' '));
+  ASSERT_TRUE(pump([] { return SCguardFramesHeld() == 2 * 32767; }));
+  Peer late;
+  late.fd = nettest::connectPeer(port);
+  nettest::writePeer(late.fd, head);
+  ASSERT_TRUE(pump([] { return SCguardFramesHeld() == 3 * 32767; }));
+  for (Peer& p : peers) p.pump();
+  EXPECT_FALSE(peers[1].closed);
+  EXPECT_FALSE(peers[2].closed);
+}
+
+// A peer that stopped reading and then went away is seen at the failed send, though the machine
+// reads nothing from it meanwhile: its channel goes down with what its FIFO held.
+TEST_F(ChannelNetTest, APeerGoneWhileItsQueueIsFullBringsItsChannelDown) {
+  SavedLimits limits;
+  netLimits.sendQueueBytes = 65536;
+  int port = startServer("__f 1");
+  int fd = connectSmall(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(pump([] { return called("_connected"); }));
+  ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+  int32_t channelSlot = m.pp;
+  shrinkSendBuffer(SKGetById(SCgetsocket(&m, slot(channelSlot))));
+  for (int i = 0; i < 12; i++) send(slot(channelSlot), bulkBody(i));
+  ASSERT_EQ(fieldOf(channelSlot, CNX_STATE), CNX_STALLED);
+  // Gone with a reset: what it did not read is lost, and the next send fails.
+  linger off{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+  close(fd);
+  ASSERT_TRUE(pump([] { return called("_closed"); }));
+  EXPECT_EQ(fieldOf(channelSlot, CNX_SOCKET), -1);
 }

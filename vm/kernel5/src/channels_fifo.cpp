@@ -7,6 +7,7 @@
 #include "channels_script.h"
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/sck.h"
 #include "string_values.h"
 #include "vm/vm_errors.h"
@@ -225,6 +226,16 @@ int SCsendpile(Mmachine* m) {
     return 0;
   }
   int32_t cell = MMpull(m);
+  // A FIFO already past its limit takes nothing more: its peer does not read, and what waits for it
+  // would otherwise grow until the machine's memory ran out. One without a limit of its own holds
+  // the channel budget at most.
+  int32_t limit = MMfetch(m, record, CNX_LIMIT);
+  int64_t limitWords = limit != NIL && OTOI(limit) >= 0 ? OTOI(limit) : NLchannelBudget() / 4;
+  int64_t waiting = fifoWords(m, MMfetch(m, record, CNX_FIFO));
+  if (waiting > limitWords) {
+    MMechostr(1, "problemSock %d\n", OTOI(id));
+    return 0;
+  }
   int32_t last = MMfetch(m, record, CNX_FIFO);
   if (!ISREF(last)) {
     MMstore(m, record, CNX_FIFO, cell);
@@ -232,8 +243,8 @@ int SCsendpile(Mmachine* m) {
     while (ISREF(MMfetch(m, OTOP(last), 1))) last = MMfetch(m, OTOP(last), 1);
     MMstore(m, OTOP(last), 1, cell);
   }
-  int32_t limit = MMfetch(m, record, CNX_LIMIT);
-  if (limit != NIL && OTOI(limit) >= 0 && OTOI(limit) < fifoWords(m, MMfetch(m, record, CNX_FIFO))) {
+  // The message that passes the limit waits, and nothing is written until the next write event.
+  if (limitWords < waiting + MMsize(m, OTOP(MMfetch(m, OTOP(cell), 0)))) {
     MMechostr(1, "problemSock %d\n", OTOI(id));
     return 0;
   }

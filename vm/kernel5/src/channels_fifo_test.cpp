@@ -1,5 +1,6 @@
 // The waiting FIFO and its natives, capacity, and the channel registry without sockets.
 #include "channels_test_fixture.h"
+#include "net/net_limits.h"
 
 using chantest::calls;
 
@@ -90,10 +91,25 @@ TEST_F(ChannelFifoTest, TheFifoLimitIsInWordsAndHoldsMessagesBack) {
   ASSERT_EQ(MMpush(&m, ITOO(4)), 0);
   SCsetsizefifo(&m);
   m.pp++;
-  LogCapture log;
+  LogCapture log(1);
   EXPECT_EQ(on(slot(channel), "f 1"), ITOO(0));
   EXPECT_TRUE(log.contains("problemSock " + std::to_string(kUnregisteredOpen) + "\n")) << log.text();
   EXPECT_EQ(unary(SCwaitingfifo, slot(channel)), ITOO(1));
+  // Past the limit, further messages are refused with the same line.
+  EXPECT_EQ(on(slot(channel), "g 2"), ITOO(0));
+  EXPECT_EQ(log.messages().size(), 2u) << log.text();
+  EXPECT_EQ(unary(SCwaitingfifo, slot(channel)), ITOO(1));
+}
+
+TEST_F(ChannelFifoTest, AFifoWithoutLimitHoldsTheChannelBudgetAtMost) {
+  netLimits.channelBudgetBytes = 40;
+  int32_t channel = openFakeChannel(-16384);
+  LogCapture log;
+  for (int i = 0; i < 10; i++) EXPECT_EQ(on(slot(channel), "f \"abcdefgh\""), ITOO(0));
+  netLimits = NetLimits();
+  // Each message takes four words: the third passes the ten words and waits, the rest are refused.
+  EXPECT_EQ(unary(SCwaitingfifo, slot(channel)), ITOO(3));
+  EXPECT_TRUE(log.contains("problemSock -16384\n")) << log.text();
 }
 
 TEST_F(ChannelFifoTest, ReduceCapacityOnlyLowers) {

@@ -1,7 +1,9 @@
 // Deadlines and per-address caps of the connections a channel server accepts, so that peers that
 // connect and then send nothing, or only part of a message, cannot hold the server's places or its
 // memory for ever. The accept event registers each connection, the reader reports each completed
-// message, the socket registry forgets a connection, and a one-second sweep closes late ones.
+// message, the socket registry forgets a connection, and a one-second sweep closes late ones. The
+// reader also asks here before it makes room for a message: the messages partly received on every
+// channel hold the channel budget at most.
 #include <chrono>
 #include <string>
 #include <unordered_map>
@@ -24,6 +26,9 @@ struct Watched {
 };
 
 std::unordered_map<int, Watched> watched;
+// Bytes of the message each socket's channel is receiving, and their sum.
+std::unordered_map<int, int64_t> heldFrames;
+int64_t heldTotal = 0;
 ZelmTimer* sweeper = nullptr;
 Mmachine* machine = nullptr;  // the machine of the servers, as the accept event gave it
 
@@ -85,4 +90,24 @@ void SCguardFramed(int id) {
   found->second.since = Clock::now();
 }
 
-void SCguardForget(int id) { watched.erase(id); }
+bool SCguardHoldFrame(int id, int32_t bytes) {
+  SCguardFrameDone(id);
+  if (heldTotal + bytes > NLchannelBudget()) return false;
+  heldFrames[id] = bytes;
+  heldTotal += bytes;
+  return true;
+}
+
+void SCguardFrameDone(int id) {
+  auto found = heldFrames.find(id);
+  if (found == heldFrames.end()) return;
+  heldTotal -= found->second;
+  heldFrames.erase(found);
+}
+
+int64_t SCguardFramesHeld() { return heldTotal; }
+
+void SCguardForget(int id) {
+  watched.erase(id);
+  SCguardFrameDone(id);
+}

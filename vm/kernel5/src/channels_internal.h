@@ -42,3 +42,8 @@ int SCguardPeerCount(const std::string& peer);           // accepted connections
 void SCguardAccepted(Mmachine* m, int id, const std::string& peer);  // accepted on a server
 void SCguardFramed(int id);                              // a whole message came on the connection
 void SCguardForget(int id);                              // the socket left the registry
+// Room for a message of `bytes` being received on the socket (a previous one is done); false when the
+// messages partly received would pass the channel budget.
+bool SCguardHoldFrame(int id, int32_t bytes);
+void SCguardFrameDone(int id);                           // the message came whole, or was dropped
+int64_t SCguardFramesHeld();                             // bytes of the messages partly received

@@ -11,6 +11,7 @@
 #include "channels_script.h"
 #include "log.h"
 #include "net/host_address.h"
+#include "net/net_limits.h"
 #include "net/sck.h"
 #include "vm/vm_errors.h"
 
@@ -134,7 +135,11 @@ int SCreadbis(Mmachine* m, int id, const char* bytes, int count) {
     // buffer belongs to the channel of the socket, if it still has one.
     if (completes && id != 0) {
       int32_t own = SCfindQuiet(m, id);
-      if (own == NIL) return 0;
+      if (own == NIL) {
+        // Its commands would run in a channel that no longer exists, and their answers go nowhere.
+        if (i < count) MMechostr(2, "Channel of socket %d closed: %d bytes received after it dropped\n", id, count - i);
+        return 0;
+      }
       SCsetcurrent(m, own);
     }
   }
@@ -153,6 +158,16 @@ int SCreadchar(Mmachine* m, int id, unsigned char byte) {
       int32_t size = SCfieldInt(m, record, CNX_EXPECTED) + 256 * byte + 2;
       if (size < FRAME_MIN || size > FRAME_MAX) {
         MMechostr(2, "Comm : bad message size %x\n", 2 * size);
+        resetReader(m, record);
+        return SC_CLOSE_CONNECTION;
+      }
+      // A peer's bytes claim memory only within the budget that every channel's partial
+      // messages share: past it, the connection that would grow them goes.
+      if (id != 0 && !SCguardHoldFrame(id, size)) {
+        std::string peer;
+        SCstringText(m, MMfetch(m, record, CNX_NAME), peer);
+        MMechostr(2, "Channel %s: a message of %d bytes would pass the budget of partly received messages (%lld bytes), closed\n",
+                  peer.c_str(), size - 2, static_cast<long long>(NLchannelBudget()));
         resetReader(m, record);
         return SC_CLOSE_CONNECTION;
       }
@@ -185,6 +200,7 @@ int SCreadchar(Mmachine* m, int id, unsigned char byte) {
       }
       std::string text = messageText(m, block, size);
       resetReader(m, record);
+      SCguardFrameDone(id);
       SCguardFramed(id);
       if (text.compare(0, 3, "__@") == 0) return controlMessage(m, text);
       return SCexecreceived(m, text.c_str());

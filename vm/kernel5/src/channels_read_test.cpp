@@ -132,6 +132,15 @@ TEST_F(ChannelTest, ACommandThatSwitchesChannelLeavesTheRestOfTheBufferToItsOwnC
   EXPECT_EQ(fieldOf(other, CNX_READER), 0);
 }
 
+TEST_F(ChannelTest, CommandsReceivedAfterTheirChannelClosedAreDroppedWithOneLine) {
+  openFakeChannel(kId);
+  LogCapture log(2);
+  EXPECT_EQ(read(kId, frame("close") + frame("f 1") + frame("f 2")), 0);
+  EXPECT_EQ(calls, Calls{"close"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"Channel of socket 20000 closed: 12 bytes received after it dropped\n"})
+      << log.text();
+}
+
 TEST_F(ChannelTest, DatagramsMustHoldExactlyOneFrame) {
   int32_t channel = openFakeChannel(kId, CNX_UDP);
   std::string good = frame("f 3");

@@ -59,6 +59,11 @@ inline int fnSwitch(Mmachine* m) {
   SCsetcurrent(m, m->tapeEnd[switchTarget]);
   return recorder<0>(m, "switch");
 }
+// Destroys the channel it runs in, as `_closechannel` does.
+inline int fnClose(Mmachine* m) {
+  SCdestroychannel(m, SCcurrent(m), 0);
+  return recorder<0>(m, "close");
+}
 inline int fnFail(Mmachine*) {
   calls.push_back("fail");
   return MERR_DIVISION;
@@ -79,6 +84,7 @@ inline const std::vector<TestFunction> kFunctions = {
     {"__", 0, "fun [] I", fnEmpty},
     {"__fail", 0, "fun [] I", fnFail},
     {"__switch", 0, "fun [] I", fnSwitch},
+    {"__close", 0, "fun [] I", fnClose},
     {"__FullServer", 0, "fun [] I", fnFullNotice},
     {"_connected", 0, "fun [] I", fnConnected},
     {"_closed", 0, "fun [] I", fnClosed},

@@ -21,6 +21,7 @@
 #include "net/socks.h"
 #include "partitions.h"
 #include "paths.h"
+#include "plugin_limits.h"
 #include "plugin_requests.h"
 #include "settings.h"
 
@@ -151,8 +152,8 @@ static bool applyPlugin(char** words, int) {
   return false;
 }
 
-// The network limits: each key sets one whole number; a value that is not one, or is negative, leaves
-// the default.
+// The network limits and those of long plugin natives: each key sets one whole number; a value that
+// is not one, or is negative, leaves the default.
 struct LimitRow {
   const char* key;
   void (*set)(long long value);
@@ -166,6 +167,8 @@ static const LimitRow kLimitRows[] = {
     {"httpheadertimeout", [](long long v) { netLimits.httpHeaderSeconds = static_cast<int>(v); }},
     {"httpperpeer", [](long long v) { netLimits.httpConnectionsPerPeer = static_cast<int>(v); }},
     {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
+    {"channelbudget", [](long long v) { netLimits.channelBudgetBytes = v; }},
+    {"sqlitemaxms", [](long long v) { pluginLimits.sqliteMaxMs = static_cast<int>(v); }},
 };
 
 static bool applyLimit(char** words, int) {

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "extras.h"
 #include "log.h"
 #include "net/host_address.h"
 #include "net/net_limits.h"
 #include "net/socks.h"
 #include "partitions.h"
 #include "paths.h"
+#include "plugin_limits.h"
 #include "plugin_requests.h"
 #include "settings.h"
 #include "testsupport/machine_fixture.h"
@@ -181,6 +183,22 @@ TEST_F(VbqIni, NetworkLimits) {
   netLimits = NetLimits();
   MAX_TAPE_SIZE = 262144 * 64;
   EXPECT_EQ(NLhttpBodyBudget(), 16 << 20) << "a quarter of 64 MiB";
+  EXPECT_EQ(NLchannelBudget(), 16 << 20) << "a quarter of 64 MiB";
+  ini("channelbudget 100000\n");
+  LoadVbqIni();
+  EXPECT_EQ(NLchannelBudget(), 100000);
+}
+
+TEST_F(VbqIni, PluginLimits) {
+  pluginLimits = PluginLimits();
+  EXPECT_EQ(*static_cast<int*>(SCgetExtra("sqlitemaxms")), 10000) << "the default plugins read";
+  ini("sqlitemaxms 250\n");
+  LoadVbqIni();
+  EXPECT_EQ(*static_cast<int*>(SCgetExtra("sqlitemaxms")), 250);
+  ini("sqlitemaxms -1\n");
+  pluginLimits = PluginLimits();
+  LoadVbqIni();
+  EXPECT_EQ(pluginLimits.sqliteMaxMs, 10000) << "negative";
 }
 
 TEST_F(VbqIni, PluginsAreASet) {

@@ -11,11 +11,13 @@
 #include "machine_setup.h"
 #include "partitions.h"
 #include "paths.h"
+#include "plugin_limits.h"
 #include "service.h"
 #include "service_hooks.h"
 #include "settings.h"
 #include "sys_registry_natives.h"
 #include "timers.h"
+#include "zelm_main.h"
 
 namespace {
 
@@ -79,6 +81,9 @@ const FixedExtra fixed[] = {
     {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
     {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
     {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
+    // What bounds a long native: whether the program was asked to end, and the statement time.
+    {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
+    {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
 };
 
 }  // namespace
@@ -102,6 +107,8 @@ int isBackgroundTask() { return ZelmBackgroundTask; }
 void SCsendWinEvent(intptr_t window) {
   ZELMcallHooks(windowConfigurationDll, [window](PluginConfigurationHook hook) { hook(mm, window); });
 }
+
+int ZELMisClosing() { return ZelmQuit.load() ? 1 : 0; }
 
 int ZELMisMainThread() { return std::this_thread::get_id() == ZelmService::GetInstance()->GetMainThreadId(); }
 

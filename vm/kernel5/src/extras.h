@@ -16,6 +16,8 @@ void SCsetExtra(const char* name, void* value);
 int isBackgroundTask();
 // Calls every plugin's window-configuration hook with the window, in hook order (VM thread).
 void SCsendWinEvent(intptr_t window);
+// 1 once the program was asked to end (a signal, the end of the machine), else 0; any thread.
+int ZELMisClosing();
 // 1 on the program's main thread (where SDL's video calls belong), else 0.
 int ZELMisMainThread();
 // ZelmService::CallMainThread on the process's service, as a plain function for plugins.

@@ -31,6 +31,7 @@
 #include "sys_partition_natives.h"
 #include "sys_temp_natives.h"
 #include "timers.h"
+#include "vm/vm_errors.h"
 #include "zelm_main.h"
 #include "zelmsys_package.h"
 
@@ -159,11 +160,12 @@ int loadZelmApp() {
   char script[BOOT_SCRIPT_SIZE];
   if (SCbootScript(script, sizeof script, STDPORT) < 0) return -1;
   // A failed open leaves its code, which makes the machine dead; a boot script that closed the
-  // machine keeps the closed machine's code.
+  // machine keeps the closed machine's code. A boot stopped because the program was asked to end
+  // (a signal during a loop or a deep recursion of main) did not fail: the status stays 0.
   int k = SCcreateappli(&mzelm, nullptr, script);
   if (k) {
     mzelm.error = k;
-    ZELMsetExitStatus(1);
+    if (k != MERR_CLOSEDMACHINE || !ZelmQuit) ZELMsetExitStatus(1);
   }
   tstzelmdead(ZELM_BOOT_DEATH_CODE);
   mzelm.noGC = 0;

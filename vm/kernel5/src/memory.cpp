@@ -41,6 +41,9 @@ int MMnewSizeTape(Mmachine* m, int32_t extra) {
   // Room for what is in use and a step more, in whole megabytes; never less than a step of growth.
   int64_t size = (required + step + 0x3FFFF) & ~int64_t{0x3FFFF};
   if (size <= m->tapeSize) size = static_cast<int64_t>(m->tapeSize) + step;
+  // Near the limit, a step that would pass it gives way to the limit itself when what is in use
+  // fits there: a small "memorymax" is all the machine's, not only its multiples of a step.
+  if (size > MAX_TAPE_SIZE && m->tapeSize < MAX_TAPE_SIZE && required < MAX_TAPE_SIZE) size = MAX_TAPE_SIZE;
 
   int32_t* grown = nullptr;
   if (size <= MAX_TAPE_SIZE) grown = MMtapeResize(m->tape, static_cast<size_t>(m->tapeSize), static_cast<size_t>(size));

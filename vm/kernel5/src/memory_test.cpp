@@ -239,6 +239,14 @@ TEST_F(Tape, FailedGrowthLeavesTheTapeAsItWas) {
 #endif
 }
 
+TEST_F(Tape, ALimitCloserThanAStepIsReachedWhole) {
+  TapeLimit limit(TEST_TAPE_WORDS + MM_MIN_GROWTH_STEP / 4);
+  ASSERT_EQ(MMnewSizeTape(&m, 0), 0);
+  EXPECT_EQ(m.tapeSize, MAX_TAPE_SIZE);
+  EXPECT_EQ(MMnewSizeTape(&m, 0), -1) << "at the limit";
+  EXPECT_EQ(m.tapeSize, MAX_TAPE_SIZE);
+}
+
 TEST_F(Tape, CollectionLeavingLittleSlackStillGrows) {
   if (gcEveryAllocation()) GTEST_SKIP() << "counts collections";
   // Live data leaving 0x100000 free words after collecting: less than a growth step of slack.

@@ -175,6 +175,11 @@ void SSocketTCP::handleSend(const boost::system::error_code& error) {
     owner->setAlive(false);
     outgoing_.clear();
     queued_ = 0;
+    // A peer gone while its queue was full is seen by no read (reads wait for the queue to drain):
+    // the owner learns it here, so that the connection and what it holds go now.
+    refused_ = false;
+    SSocketCallback callback = owner->getCallback();
+    if (callback) callback(&mzelm, owner, FD_WRITE, 1);
     return;
   }
   queued_ -= outgoing_.front().size();

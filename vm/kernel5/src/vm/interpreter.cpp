@@ -201,6 +201,13 @@ int Interpreter::_exec(int first) {
     if (__builtin_expect(--slice == 0, 0)) goto lifeTest; \
     NEXT;                                                 \
   } while (0)
+// After a native: one that ran long (a query, a parse, a request it ended when the machine was asked
+// to close) is not followed by the rest of a slice of calls like it.
+#define NATIVE_NEXT                                                                            \
+  do {                                                                                         \
+    if (__builtin_expect(ZelmQuit.load(std::memory_order_relaxed) != 0, 0)) goto lifeTest; \
+    BRANCH_NEXT;                                                                               \
+  } while (0)
   // The words an instruction would leave on top (constants, locals, fields, results) are held
   // instead, one in `operand`, or two, the upper in `second`, and the next instruction is
   // dispatched through the table of that state: those that consume them (arithmetic, tests, field
@@ -701,11 +708,11 @@ int Interpreter::_exec(int first) {
       } else {
         RELOAD();
       }
-      BRANCH_NEXT;
+      NATIVE_NEXT;
     }
     generalCall:
       if (CALLING(call(OP_CALL))) return 1;
-      BRANCH_NEXT;
+      NATIVE_NEXT;
     }
     CASE(TAILCALL) {
       if (CALLING(call(OP_TAILCALL))) return 1;
