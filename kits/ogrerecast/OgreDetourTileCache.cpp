@@ -442,8 +442,9 @@ void OgreDetourTileCache::handleUpdate(float dt) {
 
 void OgreDetourTileCache::drawNavMesh() {
   dtNavMesh* navMesh = recast->getNavMesh();
+  if (!navMesh) return;
   Ogre::ManualObject* object = recast->makeDebugObject();
-  if (!navMesh || !object) return;
+  if (!object) return;
   object->clear();
   OgreRecastDebugDraw draw(object);
   duDebugDrawNavMesh(&draw, *navMesh, DU_DRAWNAVMESH_OFFMESHCONS);
