@@ -17,9 +17,8 @@
 
 class OgreRecast {
  public:
-  // Polygon flags and areas of the meshes the kit builds.
+  // Polygon flags of the meshes the kit builds: walkable polygons and off-mesh links.
   enum PolyFlags : unsigned short { POLYFLAGS_WALK = 1, POLYFLAGS_JUMP = 8 };
-  static const unsigned char WALKABLE_AREA = 63;
   // The longest polygon corridor and straight path a path query answers.
   static const int MAX_PATH_POLYS = 256;
 

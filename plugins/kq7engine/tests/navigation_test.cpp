@@ -416,6 +416,24 @@ TEST_F(NavigationTest, SmallTilesAndAZeroCellSize) {
     EXPECT_TRUE(log.has("ERROR: could not generate useable navmesh from mesh using detourTileCache."));
     ASSERT_NE(crowd->GetBuilder(), nullptr);
     EXPECT_FALSE(crowd->GetNavigationPosition(p));
+    // Settings Recast cannot work with never reach it: each is refused with its reason.
+    struct Refusal {
+      float radius, height, cellSize;
+      const char* line;
+    };
+    const Refusal refusals[] = {
+        {0.2f, 0.3f, 0.1f, "OgreDetourTileCache: walkable height of 2 cells is below 3"},
+        {0.05f, 1.7f, 0.001f,
+         "OgreDetourTileCache: 1562500 tile layers need more than 14 tile bits, leaving fewer than 8 polygon bits "
+         "in 32-bit polygon references"},
+        {50, 1.7f, 0.1f, "OgreDetourTileCache: walkable radius of 500 cells is outside 0 to 120"},
+    };
+    for (const Refusal& r : refusals) {
+      crowd->SetParameters(r.radius, r.height, 30, 0.35f, r.cellSize, 0.15f, 20, 15);
+      EXPECT_FALSE(crowd->UpdateNavigationMesh()) << r.line;
+      EXPECT_TRUE(log.has(r.line)) << r.line;
+      EXPECT_FALSE(crowd->GetNavigationPosition(p));
+    }
     // Obstacles handed to a cache that could not build are refused without harm.
     KQ7::SNode* post = scene->CreateNode("post");
     post->SetRecastCrowdType(Crowd::RECAST_CYLINDER_OBSTACLE);

@@ -80,13 +80,13 @@ void SCollision::Remove(OgreDetourTileCache* tileCache) {
 }
 
 bool SCollision::Update(float newMargin) {
+  if (!node) return false;
   if (shape == SHAPE_CYLINDER) {
     radius = node->GetRecastCrowdRadius();
     height = node->GetRecastCrowdHeight();
     added = false;
     return true;
   }
-  if (!node) return false;
   setBox(EntityWorldBox(node));
   margin = newMargin;
   added = false;

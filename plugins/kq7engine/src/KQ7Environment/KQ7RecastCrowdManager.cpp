@@ -171,14 +171,21 @@ bool SRecastCrowdManager::UpdateNavigationMesh() {
 
   builder = std::make_unique<OgreRecast>(scene->GetOgreScenePointer(), config);
   tileCache = std::make_unique<OgreDetourTileCache>(builder.get(), tileSize);
-  auto* geometry = new InputGeom(meshEntities);
-  for (const OffConnectionParams& link : offConnections) {
-    float start[3], end[3];
-    OgreRecast::OgreVect3ToFloatA(link.start, start);
-    OgreRecast::OgreVect3ToFloatA(link.end, end);
-    geometry->addOffMeshConnection(start, end, link.radius, link.bidirectional ? 1 : 0, OFF_MESH_AREA, OFF_MESH_FLAGS);
+  bool built = false;
+  try {
+    auto geometry = std::make_unique<InputGeom>(meshEntities);
+    for (const OffConnectionParams& link : offConnections) {
+      float start[3], end[3];
+      OgreRecast::OgreVect3ToFloatA(link.start, start);
+      OgreRecast::OgreVect3ToFloatA(link.end, end);
+      geometry->addOffMeshConnection(start, end, link.radius, link.bidirectional ? 1 : 0, OFF_MESH_AREA, OFF_MESH_FLAGS);
+    }
+    built = tileCache->TileCacheBuild(geometry.release());
+  } catch (const std::exception& e) {
+    // Reading the entities' buffers, or memory running out before the build started.
+    Ogre::LogManager::getSingleton().logMessage(std::string("OgreDetourTileCache: ") + e.what());
   }
-  if (!tileCache->TileCacheBuild(geometry)) {
+  if (!built) {
     Ogre::LogManager::getSingleton().logMessage("ERROR: could not generate useable navmesh from mesh using detourTileCache.");
     return false;
   }
