@@ -274,6 +274,29 @@ TEST_F(NavigationTest, TheManagerKeepsItsRecordsAcrossRebuilds) {
   });
 }
 
+// The input geometry takes the triangles of every sub-mesh in world space (a skinned entity in its
+// binding pose), and nothing of lines.
+TEST_F(NavigationTest, TheInputGeometryReadsTrianglesInWorldSpace) {
+  onVm([&] {
+    KQ7::SEntity* skinned = place("skinned", "skinned.mesh", Ogre::Vector3(1, 2, 3), Crowd::RECAST_NONE);
+    skinned->SetScale(Ogre::Vector3(2, 2, 2));
+    KQ7::SEntity* lines = place("lines", "lines.mesh", Ogre::Vector3::ZERO, Crowd::RECAST_NONE);
+    KQ7::SEntity* parts = place("parts", "two_parts.mesh", Ogre::Vector3(0, 0, -4), Crowd::RECAST_NONE);
+    const InputGeom geometry({skinned->getOgreEntityPointer(), lines->getOgreEntityPointer(), nullptr,
+                              parts->getOgreEntityPointer()});
+    ASSERT_EQ(geometry.getTriCount(), 3);
+    const float* v = geometry.getVerts();
+    const int* t = geometry.getTris();
+    const Ogre::Vector3 top(v[t[2] * 3], v[t[2] * 3 + 1], v[t[2] * 3 + 2]);
+    EXPECT_TRUE(top.positionEquals(Ogre::Vector3(1, 4, 3), 1e-5f)) << top;
+    EXPECT_FLOAT_EQ(geometry.getMeshBoundsMin()[0], -1);
+    EXPECT_FLOAT_EQ(geometry.getMeshBoundsMin()[2], -4);
+    EXPECT_FLOAT_EQ(geometry.getMeshBoundsMax()[1], 4);
+    EXPECT_FLOAT_EQ(geometry.getMeshBoundsMax()[2], 3);
+    for (int i = 0; i < 9; i++) EXPECT_LT(t[i], geometry.getVertCount());
+  });
+}
+
 TEST_F(NavigationTest, ThePathGoesAroundTheWall) {
   onVm([&] {
     place("floor", "floor.mesh", Ogre::Vector3::ZERO, Crowd::RECAST_NAVIGATION_MESH);
