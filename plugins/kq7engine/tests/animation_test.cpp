@@ -322,6 +322,7 @@ TEST_F(AnimationTest, TheFrameStepRunsSequencesFirstAndBodiesFollow) {
     sequence->SetEnable(true);
     sequence->SetSkipFrame(true);
 
+    scene->GetRecastCrowdManager()->SetTileSize(32);
     scene->PreUpdate();
     EXPECT_FLOAT_EQ(walk->GetTimePosition(), 0.05f);
     EXPECT_FLOAT_EQ(held->GetTimePosition(), 0);
@@ -335,10 +336,13 @@ TEST_F(AnimationTest, TheFrameStepRunsSequencesFirstAndBodiesFollow) {
     sequence->SetEnable(false);
     scene->GetPhysicsWorld()->SetPhysicWorldEnable(true);
     const int before = body->GetPoseUpdates();
+    // Each frame steps the navigation: the rebuild a tile size asks for is done by the next one.
+    EXPECT_FALSE(scene->GetRecastCrowdManager()->IsRebuildPending());
+    scene->GetRecastCrowdManager()->SetTileSize(32);
     scene->PreUpdate();
     EXPECT_GT(body->GetPoseUpdates(), before);
     EXPECT_FLOAT_EQ(held->GetTimePosition(), 0);
-    EXPECT_EQ(scene->GetRecastCrowdManager()->GetFrames(), 2);
+    EXPECT_FALSE(scene->GetRecastCrowdManager()->IsRebuildPending());
 
     // Frames longer than the script's integers, and zero-length ones, are still steps.
     next = 5000000000ull;

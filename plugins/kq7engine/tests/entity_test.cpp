@@ -9,6 +9,7 @@
 #include "KQ7Anim.h"
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
+#include "KQ7NavigationObstacle.h"
 #include "KQ7Physics.h"
 #include "KQ7Raycast.h"
 #include "KQ7RecastCrowdManager.h"
@@ -440,18 +441,20 @@ TEST_F(EntityTest, CrowdRolesAndSizes) {
     EXPECT_EQ(crowd->GetCharacters().at(plain).destination, Ogre::Vector3(1, 2, 3));
     plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CYLINDER_OBSTACLE);
     EXPECT_EQ(crowd->GetCharacters().count(plain), 0u);
-    EXPECT_EQ(crowd->GetObstacles().count(plain), 1u);
+    EXPECT_NE(crowd->GetObstacle(plain), nullptr);
 
     KQ7::SEntity* e = scene->CreateEntity(GROUP, "walls", "two_parts.mesh", false);
     e->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_BOX_OBSTACLE);
-    EXPECT_EQ(crowd->GetObstacles().count(e), 1u);
+    EXPECT_NE(crowd->GetObstacle(e), nullptr);
     scene->DeleteEntity(e);
-    EXPECT_EQ(crowd->GetObstacles().count(e), 0u);
+    EXPECT_EQ(crowd->GetObstacle(e), nullptr);
   });
 }
 
 // A move reaches the crowd manager as the role and the two flags say: a character only with the
 // character flag, an obstacle (box, cylinder, convex) only with the obstacle flag, other roles never.
+// An obstacle that was told takes its node's geometry again: the entity's moved bounds, or the
+// cylinder's new radius.
 TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
   using Crowd = KQ7::SRecastCrowdManager;
   struct Case {
@@ -468,14 +471,25 @@ TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
   };
   onVm([&] {
     const Crowd* crowd = scene->GetRecastCrowdManager();
+    const auto followed = [&](KQ7::SNode* node) {
+      const float worldX = KQ7::EntityWorldBox(node).getMinimum().x;
+      if (const KQ7::SConvexVolume* volume = crowd->GetConvexVolume(node)) {
+        return std::fabs(volume->bmin[0] - (worldX - 0.2f)) < 1e-4f;
+      }
+      const KQ7::SCollision* obstacle = crowd->GetObstacle(node);
+      if (!obstacle) return false;
+      if (obstacle->GetShape() == KQ7::SCollision::SHAPE_CYLINDER) return obstacle->GetRadius() == 0.5f;
+      return std::fabs(obstacle->GetBox().getMinimum().x - worldX) < 1e-4f;
+    };
     int n = 0;
     for (const Case& c : cases) {
-      KQ7::SNode* node = scene->CreateNode("n" + std::to_string(n++));
+      KQ7::SEntity* node = scene->CreateEntity(GROUP, "n" + std::to_string(n++), "two_parts.mesh", false);
       node->SetRecastCrowdType(c.type);
+      node->SetRecastRadius(0.5f);
+      node->GetOgreSceneNodePointer()->translate(1, 0, 0);
       node->UpdateRecastObject(c.obstacle, c.character);
-      auto obstacle = crowd->GetObstacles().find(node);
       auto character = crowd->GetCharacters().find(node);
-      const int updates = obstacle == crowd->GetObstacles().end() ? 0 : obstacle->second;
+      const int updates = followed(node) ? 1 : 0;
       const int moves = character == crowd->GetCharacters().end() ? 0 : character->second.moves;
       EXPECT_EQ(updates, c.obstacleUpdates) << "role " << c.type << " flags " << c.obstacle << c.character;
       EXPECT_EQ(moves, c.characterMoves) << "role " << c.type << " flags " << c.obstacle << c.character;

@@ -1,18 +1,35 @@
-// The navigation and crowd of one scene (KQ7::SRecastCrowdManager); the scene makes and deletes
-// it, the nodes tell it their crowd roles and moves. The navigation mesh and the agents arrive
-// with the engine's navigation subsystem: for now it records what it is told.
+// The navigation of one scene (KQ7::SRecastCrowdManager): the entities marked as navigation mesh,
+// the obstacle nodes cut into it, the settings of the mesh and its lazy rebuild once per frame, and
+// the position queries of the scripts. The scene makes and deletes it and steps it every frame;
+// nodes tell it their roles and moves. Characters are recorded here for the crowd to come.
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
 #include <map>
-#include <set>
+#include <memory>
+#include <vector>
+
+#include "OgreRecastConfigParams.h"
+
+class OgreRecast;
+class OgreDetourTileCache;
 
 namespace KQ7 {
 
 class SScene;
 class SNode;
 class SEntity;
+class SCollision;
+class SConvexVolume;
+
+// One off-mesh link, as the scene natives fill it.
+struct OffConnectionParams {
+  float radius = 0;
+  bool bidirectional = false;
+  Ogre::Vector3 start = Ogre::Vector3::ZERO;
+  Ogre::Vector3 end = Ogre::Vector3::ZERO;
+};
 
 class SRecastCrowdManager {
  public:
@@ -31,14 +48,38 @@ class SRecastCrowdManager {
     Ogre::Vector3 destination = Ogre::Vector3::ZERO;
     int moves = 0;
   };
+  // The area and flags of the off-mesh links the manager hands to the builder.
+  static const unsigned char OFF_MESH_AREA = 5;
+  static const unsigned short OFF_MESH_FLAGS = 8;
 
-  explicit SRecastCrowdManager(SScene* scene) : scene(scene) {}
-  virtual ~SRecastCrowdManager() = default;
+  explicit SRecastCrowdManager(SScene* scene);
+  virtual ~SRecastCrowdManager();
+  SRecastCrowdManager(const SRecastCrowdManager&) = delete;
+  SRecastCrowdManager& operator=(const SRecastCrowdManager&) = delete;
 
   void AddNavigationMesh(SEntity* entity);
   void RemoveNavigationMesh(SEntity* entity);
-  void AddObstacle(SNode* node) { obstacles[node] = 0; }
-  void RemoveObstacle(SNode* node) { obstacles.erase(node); }
+  void AddObstacle(SNode* node);
+  void RemoveObstacle(SNode* node);
+  void UpdateObstacleNode(SNode* node);
+
+  void SetParameters(float agentRadius, float agentHeight, float agentMaxSlope, float agentMaxClimb, float cellSize,
+                     float cellHeight, float regionMinSize, float regionMergeSize);
+  OgreRecastConfigParams GetParameters() const { return config; }
+  void SetTileSize(int n);
+  int GetTileSize() const { return tileSize; }
+  void SetOffConnectionList(const std::vector<OffConnectionParams>& connections);
+
+  // Rebuilds when a rebuild is pending; true only when this call built a navigation mesh.
+  bool UpdateNavigationMesh();
+  // The frame step: the lazy rebuild, obstacles handed over, the tile cache's update.
+  void Update(const Ogre::FrameEvent& event);
+  void ShowDebug(bool on);
+
+  bool GetNavigationPosition(Ogre::Vector3& position);
+  bool GetNavigationRandomPosition(Ogre::Vector3& position);
+  bool GetNavigationRandomPosition(Ogre::Vector3& position, float radius);
+
   void AddCharacter(SNode* node);
   void RemoveCharacter(SNode* node) { characters.erase(node); }
   void SetCharacterRadius(SNode* node, float radius) { characters[node].radius = radius; }
@@ -47,27 +88,39 @@ class SRecastCrowdManager {
     characters[node].destination = destination;
   }
   void UpdateCharacterNode(SNode* node) { characters[node].moves++; }
-  void UpdateObstacleNode(SNode* node) { obstacles[node]++; }
-  void Update(const Ogre::FrameEvent&) { frames++; }
-  void ShowDebug(bool show) { debugShown = show; }
 
-  // What it was told.
-  const std::set<SEntity*>& GetNavigationMeshes() const { return meshes; }
-  const std::map<SNode*, int>& GetObstacles() const { return obstacles; }
+  // The manager's state.
+  const std::vector<Ogre::Entity*>& GetNavigationMeshes() const { return meshEntities; }
+  // The node's obstacle or convex volume, null for none.
+  const SCollision* GetObstacle(SNode* node) const;
+  const SConvexVolume* GetConvexVolume(SNode* node) const;
+  size_t GetObstacleCount() const { return obstacles.size(); }
   const std::map<SNode*, Character>& GetCharacters() const { return characters; }
-  bool NeedsRebuild() const { return rebuild; }
-  int GetFrames() const { return frames; }
-  bool GetDebugShown() const { return debugShown; }
+  bool IsRebuildPending() const { return rebuildPending; }
+  bool GetDebugShown() const { return debugDrawing; }
+  OgreRecast* GetBuilder() const { return builder.get(); }
+  OgreDetourTileCache* GetTileCache() const { return tileCache.get(); }
   SScene* GetScene() const { return scene; }
 
  private:
+  void frameStep(float dt);
+  void freeNavigation();
+  SCollision* findObstacle(SNode* node) const;
+  SConvexVolume* findConvexVolume(SNode* node) const;
+
   SScene* scene;
-  std::set<SEntity*> meshes;
-  std::map<SNode*, int> obstacles;
+  std::unique_ptr<OgreRecast> builder;
+  std::unique_ptr<OgreDetourTileCache> tileCache;
+  bool rebuildPending = false;
+  OgreRecastConfigParams config;
+  int tileSize = 32;
+  bool debugDrawing = false;
+  // Kept in the order they came, which the rebuild and the frame step follow.
+  std::vector<Ogre::Entity*> meshEntities;
+  std::vector<std::unique_ptr<SCollision>> obstacles;
+  std::vector<std::unique_ptr<SConvexVolume>> convexVolumes;
   std::map<SNode*, Character> characters;
-  bool rebuild = false;
-  int frames = 0;
-  bool debugShown = false;
+  std::vector<OffConnectionParams> offConnections;
 };
 
 }  // namespace KQ7

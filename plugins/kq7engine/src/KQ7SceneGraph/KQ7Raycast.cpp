@@ -13,15 +13,13 @@
 #include "KQ7Material.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "OgreMeshReader.h"
 
 namespace KQ7 {
 
 namespace {
 
-Ogre::VertexData* staticVertexData(Ogre::SubEntity* sub) {
-  Ogre::SubMesh* subMesh = sub->getSubMesh();
-  return subMesh->useSharedVertices ? subMesh->parent->sharedVertexData : subMesh->vertexData;
-}
+Ogre::VertexData* staticVertexData(Ogre::SubEntity* sub) { return OgreMeshReader::VertexDataOf(sub->getSubMesh()); }
 
 // The vertex data the sub-entity is drawn with now: the software-animated copy while a skeletal or
 // vertex animation runs on it (pose animation keeps the static data).
@@ -38,69 +36,13 @@ Ogre::VertexData* drawnVertexData(Ogre::SubEntity* sub) {
   return animated ? animated : staticVertexData(sub);
 }
 
-// The whole triangles of the sub-mesh's index list, widened to 32 bits.
-std::vector<uint32_t> triangleIndices(Ogre::IndexData* indexData) {
-  std::vector<uint32_t> out;
-  if (!indexData || !indexData->indexBuffer || indexData->indexBuffer->isLocked()) return out;
-  const Ogre::HardwareIndexBufferSharedPtr& buffer = indexData->indexBuffer;
-  const size_t available = buffer->getNumIndexes() > indexData->indexStart ? buffer->getNumIndexes() - indexData->indexStart : 0;
-  size_t count = std::min(indexData->indexCount, available);
-  count -= count % 3;
-  out.resize(count);
-  const void* data = buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY);
-  if (buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT) {
-    const auto* indices = static_cast<const uint32_t*>(data) + indexData->indexStart;
-    for (size_t i = 0; i < count; i++) out[i] = indices[i];
-  } else {
-    const auto* indices = static_cast<const uint16_t*>(data) + indexData->indexStart;
-    for (size_t i = 0; i < count; i++) out[i] = indices[i];
-  }
-  buffer->unlock();
-  return out;
-}
-
-// One element of a vertex data's vertices (two or three floats), its buffer locked read-only while
-// this lives; nothing is readable when the buffer is missing or held locked by someone else.
-class LockedElement {
- public:
-  LockedElement(Ogre::VertexData* data, const Ogre::VertexElement* element) : data(data), element(element) {
-    if (!data || !element) return;
-    buffer = data->vertexBufferBinding->getBuffer(element->getSource());
-    if (!buffer || buffer->isLocked()) return;
-    base = static_cast<unsigned char*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
-  }
-  ~LockedElement() {
-    if (base) buffer->unlock();
-  }
-  LockedElement(const LockedElement&) = delete;
-  LockedElement& operator=(const LockedElement&) = delete;
-  bool Readable() const { return base != nullptr; }
-  // The element of the three vertices; false when an index lies outside the data.
-  bool Read(const uint32_t corners[3], float out[3][3], int components) const {
-    for (int k = 0; k < 3; k++) {
-      if (corners[k] >= data->vertexCount) return false;
-    }
-    for (int k = 0; k < 3; k++) {
-      float* value = nullptr;
-      element->baseVertexPointerToElement(base + (data->vertexStart + corners[k]) * buffer->getVertexSize(), &value);
-      for (int c = 0; c < components; c++) out[k][c] = value[c];
-    }
-    return true;
-  }
-
- private:
-  Ogre::VertexData* data;
-  const Ogre::VertexElement* element;
-  Ogre::HardwareVertexBufferSharedPtr buffer;
-  unsigned char* base = nullptr;
-};
-
 // Tests the ray against each triangle front-side and keeps the nearest hit (the earlier one on a
 // tie) in the result; the hit triangle's first index position, or -1 without hit.
 long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std::vector<uint32_t>& indices,
                      SRaycastResult& result) {
   Ogre::VertexData* data = drawnVertexData(subEntity);
-  const LockedElement positions(data, data ? data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION) : nullptr);
+  const OgreMeshReader::LockedVertexElement positions(
+      data, data ? data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION) : nullptr, 3);
   if (!positions.Readable()) return -1;
   Ogre::Vector3 nodePosition = Ogre::Vector3::ZERO, nodeScale = Ogre::Vector3::UNIT_SCALE;
   Ogre::Quaternion nodeOrientation = Ogre::Quaternion::IDENTITY;
@@ -112,7 +54,7 @@ long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std
   long hitIndex = -1;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     float local[3][3];
-    if (!positions.Read(&indices[i], local, 3)) continue;
+    if (!positions.Read(&indices[i], local)) continue;
     Ogre::Vector3 corners[3];
     for (int k = 0; k < 3; k++) {
       corners[k] = nodeOrientation * (Ogre::Vector3(local[k][0], local[k][1], local[k][2]) * nodeScale) + nodePosition;
@@ -222,17 +164,17 @@ SRaycastResult SRaycast::Cast(Ogre::Camera* camera, const float& x, const float&
   Ogre::RenderOperation operation;
   subMesh->_getRenderOperation(operation, 0);
   if (operation.operationType != Ogre::RenderOperation::OT_TRIANGLE_LIST) return result;
-  const std::vector<uint32_t> indices = triangleIndices(subMesh->indexData);
+  const std::vector<uint32_t> indices = OgreMeshReader::TriangleIndices(subMesh->indexData);
 
   const Ogre::Ray ray = camera->getCameraToViewportRay(std::fabs(x), std::fabs(y));
   const long hitIndex = nearestTriangle(ray, subEntity, indices, result);
   if (hitIndex < 0 || !wantUV) return result;
   Ogre::VertexData* uvData = staticVertexData(subEntity);
   if (!uvData || uvData->vertexDeclaration->getElementCount() <= 2) return result;
-  const LockedElement coordinates(uvData,
-                                  uvData->vertexDeclaration->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 0));
+  const OgreMeshReader::LockedVertexElement coordinates(
+      uvData, uvData->vertexDeclaration->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 0), 2);
   float uv[3][3];
-  if (!coordinates.Readable() || !coordinates.Read(&indices[hitIndex], uv, 2)) return result;
+  if (!coordinates.Readable() || !coordinates.Read(&indices[hitIndex], uv)) return result;
   for (int k = 0; k < 3; k++) result.uvs[k] = Ogre::Vector2(uv[k][0], uv[k][1]);
   result.coordinates = interpolatedUV(result);
   return result;
