@@ -38,6 +38,43 @@ float readFloat(int32_t value, float fallback) {
   return std::isnan(f) || f == 0.0f ? 0.0f : f;
 }
 
+bool readFloatArg(int32_t value, float& out) {
+  if (value == NIL) return false;
+  out = readFloat(value);
+  return true;
+}
+
+namespace {
+
+// The `count` float components of a tuple value into `out`.
+bool readComponents(Mmachine* m, int32_t value, int count, float* out, bool nilAsZero) {
+  if (!ISREF(value)) return false;
+  const int32_t block = OTOP(value);
+  if (ww->MMsize(m, block) < count) return false;
+  for (int i = 0; i < count; i++) {
+    const int32_t word = ww->MMfetch(m, block, i);
+    if (word == NIL && !nilAsZero) return false;
+    out[i] = readFloat(word);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero) {
+  float v[3];
+  if (!readComponents(m, value, 3, v, nilAsZero)) return false;
+  out = Ogre::Vector3(v[0], v[1], v[2]);
+  return true;
+}
+
+bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out) {
+  float q[4];
+  if (!readComponents(m, value, 4, q, false)) return false;
+  out = Ogre::Quaternion(q[3], q[0], q[1], q[2]);
+  return true;
+}
+
 int32_t floatAnswer(float value) {
   if (std::isnan(value)) return NIL;
   return value == 0.0f ? ITOO(0) : FTOO(value);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
 #include "KQ7Natives.h"
 #include "plugin_kernel.h"
 #include "value_builders.h"
@@ -30,6 +33,12 @@ int32_t objectChannelOf(Mmachine* m, int type, const void* object);
 
 // A float argument: NIL gives `fallback`; NaN and a zero of either sign read as +0.0.
 float readFloat(int32_t value, float fallback = 0.0f);
+// A float argument that must be given: false for NIL, else `out` read as readFloat reads it.
+bool readFloatArg(int32_t value, float& out);
+// Vectors cross as [x y z] and quaternions as [x y z w] float tuples. False for NIL, a value that is
+// no tuple of that size, or a NIL component, unless `nilAsZero`, where a NIL component reads as 0.
+bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero = false);
+bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out);
 // A float result: 0.0 is the integer 0, NaN is NIL, anything else its bits with bit 0 cleared.
 int32_t floatAnswer(float value);
 
@@ -54,7 +63,9 @@ bool pathArg(Mmachine* m, int32_t value, std::string& out);
 // then takes the place of the native's `arity` arguments; a failed push (its code is answered)
 // leaves NIL there. Lists come from zelm::pushList, whose empty list is NIL.
 int leavePushed(Mmachine* m, int arity, const std::function<int()>& push);
-// Pushes a tuple of floats (each as `floatAnswer` writes it).
+// Pushes a tuple of floats (each as `floatAnswer` writes it): any, a vector, a quaternion. 0 or -1.
 int pushFloats(Mmachine* m, std::initializer_list<float> values);
+inline int pushVector(Mmachine* m, const Ogre::Vector3& v) { return pushFloats(m, {v.x, v.y, v.z}); }
+inline int pushQuaternion(Mmachine* m, const Ogre::Quaternion& q) { return pushFloats(m, {q.x, q.y, q.z, q.w}); }
 
 }  // namespace KQ7

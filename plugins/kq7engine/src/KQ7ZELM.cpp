@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package's issue adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadScene};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadScene};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
