@@ -51,10 +51,11 @@ bool readComponents(Mmachine* m, int32_t value, int count, float* out, bool nilA
   if (!ISREF(value)) return false;
   const int32_t block = OTOP(value);
   if (ww->MMsize(m, block) < count) return false;
+  // Read in place: nothing allocates before the last word is read.
+  const int32_t* words = ww->MMstart(m, block);
   for (int i = 0; i < count; i++) {
-    const int32_t word = ww->MMfetch(m, block, i);
-    if (word == NIL && !nilAsZero) return false;
-    out[i] = readFloat(word);
+    if (words[i] == NIL && !nilAsZero) return false;
+    out[i] = readFloat(words[i]);
   }
   return true;
 }
@@ -127,11 +128,34 @@ int leavePushed(Mmachine* m, int arity, const std::function<int()>& push) {
   return 0;
 }
 
+namespace {
+
+// A new tuple of the floats as floatAnswer writes them; its block, or -1. The maths natives answer
+// tuples on every call: one allocation, filled in place, is their whole cost of answering.
+int32_t newFloatTuple(Mmachine* m, std::initializer_list<float> values) {
+  const int32_t block = ww->MMmalloc(m, static_cast<int32_t>(values.size()), TYPETAB);
+  if (block < 0) return -1;
+  int32_t* words = ww->MMstart(m, block);
+  for (float value : values) *words++ = floatAnswer(value);
+  return block;
+}
+
+}  // namespace
+
 int pushFloats(Mmachine* m, std::initializer_list<float> values) {
-  for (float value : values) {
-    if (ww->MMpush(m, floatAnswer(value))) return -1;
+  const int32_t block = newFloatTuple(m, values);
+  return block < 0 ? -1 : ww->MMpush(m, PTOO(block));
+}
+
+int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values) {
+  const int32_t block = newFloatTuple(m, values);
+  if (block < 0) {
+    leaveResult(m, arity, NIL);
+    return -1;
   }
-  return zelm::pushTuple(m, static_cast<int>(values.size()));
+  ww->MMsetPP(m, ww->MMgetPP(m) + arity - 1);
+  ww->MMset(m, 0, PTOO(block));
+  return 0;
 }
 
 }  // namespace KQ7

@@ -67,5 +67,12 @@ int leavePushed(Mmachine* m, int arity, const std::function<int()>& push);
 int pushFloats(Mmachine* m, std::initializer_list<float> values);
 inline int pushVector(Mmachine* m, const Ogre::Vector3& v) { return pushFloats(m, {v.x, v.y, v.z}); }
 inline int pushQuaternion(Mmachine* m, const Ogre::Quaternion& q) { return pushFloats(m, {q.x, q.y, q.z, q.w}); }
+// The same tuples as a native's result in place of its `arity` (at least 1) arguments: 0, or -1
+// with NIL there when the tuple cannot be allocated.
+int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values);
+inline int leaveVector(Mmachine* m, int arity, const Ogre::Vector3& v) { return leaveFloats(m, arity, {v.x, v.y, v.z}); }
+inline int leaveQuaternion(Mmachine* m, int arity, const Ogre::Quaternion& q) {
+  return leaveFloats(m, arity, {q.x, q.y, q.z, q.w});
+}
 
 }  // namespace KQ7

@@ -29,12 +29,8 @@ int32_t arg(Mmachine* m, int arity, int i) { return ww->MMget(m, arity - 1 - i);
 
 int answerNil(Mmachine* m, int arity) { return leaveResult(m, arity, NIL); }
 int answerFloat(Mmachine* m, int arity, float value) { return leaveResult(m, arity, floatAnswer(value)); }
-int answerVector(Mmachine* m, int arity, const Vector3& v) {
-  return leavePushed(m, arity, [&] { return pushVector(m, v); });
-}
-int answerQuaternion(Mmachine* m, int arity, const Quaternion& q) {
-  return leavePushed(m, arity, [&] { return pushQuaternion(m, q); });
-}
+int answerVector(Mmachine* m, int arity, const Vector3& v) { return leaveVector(m, arity, v); }
+int answerQuaternion(Mmachine* m, int arity, const Quaternion& q) { return leaveQuaternion(m, arity, q); }
 
 Quaternion normalised(Quaternion q) {
   q.normalise();
@@ -194,7 +190,7 @@ int getRotationToAxis(Mmachine* m) {
   const float x = (b.z - a.y) * f;
   const float y = (a.x - (b.x * a.y - a.x * b.y)) * f;
   const float z = ((a.x * b.z - b.x * a.z) - b.x) * f;
-  return leavePushed(m, 2, [&] { return pushFloats(m, {x, y, z, w}); });
+  return leaveFloats(m, 2, {x, y, z, w});
 }
 
 int clampValue(Mmachine* m) {
