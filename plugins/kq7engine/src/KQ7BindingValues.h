@@ -63,11 +63,10 @@ bool pathArg(Mmachine* m, int32_t value, std::string& out);
 // then takes the place of the native's `arity` arguments; a failed push (its code is answered)
 // leaves NIL there. Lists come from zelm::pushList, whose empty list is NIL.
 int leavePushed(Mmachine* m, int arity, const std::function<int()>& push);
-// Pushes a tuple of floats (each as `floatAnswer` writes it): any, a vector, a quaternion. 0 or -1.
+// Pushes a tuple of floats (each as `floatAnswer` writes it), or a vector's. 0 or -1.
 int pushFloats(Mmachine* m, std::initializer_list<float> values);
 inline int pushVector(Mmachine* m, const Ogre::Vector3& v) { return pushFloats(m, {v.x, v.y, v.z}); }
-inline int pushQuaternion(Mmachine* m, const Ogre::Quaternion& q) { return pushFloats(m, {q.x, q.y, q.z, q.w}); }
-// The same tuples as a native's result in place of its `arity` (at least 1) arguments: 0, or -1
+// Float, vector and quaternion tuples as a native's result in place of its `arity` (at least 1) arguments: 0, or -1
 // with NIL there when the tuple cannot be allocated.
 int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values);
 inline int leaveVector(Mmachine* m, int arity, const Ogre::Vector3& v) { return leaveFloats(m, arity, {v.x, v.y, v.z}); }

@@ -29,8 +29,6 @@ int32_t arg(Mmachine* m, int arity, int i) { return ww->MMget(m, arity - 1 - i);
 
 int answerNil(Mmachine* m, int arity) { return leaveResult(m, arity, NIL); }
 int answerFloat(Mmachine* m, int arity, float value) { return leaveResult(m, arity, floatAnswer(value)); }
-int answerVector(Mmachine* m, int arity, const Vector3& v) { return leaveVector(m, arity, v); }
-int answerQuaternion(Mmachine* m, int arity, const Quaternion& q) { return leaveQuaternion(m, arity, q); }
 
 Quaternion normalised(Quaternion q) {
   q.normalise();
@@ -55,7 +53,7 @@ int quatToEuler(Mmachine* m) {
   (rotation.*To)(first, second, third);
   Vector3 euler(second.valueRadians(), first.valueRadians(), third.valueRadians());
   if (Degrees) euler *= RAD_TO_DEG;
-  return answerVector(m, 1, euler);
+  return leaveVector(m, 1, euler);
 }
 
 template <FromEuler From>
@@ -66,7 +64,7 @@ int eulerToQuat(Mmachine* m) {
   (rotation.*From)(Radian(t.y), Radian(t.x), Radian(t.z));
   Quaternion q = Quaternion::IDENTITY;
   q.FromRotationMatrix(rotation);
-  return answerQuaternion(m, 1, normalised(q));
+  return leaveQuaternion(m, 1, normalised(q));
 }
 
 // Natives of two quaternions.
@@ -74,7 +72,7 @@ template <Quaternion (*Op)(const Quaternion&, const Quaternion&)>
 int quatPair(Mmachine* m) {
   Quaternion a, b;
   if (!readQuaternion(m, arg(m, 2, 0), a) || !readQuaternion(m, arg(m, 2, 1), b)) return answerNil(m, 2);
-  return answerQuaternion(m, 2, Op(a, b));
+  return leaveQuaternion(m, 2, Op(a, b));
 }
 Quaternion diff(const Quaternion& a, const Quaternion& b) { return normalised(a * b.Inverse()); }
 Quaternion substract(const Quaternion& a, const Quaternion& b) { return normalised(a.Inverse() * b); }
@@ -116,14 +114,14 @@ int quatFromAxes(Mmachine* m) {
   }
   Quaternion q;
   q.FromAxes(x, y, z);
-  return answerQuaternion(m, 3, normalised(q));
+  return leaveQuaternion(m, 3, normalised(q));
 }
 
 template <Vector3 (Quaternion::*Axis)() const>
 int quatAxis(Mmachine* m) {
   Quaternion q;
   if (!readQuaternion(m, arg(m, 1, 0), q)) return answerNil(m, 1);
-  return answerVector(m, 1, (normalised(q).*Axis)());
+  return leaveVector(m, 1, (normalised(q).*Axis)());
 }
 
 int quatInterpolate(Mmachine* m) {
@@ -133,14 +131,14 @@ int quatInterpolate(Mmachine* m) {
     return answerNil(m, 4);
   }
   const Quaternion q = Quaternion::Slerp(t, normalised(a), normalised(b), flagIsOne(arg(m, 4, 3)));
-  return answerQuaternion(m, 4, normalised(q));
+  return leaveQuaternion(m, 4, normalised(q));
 }
 
 int quatGetDirection(Mmachine* m) {
   Quaternion q;
   Vector3 v;
   if (!readQuaternion(m, arg(m, 2, 0), q) || !readVector(m, arg(m, 2, 1), v)) return answerNil(m, 2);
-  return answerVector(m, 2, normalised(q) * v);
+  return leaveVector(m, 2, normalised(q) * v);
 }
 
 template <bool Degrees>
@@ -149,7 +147,7 @@ int quatFromAngle(Mmachine* m) {
   if (!readVector(m, arg(m, 1, 0), t)) return answerNil(m, 1);
   if (Degrees) t *= DEG_TO_RAD;
   const Quaternion q = turn(t.x, Vector3::UNIT_X) * turn(t.y, Vector3::UNIT_Y) * turn(t.z, Vector3::UNIT_Z);
-  return answerQuaternion(m, 1, normalised(q));
+  return leaveQuaternion(m, 1, normalised(q));
 }
 
 int quatFromAngleAxis(Mmachine* m) {
@@ -158,14 +156,14 @@ int quatFromAngleAxis(Mmachine* m) {
   if (!readFloatArg(arg(m, 2, 0), angle) || !readVector(m, arg(m, 2, 1), axis)) return answerNil(m, 2);
   Quaternion q;
   q.FromAngleAxis(Radian(angle), axis);
-  return answerQuaternion(m, 2, normalised(q));
+  return leaveQuaternion(m, 2, normalised(q));
 }
 
 // The shortest turn of the direction s onto d, without fallback axis for opposite directions.
 int getRotationTo(Mmachine* m) {
   Vector3 s, d;
   if (!readVector(m, arg(m, 2, 0), s) || !readVector(m, arg(m, 2, 1), d)) return answerNil(m, 2);
-  return answerQuaternion(m, 2, normalised(s.getRotationTo(d)));
+  return leaveQuaternion(m, 2, normalised(s.getRotationTo(d)));
 }
 
 // The length with the sum in the order the orientation below is written for.
@@ -219,13 +217,13 @@ int quatRotate(Mmachine* m) {
   const Quaternion turned = turn(yaw.valueRadians() + increments.x, Vector3::UNIT_Y) *
                             turn(pitch.valueRadians() + increments.y, Vector3::UNIT_X) *
                             turn(roll.valueRadians() + increments.z, Vector3::UNIT_Z);
-  return answerQuaternion(m, 2, turned);
+  return leaveQuaternion(m, 2, turned);
 }
 
 int eulerPYRToQuat(Mmachine* m) {
   Vector3 t;
   if (!readVector(m, arg(m, 1, 0), t)) return answerNil(m, 1);
-  return answerQuaternion(m, 1, turn(t.y, Vector3::UNIT_Y) * turn(t.x, Vector3::UNIT_X) * turn(t.z, Vector3::UNIT_Z));
+  return leaveQuaternion(m, 1, turn(t.y, Vector3::UNIT_Y) * turn(t.x, Vector3::UNIT_X) * turn(t.z, Vector3::UNIT_Z));
 }
 
 int quatIsEqual(Mmachine* m) {
