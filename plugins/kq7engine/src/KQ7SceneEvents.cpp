@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "KQ7BindingValues.h"
+#include "KQ7Entity.h"
+#include "KQ7EntityBinders.h"
 #include "KQ7VmObjects.h"
 
 namespace KQ7 {
@@ -26,6 +29,13 @@ void postObjectLoadedEvent(SEntity* entity) {
 
 int getObjectLoadedEvent(Mmachine* m, intptr_t entity, intptr_t) {
   if (KQ7OBJTYPE < 0 || !m) return 0;
+  // Only an entity whose object still holds it is alive and touched: its animations exist now that
+  // its mesh is loaded, and get their objects before the callback runs.
+  auto* loaded = reinterpret_cast<SEntity*>(entity);
+  if (objectValueOf(m, KQ7OBJTYPE, loaded) != NIL) {
+    const int32_t channel = objectChannelOf(m, KQ7SCENETYPE, loaded->GetParentScene());
+    if (channel != NIL) engineCall(16, EXCEPTION_LINE, [&] { createEntinyAnimationsZelm(m, channel, loaded); });
+  }
   if (ww->OBJbeginreflex(m, KQ7OBJTYPE, entity, 0)) return 0;
   return ww->OBJcallreflex(m, 0);
 }

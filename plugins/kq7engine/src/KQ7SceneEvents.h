@@ -16,7 +16,7 @@ int getScenePostRenderEvent(Mmachine* m, SScene* scene, int value);
 int getScenePreRenderPhysicEvent(Mmachine* m, SScene* scene, int value);
 
 // The user event an entity posts when its deferred load has finished (-1 until registered), and
-// its handler: reflex 0 of the entity's object, when it has one.
+// its handler: when the entity's object still holds it, objects for its animations, then reflex 0.
 extern int OBJECT_LOADED_EVENT;
 class SEntity;
 void postObjectLoadedEvent(SEntity* entity);

@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
+#include "KQ7SceneNatives.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "lib2d/window_record.h"
@@ -24,7 +26,7 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package's issue adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadScene};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));

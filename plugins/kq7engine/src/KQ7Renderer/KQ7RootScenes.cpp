@@ -19,6 +19,13 @@ namespace {
 SScene* SRoot::CreateScene(const std::string& name) {
   // OGRE would refuse the scene manager of a taken name with its own words first.
   if (scenes.count(name)) sceneTaken(name);
+  // The scene's default group is its own and goes with it: a group of that name made by anyone
+  // else ("General" for the empty name) must neither be taken over nor destroyed with the scene.
+  if (Ogre::ResourceGroupManager::getSingleton().resourceGroupExists(name + "General")) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
+                "Can not add Scene named \"" + name + "\", its resource group \"" + name + "General\" already exist!",
+                "SRoot::AddScene");
+  }
   // OGRE's octree scene manager exists once the renderer has started, with or without a window.
   if (!renderInitialised) InitRenderer(nullptr);
   auto* scene = new SScene(this, name);

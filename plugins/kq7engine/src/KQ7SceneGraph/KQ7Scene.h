@@ -126,7 +126,8 @@ class SScene : public SData {
   SEntity* CreateOctahedron(const std::string& group, const std::string& name, const float& a, const float& b,
                             const float& c);
   void ReloadEntities();
-  // Skeletons and bones (KQ7SceneEntities.cpp): the skeleton is registered, then initialised.
+  // Skeletons and bones (KQ7SceneEntities.cpp): the skeleton is registered, then initialised; a
+  // shared one answers the skeleton node already registered under the name.
   SSkeleton* CreateSkeleton(const std::string& name, SEntity* entity, const bool& shared);
   SBone* CreateBone(const std::string& name, SSkeleton* skeleton, const unsigned short& index);
 

@@ -80,6 +80,12 @@ void SScene::DeleteSkeleton(SSkeleton* skeleton) { deleteRegistered(skeleton); }
 void SScene::DeleteBone(SBone* bone) { deleteRegistered(bone); }
 
 SSkeleton* SScene::CreateSkeleton(const std::string& name, SEntity* entity, const bool& shared) {
+  // Entities sharing one skeleton file under one parent find the skeleton node made first; any
+  // other node of the name is a taken name.
+  if (shared) {
+    SNode* existing = GetNode(name);
+    if (existing && existing->GetNodeType() == SNode::TYPE_SKELETON) return static_cast<SSkeleton*>(existing);
+  }
   SSkeleton* skeleton = createNode<SSkeleton>(name, this, name, entity, shared);
   skeleton->Initialise();
   return skeleton;

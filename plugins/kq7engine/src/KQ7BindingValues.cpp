@@ -1,0 +1,161 @@
+// The binding packages' shared argument readings and answers (see KQ7BindingValues.h).
+#include "KQ7BindingValues.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <strings.h>
+
+#include "partitions.h"
+
+namespace KQ7 {
+
+namespace {
+
+// The record of the object of that type bound to the engine object, when its block still holds it.
+int32_t liveRecordOf(Mmachine* m, int type, const void* object) {
+  if (type < 0 || !object) return -1;
+  const int32_t record = ww->OBJfindTH(m, type, reinterpret_cast<intptr_t>(object));
+  if (record < 0 || zelm::pointerOf(m, ww->MMfetch(m, record, 0)) != object) return -1;
+  return record;
+}
+
+}  // namespace
+
+int32_t objectValueOf(Mmachine* m, int type, const void* object) {
+  const int32_t record = liveRecordOf(m, type, object);
+  return record < 0 ? NIL : ww->MMfetch(m, record, 0);
+}
+
+int32_t objectChannelOf(Mmachine* m, int type, const void* object) {
+  const int32_t record = liveRecordOf(m, type, object);
+  return record < 0 ? NIL : ww->MMfetch(m, record, 1);
+}
+
+float readFloat(int32_t value, float fallback) {
+  if (value == NIL) return fallback;
+  const float f = OTOF(value);
+  return std::isnan(f) || f == 0.0f ? 0.0f : f;
+}
+
+bool readFloatArg(int32_t value, float& out) {
+  if (value == NIL) return false;
+  out = readFloat(value);
+  return true;
+}
+
+namespace {
+
+// The `count` float components of a tuple value into `out`.
+bool readComponents(Mmachine* m, int32_t value, int count, float* out, bool nilAsZero) {
+  if (!ISREF(value)) return false;
+  const int32_t block = OTOP(value);
+  if (ww->MMsize(m, block) < count) return false;
+  // Read in place: nothing allocates before the last word is read.
+  const int32_t* words = ww->MMstart(m, block);
+  for (int i = 0; i < count; i++) {
+    if (words[i] == NIL && !nilAsZero) return false;
+    out[i] = readFloat(words[i]);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero) {
+  float v[3];
+  if (!readComponents(m, value, 3, v, nilAsZero)) return false;
+  out = Ogre::Vector3(v[0], v[1], v[2]);
+  return true;
+}
+
+bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out) {
+  float q[4];
+  if (!readComponents(m, value, 4, q, false)) return false;
+  out = Ogre::Quaternion(q[3], q[0], q[1], q[2]);
+  return true;
+}
+
+int32_t floatAnswer(float value) {
+  if (std::isnan(value)) return NIL;
+  return value == 0.0f ? ITOO(0) : FTOO(value);
+}
+
+bool flagIsOne(int32_t value) { return value == ITOO(1); }
+bool flagNonZero(int32_t value) { return value != NIL && value != ITOO(0); }
+bool flagPositive(int32_t value) { return value != NIL && !ISREF(value) && OTOI(value) >= 1; }
+
+bool slashedArg(Mmachine* m, int32_t value, std::string& out) {
+  if (!zelm::stringArg(m, value, out)) return false;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return true;
+}
+
+std::vector<std::string> partitionRoots() {
+  std::vector<std::string> roots;
+  for (auto* p = static_cast<const Packdir*>(ww->SCgetExtra("FirstPack")); p; p = p->next) {
+    std::string root = p->path;
+    std::replace(root.begin(), root.end(), '\\', '/');
+    roots.push_back(root);
+  }
+  return roots;
+}
+
+bool pathArg(Mmachine* m, int32_t value, std::string& out) {
+  if (!slashedArg(m, value, out)) return false;
+  for (const std::string& root : partitionRoots()) {
+    if (root.empty() || root.size() > out.size() || strncasecmp(root.c_str(), out.c_str(), root.size()) != 0) continue;
+    out.erase(0, root.size());
+    break;
+  }
+  return true;
+}
+
+int leavePushed(Mmachine* m, int arity, const std::function<int()>& push) {
+  const int32_t entry = ww->MMgetPP(m);
+  if (const int k = push()) {
+    ww->MMsetPP(m, entry);
+    if (arity == 0) {
+      ww->MMpush(m, NIL);
+    } else {
+      leaveResult(m, arity, NIL);
+    }
+    return k;
+  }
+  if (arity == 0) return 0;
+  const int32_t result = ww->MMpull(m);
+  leaveResult(m, arity, result);
+  return 0;
+}
+
+namespace {
+
+// A new tuple of the floats as floatAnswer writes them; its block, or -1. The maths natives answer
+// tuples on every call: one allocation, filled in place, is their whole cost of answering.
+int32_t newFloatTuple(Mmachine* m, std::initializer_list<float> values) {
+  const int32_t block = ww->MMmalloc(m, static_cast<int32_t>(values.size()), TYPETAB);
+  if (block < 0) return -1;
+  int32_t* words = ww->MMstart(m, block);
+  for (float value : values) *words++ = floatAnswer(value);
+  return block;
+}
+
+}  // namespace
+
+int pushFloats(Mmachine* m, std::initializer_list<float> values) {
+  const int32_t block = newFloatTuple(m, values);
+  return block < 0 ? -1 : ww->MMpush(m, PTOO(block));
+}
+
+int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values) {
+  const int32_t block = newFloatTuple(m, values);
+  if (block < 0) {
+    leaveResult(m, arity, NIL);
+    return -1;
+  }
+  ww->MMsetPP(m, ww->MMgetPP(m) + arity - 1);
+  ww->MMset(m, 0, PTOO(block));
+  return 0;
+}
+
+}  // namespace KQ7

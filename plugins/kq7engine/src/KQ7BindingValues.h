@@ -1,0 +1,77 @@
+// The argument readings and answers that every binding package's natives share, over the support
+// library's handle blocks and stack builders: handles, the NIL rules, floats, flags, texts, paths,
+// and results built on the stack. The natives of the scene, maths and object packages call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include "KQ7Natives.h"
+#include "plugin_kernel.h"
+#include "value_builders.h"
+
+namespace KQ7 {
+
+// The engine object behind an object argument: null for NIL, for a value that is no handle block
+// and for an object whose engine object is gone (its block was cleared).
+template <typename T>
+T* handleArg(Mmachine* m, int32_t value) {
+  return zelm::objectOf<T>(m, value);
+}
+
+// The script value of the object of that type bound to the engine object, and the channel its
+// record holds; NIL when the engine object has no object (or its block designates another).
+int32_t objectValueOf(Mmachine* m, int type, const void* object);
+int32_t objectChannelOf(Mmachine* m, int type, const void* object);
+
+// A float argument: NIL gives `fallback`; NaN and a zero of either sign read as +0.0.
+float readFloat(int32_t value, float fallback = 0.0f);
+// A float argument that must be given: false for NIL, else `out` read as readFloat reads it.
+bool readFloatArg(int32_t value, float& out);
+// Vectors cross as [x y z] and quaternions as [x y z w] float tuples. False for NIL, a value that is
+// no tuple of that size, or a NIL component, unless `nilAsZero`, where a NIL component reads as 0.
+bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero = false);
+bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out);
+// A float result: 0.0 is the integer 0, NaN is NIL, anything else its bits with bit 0 cleared.
+int32_t floatAnswer(float value);
+
+// The three flag rules; NIL is false under each. Flag results are 1 or 0.
+bool flagIsOne(int32_t value);
+bool flagNonZero(int32_t value);
+bool flagPositive(int32_t value);
+inline int32_t flagAnswer(bool flag) { return ITOO(flag ? 1 : 0); }
+
+// A text argument; false for NIL or a value that is no string.
+inline bool textArg(Mmachine* m, int32_t value, std::string& out) { return zelm::stringArg(m, value, out); }
+// The root folders of the machine's partitions, in the machine's order, with forward slashes.
+std::vector<std::string> partitionRoots();
+// A name argument as the engine takes it: every "\" turned into "/". False as for texts.
+bool slashedArg(Mmachine* m, int32_t value, std::string& out);
+// A file argument (a P value holds the file's path on disk) as the engine's partition archive takes
+// it: slashed, and relative to the partition whose root begins it (the first in the machine's
+// order, letter case aside), since the archive resolves relative names only. False as for texts.
+bool pathArg(Mmachine* m, int32_t value, std::string& out);
+
+// A result built on the stack (a tuple, a list, a new object): `push` leaves one value on top, which
+// then takes the place of the native's `arity` arguments; a failed push (its code is answered)
+// leaves NIL there. Lists come from zelm::pushList, whose empty list is NIL.
+int leavePushed(Mmachine* m, int arity, const std::function<int()>& push);
+// Pushes a tuple of floats (each as `floatAnswer` writes it), or a vector's. 0 or -1.
+int pushFloats(Mmachine* m, std::initializer_list<float> values);
+inline int pushVector(Mmachine* m, const Ogre::Vector3& v) { return pushFloats(m, {v.x, v.y, v.z}); }
+// Float, vector and quaternion tuples as a native's result in place of its `arity` (at least 1) arguments: 0, or -1
+// with NIL there when the tuple cannot be allocated.
+int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values);
+inline int leaveVector(Mmachine* m, int arity, const Ogre::Vector3& v) { return leaveFloats(m, arity, {v.x, v.y, v.z}); }
+inline int leaveQuaternion(Mmachine* m, int arity, const Ogre::Quaternion& q) {
+  return leaveFloats(m, arity, {q.x, q.y, q.z, q.w});
+}
+
+}  // namespace KQ7

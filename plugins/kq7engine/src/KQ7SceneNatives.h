@@ -1,0 +1,48 @@
+// The scene package "KQ7Scene.pkg": its table (KQ7ScenePackage.cpp) and loader, called once by the
+// plugin entry among the binding loaders; the scene natives (KQ7SceneNatives.cpp) and the node,
+// entity and animation natives (KQ7SceneNodeNatives.cpp). Each leaves its result in its first
+// argument's place.
+#pragma once
+
+#include <cstddef>
+
+#include "natives.h"
+#include "plugin_kernel.h"
+
+namespace KQ7 {
+
+// The scene frame events, bound to the scene's four reflex handlers but never posted: the scene's
+// frame step calls the handlers itself. -1 until the loader ran.
+extern int SCENE_PRE_RENDER_EVENT;
+extern int SCENE_PRE_RENDER_EVENT2;
+extern int SCENE_POST_RENDER_EVENT;
+extern int SCENE_PRE_RENDER_PHYSIC_EVENT;
+
+extern const NativeDefinition natKQ7Scene[];
+extern const size_t natKQ7SceneCount;
+int ZELMloadScene(Mmachine* m, CBmachine* table);
+
+// Scenes and their render callbacks.
+int KQ7SceneCreate(Mmachine* m);
+int KQ7SceneDelete(Mmachine* m);
+int KQ7CbScenePreRender(Mmachine* m);
+int KQ7CbScenePreRenderPhysic(Mmachine* m);
+int KQ7CbScenePreRender2(Mmachine* m);
+int KQ7CbScenePostRender(Mmachine* m);
+
+// Nodes, entities and animations.
+int KQ7SceneLoadEntity(Mmachine* m);
+int KQ7SceneLoadEntityByResourceName(Mmachine* m);
+int KQ7SceneLoadEntityInBackground(Mmachine* m);
+int KQ7SceneCloneEntity(Mmachine* m);
+int KQ7SceneCloneAnimation(Mmachine* m);
+int KQ7SceneCloneAnimTrack(Mmachine* m);
+int KQ7SceneGetNode(Mmachine* m);
+int KQ7SceneGetObject(Mmachine* m);
+int KQ7SceneNodeCreate(Mmachine* m);
+int KQ7SceneCreateAnimationSequence(Mmachine* m);
+int KQ7SceneGetAnimation(Mmachine* m);
+int KQ7SceneGetAnimations(Mmachine* m);
+int KQ7SceneGetNumAnimations(Mmachine* m);
+
+}  // namespace KQ7
