@@ -69,6 +69,8 @@ World::World(float desiredFps, int maxUpdatesPerFrame, std::string name)
   // Penetration is always recovered apart from the velocities, so that it never adds bounce.
   info.m_splitImpulse = true;
   info.m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
+  // Contacts start from the whole impulse of the last step, so that stacks rest without creeping.
+  info.m_warmstartingFactor = 1;
   setSolverModel(0);
   setUpdateFPS(desiredFps, maxUpdatesPerFrame);
 }
