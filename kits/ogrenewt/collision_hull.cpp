@@ -80,9 +80,9 @@ void ConcaveHull::decompose(const TriangleMesh& mesh, float tolerance) {
     hacd.SetNClusters(1);
     hacd.SetNVerticesPerCH(100);
     hacd.SetConcavity(std::isfinite(tolerance) && tolerance > 0 ? tolerance : 0.01);
-    hacd.SetAddExtraDistPoints(false);
+    hacd.SetAddExtraDistPoints(true);
     hacd.SetAddNeighboursDistPoints(false);
-    hacd.SetAddFacesPoints(false);
+    hacd.SetAddFacesPoints(true);
     if (hacd.Compute()) {
       for (size_t c = 0; c < hacd.GetNClusters(); c++) {
         std::vector<HACD::Vec3<HACD::Real>> hullPoints(hacd.GetNPointsCH(c));
