@@ -352,10 +352,14 @@ void Body::setContinuousCollision(bool on) {
 void Body::beginStep(btScalar timestep) {
   body->clearForces();
   if (body->isStaticObject() || !body->isActive()) return;
+  if (angularDamping == Ogre::Vector3::ZERO) return;
+  if (timestep != dampedStep || angularDamping != dampedBy) {
+    dampedStep = timestep;
+    dampedBy = angularDamping;
+    for (int i = 0; i < 3; i++) damping[i] = std::pow(1.0f - angularDamping[i], timestep);
+  }
   const btMatrix3x3& r = body->getWorldTransform().getBasis();
-  btVector3 local = r.transpose() * body->getAngularVelocity();
-  for (int i = 0; i < 3; i++) local[i] *= std::pow(1.0f - angularDamping[i], timestep);
-  body->setAngularVelocity(r * local);
+  body->setAngularVelocity(r * (damping * (r.transpose() * body->getAngularVelocity())));
 }
 
 void Body::runForceCallback(btScalar timestep) {

@@ -162,6 +162,10 @@ class Body {
   btVector3 inertia{0, 0, 0};
   float linearDamping = 0.1f;
   Ogre::Vector3 angularDamping{0.1f, 0.1f, 0.1f};
+  // The factors of one step's angular damping, kept for the step length and damping they are of.
+  btVector3 damping{1, 1, 1};
+  btScalar dampedStep = 0;
+  Ogre::Vector3 dampedBy = Ogre::Vector3::ZERO;
   const MaterialID* materialID = nullptr;
   int group = 0;
   bool simulated = true;

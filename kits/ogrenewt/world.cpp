@@ -162,7 +162,8 @@ void World::beforeSolver(btScalar timestep) {
     const auto* b = btRigidBody::upcast(manifold->getBody1());
     Body* kitA = detail::kitBody(a);
     Body* kitB = detail::kitBody(b);
-    if (!kitA || !kitB) continue;
+    // A sleeping pair is not solved this step.
+    if (!kitA || !kitB || (!a->isActive() && !b->isActive())) continue;
     const MaterialValues& values = material(kitA->getMaterialGroup(), kitB->getMaterialGroup());
     for (int k = 0; k < manifold->getNumContacts(); k++) {
       btManifoldPoint& point = manifold->getContactPoint(k);
