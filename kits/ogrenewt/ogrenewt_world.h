@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,17 @@ class World {
   void beforeSolver(btScalar timestep);
   // Drops every contact manifold: the pairs find their contacts again at the next step.
   void invalidateCache();
+  // Runs a callback inside Bullet's step: what it throws waits for the step's end (and the step's
+  // other callbacks are skipped), so that nothing unwinds through Bullet's frames.
+  template <typename Callback>
+  void shielded(Callback&& callback) {
+    if (pending) return;
+    try {
+      callback();
+    } catch (...) {
+      pending = std::current_exception();
+    }
+  }
 
  private:
   void step(btScalar timestep);
@@ -114,6 +126,7 @@ class World {
   MaterialValues defaults;
   std::vector<Body*> bodyList;
   std::map<std::string, std::pair<void*, Listener>> preListeners, postListeners;
+  std::exception_ptr pending;
 };
 
 }  // namespace OgreNewt

@@ -26,7 +26,9 @@ void KitDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& 
   bool collide = true;
   if (body0 && body1) {
     const MaterialValues& values = world->material(body0->getMaterialGroup(), body1->getMaterialGroup());
-    collide = values.collidable && (!values.callback || values.callback->onAABBOverlap(body0, body1, 0) != 0);
+    collide = values.collidable;
+    if (collide && values.callback)
+      world->shielded([&] { collide = values.callback->onAABBOverlap(body0, body1, 0) != 0; });
   }
   if (collide) {
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -131,12 +133,17 @@ void World::step(btScalar timestep) {
   runListeners(preListeners, timestep);
   for (Body* body : bodyList) body->beginStep(timestep);
   dynamics->stepSimulation(timestep, 0, timestep);
+  if (pending) {
+    std::exception_ptr error = pending;
+    pending = nullptr;
+    std::rethrow_exception(error);
+  }
   runListeners(postListeners, timestep);
 }
 
 void World::beforeSolver(btScalar timestep) {
   const std::vector<Body*> current = bodyList;
-  for (Body* body : current) body->runForceCallback(timestep);
+  for (Body* body : current) shielded([&] { body->runForceCallback(timestep); });
   const int count = dispatcher->getNumManifolds();
   // Trigger volumes: once per step for each body that overlaps them.
   std::vector<std::pair<Body*, Body*>> visited;
@@ -153,7 +160,7 @@ void World::beforeSolver(btScalar timestep) {
     if (!inside || !fluid->hasTriggerCallback() || std::find(visited.begin(), visited.end(), pair) != visited.end())
       continue;
     visited.push_back(pair);
-    fluid->runTriggerCallback(visitor);
+    shielded([&] { fluid->runTriggerCallback(visitor); });
   }
   // Each point takes its pair's elasticity, friction (kinetic once it slides) and softness.
   for (int i = 0; i < count; i++) {
@@ -176,7 +183,7 @@ void World::beforeSolver(btScalar timestep) {
     }
     if (values.callback && manifold->getNumContacts() > 0) {
       ContactJoint joint(manifold, timestep);
-      values.callback->contactsProcess(joint, timestep, 0);
+      shielded([&] { values.callback->contactsProcess(joint, timestep, 0); });
     }
   }
 }
