@@ -215,9 +215,10 @@ void Body::setMaterialGroupID(const MaterialID* material) {
   group = material ? material->getID() : 0;
 }
 
+// The group number alone: a material of another number is no longer the body's.
 void Body::setMaterialGroup(int id) {
   group = id;
-  materialID = nullptr;
+  if (materialID && materialID->getID() != id) materialID = nullptr;
 }
 
 void Body::enableSimulation(bool enabled) {

@@ -102,6 +102,9 @@ TEST(ContactTest, PairsThatDoNotCollidePassThrough) {
     if (way == 1) pair.setContactCallback(&callback);
     Body* ball = scene.ball(0.2f, 1, Ogre::Vector3(0, 1, 0));
     ball->setMaterialGroupID(&ghost);
+    NewtonBodySetMaterialGroupID(ball->getNewtonBody(), ghost.getID());
+    EXPECT_EQ(ball->getMaterialGroupID(), &ghost);
+    EXPECT_EQ(NewtonBodyGetMaterialGroupID(ball->getNewtonBody()), ghost.getID());
     scene.run(60);
     EXPECT_LT(Scene::position(ball).y, -1.0f) << "way " << way;
   }
