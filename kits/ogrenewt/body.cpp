@@ -39,7 +39,7 @@ Body::Body(const World* world, const CollisionPtr& shape, int type, bool isTrigg
       collision(shape ? shape : std::make_shared<CollisionPrimitives::Box>(world, Ogre::Vector3(0.0001f), 0)),
       trigger(isTrigger),
       typeNumber(type) {
-  shapeInstance = collision->instance(lastScale, collision->getNewtonCollision()->placement);
+  shapeInstance = collision->getNewtonCollision();
   btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapeInstance->shape.get(), btVector3(0, 0, 0));
   body = std::make_unique<btRigidBody>(info);
   body->setUserPointer(this);
@@ -271,8 +271,9 @@ void Body::setScale(const Ogre::Vector3& scale, const Ogre::Quaternion& orientat
   scaled = true;
   givenScale = scale;
   const btTransform frame = bodyFrame();
-  std::unique_ptr<NewtonCollision> old = std::move(shapeInstance);
-  shapeInstance = collision->instance(bt(scale), btTransform(unitOrIdentity(orientation), bt(offset)));
+  std::unique_ptr<NewtonCollision> old = std::move(ownInstance);
+  ownInstance = collision->instance(bt(scale), btTransform(unitOrIdentity(orientation), bt(offset)));
+  shapeInstance = ownInstance.get();
   rebuildShape();
   setBodyFrame(frame);
   if (derivedInertia && mass > 0) setMass(mass);

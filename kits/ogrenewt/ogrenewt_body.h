@@ -108,7 +108,7 @@ class Body {
   // Places the collision at (orientation, offset) scaled by the magnitude of each component;
   // nothing when the scale equals the last one.
   void setScale(const Ogre::Vector3& scale, const Ogre::Quaternion& orientation, Ogre::Vector3& offset);
-  const NewtonCollision* getNewtonCollision() const { return shapeInstance.get(); }
+  const NewtonCollision* getNewtonCollision() const { return shapeInstance; }
 
   void setCustomForceAndTorqueCallback(ForceCallback callback) { forceCallback = std::move(callback); }
   void setNodeUpdateNotify(NodeUpdateNotify notify) { nodeNotify = std::move(notify); }
@@ -153,10 +153,11 @@ class Body {
   bool gravity = true;
   Ogre::Any userData;
   Ogre::Node* node = nullptr;
-  std::unique_ptr<NewtonCollision> shapeInstance;
+  // The collision as it stands until a scale is given, then the body's own scaled instance.
+  const NewtonCollision* shapeInstance = nullptr;
+  std::unique_ptr<NewtonCollision> ownInstance;
   std::unique_ptr<btCompoundShape> wrapper;
   std::unique_ptr<btRigidBody> body;
-  btVector3 lastScale{1, 1, 1};
   Ogre::Vector3 centreOfMass = Ogre::Vector3::ZERO;
   float mass = 0;
   btVector3 inertia{0, 0, 0};

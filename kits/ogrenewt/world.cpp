@@ -71,6 +71,9 @@ World::World(float desiredFps, int maxUpdatesPerFrame, std::string name)
   // Penetration is always recovered apart from the velocities, so that it never adds bounce.
   info.m_splitImpulse = true;
   info.m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
+  // The solver stops once its impulses change by nothing worth counting: resting piles converge in
+  // a few of their iterations.
+  info.m_leastSquaresResidualThreshold = 1e-9f;
   // Contacts start from the whole impulse of the last step, so that stacks rest without creeping.
   info.m_warmstartingFactor = 1;
   setSolverModel(0);
@@ -125,8 +128,8 @@ void World::update(float dt) {
     const long run = std::min<long>(steps, maxUpdates);
     for (long i = 0; i < run; i++) step(static_cast<btScalar>(h));
   }
-  const std::vector<Body*> current = bodyList;
-  for (Body* body : current) body->notifyNode();
+  // By index: a callback may remove bodies.
+  for (size_t i = 0; i < bodyList.size(); i++) bodyList[i]->notifyNode();
 }
 
 void World::step(btScalar timestep) {
@@ -142,8 +145,7 @@ void World::step(btScalar timestep) {
 }
 
 void World::beforeSolver(btScalar timestep) {
-  const std::vector<Body*> current = bodyList;
-  for (Body* body : current) shielded([&] { body->runForceCallback(timestep); });
+  for (size_t i = 0; i < bodyList.size(); i++) shielded([&] { bodyList[i]->runForceCallback(timestep); });
   const int count = dispatcher->getNumManifolds();
   // Trigger volumes: once per step for each body that overlaps them.
   std::vector<std::pair<Body*, Body*>> visited;
