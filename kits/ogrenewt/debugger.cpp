@@ -39,12 +39,13 @@ Ogre::ColourValue colourOf(const Body* body) {
 
 }  // namespace
 
-class Debugger::Drawer {
+// The lines of one showing, gathered before the manual object is filled.
+class Debugger::Batch {
  public:
   std::vector<Line> lines;
 };
 
-Debugger::Debugger(const World* world) : world(world), drawer(std::make_unique<Drawer>()) {}
+Debugger::Debugger(const World* world) : world(world), batch(std::make_unique<Batch>()) {}
 
 Debugger::~Debugger() { deInit(); }
 
@@ -72,7 +73,7 @@ void Debugger::deInit() {
 
 void Debugger::showDebugInformation() {
   if (!lines) return;
-  std::vector<Line>& out = drawer->lines;
+  std::vector<Line>& out = batch->lines;
   out.clear();
   for (const Body* body : world->bodies()) {
     if (!body->isSimulationEnabled()) continue;

@@ -74,7 +74,6 @@ class Collision {
 };
 
 using CollisionPtr = std::shared_ptr<Collision>;
-using ConvexCollisionPtr = std::shared_ptr<Collision>;
 
 namespace CollisionPrimitives {
 

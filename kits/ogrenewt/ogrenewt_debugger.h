@@ -1,5 +1,5 @@
-// The kit world's debug lines: Bullet's debug drawer into one manual object of line lists on the
-// scene manager it was initialised with, and the ray casts recorded while recording is on.
+// The kit world's debug lines: the edges of every body's collision faces in one manual object of
+// line lists on the scene manager it was initialised with, and the ray casts recorded meanwhile.
 #pragma once
 
 #include <OgreVector.h>
@@ -41,12 +41,12 @@ class Debugger {
     Ogre::Vector3 start, end;
     float fraction;
   };
-  class Drawer;
+  class Batch;
   const World* world;
   Ogre::SceneManager* manager = nullptr;
   Ogre::SceneNode* node = nullptr;
   Ogre::ManualObject* lines = nullptr;
-  std::unique_ptr<Drawer> drawer;
+  std::unique_ptr<Batch> batch;
   bool recording = false;
   std::vector<Ray> rays;
 };
