@@ -1,0 +1,107 @@
+// The update time of N one-metre boxes of 1 kg dropped in a grid onto a static floor, on the kit
+// (gravity from each body's force callback) and on plain Bullet (its own gravity), with the same
+// shapes, fixed step and step cap; rounds alternate between the two. Run by bench/run; --smoke
+// runs one small round of each.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "OgreNewt.h"
+
+namespace {
+
+constexpr float kRate = 120.0f;
+constexpr int kCap = 2;
+constexpr float kFrame = 1.0f / 60.0f;
+
+Ogre::Vector3 gridPlace(int i, int n) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  return Ogre::Vector3(1.5f * (i % side - side / 2), 2.0f, 1.5f * (i / side - side / 2));
+}
+
+float floorSize(int n) { return 1.5f * std::ceil(std::sqrt(static_cast<float>(n))) + 10; }
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds per update on the kit.
+double kitRun(int n, int updates) {
+  OgreNewt::World world(kRate, kCap, "bench");
+  world.setUpdateFPS(kRate, kCap);
+  // The same scene as Bullet's defaults make it: ten solver iterations, no bounce, friction 0.5.
+  world.setSolverModel(1);
+  NewtonMaterialSetDefaultElasticity(world.getNewtonWorld(), 0, 0, 0);
+  NewtonMaterialSetDefaultFriction(world.getNewtonWorld(), 0, 0, 0.5f, 0.5f);
+  OgreNewt::Body floor(&world, std::make_shared<OgreNewt::CollisionPrimitives::Box>(
+                                   &world, Ogre::Vector3(floorSize(n), 1, floorSize(n)), 0));
+  floor.setPositionOrientation(Ogre::Vector3(0, -0.5f, 0), Ogre::Quaternion::IDENTITY);
+  auto box = std::make_shared<OgreNewt::CollisionPrimitives::Box>(&world, Ogre::Vector3(1), 0);
+  std::vector<std::unique_ptr<OgreNewt::Body>> bodies;
+  for (int i = 0; i < n; i++) {
+    bodies.push_back(std::make_unique<OgreNewt::Body>(&world, box));
+    bodies.back()->setPositionOrientation(gridPlace(i, n), Ogre::Quaternion::IDENTITY);
+    bodies.back()->setMass(1);
+    bodies.back()->setCustomForceAndTorqueCallback(
+        [](OgreNewt::Body* b, float, int) { b->addForce(Ogre::Vector3(0, -9.81f, 0) * b->getMass()); });
+  }
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < updates; i++) world.update(kFrame);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
+}
+
+// Milliseconds per update on plain Bullet.
+double bulletRun(int n, int updates) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  btBoxShape floorShape(btVector3(floorSize(n) / 2, 0.5f, floorSize(n) / 2));
+  btRigidBody floor(0, nullptr, &floorShape);
+  floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  world.addRigidBody(&floor);
+  btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+  btVector3 inertia;
+  boxShape.calculateLocalInertia(1, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < n; i++) {
+    bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia));
+    const Ogre::Vector3 p = gridPlace(i, n);
+    bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    world.addRigidBody(bodies.back().get());
+  }
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < updates; i++) world.stepSimulation(kFrame, kCap, 1 / kRate);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
+  for (auto& body : bodies) world.removeRigidBody(body.get());
+  world.removeRigidBody(&floor);
+  return ms;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+  const std::vector<int> counts = smoke ? std::vector<int>{100} : std::vector<int>{100, 1000, 3000};
+  const int updates = smoke ? 60 : 600;
+  const int rounds = smoke ? 1 : 3;
+  for (int n : counts) {
+    std::vector<double> kit, bullet;
+    for (int r = 0; r < rounds; r++) {
+      kit.push_back(kitRun(n, updates));
+      bullet.push_back(bulletRun(n, updates));
+    }
+    std::printf("kit update, %d boxes %.3f ms\n", n, median(kit));
+    std::printf("bullet update, %d boxes %.3f ms\n", n, median(bullet));
+  }
+  return 0;
+}
