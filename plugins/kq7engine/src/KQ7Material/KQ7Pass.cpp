@@ -57,8 +57,10 @@ void SPass::blankMissingTextures() {
   const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
   for (Ogre::TextureUnitState* unit : units) {
     const std::string& name = unit->getTextureName();
-    // A unit that holds its texture already (a blitted or rendered one) has no file to find.
-    if (name.empty() || unit->_getTexturePtr()) continue;
+    // A unit that holds its texture already (loaded, or made by hand as blits and render targets
+    // are) has no file to find.
+    const Ogre::TexturePtr& held = unit->_getTexturePtr();
+    if (name.empty() || (held && (held->isLoaded() || held->isManuallyLoaded()))) continue;
     bool found = false;
     try {
       const std::string& group = groups.findGroupContainingResource(name);
