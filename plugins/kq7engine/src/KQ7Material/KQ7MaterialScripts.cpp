@@ -62,8 +62,10 @@ std::string outputPath(const std::string& requested, const char* source) {
   const std::string realRoot = withSlash(fs::weakly_canonical(writeRoot, error).generic_string());
   const std::string realOutput = fs::weakly_canonical(output, error).generic_string();
   if (error || realOutput.compare(0, realRoot.size(), realRoot) != 0) refuse(requested, source);
-  if (!fs::exists(output, error)) fs::create_directories(fs::path(output).parent_path(), error);
-  if (!zelm::pathWritable(output)) refuse(requested, source);
+  const fs::path folder = fs::path(output).parent_path();
+  if (!fs::exists(output, error)) fs::create_directories(folder, error);
+  // A folder that could not be made fails the write itself; one that exists must be writable.
+  if (fs::is_directory(folder, error) && !zelm::pathWritable(output)) refuse(requested, source);
   return output;
 }
 
