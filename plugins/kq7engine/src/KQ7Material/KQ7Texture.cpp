@@ -107,44 +107,32 @@ void STexture::releaseImage() {
 
 void STexture::BlitTexture(ObjBitmap* bitmap) { BlitAlphaTexture(bitmap, nullptr); }
 
+// The bitmap is converted once, at the texture's size and in its format, into the kept image, which
+// then goes into every level as a reload puts it back: OGRE scales it to the levels below.
 void STexture::BlitAlphaTexture(ObjBitmap* bitmap, ObjBitmap* alpha) {
   if (!texture) return;
-  releaseImage();
-  Ogre::HardwarePixelBufferSharedPtr top = texture->getBuffer(0, 0);
-  top->lock(Ogre::HardwareBuffer::HBL_DISCARD);
-  const Ogre::PixelBox& box = top->getCurrentLock();
-  ConversionTools::ZelmBitmapGetRGBA(bitmap, alpha, box);
-  const size_t bytes = Ogre::PixelUtil::getMemorySize(box.getWidth(), box.getHeight(), box.getDepth(), box.format);
-  void* kept = malloc(bytes);
-  if (kept) {
-    image = Ogre::PixelBox(box.getWidth(), box.getHeight(), box.getDepth(), box.format, kept);
-    Ogre::Image::scale(box, image, Ogre::Image::FILTER_BILINEAR);
+  const Ogre::uint32 width = texture->getWidth();
+  const Ogre::uint32 height = texture->getHeight();
+  const Ogre::PixelFormat format = texture->getFormat();
+  if (!image.data || image.getWidth() != width || image.getHeight() != height || image.format != format) {
+    releaseImage();
+    void* block = calloc(1, Ogre::PixelUtil::getMemorySize(width, height, 1, format));
+    if (!block) return;
+    image = Ogre::PixelBox(width, height, 1, format, block);
   }
-  // Every level below the top, down to the smallest, gets the bitmap at its own size.
-  for (size_t level = 1; level <= lowerLevels(*texture); level++) {
-    Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer(0, level);
-    buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
-    ConversionTools::ZelmBitmapGetRGBA(bitmap, alpha, buffer->getCurrentLock());
-    buffer->unlock();
-  }
-  top->unlock();
+  ConversionTools::ZelmBitmapGetRGBA(bitmap, alpha, image);
+  writeLevels(*texture);
+}
+
+void STexture::writeLevels(Ogre::Texture& target) const {
+  for (size_t level = 0; level <= lowerLevels(target); level++) target.getBuffer(0, level)->blitFromMemory(image);
 }
 
 void STexture::loadResource(Ogre::Resource* resource) {
   auto* loaded = static_cast<Ogre::Texture*>(resource);
   // A reload freed the GPU texture: it is made again before anything goes in.
   loaded->createInternalResources();
-  if (!image.data) return;
-  Ogre::HardwarePixelBufferSharedPtr top = loaded->getBuffer(0, 0);
-  top->lock(Ogre::HardwareBuffer::HBL_DISCARD);
-  Ogre::Image::scale(image, top->getCurrentLock(), Ogre::Image::FILTER_BILINEAR);
-  for (size_t level = 1; level <= lowerLevels(*loaded); level++) {
-    Ogre::HardwarePixelBufferSharedPtr buffer = loaded->getBuffer(0, level);
-    buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
-    Ogre::Image::scale(image, buffer->getCurrentLock(), Ogre::Image::FILTER_BILINEAR);
-    buffer->unlock();
-  }
-  top->unlock();
+  if (image.data) writeLevels(*loaded);
 }
 
 }  // namespace KQ7

@@ -35,8 +35,8 @@ class STexture : public SData, public Ogre::ManualResourceLoader {
   std::string GetGroupName() const { return groupName; }
   Ogre::TexturePtr getOgreTexturePointer() const { return texture; }
 
-  // The bitmap (and its 8-bit alpha layer) written into every level, scaled to its size; the top
-  // level is kept for reloads. Nothing without texture.
+  // The bitmap (and its 8-bit alpha layer) written into every level, scaled to its size; the image
+  // is kept for reloads. Nothing without texture.
   void BlitTexture(ObjBitmap* bitmap);
   void BlitAlphaTexture(ObjBitmap* bitmap, ObjBitmap* alpha);
   // OGRE's reload of a manual texture: the kept image goes back in.
@@ -44,6 +44,8 @@ class STexture : public SData, public Ogre::ManualResourceLoader {
 
  private:
   void releaseImage();
+  // The kept image into every level of the texture.
+  void writeLevels(Ogre::Texture& target) const;
 
   SScene* scene;
   std::string groupName;
