@@ -167,6 +167,9 @@ TEST_F(MaterialScriptsTest, AMaterialsOwnScriptGoesIntoTheFirstPartitionUnderIts
     EXPECT_EQ(KQ7::SMaterial::CountMaterialsInScript(requested), 2);
     const std::string both = readBack({script});
     EXPECT_LT(both.find("material M01/Red"), both.find("material M01/Third")) << both;
+    const std::string text = read(script);
+    EXPECT_EQ(text.find("KQ7/Internal"), std::string::npos) << text;
+    EXPECT_EQ(text.find("KQ7_LEGACY"), std::string::npos) << text;
     expectLiveSchemes();
   });
 }
