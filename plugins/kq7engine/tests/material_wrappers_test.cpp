@@ -109,7 +109,7 @@ TEST_F(MaterialWrappersTest, RemovingATechniqueDropsItsWrapperAndKeepsTheTechniq
     material->RemoveTechnique(0);
     EXPECT_EQ(material->GetNumTechniques(), 2);
     EXPECT_EQ(material->GetTechnique(0), nullptr);
-    EXPECT_TRUE(material->getOgreMaterialPointer()->getTechnique(0)->getUserObjectBindings().getUserAny("STechnique").isEmpty());
+    EXPECT_FALSE(material->getOgreMaterialPointer()->getTechnique(0)->getUserObjectBindings().getUserAny("STechnique").has_value());
     material->RemoveTechnique(0);
     EXPECT_EQ(material->GetTechnique(2), nullptr);
     // The passes of a technique the same way.
@@ -200,7 +200,7 @@ TEST_F(MaterialWrappersTest, AMaterialOfOgresInternalGroupStaysAndItsEntitiesFal
     EXPECT_EQ(Ogre::MaterialManager::getSingleton().getByName("internalGroup", Ogre::RGN_INTERNAL), ogre);
     EXPECT_EQ(entity->getSubEntity(0)->getMaterialName(), "BaseWhite");
     // The wrapper's techniques went with it.
-    EXPECT_TRUE(ogre->getTechnique(0)->getUserObjectBindings().getUserAny("STechnique").isEmpty());
+    EXPECT_FALSE(ogre->getTechnique(0)->getUserObjectBindings().getUserAny("STechnique").has_value());
     Ogre::MaterialManager::getSingleton().remove(ogre);
   });
 }

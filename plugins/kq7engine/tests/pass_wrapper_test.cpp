@@ -124,7 +124,11 @@ TEST_F(PassWrapperTest, ProgramConstantsParseByTypeAndIntegerVectorsStayIntegers
     // GL3Plus lists an array once; OGRE's element entries (arr[0], arr[1], ...) come from its own
     // generator, as other program kinds list them.
     auto& definitions = const_cast<Ogre::GpuNamedConstants&>(program->getConstantDefinitions());
-    definitions.generateConstantDefinitionArrayEntries("arr", definitions.map.at("arr"));
+    Ogre::GpuConstantDefinition element = definitions.map.at("arr");
+    element.arraySize = 1;
+    for (int i = 0; i < 3; i++, element.physicalIndex += element.elementSize, element.logicalIndex += element.elementSize) {
+      definitions.map.emplace("arr[" + std::to_string(i) + "]", element);
+    }
     Ogre::GpuProgramParametersSharedPtr params = pass->GetOgrePassPointer()->getVertexProgramParameters();
     auto floatsOf = [&](const char* name, size_t n) {
       const float* at = params->getFloatPointer(params->getConstantDefinition(name).physicalIndex);

@@ -1,7 +1,7 @@
 // The pass wrapper's life, its render states, its program constants and the refresh of its
 // generated shaders (see KQ7Material.h). Texture units are in KQ7PassTextures.cpp.
 #include <cmath>
-#include <sstream>
+#include <cstring>
 
 #include "KQ7ConversionTools.h"
 #include "KQ7LightingManager.h"
