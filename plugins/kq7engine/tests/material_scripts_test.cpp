@@ -19,27 +19,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const GROUP = "M01Scripts";
+const char* const GROUP = "ScriptedMaterials";
 
 const char* const SCRIPT =
-    "material M01/Red\n{\n  technique\n  {\n    pass\n    {\n      ambient 1 0 0 1\n      diffuse 0.5 0 0 1\n"
-    "      texture_unit diffuse\n      {\n        texture m01_missing.png\n      }\n    }\n  }\n}\n"
-    "material M01/Schemes\n{\n  technique\n  {\n    pass\n    {\n      diffuse 0 1 0 1\n    }\n  }\n"
+    "material Scripted/Red\n{\n  technique\n  {\n    pass\n    {\n      ambient 1 0 0 1\n      diffuse 0.5 0 0 1\n"
+    "      texture_unit diffuse\n      {\n        texture absent_texture.png\n      }\n    }\n  }\n}\n"
+    "material Scripted/Schemes\n{\n  technique\n  {\n    pass\n    {\n      diffuse 0 1 0 1\n    }\n  }\n"
     "  technique low\n  {\n    scheme LowDetail\n    pass\n    {\n      diffuse 0 0.5 0 1\n    }\n  }\n}\n"
-    "material M01/Third\n{\n  technique\n  {\n    pass\n    {\n      ambient 0 0 1 1\n    }\n  }\n}\n";
+    "material Scripted/Third\n{\n  technique\n  {\n    pass\n    {\n      ambient 0 0 1 1\n    }\n  }\n}\n";
 
 // What OGRE's compiler makes of the three materials, as the reader prints them.
 const char* const READ_BACK =
-    "material M01/Red\n"
+    "material Scripted/Red\n"
     " technique '' scheme Default\n"
     "  pass ambient 1 0 0 1 diffuse 0.5 0 0 1\n"
     "   unit 'diffuse' texture ''\n"
-    "material M01/Schemes\n"
+    "material Scripted/Schemes\n"
     " technique '' scheme Default\n"
     "  pass ambient 1 1 1 1 diffuse 0 1 0 1\n"
     " technique 'low' scheme LowDetail\n"
     "  pass ambient 1 1 1 1 diffuse 0 0.5 0 1\n"
-    "material M01/Third\n"
+    "material Scripted/Third\n"
     " technique '' scheme Default\n"
     "  pass ambient 0 0 1 1 diffuse 1 1 1 1\n";
 
@@ -48,7 +48,7 @@ class MaterialScriptsTest : public EngineTest {
   // Partitions A (the first, where scripts are written) and B (where the script is read from).
   void SetUp() override {
     EngineTest::SetUp();
-    folder = ::testing::TempDir() + "m01_partitions";
+    folder = ::testing::TempDir() + "material_script_partitions";
     fs::remove_all(folder);
     fs::create_directories(folder + "/cache");
     fs::create_directories(folder + "/A");
@@ -109,9 +109,9 @@ class MaterialScriptsTest : public EngineTest {
     return files;
   }
   void expectLiveSchemes() {
-    EXPECT_EQ(material("M01/Red")->getOgreMaterialPointer()->getTechnique(0)->getSchemeName(), "KQ7_LEGACY");
-    EXPECT_EQ(material("M01/Schemes")->getOgreMaterialPointer()->getTechnique(0)->getSchemeName(), "KQ7_LEGACY");
-    EXPECT_EQ(material("M01/Schemes")->getOgreMaterialPointer()->getTechnique(1)->getSchemeName(), "LowDetail");
+    EXPECT_EQ(material("Scripted/Red")->getOgreMaterialPointer()->getTechnique(0)->getSchemeName(), "KQ7_LEGACY");
+    EXPECT_EQ(material("Scripted/Schemes")->getOgreMaterialPointer()->getTechnique(0)->getSchemeName(), "KQ7_LEGACY");
+    EXPECT_EQ(material("Scripted/Schemes")->getOgreMaterialPointer()->getTechnique(1)->getSchemeName(), "LowDetail");
   }
   size_t occurrences(const std::string& part) const {
     size_t count = 0;
@@ -128,15 +128,15 @@ class MaterialScriptsTest : public EngineTest {
 
 TEST_F(MaterialScriptsTest, TheParsedScriptIsRewrittenAndReadBackByOgre) {
   onVm([&] {
-    ASSERT_NE(material("M01/Red"), nullptr);
-    ASSERT_NE(material("M01/Schemes"), nullptr);
-    ASSERT_NE(material("M01/Third"), nullptr);
-    EXPECT_EQ(occurrences("[WARNING] Could not find the texture file : m01_missing.png"), 1u);
+    ASSERT_NE(material("Scripted/Red"), nullptr);
+    ASSERT_NE(material("Scripted/Schemes"), nullptr);
+    ASSERT_NE(material("Scripted/Third"), nullptr);
+    EXPECT_EQ(occurrences("[WARNING] Could not find the texture file : absent_texture.png"), 1u);
     EXPECT_EQ(KQ7::SMaterial::CountMaterialsInScript("three.material"), 3);
     EXPECT_EQ(KQ7::SMaterial::CountMaterialsInScript("nothing.material"), 0);
     expectLiveSchemes();
     // An internal technique is neither written nor kept.
-    material("M01/Red")->getOgreMaterialPointer()->createTechnique()->setSchemeName("KQ7/Internal/Test");
+    material("Scripted/Red")->getOgreMaterialPointer()->createTechnique()->setSchemeName("KQ7/Internal/Test");
 
     KQ7::SMaterial::UpdateMaterialScript("three.material");
     const std::string script = a() + "three.material";
@@ -144,7 +144,7 @@ TEST_F(MaterialScriptsTest, TheParsedScriptIsRewrittenAndReadBackByOgre) {
     const std::string text = read(script);
     EXPECT_EQ(text.find("KQ7/Internal"), std::string::npos) << text;
     EXPECT_EQ(text.find("KQ7_LEGACY"), std::string::npos) << text;
-    EXPECT_EQ(material("M01/Red")->GetNumTechniques(), 1);
+    EXPECT_EQ(material("Scripted/Red")->GetNumTechniques(), 1);
     expectLiveSchemes();
     EXPECT_EQ(readBack({script}), READ_BACK);
   });
@@ -153,20 +153,20 @@ TEST_F(MaterialScriptsTest, TheParsedScriptIsRewrittenAndReadBackByOgre) {
 TEST_F(MaterialScriptsTest, AMaterialsOwnScriptGoesIntoTheFirstPartitionUnderItsPath) {
   onVm([&] {
     const std::string requested = b() + "other/single.material";
-    material("M01/Third")->WriteMaterialFile(requested);
+    material("Scripted/Third")->WriteMaterialFile(requested);
     const std::string script = a() + "other/single.material";
     ASSERT_TRUE(fs::exists(script));
     EXPECT_FALSE(fs::exists(b() + "other"));
     EXPECT_EQ(KQ7::SMaterial::CountMaterialsInScript(requested), 1);
     EXPECT_EQ(KQ7::SMaterial::CountMaterialsInScript("three.material"), 2);
     EXPECT_EQ(readBack({script}),
-              "material M01/Third\n technique '' scheme Default\n  pass ambient 0 0 1 1 diffuse 1 1 1 1\n");
+              "material Scripted/Third\n technique '' scheme Default\n  pass ambient 0 0 1 1 diffuse 1 1 1 1\n");
     // Written again by its origin, with the material of its group declared there first.
-    material("M01/Red")->WriteMaterialFile(requested);
-    material("M01/Third")->WriteMaterialFile("");
+    material("Scripted/Red")->WriteMaterialFile(requested);
+    material("Scripted/Third")->WriteMaterialFile("");
     EXPECT_EQ(KQ7::SMaterial::CountMaterialsInScript(requested), 2);
     const std::string both = readBack({script});
-    EXPECT_LT(both.find("material M01/Red"), both.find("material M01/Third")) << both;
+    EXPECT_LT(both.find("material Scripted/Red"), both.find("material Scripted/Third")) << both;
     const std::string text = read(script);
     EXPECT_EQ(text.find("KQ7/Internal"), std::string::npos) << text;
     EXPECT_EQ(text.find("KQ7_LEGACY"), std::string::npos) << text;
@@ -176,7 +176,7 @@ TEST_F(MaterialScriptsTest, AMaterialsOwnScriptGoesIntoTheFirstPartitionUnderIts
 
 TEST_F(MaterialScriptsTest, EmptyPathsWriteNothing) {
   onVm([&] {
-    KQ7::SMaterial* fresh = scene->CreateMaterial(GROUP, "M01/Fresh", false);
+    KQ7::SMaterial* fresh = scene->CreateMaterial(GROUP, "Scripted/Fresh", false);
     EXPECT_EQ(errorText([&] { KQ7::SMaterial::UpdateMaterialScript(""); }), "no exception");
     EXPECT_EQ(errorText([&] { fresh->WriteMaterialFile(""); }), "no exception");
     EXPECT_TRUE(written().empty());
@@ -200,7 +200,7 @@ TEST_F(MaterialScriptsTest, PathsOutsideThePartitionsAreRefusedAndWriteNothing) 
         a() + "escape/x.material",
     };
     for (const std::string& path : refused) {
-      EXPECT_EQ(errorText([&] { material("M01/Red")->WriteMaterialFile(path); }),
+      EXPECT_EQ(errorText([&] { material("Scripted/Red")->WriteMaterialFile(path); }),
                 "Cannot write material script outside the partitions: " + path);
       EXPECT_EQ(errorText([&] { KQ7::SMaterial::UpdateMaterialScript(path); }),
                 "Cannot write material script outside the partitions: " + path);
@@ -218,7 +218,7 @@ TEST_F(MaterialScriptsTest, AFailedWriteLeavesNoFileAndTheMaterialsRestored) {
     fs::create_directories(a() + "taken.material");
     KQ7::SMaterial::UpdateMaterialScript("three.material");
     for (const std::string path : {"blocked/x.material", "taken.material"}) {
-      const std::string error = errorText([&] { material("M01/Red")->WriteMaterialFile(path); });
+      const std::string error = errorText([&] { material("Scripted/Red")->WriteMaterialFile(path); });
       EXPECT_NE(error.find("Cannot write "), std::string::npos) << error;
       expectLiveSchemes();
       EXPECT_EQ(written(), (std::vector<std::string>{a() + "blocked", a() + "taken.material", a() + "three.material"}));

@@ -125,7 +125,7 @@ TEST_F(TextureWrapperTest, ManualTexturesTakeTheRenderTargetFormatAndBoundedSize
 
 TEST_F(TextureWrapperTest, DeletingAFileTexturesWrapperLeavesOgresTexture) {
   onVm([&] {
-    const std::string folder = ::testing::TempDir() + "m01_texture_files";
+    const std::string folder = ::testing::TempDir() + "texture_wrapper_files";
     std::filesystem::create_directories(folder);
     Bitmap(8, 8, pattern).save(folder + "/pattern.png");
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -196,22 +196,22 @@ TEST_F(TextureWrapperTest, ABlittedTextureDrawsThePatternScaledAndSurvivesAReloa
     window->GetOgreRenderWindowPointer()->addViewport(camera);
 
     const std::string dir = ::testing::TempDir();
-    bitmap.save(dir + "m01_pattern.png");
-    ASSERT_EQ(std::system(("convert '" + dir + "m01_pattern.png' -filter Triangle -resize '256x256!' '" + dir +
-                           "m01_pattern_256.png'")
+    bitmap.save(dir + "blit_pattern.png");
+    ASSERT_EQ(std::system(("convert '" + dir + "blit_pattern.png' -filter Triangle -resize '256x256!' '" + dir +
+                           "blit_pattern_256.png'")
                               .c_str()),
               0);
     FrameTolerance tolerance;
     tolerance.fuzzPercent = 3.0;
     tolerance.sharePercent = 0.0;
     for (int i = 0; i < 2; i++) root().Update();
-    window->WriteContentsToFile(dir + "m01_blit.png");
-    EXPECT_TRUE(framesMatch(dir + "m01_blit.png", dir + "m01_pattern_256.png", tolerance));
+    window->WriteContentsToFile(dir + "blit_frame.png");
+    EXPECT_TRUE(framesMatch(dir + "blit_frame.png", dir + "blit_pattern_256.png", tolerance));
 
     Ogre::TextureManager::getSingleton().reloadAll();
     for (int i = 0; i < 2; i++) root().Update();
-    window->WriteContentsToFile(dir + "m01_blit_reloaded.png");
-    EXPECT_TRUE(framesMatch(dir + "m01_blit_reloaded.png", dir + "m01_pattern_256.png", tolerance));
+    window->WriteContentsToFile(dir + "blit_frame_reloaded.png");
+    EXPECT_TRUE(framesMatch(dir + "blit_frame_reloaded.png", dir + "blit_pattern_256.png", tolerance));
 
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     manager->getRootSceneNode()->detachObject(quad);
