@@ -189,11 +189,13 @@ TEST_F(EntityTest, MaterialsVisibilityMasksAndAHiddenParent) {
     EXPECT_TRUE(e->SetMaterial(scene->GetMaterial(GROUP, "E05/Quad", false), 1));
     EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterialName(), "E05/Quad");
 
-    // Materials reloaded: every entity binds its sub-entities to the registry again.
+    // A deleted material leaves its sub-entities on "BaseWhite"; reloaded, every entity binds its
+    // sub-entities to the registry again.
     scene->DeleteMaterial(scene->GetMaterial(GROUP, "E05/Quad", false));
     EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Quad", false), nullptr);
+    EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterialName(), "BaseWhite");
     scene->ReloadEntities();
-    KQ7::SMaterial* again = scene->GetMaterial(GROUP, "E05/Quad", false);
+    KQ7::SMaterial* again = scene->GetMaterial(GROUP, "BaseWhite", false);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(e->getOgreEntityPointer()->getSubEntity(1)->getMaterial(), again->getOgreMaterialPointer());
 

@@ -2,7 +2,8 @@
 // defined (names from its current text, keywords in any case, quotes dropped, parents kept,
 // program references left alone), a missing file is logged once and still answers true, meshes
 // load and textures are only declared. A reloaded material reaches the wrappers and the entities
-// that draw it, in the next frame.
+// that draw it, in the next frame. A material declared twice keeps one wrapper; the programs and
+// particle systems of a script are OGRE's alone.
 #include <fstream>
 
 #include "KQ7Entity.h"
@@ -30,6 +31,14 @@ class ResourceScriptTest : public EngineTest {
     // OGRE indexes a folder's files when it is added: the files edited later exist from here.
     write("unload.txt", "  MATERIAL E05/Kept\n");
     write("programs.txt", "vertex_program_ref E05/Program\n");
+    // Read only when a test parses it: one material declared twice beside a program and a particle
+    // system.
+    write("twice.txt",
+          "vertex_program E05/TwiceProgram glsl\n{\n  source twice.vert\n}\n"
+          "particle_system E05/Sparks\n{\n  quota 10\n}\n"
+          "material E05/Twice\n{\n  technique\n  {\n    pass\n    {\n      ambient 1 0 0\n    }\n  }\n}\n"
+          "material E05/Twice\n{\n  technique first\n  {\n    pass\n    {\n      ambient 0 0 1\n    }\n  }\n"
+          "  technique second\n  {\n    scheme Other\n  }\n}\n");
     onVm([&] {
       window = makeRenderWindow(32, 32);
       Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -202,6 +211,27 @@ TEST_F(ResourceScriptTest, ADeletedWrapperLeavesTheParsedCollection) {
     EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Reloaded", false), nullptr);
     EXPECT_EQ(scene->GetMaterial(GROUP, "E05/Kept", false), nullptr);
     EXPECT_TRUE(material("E05/Reloaded"));
+  });
+}
+
+// A material declared twice gets one wrapper, synchronised after each declaration with what OGRE
+// compiled last; the program and the particle system of the same script are OGRE's alone.
+TEST_F(ResourceScriptTest, ATwiceDeclaredMaterialHasOneWrapperAndOtherDeclarationsPassThrough) {
+  onVm([&] {
+    EXPECT_TRUE(scene->ParseResourceScript(GROUP, "twice.txt", KQ7::SResource::RESOURCE_MATERIAL));
+    KQ7::SMaterial* twice = scene->GetMaterial(GROUP, "E05/Twice", false);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->getOgreMaterialPointer(), material("E05/Twice"));
+    ASSERT_EQ(twice->GetNumTechniques(), 2);
+    ASSERT_NE(twice->GetTechnique(0), nullptr);
+    ASSERT_NE(twice->GetTechnique(1), nullptr);
+    EXPECT_EQ(twice->GetTechnique(0)->GetName(), "first");
+    EXPECT_EQ(twice->GetTechnique(1)->GetOriginalScheme(), "Other");
+    EXPECT_EQ(twice->GetTechnique(0)->GetParentMaterial(), twice);
+    EXPECT_EQ(twice->GetTechnique(0)->GetPass(0)->GetOgrePassPointer()->getAmbient(), Ogre::ColourValue(0, 0, 1));
+    EXPECT_EQ(scene->GetMaterials(GROUP)->size(), 1u);
+    EXPECT_TRUE(Ogre::GpuProgramManager::getSingleton().getResourceByName("E05/TwiceProgram", GROUP));
+    EXPECT_NE(Ogre::ParticleSystemManager::getSingleton().getTemplate("E05/Sparks"), nullptr);
   });
 }
 

@@ -69,14 +69,12 @@ TEST_F(SceneMaterialsTest, TheLastDeletionOfAGroupRemovesItAndOgresMaterialGoesT
   });
 }
 
-TEST_F(SceneMaterialsTest, ASecondTextureOfOneNameIsNullAndAMissingFileGivesABlankOne) {
+TEST_F(SceneMaterialsTest, ASecondTextureOfOneNameIsNullAndAMissingFileLeavesNoTexture) {
   onVm([&] {
     KQ7::SScene* s = scene();
     KQ7::STexture* first = s->CreateTexture("sGeneral", "t", "no such file.png", 12, 8);
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->getOgreTexturePointer());
-    EXPECT_EQ(first->getOgreTexturePointer()->getWidth(), 12u);
-    EXPECT_EQ(first->getOgreTexturePointer()->getHeight(), 8u);
+    EXPECT_FALSE(first->getOgreTexturePointer());
     EXPECT_TRUE(logged("An exception has occurred: "));
     EXPECT_EQ(s->CreateTexture("sGeneral", "t", "no such file.png", 4, 4), nullptr);
     EXPECT_EQ(s->GetTexture("sGeneral", "t"), first);

@@ -19,7 +19,16 @@ bool SResourceLoader::handleEvent(Ogre::ScriptCompiler*, Ogre::ScriptCompilerEve
   try {
     if (SMaterial* existing = resourceScene->GetMaterial(creation->mResourceGroup, creation->mName, false)) {
       parsedMaterials.push_back(existing);
-      return false;
+      // A material OGRE still holds under the name (declared earlier in the same script) is
+      // compiled again in place: OGRE's compiler would otherwise fail to make a second one, and
+      // the rest of the script with it.
+      Ogre::MaterialPtr held = existing->getOgreMaterialPointer();
+      if (!held || !returnValue ||
+          Ogre::MaterialManager::getSingleton().getByName(creation->mName, creation->mResourceGroup) != held) {
+        return false;
+      }
+      *static_cast<Ogre::Material**>(returnValue) = held.get();
+      return true;
     }
     SMaterial* material = resourceScene->CreateMaterial(creation->mResourceGroup, creation->mName, true);
     if (!material || !returnValue) return false;

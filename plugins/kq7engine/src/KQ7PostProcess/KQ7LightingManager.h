@@ -1,7 +1,8 @@
 // A scene's lighting (KQ7::SLightingManager) and its shadow manager (KQ7::SShadowManager); the
 // scene makes and deletes the lighting manager, the technique resolver asks the shadow managers
-// about shadow passes. The shadow techniques arrive with the engine's post-processing subsystem:
-// for now the manager keeps its type and quality and no pass is a shadow pass.
+// about shadow passes and the material wrappers keep their receiver passes in step. The shadow
+// techniques arrive with the engine's post-processing subsystem: for now the manager keeps its type
+// and quality, no pass is a shadow pass and no receiver pass is made.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -36,6 +37,10 @@ class SShadowManager {
   ShadowQuality GetShadowQuality() const { return quality; }
   void SetShadowQuality(ShadowQuality newQuality);
   bool IsShadowMaterialPass(Ogre::Pass*) const { return false; }
+  // The current shadow technique's receiver pass on a material technique, added or brought up to
+  // date, and taken off again; with no shadow technique yet there is none to add or take off.
+  void UpdateShadowMaterial(Ogre::Technique*) {}
+  void CleanShadowMaterial(Ogre::Technique*) {}
 
  private:
   SScene* scene;

@@ -144,12 +144,7 @@ void SScene::DeleteTexture(STexture* texture) {
     auto entry = map->find(texture->GetName());
     if (entry != map->end() && entry->second == texture) unregister(textures, texture->GetGroupName(), texture->GetName());
   }
-  if (Ogre::TexturePtr ogreTexture = texture->getOgreTexturePointer()) {
-    const Ogre::ResourceHandle handle = ogreTexture->getHandle();
-    ogreTexture.reset();
-    textureManager->unload(handle);
-    textureManager->remove(handle);
-  }
+  // The wrapper removes OGRE's texture when it made it by hand; a file's texture stays loaded.
   delete texture;
 }
 
