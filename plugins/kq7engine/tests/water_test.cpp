@@ -1,0 +1,329 @@
+// The water object in real scenes and viewports: its log, components, viewports, frame step and
+// underwater test; the water mesh's objects, bounds and grid questions; the projected grid's
+// projector, options and heights; and the frames a projected-grid water draws.
+#include <OgreEntity.h>
+#include <OgreHardwareBufferManager.h>
+#include <OgreLogManager.h>
+#include <OgreMeshManager.h>
+#include <OgreSubMesh.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Hydrax.h"
+#include "KQ7Camera.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "Perlin.h"
+#include "ProjectedGrid.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using Hydrax::MaterialManager;
+
+// A noise of one height everywhere, or of a plane sloping along x; it counts its time steps.
+class TestNoise : public Hydrax::Noise::Noise {
+ public:
+  explicit TestNoise(float height = 0, float slope = 0) : Noise("Test", false), height(height), slope(slope) {}
+  void update(const float& dt) override {
+    steps.push_back(dt);
+  }
+  float getValue(const float& x, const float&) override { return height + slope * x; }
+
+  float height, slope;
+  std::vector<float> steps;
+};
+
+// A module of the base's behaviour with a fixed height; it records what the water asks of it.
+class TestModule : public Hydrax::Module::Module {
+ public:
+  explicit TestModule(float height = 0)
+      : Module("TestModule", new TestNoise, Hydrax::Mesh::Options(8, Hydrax::Size(0, 0), 10, 1),
+               MaterialManager::NM_VERTEX),
+        height(height) {}
+  void update(const float& dt, const Ogre::Camera* camera) override {
+    Module::update(dt, camera);
+    steps.push_back(dt);
+  }
+  float getHeigth(const Ogre::Vector2& position) override {
+    asked.push_back(position);
+    return height;
+  }
+
+  float height;
+  std::vector<float> steps;
+  std::vector<Ogre::Vector2> asked;
+};
+
+// The water's "[Hydrax] " lines of OGRE's default log, in order.
+class HydraxLines : public Ogre::LogListener {
+ public:
+  HydraxLines() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+  ~HydraxLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override {
+    if (message.rfind("[Hydrax] ", 0) == 0) lines.push_back(message.substr(9));
+  }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::vector<std::string> lines;
+};
+
+class WaterTest : public EngineTest {
+ protected:
+  // A window with a scene and one camera filling it; cameras stand at the given heights.
+  struct View {
+    KQ7::SWindow* window;
+    KQ7::SCamera* camera;
+    KQ7::SViewPort* viewport;
+    Ogre::Viewport* ogre() const { return viewport->GetOgreViewPortPointer(); }
+  };
+  View makeView(KQ7::SScene* scene, const std::string& name, float height, int width = 64, int heightPixels = 48) {
+    View view;
+    view.window = makeRenderWindow(width, heightPixels, name);
+    view.camera = scene->CreateCamera(name);
+    view.camera->SetPosition(Ogre::Vector3(0, height, 0));
+    view.viewport = view.window->CreateViewport(view.camera, 0, 0, 0, 1, 1);
+    return view;
+  }
+  static Ogre::Plane waterPlane() { return Ogre::Plane(Ogre::Vector3::UNIT_Y, 0); }
+  static Hydrax::Module::ProjectedGrid::Options gridOptions(int complexity) {
+    Hydrax::Module::ProjectedGrid::Options options;
+    options.Complexity = complexity;
+    return options;
+  }
+};
+
+TEST_F(WaterTest, CreateLogsItsStepsInOrderAndTwiceOnlySaysSo) {
+  onVm([&] {
+    KQ7::SScene* scene = root().CreateScene("water");
+    View view = makeView(scene, "eye", 10);
+    HydraxLines log;
+    auto water = std::make_unique<Hydrax::Hydrax>(scene->GetOgreScenePointer(), view.ogre());
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Hydrax created."});
+    water->create();
+    EXPECT_TRUE(log.has("Module isn't set, skipping..."));
+    EXPECT_FALSE(water->isCreated());
+
+    water->setModule(new Hydrax::Module::ProjectedGrid(water.get(), new TestNoise, waterPlane(), MaterialManager::NM_VERTEX,
+                                                       gridOptions(16)));
+    log.lines.clear();
+    water->create();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Creating module...", "Creating ProjectedGridVertex module.",
+                                                   "ProjectedGridVertex created.", "Module created.",
+                                                   "Initializating RTT Manager...", "RTT manager initialized.",
+                                                   "Registring device restored listener...",
+                                                   "Device restored listener registred.", "Creating materials...",
+                                                   "Materials created.", "Creating water mesh...",
+                                                   "Water mesh created."}));
+    EXPECT_TRUE(water->isCreated());
+    Ogre::Entity* entity = water->getMesh()->getEntity();
+    log.lines.clear();
+    water->create();
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Hydrax is alredy created, skipping..."});
+    EXPECT_EQ(water->getMesh()->getEntity(), entity);
+    // No water material until the materials are built: the mesh carries the plain white one.
+    EXPECT_EQ(water->getMesh()->getMaterialName(), "BaseWhiteNoLighting");
+    water.reset();
+    EXPECT_TRUE(log.has("Hydrax object removed."));
+    EXPECT_TRUE(log.has("ProjectedGridVertex destroyed."));
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(WaterTest, TwoViewportsInOneFrameAdvanceTheModuleOnceAndTestBothCameras) {
+  onVm([&] {
+    KQ7::SScene* scene = root().CreateScene("water");
+    View first = makeView(scene, "first", 10);
+    View second = makeView(scene, "second", 0.5f);
+    second.camera->SetPosition(Ogre::Vector3(7, 0.5f, -3));
+    {  // The water goes before its scene.
+      Hydrax::Hydrax water(scene->GetOgreScenePointer(), first.ogre());
+      auto* module = new TestModule(0);
+      water.setModule(module);
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_UNDERWATER);
+      water.create();
+      water.registerViewport(second.ogre());
+      // Registering runs the underwater test at once for the new camera (0.5 above a surface at 0).
+      EXPECT_TRUE(water._isCurrentFrameUnderwater());
+      module->asked.clear();
+      water.update(0.5f);
+      root().Update();
+      EXPECT_EQ(module->steps, (std::vector<float>{0.5f, 0}));
+      ASSERT_EQ(module->asked.size(), 2u);
+      EXPECT_EQ(module->asked[0], Ogre::Vector2(0, 0));
+      EXPECT_EQ(module->asked[1], Ogre::Vector2(7, -3));
+      // The second drawn is the camera under water.
+      EXPECT_TRUE(water._isCurrentFrameUnderwater());
+
+      // Two updates before a frame: the last one counts, they do not add up.
+      module->steps.clear();
+      water.update(0.25f);
+      water.update(0.75f);
+      root().Update();
+      EXPECT_EQ(module->steps, (std::vector<float>{0.75f, 0}));
+
+      // A frozen water keeps drawing with no time passing.
+      module->steps.clear();
+      water.setTimeMultiplier(0);
+      water.update(0.5f);
+      root().Update();
+      EXPECT_EQ(module->steps, (std::vector<float>{0, 0}));
+      EXPECT_TRUE(water.getMesh()->getEntity()->isVisible());
+
+      // Hiding and showing asks again for every registered camera.
+      module->asked.clear();
+      water.setVisible(false);
+      EXPECT_TRUE(module->asked.empty());
+      EXPECT_FALSE(water.getMesh()->getEntity()->isVisible());
+      module->steps.clear();
+      root().Update();
+      EXPECT_TRUE(module->steps.empty());
+      water.setVisible(true);
+      EXPECT_EQ(module->asked.size(), 2u);
+      EXPECT_TRUE(water.getMesh()->getEntity()->isVisible());
+
+      // A viewport that leaves is no longer drawn with the water's step.
+      water.unregisterViewport(second.ogre());
+      water.unregisterViewport(second.ogre());
+      module->steps.clear();
+      root().Update();
+      EXPECT_EQ(module->steps.size(), 1u);
+      EXPECT_EQ(water.getViewports(), std::vector<Ogre::Viewport*>{first.ogre()});
+      water.remove();
+    }
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(WaterTest, TheUnderwaterTestComparesWithTheMarginAndWithoutAModuleUsesMinusOne) {
+  onVm([&] {
+    KQ7::SScene* scene = root().CreateScene("water");
+    View view = makeView(scene, "eye", 10);
+    View probe = makeView(scene, "probe", 10);
+    {  // The water goes before its scene.
+      Hydrax::Hydrax water(scene->GetOgreScenePointer(), view.ogre());
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_UNDERWATER);
+      // No module: the height is -1, so with the margin 1.25 a camera below 0.25 is under water.
+      const struct {
+        float height;
+        bool under;
+      } unset[] = {{0.2f, true}, {0.3f, false}, {-5, true}};
+      for (const auto& row : unset) {
+        probe.camera->SetPosition(Ogre::Vector3(0, row.height, 0));
+        water.registerViewport(probe.ogre());
+        EXPECT_EQ(water._isCurrentFrameUnderwater(), row.under) << row.height;
+        water.unregisterViewport(probe.ogre());
+      }
+
+      auto* module = new TestModule(0);
+      water.setModule(module);
+      water.create();
+      const struct {
+        float margin, height;
+        bool under;
+      } rows[] = {{1.25f, 1.25f, false}, {1.25f, 1.2f, true}, {0, 0, false}, {0, -0.01f, true}, {1.25f, 50, false}};
+      for (const auto& row : rows) {
+        water._setUnderwaterCameraSwitchDelta(row.margin);
+        view.camera->SetPosition(Ogre::Vector3(3, row.height, 4));
+        root().Update();
+        EXPECT_EQ(water._isCurrentFrameUnderwater(), row.under) << row.margin << " " << row.height;
+      }
+      // A height that is not a number counts as above water.
+      module->height = std::nanf("");
+      water._setUnderwaterCameraSwitchDelta(1.25f);
+      view.camera->SetPosition(Ogre::Vector3(3, -10, 4));
+      root().Update();
+      EXPECT_FALSE(water._isCurrentFrameUnderwater());
+      // Without the underwater component nobody is under water.
+      module->height = 100;
+      water.setComponents(Hydrax::HYDRAX_COMPONENTS_NONE);
+      root().Update();
+      EXPECT_FALSE(water._isCurrentFrameUnderwater());
+    }
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(WaterTest, ComponentsDropWhatTheirPrerequisitesLack) {
+  onVm([&] {
+    KQ7::SScene* scene = root().CreateScene("water");
+    View view = makeView(scene, "eye", 10);
+    {  // The water goes before its scene.
+      Hydrax::Hydrax water(scene->GetOgreScenePointer(), view.ogre());
+      EXPECT_TRUE(water.isComponent(Hydrax::HYDRAX_COMPONENTS_NONE));
+      using namespace Hydrax;
+      const struct {
+        uint32_t given, kept;
+      } rows[] = {
+          {HYDRAX_COMPONENT_CAUSTICS | HYDRAX_COMPONENT_SUN, HYDRAX_COMPONENT_SUN},
+          {HYDRAX_COMPONENT_CAUSTICS | HYDRAX_COMPONENT_DEPTH, HYDRAX_COMPONENT_CAUSTICS | HYDRAX_COMPONENT_DEPTH},
+          {HYDRAX_COMPONENT_SMOOTH, 0},
+          {HYDRAX_COMPONENT_UNDERWATER_GODRAYS | HYDRAX_COMPONENT_DEPTH | HYDRAX_COMPONENT_UNDERWATER,
+           HYDRAX_COMPONENT_DEPTH | HYDRAX_COMPONENT_UNDERWATER},
+          {HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS | HYDRAX_COMPONENT_FOAM, HYDRAX_COMPONENT_FOAM},
+          {HYDRAX_COMPONENTS_ALL, HYDRAX_COMPONENTS_ALL},
+      };
+      for (const auto& row : rows) {
+        water.setComponents(static_cast<HydraxComponent>(row.given));
+        EXPECT_EQ(static_cast<uint32_t>(water.getComponents()), row.kept) << row.given;
+      }
+      EXPECT_TRUE(water.isComponent(HYDRAX_COMPONENT_FOAM));
+      EXPECT_FALSE(water.isComponent(HYDRAX_COMPONENTS_NONE));
+      water.setComponents(HYDRAX_COMPONENT_SUN);
+      EXPECT_FALSE(water.isComponent(static_cast<HydraxComponent>(HYDRAX_COMPONENT_FOAM | HYDRAX_COMPONENT_DEPTH)));
+      EXPECT_TRUE(water.isComponent(static_cast<HydraxComponent>(HYDRAX_COMPONENT_FOAM | HYDRAX_COMPONENT_SUN)));
+      // The polygon mode needs a created water; the device events follow the device.
+      water.setPolygonMode(Ogre::PM_WIREFRAME);
+      EXPECT_EQ(water.getPolygonMode(), Ogre::PM_SOLID);
+    }
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(WaterTest, OneWaterAtATimeAndCreatingAHundredTimesLeavesNothingBehind) {
+  onVm([&] {
+    KQ7::SScene* scene = root().CreateScene("water");
+    View view = makeView(scene, "eye", 10);
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    auto entities = [&] { return manager->getMovableObjects("Entity").size(); };
+    const size_t entitiesBefore = entities(), camerasBefore = manager->getCameras().size();
+    const size_t nodesBefore = manager->getRootSceneNode()->numChildren();
+    auto meshCount = [] {
+      size_t n = 0;
+      for (auto it = Ogre::MeshManager::getSingleton().getResourceIterator(); it.hasMoreElements(); it.moveNext()) n++;
+      return n;
+    };
+    const size_t meshesBefore = meshCount();
+    for (int round = 0; round < 3; round++) {
+      {  // The water goes before its scene.
+      Hydrax::Hydrax water(manager, view.ogre());
+        EXPECT_EQ(errorText([&] { Hydrax::Hydrax second(manager, view.ogre()); }),
+                  "Only one water object can exist at a time");
+        try {
+          Hydrax::Hydrax second(manager, view.ogre());
+        } catch (const Ogre::InvalidStateException& e) {
+          EXPECT_EQ(e.getSource(), "Hydrax::Hydrax");
+        }
+        water.setModule(new Hydrax::Module::ProjectedGrid(&water, new TestNoise, waterPlane(), MaterialManager::NM_VERTEX,
+                                                          gridOptions(8)));
+        for (int i = 0; i < 100 / 3 + 1; i++) {
+          water.create();
+          water.update(0.1f);
+          root().Update();
+          water.remove();
+        }
+        water.create();
+        root().Update();
+      }
+      EXPECT_EQ(meshCount(), meshesBefore);
+      EXPECT_EQ(entities(), entitiesBefore);
+      EXPECT_EQ(manager->getCameras().size(), camerasBefore);
+      EXPECT_EQ(manager->getRootSceneNode()->numChildren(), nodesBefore);
+    }
+    root().DeleteScene(scene);
+  });
+}
+
+}  // namespace
