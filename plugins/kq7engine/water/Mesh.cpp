@@ -8,6 +8,7 @@
 #include <OgreSceneManager.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -77,7 +78,8 @@ void Mesh::remove() {
 }
 
 void Mesh::_setBounds(const Options& options) {
-  const float half = options.Strength / 2;
+  // A strength out of the finite numbers would make a box OGRE refuses: the box is flat then.
+  const float half = std::isfinite(options.Strength) ? options.Strength / 2 : 0;
   const Ogre::AxisAlignedBox box =
       options.Size.Width == 0 && options.Size.Height == 0
           ? Ogre::AxisAlignedBox(-1000000, -half, -1000000, 1000000, half, 1000000)
