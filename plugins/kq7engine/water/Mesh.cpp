@@ -122,8 +122,6 @@ bool Mesh::_createGeometry() {
   const int c = mOptions.Complexity;
   const size_t vertices = static_cast<size_t>(c) * c;
   const size_t indices = 6 * static_cast<size_t>(c - 1) * (c - 1);
-  const bool wide = _supports32BitIndices();
-
   mSubMesh->vertexData = new Ogre::VertexData();
   mSubMesh->vertexData->vertexStart = 0;
   mSubMesh->vertexData->vertexCount = vertices;
@@ -144,13 +142,6 @@ bool Mesh::_createGeometry() {
     mSubMesh->vertexData->vertexBufferBinding->setBinding(0, mVertexBuffer);
   }
 
-  Ogre::HardwareIndexBufferSharedPtr indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
-      wide ? Ogre::HardwareIndexBuffer::IT_32BIT : Ogre::HardwareIndexBuffer::IT_16BIT, indices,
-      Ogre::HardwareBuffer::HBU_STATIC, true);
-  mSubMesh->indexData->indexBuffer = indexBuffer;
-  mSubMesh->indexData->indexStart = 0;
-  mSubMesh->indexData->indexCount = indices;
-
   std::vector<uint32_t> order;
   order.reserve(indices);
   for (int r = 0; r < c - 1; r++) {
@@ -159,15 +150,26 @@ bool Mesh::_createGeometry() {
       for (uint32_t index : {i, i + 1, i + n, i + n, i + 1, i + n + 1}) order.push_back(index);
     }
   }
-  void* data = indexBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
+  _setIndices(order);
+  return true;
+}
+
+void Mesh::_setIndices(const std::vector<uint32_t>& indices) {
+  const bool wide = _supports32BitIndices();
+  Ogre::HardwareIndexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+      wide ? Ogre::HardwareIndexBuffer::IT_32BIT : Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(),
+      Ogre::HardwareBuffer::HBU_STATIC, true);
+  mSubMesh->indexData->indexBuffer = buffer;
+  mSubMesh->indexData->indexStart = 0;
+  mSubMesh->indexData->indexCount = indices.size();
+  void* data = buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
   if (wide) {
-    std::memcpy(data, order.data(), order.size() * sizeof(uint32_t));
+    std::memcpy(data, indices.data(), indices.size() * sizeof(uint32_t));
   } else {
     uint16_t* narrow = static_cast<uint16_t*>(data);
-    for (size_t i = 0; i < order.size(); i++) narrow[i] = static_cast<uint16_t>(order[i]);
+    for (size_t i = 0; i < indices.size(); i++) narrow[i] = static_cast<uint16_t>(indices[i]);
   }
-  indexBuffer->unlock();
-  return true;
+  buffer->unlock();
 }
 
 bool Mesh::isPointInGrid(const Ogre::Vector2& position) {

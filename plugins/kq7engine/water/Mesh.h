@@ -9,7 +9,9 @@
 #include <OgreSubMesh.h>
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Size.h"
 
@@ -65,6 +67,9 @@ class Mesh {
 
   // Whether the render system draws with 32-bit indices; without one the engine's GL3Plus does.
   static bool _supports32BitIndices();
+  // Puts these indices into the sub-mesh, in a static shadowed buffer of 32-bit indices where the
+  // render system draws them, else of 16-bit ones.
+  void _setIndices(const std::vector<uint32_t>& indices);
 
   const Options& getOptions() const { return mOptions; }
   bool isCreated() const { return mCreated; }
