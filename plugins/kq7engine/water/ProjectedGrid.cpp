@@ -146,6 +146,8 @@ void ProjectedGrid::remove() {
   mUVVertices.shrink_to_fit();
   mChoppyVertices.clear();
   mChoppyVertices.shrink_to_fit();
+  mRowDistances.clear();
+  mStepDistances.clear();
   Ogre::SceneManager* manager = mHydrax->getSceneManager();
   mTmpRndrngNode->detachAllObjects();
   mProjectingNode->detachAllObjects();
@@ -213,11 +215,15 @@ void ProjectedGrid::_upload() {
 void ProjectedGrid::_refreshHeights(const Ogre::Camera* camera, const Ogre::Vector3& p) {
   const float strength = mOptions.Strength, d = mBasePlane.d;
   if (!mVertices.empty()) {
-    const bool choppy = _choppy();
-    for (size_t k = 0; k < mVertices.size(); k++) {
-      if (choppy) mVertices[k] = mChoppyVertices[k];
-      mVertices[k].y = mNoise->getValue(mVertices[k].x + p.x, mVertices[k].z + p.z) * strength - d;
+    // The choppy displacement moved only x and z: those come back from the copy, y is new and the
+    // normals are formed again.
+    if (_choppy() && _hasChoppyCopy()) {
+      for (size_t k = 0; k < mVertices.size(); k++) {
+        mVertices[k].x = mChoppyVertices[k].x;
+        mVertices[k].z = mChoppyVertices[k].z;
+      }
     }
+    for (Mesh::POS_NORM_UV_VERTEX& v : mVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   } else {
     for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   }
@@ -381,7 +387,14 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Camera* camera, const Ogre::Matr
     }
   }
   if (mVertices.empty() && mUVVertices.empty()) return true;
-  if (_choppy()) mChoppyVertices = mVertices;
+  if (_choppy()) {
+    mChoppyVertices = mVertices;
+    _measureChoppyDistances();
+  } else {
+    // A copy from an earlier projection no longer matches the grid.
+    mRowDistances.clear();
+    mStepDistances.clear();
+  }
   _smooth();
   _calculeNormals();
   _performChoppyWaves(camera);
@@ -410,7 +423,7 @@ void ProjectedGrid::_calculeNormals() {
 }
 
 void ProjectedGrid::_performChoppyWaves(const Ogre::Camera* camera) {
-  if (!_choppy() || mVertices.empty() || mChoppyVertices.empty()) return;
+  if (!_choppy() || !_hasChoppyCopy()) return;
   const float s = mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f;
   const float strength = mOptions.ChoppyStrength * s;
   Ogre::Vector2 dir(camera->getDerivedDirection().x, camera->getDerivedDirection().z);
@@ -418,14 +431,27 @@ void ProjectedGrid::_performChoppyWaves(const Ogre::Camera* camera) {
   const float ax = std::fabs(dir.x), az = std::fabs(dir.y);
   const int n = mOptions.Complexity;
   for (int r = 1; r < n - 1; r++) {
-    const float d1 = horizontalDistance(mChoppyVertices[r * n + 1], mChoppyVertices[(r + 1) * n + 1]);
+    const float d1 = mRowDistances[r];
     for (int c = 1; c < n - 1; c++) {
       const int k = r * n + c;
-      const float d2 = horizontalDistance(mChoppyVertices[k], mChoppyVertices[k + 1]);
+      const float d2 = mStepDistances[k];
       Ogre::Vector3 m(mVertices[k].nx, mVertices[k].ny, mVertices[k].nz);
       if (m.length() > 0) m.normalise();
       mVertices[k].x = mChoppyVertices[k].x + (d1 * ax + d2 * az) * m.x * strength;
       mVertices[k].z = mChoppyVertices[k].z + (d1 * az + d2 * ax) * m.z * strength;
+    }
+  }
+}
+
+void ProjectedGrid::_measureChoppyDistances() {
+  const int n = mOptions.Complexity;
+  mRowDistances.assign(n, 0);
+  mStepDistances.assign(mChoppyVertices.size(), 0);
+  for (int r = 1; r < n - 1; r++) {
+    mRowDistances[r] = horizontalDistance(mChoppyVertices[r * n + 1], mChoppyVertices[(r + 1) * n + 1]);
+    for (int c = 1; c < n - 1; c++) {
+      const int k = r * n + c;
+      mStepDistances[k] = horizontalDistance(mChoppyVertices[k], mChoppyVertices[k + 1]);
     }
   }
 }

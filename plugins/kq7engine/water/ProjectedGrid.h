@@ -62,7 +62,9 @@ class ProjectedGrid : public Module {
   // What tests read of the projector and the grid.
   const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const { return mVertices.empty() ? nullptr : mVertices.data(); }
   const Mesh::POS_UV_VERTEX* _getPositionVertices() const { return mUVVertices.empty() ? nullptr : mUVVertices.data(); }
-  bool _hasChoppyCopy() const { return !mChoppyVertices.empty(); }
+  // Whether the choppy copy holds the grid of the last projection (a projection without choppy
+  // waves makes none, and the displacement waits for the next one that does).
+  bool _hasChoppyCopy() const { return !mStepDistances.empty(); }
   const Ogre::Camera* _getProjectingCamera() const { return mProjectingCamera; }
   const Ogre::Camera* _getTemporaryCamera() const { return mTmpRndrngCamera; }
   int _getReprojections() const { return mReprojections; }
@@ -78,6 +80,9 @@ class ProjectedGrid : public Module {
   void _smooth();
   void _calculeNormals();
   void _performChoppyWaves(const Ogre::Camera* camera);
+  // The horizontal spacings the choppy waves scale by, from the copy: they change only when the
+  // grid is projected again.
+  void _measureChoppyDistances();
   bool _choppy() const;
   void _upload();
   // A complexity the index type and the step 1 / (n - 1) can take, with a line when it changed.
@@ -86,6 +91,8 @@ class ProjectedGrid : public Module {
   std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
   std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
   std::vector<Mesh::POS_NORM_UV_VERTEX> mChoppyVertices;
+  std::vector<float> mRowDistances;
+  std::vector<float> mStepDistances;
   Ogre::Vector4 mCorners[4];
   Ogre::Matrix4 mRange;
   Ogre::Plane mBasePlane;
