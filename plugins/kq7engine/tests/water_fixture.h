@@ -2,6 +2,7 @@
 // them, the water's log lines, and windows with one camera each.
 #pragma once
 
+#include <OgreException.h>
 #include <OgreLogManager.h>
 
 #include <algorithm>
@@ -21,9 +22,7 @@ namespace water_test {
 class TestNoise : public Hydrax::Noise::Noise {
  public:
   explicit TestNoise(float height = 0, float slope = 0) : Noise("Test", false), height(height), slope(slope) {}
-  void update(const float& dt) override {
-    steps.push_back(dt);
-  }
+  void update(const float& dt) override { steps.push_back(dt); }
   float getValue(const float& x, const float&) override { return height + slope * x; }
 
   float height, slope;
@@ -40,6 +39,7 @@ class TestModule : public Hydrax::Module::Module {
   void update(const float& dt, const Ogre::Camera* camera) override {
     Module::update(dt, camera);
     steps.push_back(dt);
+    if (!failure.empty()) OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, failure, "TestModule::update");
   }
   float getHeigth(const Ogre::Vector2& position) override {
     asked.push_back(position);
@@ -47,6 +47,8 @@ class TestModule : public Hydrax::Module::Module {
   }
 
   float height;
+  // A text here makes update raise OGRE's exception with it.
+  std::string failure;
   std::vector<float> steps;
   std::vector<Ogre::Vector2> asked;
 };

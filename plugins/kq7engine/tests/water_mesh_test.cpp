@@ -93,25 +93,26 @@ TEST_F(WaterMeshTest, BeforeCreateOnlyTheNameAndOptionsLiveAndCreateBuildsTheDef
 
 TEST_F(WaterMeshTest, AFiniteGridIsCentredWithTheHalfSizeTruncatedAndAnswersWhereAPointLies) {
   onVm([&] {
-    withMesh(Ogre::Vector3(500, 1, 300), Mesh::Options(4, Hydrax::Size(201, 50), 2, 3), [&](Hydrax::Hydrax&, Mesh& mesh) {
-      mesh.create();
-      EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(400, 1, 275));
-      EXPECT_EQ(mesh.getHardwareVertexBuffer()->getVertexSize(), 20u);
-      const Ogre::Vector2 middle = mesh.getGridPosition(Ogre::Vector2(500.5f, 300));
-      EXPECT_NEAR(middle.x, 0.5f, 0.02f);
-      EXPECT_NEAR(middle.y, 0.5f, 0.02f);
-      EXPECT_TRUE(mesh.isPointInGrid(Ogre::Vector2(410, 280)));
-      EXPECT_FALSE(mesh.isPointInGrid(Ogre::Vector2(1000, 1000)));
-      EXPECT_EQ(mesh.getGridPosition(Ogre::Vector2(1000, 1000)), Ogre::Vector2(-1, -1));
-      EXPECT_EQ(mesh.getGridPosition(Ogre::Vector2(390, 300)), Ogre::Vector2(-1, -1));
-      // The object space follows the node; a new size moves it, the same size does not.
-      EXPECT_EQ(mesh.getObjectSpacePosition(Ogre::Vector3(400, 1, 275)), Ogre::Vector3::ZERO);
-      mesh.setOptions(Mesh::Options(4, Hydrax::Size(3, 5), 2, 3));
-      EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(499, 1, 298));
-      mesh.getSceneNode()->setPosition(0, 0, 0);
-      mesh.setOptions(Mesh::Options(4, Hydrax::Size(3, 5), 8, 3));
-      EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3::ZERO);
-    });
+    withMesh(Ogre::Vector3(500, 1, 300), Mesh::Options(4, Hydrax::Size(201, 50), 2, 3),
+             [&](Hydrax::Hydrax&, Mesh& mesh) {
+               mesh.create();
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(400, 1, 275));
+               EXPECT_EQ(mesh.getHardwareVertexBuffer()->getVertexSize(), 20u);
+               const Ogre::Vector2 middle = mesh.getGridPosition(Ogre::Vector2(500.5f, 300));
+               EXPECT_NEAR(middle.x, 0.5f, 0.02f);
+               EXPECT_NEAR(middle.y, 0.5f, 0.02f);
+               EXPECT_TRUE(mesh.isPointInGrid(Ogre::Vector2(410, 280)));
+               EXPECT_FALSE(mesh.isPointInGrid(Ogre::Vector2(1000, 1000)));
+               EXPECT_EQ(mesh.getGridPosition(Ogre::Vector2(1000, 1000)), Ogre::Vector2(-1, -1));
+               EXPECT_EQ(mesh.getGridPosition(Ogre::Vector2(390, 300)), Ogre::Vector2(-1, -1));
+               // The object space follows the node; a new size moves it, the same size does not.
+               EXPECT_EQ(mesh.getObjectSpacePosition(Ogre::Vector3(400, 1, 275)), Ogre::Vector3::ZERO);
+               mesh.setOptions(Mesh::Options(4, Hydrax::Size(3, 5), 2, 3));
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(499, 1, 298));
+               mesh.getSceneNode()->setPosition(0, 0, 0);
+               mesh.setOptions(Mesh::Options(4, Hydrax::Size(3, 5), 8, 3));
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3::ZERO);
+             });
   });
 }
 

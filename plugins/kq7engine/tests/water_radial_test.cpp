@@ -49,15 +49,16 @@ class WaterRadialTest : public WaterTest {
 
 TEST_F(WaterRadialTest, DefaultsAndTheIndexLayoutWithItsWrapAround) {
   onVm([&] {
-    withGrid(Ogre::Vector3::ZERO, MaterialManager::NM_VERTEX, RadialGrid::Options(), [&](Hydrax::Hydrax& water, RadialGrid& grid) {
-      Hydrax::Mesh& mesh = *water.getMesh();
-      EXPECT_EQ(grid.getName(), "RadialGridVertex");
-      EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 62501u);
-      EXPECT_EQ(mesh.getSubMesh()->indexData->indexCount, 374250u);
-      EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexDeclaration->getElementCount(), 2u);
-      EXPECT_EQ(mesh.getHardwareVertexBuffer()->getVertexSize(), 32u);
-      root().Update();
-    });
+    withGrid(Ogre::Vector3::ZERO, MaterialManager::NM_VERTEX, RadialGrid::Options(),
+             [&](Hydrax::Hydrax& water, RadialGrid& grid) {
+               Hydrax::Mesh& mesh = *water.getMesh();
+               EXPECT_EQ(grid.getName(), "RadialGridVertex");
+               EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 62501u);
+               EXPECT_EQ(mesh.getSubMesh()->indexData->indexCount, 374250u);
+               EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexDeclaration->getElementCount(), 2u);
+               EXPECT_EQ(mesh.getHardwareVertexBuffer()->getVertexSize(), 32u);
+               root().Update();
+             });
     RadialGrid::Options small;
     small.Steps = 4;
     small.Circles = 3;
@@ -67,9 +68,9 @@ TEST_F(WaterRadialTest, DefaultsAndTheIndexLayoutWithItsWrapAround) {
       EXPECT_EQ(water.getMesh()->getSubMesh()->vertexData->vertexDeclaration->getElementCount(), 1u);
       // The centre fan, then each ring's quads; the last step of each joins step 0.
       EXPECT_EQ(indices(*water.getMesh()),
-                (std::vector<uint32_t>{2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 0,
-                                       1, 2, 5, 2, 6, 5, 2, 3, 6, 3, 7, 6, 3, 4, 7, 4, 8, 7, 4, 1, 8, 1, 5, 8,
-                                       5, 6, 9, 6, 10, 9, 6, 7, 10, 7, 11, 10, 7, 8, 11, 8, 12, 11, 8, 5, 12, 5, 9, 12}));
+                (std::vector<uint32_t>{2,  1, 0, 3, 2,  0, 4,  3,  0, 1, 4,  0, 1,  2,  5, 2, 6,  5, 2, 3,
+                                       6,  3, 7, 6, 3,  4, 7,  4,  8, 7, 4,  1, 8,  1,  5, 8, 5,  6, 9, 6,
+                                       10, 9, 6, 7, 10, 7, 11, 10, 7, 8, 11, 8, 12, 11, 8, 5, 12, 5, 9, 12}));
       root().Update();
       EXPECT_NE(grid._getPositionVertices(), nullptr);
     });
@@ -92,37 +93,38 @@ TEST_F(WaterRadialTest, RingsFollowTheSpacingAndTheCentreSitsOffByTheTruncatedHa
     options.StepSizeLin = 1;
     options.StepSizeCube = 0;
     options.ChoppyWaves = false;
-    withGrid(Ogre::Vector3(50, 3, -20), MaterialManager::NM_VERTEX, options, [&](Hydrax::Hydrax& water, RadialGrid& grid) {
-      Hydrax::Mesh& mesh = *water.getMesh();
-      EXPECT_EQ(mesh.getOptions().Size, Hydrax::Size(20, 20));
-      EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(40, 3, -30));
-      const Hydrax::Mesh::POS_NORM_UV_VERTEX* v = grid._getNormalVertices();
-      EXPECT_FLOAT_EQ(v[0].x, 10.3f);
-      EXPECT_FLOAT_EQ(v[0].z, 10.3f);
-      const Ogre::Vector3 centre = mesh.getWorldSpacePosition(Ogre::Vector3(v[0].x, 0, v[0].z));
-      EXPECT_NEAR(centre.x - 50, 0.3f, 1e-4);
-      EXPECT_NEAR(centre.z + 20, 0.3f, 1e-4);
-      // Linear spacing: circle i at (i + 1) / 4 of the radius; step 2 of 8 a quarter turn round.
-      EXPECT_NEAR(v[1 + 1 * 8 + 0].x, 10.3f + 10.3f * 2 / 4, 1e-4);
-      EXPECT_NEAR(v[1 + 3 * 8 + 2].z, 10.3f + 10.3f, 1e-4);
-      EXPECT_NEAR(v[1 + 3 * 8 + 2].x, 10.3f, 1e-4);
-      for (int k = 0; k < 33; k++) EXPECT_EQ(v[k].ny, -1) << k;
+    withGrid(Ogre::Vector3(50, 3, -20), MaterialManager::NM_VERTEX, options,
+             [&](Hydrax::Hydrax& water, RadialGrid& grid) {
+               Hydrax::Mesh& mesh = *water.getMesh();
+               EXPECT_EQ(mesh.getOptions().Size, Hydrax::Size(20, 20));
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(40, 3, -30));
+               const Hydrax::Mesh::POS_NORM_UV_VERTEX* v = grid._getNormalVertices();
+               EXPECT_FLOAT_EQ(v[0].x, 10.3f);
+               EXPECT_FLOAT_EQ(v[0].z, 10.3f);
+               const Ogre::Vector3 centre = mesh.getWorldSpacePosition(Ogre::Vector3(v[0].x, 0, v[0].z));
+               EXPECT_NEAR(centre.x - 50, 0.3f, 1e-4);
+               EXPECT_NEAR(centre.z + 20, 0.3f, 1e-4);
+               // Linear spacing: circle i at (i + 1) / 4 of the radius; step 2 of 8 a quarter turn round.
+               EXPECT_NEAR(v[1 + 1 * 8 + 0].x, 10.3f + 10.3f * 2 / 4, 1e-4);
+               EXPECT_NEAR(v[1 + 3 * 8 + 2].z, 10.3f + 10.3f, 1e-4);
+               EXPECT_NEAR(v[1 + 3 * 8 + 2].x, 10.3f, 1e-4);
+               for (int k = 0; k < 33; k++) EXPECT_EQ(v[k].ny, -1) << k;
 
-      // A new radius moves the vertices in place; new circles rebuild the module and the mesh.
-      Ogre::Entity* entity = mesh.getEntity();
-      options.Radius = 20;
-      grid.setOptions(options);
-      EXPECT_EQ(mesh.getEntity(), entity);
-      EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 33u);
-      EXPECT_FLOAT_EQ(grid._getNormalVertices()[0].x, 20);
-      EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(30, 3, -40));
-      options.Circles = 5;
-      grid.setOptions(options);
-      EXPECT_NE(mesh.getSubMesh(), nullptr);
-      EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 41u);
-      EXPECT_EQ(mesh.getMaterialName(), "BaseWhiteNoLighting");
-      root().Update();
-    });
+               // A new radius moves the vertices in place; new circles rebuild the module and the mesh.
+               Ogre::Entity* entity = mesh.getEntity();
+               options.Radius = 20;
+               grid.setOptions(options);
+               EXPECT_EQ(mesh.getEntity(), entity);
+               EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 33u);
+               EXPECT_FLOAT_EQ(grid._getNormalVertices()[0].x, 20);
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(30, 3, -40));
+               options.Circles = 5;
+               grid.setOptions(options);
+               EXPECT_NE(mesh.getSubMesh(), nullptr);
+               EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 41u);
+               EXPECT_EQ(mesh.getMaterialName(), "BaseWhiteNoLighting");
+               root().Update();
+             });
   });
 }
 
@@ -135,23 +137,26 @@ TEST_F(WaterRadialTest, HeightsAndNormalsTakeTheirNeighboursByPlainIndex) {
     options.ChoppyWaves = false;
     options.Strength = 2;
     // A surface sloping along x: heights 0.1 x (world) x 2, sampled at water + object position.
-    withGrid(Ogre::Vector3(5, 1, 0), MaterialManager::NM_VERTEX, options, [&](Hydrax::Hydrax& water, RadialGrid& grid) {
-      water.update(0.1f);
-      root().Update();
-      const Hydrax::Mesh::POS_NORM_UV_VERTEX* v = grid._getNormalVertices();
-      for (int k = 0; k < 7; k++) EXPECT_NEAR(v[k].y, 0.1f * (5 + v[k].x) * 2, 1e-4) << k;
-      // Fewer than four steps: q is 0 and the centre's normal is the zero vector.
-      EXPECT_EQ(Ogre::Vector3(v[0].nx, v[0].ny, v[0].nz), Ogre::Vector3::ZERO);
-      // Circle 0's step 0 takes the centre as its previous neighbour, not step 2 of its circle.
-      auto at = [&](int k) { return Ogre::Vector3(v[k].x, v[k].y, v[k].z); };
-      const Ogre::Vector3 expected = (at(2) - at(0)).crossProduct(at(0) - at(3));
-      EXPECT_NEAR(v[1].nx, expected.x, 1e-4);
-      EXPECT_NEAR(v[1].ny, expected.y, 1e-4);
-      EXPECT_NEAR(v[1].nz, expected.z, 1e-4);
-      // The outer circle keeps its normals.
-      EXPECT_EQ(v[4].ny, -1);
-      EXPECT_FLOAT_EQ(grid.getHeigth(Ogre::Vector2(2, 9)), 0.1f * 2 * 2 + 1);
-    }, new TestNoise(0, 0.1f));
+    withGrid(
+        Ogre::Vector3(5, 1, 0), MaterialManager::NM_VERTEX, options,
+        [&](Hydrax::Hydrax& water, RadialGrid& grid) {
+          water.update(0.1f);
+          root().Update();
+          const Hydrax::Mesh::POS_NORM_UV_VERTEX* v = grid._getNormalVertices();
+          for (int k = 0; k < 7; k++) EXPECT_NEAR(v[k].y, 0.1f * (5 + v[k].x) * 2, 1e-4) << k;
+          // Fewer than four steps: q is 0 and the centre's normal is the zero vector.
+          EXPECT_EQ(Ogre::Vector3(v[0].nx, v[0].ny, v[0].nz), Ogre::Vector3::ZERO);
+          // Circle 0's step 0 takes the centre as its previous neighbour, not step 2 of its circle.
+          auto at = [&](int k) { return Ogre::Vector3(v[k].x, v[k].y, v[k].z); };
+          const Ogre::Vector3 expected = (at(2) - at(0)).crossProduct(at(0) - at(3));
+          EXPECT_NEAR(v[1].nx, expected.x, 1e-4);
+          EXPECT_NEAR(v[1].ny, expected.y, 1e-4);
+          EXPECT_NEAR(v[1].nz, expected.z, 1e-4);
+          // The outer circle keeps its normals.
+          EXPECT_EQ(v[4].ny, -1);
+          EXPECT_FLOAT_EQ(grid.getHeigth(Ogre::Vector2(2, 9)), 0.1f * 2 * 2 + 1);
+        },
+        new TestNoise(0, 0.1f));
   });
 }
 

@@ -24,17 +24,16 @@ TEST_F(WaterTest, CreateLogsItsStepsInOrderAndTwiceOnlySaysSo) {
     EXPECT_TRUE(log.has("Module isn't set, skipping..."));
     EXPECT_FALSE(water->isCreated());
 
-    water->setModule(new Hydrax::Module::ProjectedGrid(water.get(), new TestNoise, waterPlane(), MaterialManager::NM_VERTEX,
-                                                       gridOptions(16)));
+    water->setModule(new Hydrax::Module::ProjectedGrid(water.get(), new TestNoise, waterPlane(),
+                                                       MaterialManager::NM_VERTEX, gridOptions(16)));
     log.lines.clear();
     water->create();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Creating module...", "Creating ProjectedGridVertex module.",
-                                                   "ProjectedGridVertex created.", "Module created.",
-                                                   "Initializating RTT Manager...", "RTT manager initialized.",
-                                                   "Registring device restored listener...",
-                                                   "Device restored listener registred.", "Creating materials...",
-                                                   "Materials created.", "Creating water mesh...",
-                                                   "Water mesh created."}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{
+                  "Creating module...", "Creating ProjectedGridVertex module.", "ProjectedGridVertex created.",
+                  "Module created.", "Initializating RTT Manager...", "RTT manager initialized.",
+                  "Registring device restored listener...", "Device restored listener registred.",
+                  "Creating materials...", "Materials created.", "Creating water mesh...", "Water mesh created."}));
     EXPECT_TRUE(water->isCreated());
     Ogre::Entity* entity = water->getMesh()->getEntity();
     log.lines.clear();
@@ -164,6 +163,33 @@ TEST_F(WaterTest, TheUnderwaterTestComparesWithTheMarginAndWithoutAModuleUsesMin
   });
 }
 
+TEST_F(WaterTest, AnErrorInTheFrameStepIsLoggedOnceAndTheFrameGoesOn) {
+  onVm([&] {
+    KQ7::SScene* scene = root().CreateScene("water");
+    View view = makeView(scene, "eye", 10);
+    {  // The water goes before its scene.
+      Hydrax::Hydrax water(scene->GetOgreScenePointer(), view.ogre());
+      auto* module = new TestModule(0);
+      water.setModule(module);
+      water.create();
+      HydraxLines log;
+      module->failure = "the surface broke";
+      for (int i = 0; i < 3; i++) root().Update();
+      EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "the surface broke"), 1);
+      EXPECT_EQ(module->steps.size(), 3u);
+      module->failure = "";
+      root().Update();
+      EXPECT_EQ(module->steps.size(), 4u);
+      // Without a module the created water draws nothing of its own and removes cleanly.
+      water.setModule(nullptr);
+      root().Update();
+      EXPECT_EQ(water.getModule(), nullptr);
+      water.remove();
+    }
+    root().DeleteScene(scene);
+  });
+}
+
 TEST_F(WaterTest, ComponentsDropWhatTheirPrerequisitesLack) {
   onVm([&] {
     KQ7::SScene* scene = root().CreateScene("water");
@@ -216,7 +242,7 @@ TEST_F(WaterTest, OneWaterAtATimeAndCreatingAHundredTimesLeavesNothingBehind) {
     const size_t meshesBefore = meshCount();
     for (int round = 0; round < 3; round++) {
       {  // The water goes before its scene.
-      Hydrax::Hydrax water(manager, view.ogre());
+        Hydrax::Hydrax water(manager, view.ogre());
         EXPECT_EQ(errorText([&] { Hydrax::Hydrax second(manager, view.ogre()); }),
                   "Only one water object can exist at a time");
         try {
@@ -224,8 +250,8 @@ TEST_F(WaterTest, OneWaterAtATimeAndCreatingAHundredTimesLeavesNothingBehind) {
         } catch (const Ogre::InvalidStateException& e) {
           EXPECT_EQ(e.getSource(), "Hydrax::Hydrax");
         }
-        water.setModule(new Hydrax::Module::ProjectedGrid(&water, new TestNoise, waterPlane(), MaterialManager::NM_VERTEX,
-                                                          gridOptions(8)));
+        water.setModule(new Hydrax::Module::ProjectedGrid(&water, new TestNoise, waterPlane(),
+                                                          MaterialManager::NM_VERTEX, gridOptions(8)));
         for (int i = 0; i < 100 / 3 + 1; i++) {
           water.create();
           water.update(0.1f);

@@ -26,12 +26,12 @@ Hydrax::Hydrax(Ogre::SceneManager* sceneManager, Ogre::Viewport* viewport)
     : mCreated(false), mVisible(true), mListenerInsertPosition(0), mComponents(HYDRAX_COMPONENTS_NONE),
       mPolygonMode(Ogre::PM_SOLID), mPosition(Ogre::Vector3::ZERO), mPlanesError(0), mFullReflectionDistance(1e11f),
       mGlobalTransparency(0.05f), mWaterColor(0, 0.1f, 0.172f), mNormalDistortion(0.09f), mSunPosition(5000, 3000, 1),
-      mSunStrength(1.75f), mSunArea(150), mSunColor(1, 0.75f, 0.25f), mFoamMaxDistance(75000000),
-      mFoamScale(0.0075f), mFoamStart(0), mFoamTransparency(1), mDepthLimit(0), mDistLimit(0), mSmoothPower(30),
-      mCausticsScale(10), mCausticsPower(1), mCausticsEnd(0.55f), mGodRaysExposure(0.76f, 2.46f, 2.29f),
-      mGodRaysIntensity(0.015f), mUnderwaterCameraSwitchDelta(1.25f), mIsCurrentFrameUnderwater(false),
-      mModule(nullptr), mSceneManager(sceneManager), mTimeMultiplier(1), mPendingTime(0),
-      mRttVisibilityMask(0xFFFFFFFF), mCamera(nullptr), mCameraNode(nullptr), mDeviceLost(false) {
+      mSunStrength(1.75f), mSunArea(150), mSunColor(1, 0.75f, 0.25f), mFoamMaxDistance(75000000), mFoamScale(0.0075f),
+      mFoamStart(0), mFoamTransparency(1), mDepthLimit(0), mDistLimit(0), mSmoothPower(30), mCausticsScale(10),
+      mCausticsPower(1), mCausticsEnd(0.55f), mGodRaysExposure(0.76f, 2.46f, 2.29f), mGodRaysIntensity(0.015f),
+      mUnderwaterCameraSwitchDelta(1.25f), mIsCurrentFrameUnderwater(false), mModule(nullptr),
+      mSceneManager(sceneManager), mTimeMultiplier(1), mPendingTime(0), mRttVisibilityMask(0xFFFFFFFF),
+      mCamera(nullptr), mCameraNode(nullptr), mDeviceLost(false) {
   if (sExists) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "Only one water object can exist at a time", "Hydrax::Hydrax");
   }
@@ -159,7 +159,7 @@ void Hydrax::remove() {
   mMaterialManager->removeMaterials();
   mRttManager->removeAll();
   mGodRaysManager->remove();
-  mModule->remove();
+  if (mModule) mModule->remove();
   mTextureManager->remove();
   mCreated = false;
 }
@@ -208,7 +208,7 @@ bool Hydrax::isComponent(const HydraxComponent& component) const {
 
 void Hydrax::setModule(Module::Module* module, const bool& deleteOldModule) {
   if (mModule) {
-    if (mModule->getNormalMode() != module->getNormalMode()) {
+    if (module && mModule->getNormalMode() != module->getNormalMode()) {
       mMaterialManager->createMaterials(mComponents, module->getNormalMode());
       if (_materialExists(MaterialManager::MAT_WATER)) _setMeshMaterial(MaterialManager::MAT_WATER);
     }

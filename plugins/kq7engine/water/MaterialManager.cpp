@@ -28,7 +28,8 @@ void MaterialManager::addCompositor(Ogre::Viewport*) {}
 
 void MaterialManager::removeCompositor(Ogre::Viewport*) {}
 
-void MaterialManager::setGpuProgramParameter(const GpuProgram&, const MaterialType&, const std::string&, const float&) {}
+void MaterialManager::setGpuProgramParameter(const GpuProgram&, const MaterialType&, const std::string&, const float&) {
+}
 
 void MaterialManager::setGpuProgramParameter(const GpuProgram&, const MaterialType&, const std::string&,
                                              const Ogre::Vector2&) {}

@@ -58,8 +58,7 @@ ProjectedGrid::ProjectedGrid(Hydrax* hydrax, Noise::Noise* noise, const Ogre::Pl
       mRange(Ogre::Matrix4::IDENTITY), mBasePlane(basePlane), mProjectingCamera(nullptr), mTmpRndrngCamera(nullptr),
       mProjectingNode(nullptr), mTmpRndrngNode(nullptr), mNormal(basePlane.normal), mPos(Ogre::Vector3::ZERO),
       mLastPosition(Ogre::Vector3::ZERO), mLastOrientation(Ogre::Quaternion::IDENTITY),
-      mLastPlacement(Ogre::Vector3::ZERO), mLastMinMax(false), mForceOnce(false), mReprojections(0),
-      mHydrax(hydrax) {
+      mLastPlacement(Ogre::Vector3::ZERO), mLastMinMax(false), mForceOnce(false), mReprojections(0), mHydrax(hydrax) {
   mUpperBoundPlane.normal = Ogre::Vector3::ZERO;
   mLowerBoundPlane.normal = Ogre::Vector3::ZERO;
   for (Ogre::Vector4& corner : mCorners) corner = Ogre::Vector4::ZERO;
@@ -297,7 +296,8 @@ bool ProjectedGrid::_getMinMax(const Ogre::Camera* camera, Ogre::Matrix4* range)
   Ogre::Vector3 aim;
   if (n.dotProduct(v) < 0 || n.dotProduct(p) < 0) {
     const float denominator = n.dotProduct(v);
-    const float t = std::fabs(denominator) < FLT_EPSILON ? 0 : std::fabs((n.dotProduct(p) + mBasePlane.d) / denominator);
+    const float t =
+        std::fabs(denominator) < FLT_EPSILON ? 0 : std::fabs((n.dotProduct(p) + mBasePlane.d) / denominator);
     aim = p + t * v;
   } else {
     Ogre::Vector3 mirrored = v - 2 * v.dotProduct(n) * n;

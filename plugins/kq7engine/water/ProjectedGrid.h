@@ -40,8 +40,8 @@ class ProjectedGrid : public Module {
     Options(const int& complexity, const float& strength, const float& elevation, const bool& smooth,
             const bool& forceRecalculateGeometry, const bool& choppyWaves, const float& choppyStrength)
         : Complexity(complexity), Strength(strength), Elevation(elevation), Smooth(smooth),
-          ForceRecalculateGeometry(forceRecalculateGeometry), ChoppyWaves(choppyWaves),
-          ChoppyStrength(choppyStrength) {}
+          ForceRecalculateGeometry(forceRecalculateGeometry), ChoppyWaves(choppyWaves), ChoppyStrength(choppyStrength) {
+    }
   };
 
   ProjectedGrid(Hydrax* hydrax, Noise::Noise* noise, const Ogre::Plane& basePlane,

@@ -86,8 +86,8 @@ RadialGrid::Options RadialGrid::_clamped(const Options& options) {
     logMessage("RadialGrid Steps " + std::to_string(options.Steps) + " used as " + std::to_string(clamped.Steps) + ".");
   }
   if (clamped.Circles != options.Circles) {
-    logMessage("RadialGrid Circles " + std::to_string(options.Circles) + " used as " +
-               std::to_string(clamped.Circles) + ".");
+    logMessage("RadialGrid Circles " + std::to_string(options.Circles) + " used as " + std::to_string(clamped.Circles) +
+               ".");
   }
   return clamped;
 }
@@ -99,7 +99,8 @@ void RadialGrid::_setPositions() {
   const float radius = mOptions.Radius;
   auto spacing = [&](const int& k) {
     const float x = static_cast<float>(k);
-    return mOptions.StepSizeLin * x + mOptions.StepSizeCube * std::pow(x, 3.0f) + mOptions.StepSizeFive * std::pow(x, 5.0f);
+    return mOptions.StepSizeLin * x + mOptions.StepSizeCube * std::pow(x, 3.0f) +
+           mOptions.StepSizeFive * std::pow(x, 5.0f);
   };
   const float scale = radius / spacing(circles);
   const float turn = Ogre::Math::TWO_PI / static_cast<float>(steps);
@@ -225,8 +226,9 @@ void RadialGrid::_calculeNormals() {
   }
   for (int i = 1; i < circles - 1; i++) {
     for (int k = 1 + i * steps; k <= (i + 1) * steps; k++) {
-      setNormal(k, (position(v[k + 1]) - position(v[k - 1]))
-                       .crossProduct(position(v[k - steps]) - position(v[k + steps - 1])));
+      setNormal(
+          k,
+          (position(v[k + 1]) - position(v[k - 1])).crossProduct(position(v[k - steps]) - position(v[k + steps - 1])));
     }
   }
 }

@@ -40,8 +40,8 @@ class RadialGrid : public Module {
         : Steps(250), Circles(250), Radius(100), Smooth(false), ChoppyWaves(true), ChoppyStrength(3.5f),
           StepSizeCube(0.00001f), StepSizeFive(0), StepSizeLin(0.1f), Strength(32.5f) {}
     Options(const int& steps, const int& circles, const float& radius, const bool& smooth, const bool& choppyWaves,
-            const float& choppyStrength, const float& stepSizeCube, const float& stepSizeFive,
-            const float& stepSizeLin, const float& strength)
+            const float& choppyStrength, const float& stepSizeCube, const float& stepSizeFive, const float& stepSizeLin,
+            const float& strength)
         : Steps(steps), Circles(circles), Radius(radius), Smooth(smooth), ChoppyWaves(choppyWaves),
           ChoppyStrength(choppyStrength), StepSizeCube(stepSizeCube), StepSizeFive(stepSizeFive),
           StepSizeLin(stepSizeLin), Strength(strength) {}
