@@ -35,7 +35,7 @@ Hydrax::Hydrax(Ogre::SceneManager* sceneManager, Ogre::Viewport* viewport)
   if (sExists) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "Only one water object can exist at a time", "Hydrax::Hydrax");
   }
-  mViewports.push_back(viewport);
+  if (viewport) mViewports.push_back(viewport);
   mMesh.reset(new Mesh(this));
   mMaterialManager.reset(new MaterialManager(this));
   mRttManager.reset(new RttManager(this));
