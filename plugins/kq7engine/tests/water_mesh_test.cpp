@@ -94,7 +94,7 @@ TEST_F(WaterMeshTest, BeforeCreateOnlyTheNameAndOptionsLiveAndCreateBuildsTheDef
 TEST_F(WaterMeshTest, AFiniteGridIsCentredWithTheHalfSizeTruncatedAndAnswersWhereAPointLies) {
   onVm([&] {
     withMesh(Ogre::Vector3(500, 1, 300), Mesh::Options(4, Hydrax::Size(201, 50), 2, 3),
-             [&](Hydrax::Hydrax&, Mesh& mesh) {
+             [&](Hydrax::Hydrax& water, Mesh& mesh) {
                mesh.create();
                EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(400, 1, 275));
                EXPECT_EQ(mesh.getHardwareVertexBuffer()->getVertexSize(), 20u);
@@ -109,6 +109,10 @@ TEST_F(WaterMeshTest, AFiniteGridIsCentredWithTheHalfSizeTruncatedAndAnswersWher
                EXPECT_EQ(mesh.getObjectSpacePosition(Ogre::Vector3(400, 1, 275)), Ogre::Vector3::ZERO);
                mesh.setOptions(Mesh::Options(4, Hydrax::Size(3, 5), 2, 3));
                EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(499, 1, 298));
+               // A water that is not created only keeps its new position.
+               water.setPosition(Ogre::Vector3(10, 2, 10));
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(499, 1, 298));
+               EXPECT_EQ(water.getPosition(), Ogre::Vector3(10, 2, 10));
                mesh.getSceneNode()->setPosition(0, 0, 0);
                mesh.setOptions(Mesh::Options(4, Hydrax::Size(3, 5), 8, 3));
                EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3::ZERO);

@@ -123,6 +123,9 @@ TEST_F(WaterRadialTest, RingsFollowTheSpacingAndTheCentreSitsOffByTheTruncatedHa
                EXPECT_NE(mesh.getSubMesh(), nullptr);
                EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 41u);
                EXPECT_EQ(mesh.getMaterialName(), "BaseWhiteNoLighting");
+               // A created water's new position moves the node by the truncated half size (40 x 40 here).
+               water.setPosition(Ogre::Vector3(10, 2, 10));
+               EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(-10, 2, -10));
                root().Update();
              });
   });
@@ -155,6 +158,31 @@ TEST_F(WaterRadialTest, HeightsAndNormalsTakeTheirNeighboursByPlainIndex) {
           // The outer circle keeps its normals.
           EXPECT_EQ(v[4].ny, -1);
           EXPECT_FLOAT_EQ(grid.getHeigth(Ogre::Vector2(2, 9)), 0.1f * 2 * 2 + 1);
+        },
+        new TestNoise(0, 0.1f));
+  });
+}
+
+TEST_F(WaterRadialTest, SmoothingTakesItsNeighboursByPlainIndexWithoutTheCentre) {
+  onVm([&] {
+    RadialGrid::Options options;
+    options.Steps = 4;
+    options.Circles = 3;
+    options.Radius = 10;
+    options.Smooth = true;
+    options.ChoppyWaves = false;
+    options.Strength = 1;
+    withGrid(
+        Ogre::Vector3(5, 0, 0), MaterialManager::NM_VERTEX, options,
+        [&](Hydrax::Hydrax& water, RadialGrid& grid) {
+          root().Update();
+          const Hydrax::Mesh::POS_NORM_UV_VERTEX* v = grid._getNormalVertices();
+          auto raw = [&](int k) { return 0.1f * (5 + v[k].x); };
+          // Index 5 is step 0 of circle 1; its "left" neighbour 4 is the last step of circle 0.
+          EXPECT_NEAR(v[5].y, 0.2f * (raw(5) + raw(6) + raw(4) + raw(9) + raw(1)), 1e-5);
+          // Circle 0 and the centre are not smoothed.
+          for (int k : {0, 1, 2, 3, 4}) EXPECT_NEAR(v[k].y, raw(k), 1e-5) << k;
+          EXPECT_NEAR(v[7].y, raw(7), 1e-5);
         },
         new TestNoise(0, 0.1f));
   });
