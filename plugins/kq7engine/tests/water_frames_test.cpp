@@ -64,8 +64,12 @@ TEST_F(WaterFramesTest, AFlatSurfaceIsWhiteBelowThePredictedHorizon) {
           kHeight / 2.0 * (1 - std::tan(Ogre::Degree(20).valueRadians()) / std::tan(Ogre::Degree(22.5).valueRadians()));
       for (int x : {2, kWidth / 2, kWidth - 3}) {
         for (int y = 0; y < kHeight; y++) {
-          if (y < horizon - 2) EXPECT_TRUE(isBackground(pixelAt(view.window, x, y))) << x << " " << y;
-          if (y > horizon + 2) EXPECT_TRUE(isWhite(pixelAt(view.window, x, y))) << x << " " << y;
+          if (y < horizon - 2) {
+            EXPECT_TRUE(isBackground(pixelAt(view.window, x, y))) << x << " " << y;
+          }
+          if (y > horizon + 2) {
+            EXPECT_TRUE(isWhite(pixelAt(view.window, x, y))) << x << " " << y;
+          }
         }
       }
       EXPECT_TRUE(frameMatches(view.window, "w07_flat"));

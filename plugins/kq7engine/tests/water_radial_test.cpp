@@ -174,7 +174,7 @@ TEST_F(WaterRadialTest, SmoothingTakesItsNeighboursByPlainIndexWithoutTheCentre)
     options.Strength = 1;
     withGrid(
         Ogre::Vector3(5, 0, 0), MaterialManager::NM_VERTEX, options,
-        [&](Hydrax::Hydrax& water, RadialGrid& grid) {
+        [&](Hydrax::Hydrax&, RadialGrid& grid) {
           root().Update();
           const Hydrax::Mesh::POS_NORM_UV_VERTEX* v = grid._getNormalVertices();
           auto raw = [&](int k) { return 0.1f * (5 + v[k].x); };
