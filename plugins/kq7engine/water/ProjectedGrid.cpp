@@ -216,13 +216,15 @@ void ProjectedGrid::_refreshHeights(const Ogre::Camera* camera, const Ogre::Vect
   if (!mVertices.empty()) {
     // The choppy displacement moved only x and z: those come back from the copy, y is new and the
     // normals are formed again.
-    if (_choppy() && _hasChoppyCopy()) {
-      for (size_t k = 0; k < mVertices.size(); k++) {
-        mVertices[k].x = mChoppyVertices[k].x;
-        mVertices[k].z = mChoppyVertices[k].z;
+    const bool restore = _choppy() && _hasChoppyCopy();
+    for (size_t k = 0; k < mVertices.size(); k++) {
+      Mesh::POS_NORM_UV_VERTEX& v = mVertices[k];
+      if (restore) {
+        v.x = mChoppyVertices[k].x;
+        v.z = mChoppyVertices[k].z;
       }
+      v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
     }
-    for (Mesh::POS_NORM_UV_VERTEX& v : mVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   } else {
     for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   }
