@@ -12,8 +12,14 @@
 
 namespace Hydrax {
 
+class Hydrax;
+
 class CfgFileManager {
  public:
+  explicit CfgFileManager(Hydrax* hydrax) : mHydrax(hydrax) {}
+
+  Hydrax* getHydrax() const { return mHydrax; }
+
   static std::string _getCfgString(const std::string& name, const int& value);
   static std::string _getCfgString(const std::string& name, const float& value);
   static std::string _getCfgString(const std::string& name, const bool& value);
@@ -32,6 +38,9 @@ class CfgFileManager {
 
   // Exact comparison: same length, same bytes.
   static bool _isStringInList(const std::vector<std::string>& list, const std::string& text);
+
+ private:
+  Hydrax* mHydrax;
 };
 
 }  // namespace Hydrax

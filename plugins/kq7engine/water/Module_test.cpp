@@ -157,8 +157,8 @@ TEST_F(WaterModuleTest, BaseAnswersAndTheSimpleGridsNamesAndVertexTypes) {
     TestModule module(nullptr, row.mode);
     EXPECT_EQ(module.getName(), std::string("SimpleGrid") + row.suffix);
     EXPECT_EQ(module.getNormalMode(), row.mode);
-    EXPECT_EQ(module.getMeshOptions().MeshVertexType, row.vertexType);
-    EXPECT_EQ(module.getMeshOptions().MeshSize, Hydrax::Size(100, 80));
+    EXPECT_EQ(module.getMeshOptions().VertexType, row.vertexType);
+    EXPECT_EQ(module.getMeshOptions().Size, Hydrax::Size(100, 80));
     EXPECT_EQ(module.getHeigth(Ogre::Vector2(3, 4)), -1);
     EXPECT_FALSE(module._createGeometry(nullptr));
   }

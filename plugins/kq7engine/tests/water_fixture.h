@@ -1,0 +1,93 @@
+// What the water's rendering tests share: a noise and a module that record what the water asks of
+// them, the water's log lines, and windows with one camera each.
+#pragma once
+
+#include <OgreException.h>
+#include <OgreLogManager.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Hydrax.h"
+#include "KQ7Camera.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "ProjectedGrid.h"
+#include "engine_fixture.h"
+
+namespace water_test {
+
+// A noise of one height everywhere, or of a plane sloping along x; it counts its time steps.
+class TestNoise : public Hydrax::Noise::Noise {
+ public:
+  explicit TestNoise(float height = 0, float slope = 0) : Noise("Test", false), height(height), slope(slope) {}
+  void update(const float& dt) override { steps.push_back(dt); }
+  float getValue(const float& x, const float&) override { return height + slope * x; }
+
+  float height, slope;
+  std::vector<float> steps;
+};
+
+// A module of the base's behaviour with a fixed height; it records what the water asks of it.
+class TestModule : public Hydrax::Module::Module {
+ public:
+  explicit TestModule(float height = 0)
+      : Module("TestModule", new TestNoise, Hydrax::Mesh::Options(8, Hydrax::Size(0, 0), 10, 1),
+               Hydrax::MaterialManager::NM_VERTEX),
+        height(height) {}
+  void update(const float& dt, const Ogre::Camera* camera) override {
+    Module::update(dt, camera);
+    steps.push_back(dt);
+    if (!failure.empty()) OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, failure, "TestModule::update");
+  }
+  float getHeigth(const Ogre::Vector2& position) override {
+    asked.push_back(position);
+    return height;
+  }
+
+  float height;
+  // A text here makes update raise OGRE's exception with it.
+  std::string failure;
+  std::vector<float> steps;
+  std::vector<Ogre::Vector2> asked;
+};
+
+// The water's "[Hydrax] " lines of OGRE's default log, in order.
+class HydraxLines : public Ogre::LogListener {
+ public:
+  HydraxLines() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+  ~HydraxLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override {
+    if (message.rfind("[Hydrax] ", 0) == 0) lines.push_back(message.substr(9));
+  }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::vector<std::string> lines;
+};
+
+class WaterTest : public EngineTest {
+ protected:
+  // A window with a scene and one camera filling it; cameras stand at the given heights.
+  struct View {
+    KQ7::SWindow* window;
+    KQ7::SCamera* camera;
+    KQ7::SViewPort* viewport;
+    Ogre::Viewport* ogre() const { return viewport->GetOgreViewPortPointer(); }
+  };
+  View makeView(KQ7::SScene* scene, const std::string& name, float height, int width = 64, int heightPixels = 48) {
+    View view;
+    view.window = makeRenderWindow(width, heightPixels, name);
+    view.camera = scene->CreateCamera(name);
+    view.camera->SetPosition(Ogre::Vector3(0, height, 0));
+    view.viewport = view.window->CreateViewport(view.camera, 0, 0, 0, 1, 1);
+    return view;
+  }
+  static Ogre::Plane waterPlane() { return Ogre::Plane(Ogre::Vector3::UNIT_Y, 0); }
+  static Hydrax::Module::ProjectedGrid::Options gridOptions(int complexity) {
+    Hydrax::Module::ProjectedGrid::Options options;
+    options.Complexity = complexity;
+    return options;
+  }
+};
+
+}  // namespace water_test

@@ -1,0 +1,122 @@
+// The unbounded water plane: a square grid projected from the camera onto the water, dense near
+// the viewer and sparse toward the horizon, moved every frame by the module's noise. Made by the
+// water component; driven by the water object.
+#pragma once
+
+#include <OgreCamera.h>
+#include <OgrePlane.h>
+#include <OgreVector.h>
+
+#include <vector>
+
+#include "Mesh.h"
+#include "Module.h"
+
+namespace Hydrax {
+
+class Hydrax;
+
+namespace Module {
+
+class ProjectedGrid : public Module {
+ public:
+  struct Options {
+    // Vertices along each side of the grid.
+    int Complexity;
+    // Noise value x Strength is the height above the plane.
+    float Strength;
+    // Least height of the projector above the plane, on top of Strength.
+    float Elevation;
+    bool Smooth;
+    // Re-projects every frame even when the camera stands still.
+    bool ForceRecalculateGeometry;
+    // Sideways displacement, vertex-normal mode only.
+    bool ChoppyWaves;
+    float ChoppyStrength;
+
+    Options()
+        : Complexity(256), Strength(35.0f), Elevation(50.0f), Smooth(false), ForceRecalculateGeometry(false),
+          ChoppyWaves(true), ChoppyStrength(3.75f) {}
+    Options(const int& complexity, const float& strength, const float& elevation, const bool& smooth,
+            const bool& forceRecalculateGeometry, const bool& choppyWaves, const float& choppyStrength)
+        : Complexity(complexity), Strength(strength), Elevation(elevation), Smooth(smooth),
+          ForceRecalculateGeometry(forceRecalculateGeometry), ChoppyWaves(choppyWaves), ChoppyStrength(choppyStrength) {
+    }
+  };
+
+  ProjectedGrid(Hydrax* hydrax, Noise::Noise* noise, const Ogre::Plane& basePlane,
+                const MaterialManager::NormalMode& normalMode);
+  ProjectedGrid(Hydrax* hydrax, Noise::Noise* noise, const Ogre::Plane& basePlane,
+                const MaterialManager::NormalMode& normalMode, const Options& options);
+  ~ProjectedGrid() override;
+
+  void create() override;
+  void remove() override;
+  void update(const float& timeSinceLastFrame, const Ogre::Camera* renderingCamera) override;
+  void setOptions(const Options& options);
+  float getHeigth(const Ogre::Vector2& position) override;
+  void saveCfg(std::string& data) override;
+  bool loadCfg(Ogre::ConfigFile& cfgFile) override;
+
+  const Options& getOptions() const { return mOptions; }
+  // What tests read of the projector and the grid.
+  const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const { return mVertices.empty() ? nullptr : mVertices.data(); }
+  const Mesh::POS_UV_VERTEX* _getPositionVertices() const { return mUVVertices.empty() ? nullptr : mUVVertices.data(); }
+  // Whether the choppy copy holds the grid of the last projection (a projection without choppy
+  // waves makes none, and the displacement waits for the next one that does).
+  bool _hasChoppyCopy() const { return !mStepDistances.empty(); }
+  const Ogre::Camera* _getProjectingCamera() const { return mProjectingCamera; }
+  const Ogre::Camera* _getTemporaryCamera() const { return mTmpRndrngCamera; }
+  int _getReprojections() const { return mReprojections; }
+
+ private:
+  void _setDisplacementAmplitude(const float& amplitude);
+  bool _getMinMax(const Ogre::Camera* camera, Ogre::Matrix4* range);
+  Ogre::Vector4 _calculeWorldPosition(const Ogre::Vector2& uv, const Ogre::Matrix4& range, const Ogre::Matrix4& view);
+  bool _renderGeometry(const Ogre::Camera* camera, const Ogre::Matrix4& range, const Ogre::Matrix4& view,
+                       const Ogre::Vector3& cameraPosition);
+  // The heights of the whole grid at the camera's place, smoothed, lit and displaced.
+  void _refreshHeights(const Ogre::Camera* camera, const Ogre::Vector3& cameraPosition);
+  void _smooth();
+  void _calculeNormals();
+  void _performChoppyWaves(const Ogre::Camera* camera);
+  // The horizontal spacings the choppy waves scale by, from the copy: they change only when the
+  // grid is projected again.
+  void _measureChoppyDistances();
+  bool _choppy() const;
+  void _upload();
+  // A complexity the index type and the step 1 / (n - 1) can take, with a line when it changed.
+  static Options _clamped(const Options& options);
+
+  std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
+  std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
+  std::vector<Mesh::POS_NORM_UV_VERTEX> mChoppyVertices;
+  std::vector<float> mRowDistances;
+  std::vector<float> mStepDistances;
+  Ogre::Vector4 mCorners[4];
+  Ogre::Matrix4 mRange;
+  Ogre::Plane mBasePlane;
+  Ogre::Plane mUpperBoundPlane;
+  Ogre::Plane mLowerBoundPlane;
+  Ogre::Camera* mProjectingCamera;
+  Ogre::Camera* mTmpRndrngCamera;
+  Ogre::SceneNode* mProjectingNode;
+  Ogre::SceneNode* mTmpRndrngNode;
+  Ogre::Vector3 mNormal;
+  Ogre::Vector3 mPos;
+  Ogre::Vector3 mLastPosition;
+  Ogre::Quaternion mLastOrientation;
+  Ogre::Vector3 mLastPlacement;
+  bool mLastMinMax;
+  bool mForceOnce;
+  int mReprojections;
+  Options mOptions;
+  Hydrax* mHydrax;
+};
+
+// The mesh vertex type and name suffix of a normal mode.
+int _PG_getVertexTypeFromNormalMode(const MaterialManager::NormalMode& normalMode);
+std::string _PG_getNormalModeString(const MaterialManager::NormalMode& normalMode);
+
+}  // namespace Module
+}  // namespace Hydrax

@@ -1,0 +1,92 @@
+// The round water patch: concentric circles of vertices around the water position, spaced by a
+// polynomial of the circle number; the positions stay, the noise moves the heights every frame.
+// Made by the water component; driven by the water object.
+#pragma once
+
+#include <OgreCamera.h>
+#include <OgreVector.h>
+
+#include <vector>
+
+#include "Mesh.h"
+#include "Module.h"
+
+namespace Hydrax {
+
+class Hydrax;
+
+namespace Module {
+
+class RadialGrid : public Module {
+ public:
+  struct Options {
+    // Vertices on each circle.
+    int Steps;
+    int Circles;
+    // Radius of the outermost circle.
+    float Radius;
+    bool Smooth;
+    // Sideways displacement, vertex-normal mode only.
+    bool ChoppyWaves;
+    float ChoppyStrength;
+    // The weights of the circle spacing's cubic, fifth-power and linear terms.
+    float StepSizeCube;
+    float StepSizeFive;
+    float StepSizeLin;
+    // Noise value x Strength is the height.
+    float Strength;
+
+    Options()
+        : Steps(250), Circles(250), Radius(100), Smooth(false), ChoppyWaves(true), ChoppyStrength(3.5f),
+          StepSizeCube(0.00001f), StepSizeFive(0), StepSizeLin(0.1f), Strength(32.5f) {}
+    Options(const int& steps, const int& circles, const float& radius, const bool& smooth, const bool& choppyWaves,
+            const float& choppyStrength, const float& stepSizeCube, const float& stepSizeFive, const float& stepSizeLin,
+            const float& strength)
+        : Steps(steps), Circles(circles), Radius(radius), Smooth(smooth), ChoppyWaves(choppyWaves),
+          ChoppyStrength(choppyStrength), StepSizeCube(stepSizeCube), StepSizeFive(stepSizeFive),
+          StepSizeLin(stepSizeLin), Strength(strength) {}
+  };
+
+  RadialGrid(Hydrax* hydrax, Noise::Noise* noise, const MaterialManager::NormalMode& normalMode);
+  RadialGrid(Hydrax* hydrax, Noise::Noise* noise, const MaterialManager::NormalMode& normalMode,
+             const Options& options);
+  ~RadialGrid() override;
+
+  void create() override;
+  void remove() override;
+  // The camera is not used: the circles stay where they are.
+  void update(const float& timeSinceLastFrame, const Ogre::Camera* camera) override;
+  void setOptions(const Options& options);
+  float getHeigth(const Ogre::Vector2& position) override;
+  void saveCfg(std::string& data) override;
+  bool loadCfg(Ogre::ConfigFile& cfgFile) override;
+  bool _createGeometry(Mesh* mesh) const override;
+
+  const Options& getOptions() const { return mOptions; }
+  // What tests read of the grid.
+  const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const { return mVertices.empty() ? nullptr : mVertices.data(); }
+  const Mesh::POS_UV_VERTEX* _getPositionVertices() const { return mUVVertices.empty() ? nullptr : mUVVertices.data(); }
+
+ private:
+  // The x and z of every vertex from the radius and the spacing.
+  void _setPositions();
+  void _calculeNormals();
+  void _performChoppyWaves();
+  bool _hasVertices() const;
+  // Steps, circles and their product within what the index type and the normals' neighbours take,
+  // with a line for each that changed.
+  static Options _clamped(const Options& options);
+
+  std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
+  std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
+  std::vector<Mesh::POS_NORM_UV_VERTEX> mChoppyVertices;
+  Options mOptions;
+  Hydrax* mHydrax;
+};
+
+// The mesh vertex type and name suffix of a normal mode.
+int _RG_getVertexTypeFromNormalMode(const MaterialManager::NormalMode& normalMode);
+std::string _RG_getNormalModeString(const MaterialManager::NormalMode& normalMode);
+
+}  // namespace Module
+}  // namespace Hydrax
