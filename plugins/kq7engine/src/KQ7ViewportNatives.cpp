@@ -48,7 +48,9 @@ int create(const ViewportCall& call, SViewPort*) {
   if (channel == NIL) return call.refuse("KQ7ViewportCreate : Channel is NIL\n ");
   if (buffer == NIL) return call.refuse("KQ7ViewportCreate : Buffer is NIL\n ");
   float rect[4];
-  if (cameraValue == NIL || !readRectangle(call, 3, rect)) return call.refuse("KQ7ViewportCreate : Invalid parameters \n ");
+  if (cameraValue == NIL || !readRectangle(call, 3, rect)) {
+    return call.refuse("KQ7ViewportCreate : Invalid parameters \n ");
+  }
   SWindow* window = handleArg<SWindow>(m, buffer);
   SNode* node = handleArg<SNode>(m, cameraValue);
   if (!window || !node || node->GetNodeType() != SNode::TYPE_CAMERA) return call.answer(NIL);
@@ -62,7 +64,10 @@ int create(const ViewportCall& call, SViewPort*) {
   // The channel stays, under the block, for the new object.
   for (int i = 1; i < call.arity; i++) ww->MMpull(m);
   int k = zelm::pushPointer(m, viewport);
-  if (!k) k = ww->OBJcreate(m, KQ7VPTYPE, reinterpret_cast<intptr_t>(viewport), KQ7BUFFER, reinterpret_cast<intptr_t>(window));
+  if (!k) {
+    k = ww->OBJcreate(m, KQ7VPTYPE, reinterpret_cast<intptr_t>(viewport), KQ7BUFFER,
+                      reinterpret_cast<intptr_t>(window));
+  }
   if (k) {
     // A viewport no script can reach goes now, through its object when it got one.
     ww->OBJdelTH(m, KQ7VPTYPE, reinterpret_cast<intptr_t>(viewport));

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
@@ -172,7 +173,7 @@ class ViewportNativesTest : public EngineTest {
     return v == NIL ? -999999 : OTOI(v);
   }
   bool isNil(const std::string& expression) { return value(expression) == NIL; }
-  // The integers or floats of a tuple answer; empty for NIL.
+  // The integers of the expression's tuple, and the floats of a tuple; empty for NIL.
   std::vector<int> ints(const std::string& expression) {
     std::vector<int> out;
     const int32_t v = value(expression);
@@ -308,12 +309,14 @@ TEST_F(ViewportNativesTest, LayoutAndSwitchesReadBackAsScriptsSetThem) {
     EXPECT_EQ(intOf("KQ7ViewportSetPositionSize vp 0.25 0.5 0.5 0.25"), 1);
     const std::vector<float> rect = floats(value("KQ7ViewportGetPositionSize vp"));
     EXPECT_EQ(rect, (std::vector<float>{0.25f, 0.5f, 0.5f, 0.25f}));
-    for (const char* refused : {"KQ7ViewportSetPositionSize vp 0.0 0.0 nil 1.0", "KQ7ViewportSetPositionSize vp 0.0 0.0 0.0 1.0",
-                                "KQ7ViewportSetPositionSize vp 0.0 0.0 1.0 _testNan"}) {
+    for (const char* refused :
+         {"KQ7ViewportSetPositionSize vp 0.0 0.0 nil 1.0", "KQ7ViewportSetPositionSize vp 0.0 0.0 0.0 1.0",
+          "KQ7ViewportSetPositionSize vp 0.0 0.0 1.0 _testNan"}) {
       EXPECT_EQ(logs(refused), std::vector<std::string>{VP}) << refused;
     }
     EXPECT_FLOAT_EQ(viewport->GetWidth(), 0.5f);
-    for (const char* refused : {"KQ7ViewportResize vp 0 100", "KQ7ViewportResize vp 100 (-1)", "KQ7ViewportResize vp nil 100"}) {
+    for (const char* refused :
+         {"KQ7ViewportResize vp 0 100", "KQ7ViewportResize vp 100 (-1)", "KQ7ViewportResize vp nil 100"}) {
       int32_t answer = 0;
       EXPECT_EQ(logs(refused, &answer), std::vector<std::string>{LOWER}) << refused;
       EXPECT_EQ(answer, NIL);
