@@ -12,6 +12,7 @@
 #include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
+#include "KQ7ViewportNatives.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
 #include "lib2d/window_record.h"
@@ -26,7 +27,7 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package's issue adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadScene};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadScene};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));

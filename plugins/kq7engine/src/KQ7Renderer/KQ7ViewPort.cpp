@@ -67,7 +67,7 @@ SViewPort::~SViewPort() {
   delete hdr;
   hdr = nullptr;
   ClearCompositors();
-  if (camera) camera->SetCurrentViewPort(nullptr);
+  if (camera && camera->getCurrentViewPort() == this) camera->SetCurrentViewPort(nullptr);
   window->GetOgreRenderWindowPointer()->removeViewport(viewport->getZOrder());
 }
 
@@ -186,7 +186,8 @@ void SViewPort::SetHDRGamma(float const& gamma) {
 void SViewPort::releaseCamera() {
   if (!camera) return;
   window->RestoreStereoCamera(this);
-  camera->SetCurrentViewPort(nullptr);
+  // Another viewport may have taken the camera since; its link stays.
+  if (camera->getCurrentViewPort() == this) camera->SetCurrentViewPort(nullptr);
 }
 
 void SViewPort::SetCamera(SCamera* shown) {

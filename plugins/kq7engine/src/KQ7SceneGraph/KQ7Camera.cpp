@@ -7,6 +7,7 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
+#include "KQ7Window.h"
 
 namespace KQ7 {
 
@@ -33,12 +34,22 @@ SCamera::SCamera(SScene* scene, const std::string& name)
   camera->setAutoAspectRatio(true);
   GetOgreSceneNodePointer()->attachObject(camera);
   camera->setUseMinPixelSize(true);
+  // OGRE leaves a new camera's counts of the last frame unset: none was drawn yet.
+  camera->_notifyRenderedFaces(0);
+  camera->_notifyRenderedBatches(0);
 }
 
 SCamera::~SCamera() {
   SScene* scene = GetParentScene();
   if (scene->GetEnvironment()) scene->GetEnvironment()->UnregisterCamera(camera);
-  if (viewport) viewport->SetCamera(nullptr);
+  // Every viewport showing the camera lets go of it, not only the last one that took it.
+  if (SRoot* root = SRoot::getSingletonPtr()) {
+    for (const auto& window : root->GetRenderWindowList()) {
+      for (const auto& entry : window.second->GetViewportList()) {
+        if (entry.second->GetCamera() == this) entry.second->SetCamera(nullptr);
+      }
+    }
+  }
   camera->detachFromParent();
   scene->GetOgreScenePointer()->destroyCamera(camera);
 }
