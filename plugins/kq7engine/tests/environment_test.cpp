@@ -182,9 +182,8 @@ TEST_F(EnvironmentTest, TheSkyAndTheWaterAreOnOnlyWhileWantedAndTheEnvironmentIs
 TEST_F(EnvironmentTest, TwoViewportsOnOneWindowShareTheEnvironmentsListener) {
   onVm([&] {
     KQ7::SEnvironment* env = environment();
-    KQ7::SCamera* camera = scene->CreateCamera("eye");
-    KQ7::SViewPort* first = window->CreateViewport(camera, 0, 0, 0, 0.5f, 1);
-    KQ7::SViewPort* second = window->CreateViewport(camera, 1, 0.5f, 0, 0.5f, 1);
+    KQ7::SViewPort* first = window->CreateViewport(scene->CreateCamera("left"), 0, 0, 0, 0.5f, 1);
+    KQ7::SViewPort* second = window->CreateViewport(scene->CreateCamera("right"), 1, 0.5f, 0, 0.5f, 1);
     Ogre::RenderTarget* target = window->GetOgreRenderWindowPointer();
     env->RegisterViewport(second);
     env->RegisterViewport(first);
@@ -231,9 +230,8 @@ TEST_F(EnvironmentTest, TwoViewportsOnOneWindowShareTheEnvironmentsListener) {
 
 TEST_F(EnvironmentTest, DestroyedWithViewportsRegisteredItLetsGoOfTheWindow) {
   onVm([&] {
-    KQ7::SCamera* camera = scene->CreateCamera("eye");
-    KQ7::SViewPort* first = window->CreateViewport(camera, 0, 0, 0, 0.5f, 1);
-    KQ7::SViewPort* second = window->CreateViewport(camera, 1, 0.5f, 0, 0.5f, 1);
+    KQ7::SViewPort* first = window->CreateViewport(scene->CreateCamera("left"), 0, 0, 0, 0.5f, 1);
+    KQ7::SViewPort* second = window->CreateViewport(scene->CreateCamera("right"), 1, 0.5f, 0, 0.5f, 1);
     KQ7::SEnvironment* old = environment();
     old->RegisterViewport(first);
     old->RegisterViewport(second);
