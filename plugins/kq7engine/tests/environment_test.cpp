@@ -139,6 +139,8 @@ TEST_F(EnvironmentTest, FrameEventsDriveTheClockAndAlwaysTheLights) {
     for (int i = 0; i < 60; i++) EXPECT_TRUE(env->frameStarted(frameOf(1.0f / 60)));
     EXPECT_NEAR((env->GetUniversalClock()->GetJulianDay() - 2451545.0) * 86400, 60.0, 1e-3);
     EXPECT_DOUBLE_EQ(env->GetUniversalClock()->GetJulianSecond() - 211813488000.0, 60.0);
+    const KQ7::SDateTime date = env->GetDateTime();
+    EXPECT_EQ(date.hour * 10000 + date.minute * 100 + date.second, 120100);
 
     // Stopped by a pause or by a factor of 0, the clock stands, but a move of the place still
     // turns the lights at the next frame.

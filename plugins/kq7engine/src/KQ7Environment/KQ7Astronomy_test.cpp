@@ -94,6 +94,17 @@ TEST(AstronomyTest, DayNumbersAndDatesRoundTrip) {
   EXPECT_EQ(back.hour * 10000 + back.minute * 100 + back.second, 235958);
 }
 
+TEST(AstronomyTest, EveryWholeSecondOfADayReadsBackWhole) {
+  int wrong = 0;
+  for (int s = 0; s < 86400; s++) {
+    const SDateTime set(2026, 12, 28, s / 3600, s / 60 % 60, s % 60);
+    SDateTime read;
+    read.FromToJulianDateTime(set.ToJulianDateTime());
+    wrong += read.hour * 3600 + read.minute * 60 + read.second != s || read.day != 28;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(AstronomyTest, DatesBeyondTheIntegersStayDefined) {
   // Each gives what the formulas give, clamped where an integer would overflow; the sanitizer pass
   // sees no undefined conversion or overflow on the way.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "KQ7Astronomy.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Sky.h"
@@ -98,10 +97,7 @@ void SEnvironment::SetTimeSpeedFactor(const float& factor) {
 
 SDateTime SEnvironment::GetDateTime() const {
   SDateTime date;
-  if (!clock) return date;
-  double second = 0.0;
-  clock->GetGregorianDateTime(date.year, date.month, date.day, date.hour, date.minute, second);
-  date.second = TruncatedInt(second);
+  if (clock) date.FromToJulianDateTime(clock->GetJulianDay());
   return date;
 }
 

@@ -44,13 +44,13 @@ void SEnvironmentComponent::RegisterViewport(SViewPort* viewport) {
 }
 
 void SEnvironmentComponent::UnregisterViewport(SViewPort* viewport) {
-  auto it = std::find(viewports.begin(), viewports.end(), viewport);
-  if (it == viewports.end()) {
+  if (std::find(viewports.begin(), viewports.end(), viewport) == viewports.end()) {
     OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM, "Cannot find the viewport in the list of associated viewports!",
                 "SEnvironmentComponent::UnregisterViewport");
   }
   UnregisterViewportImpl(viewport);
-  viewports.erase(std::find(viewports.begin(), viewports.end(), viewport));
+  // Looked up again: the hook may have changed the list.
+  viewports.erase(std::remove(viewports.begin(), viewports.end(), viewport), viewports.end());
 }
 
 void SEnvironmentComponent::UnregisterCamera(Ogre::Camera* camera) { UnregisterCameraImpl(camera); }

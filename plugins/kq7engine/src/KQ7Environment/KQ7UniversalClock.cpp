@@ -65,8 +65,12 @@ double SDateTime::ToJulianDateTime() const {
 }
 
 void SDateTime::FromToJulianDateTime(const double& jd) {
+  // A Julian day near 2.45 million carries a time of day to some 40 microseconds only: a whole
+  // second set in it reads back a hair short, and truncated it would lose a second half of the
+  // time. Half a millisecond more keeps every whole second whole.
   double seconds = 0.0;
-  SAstronomy::GetGregorianDateTimeFromJulianDay(jd, year, month, day, hour, minute, seconds);
+  SAstronomy::GetGregorianDateTimeFromJulianDay(jd + 0.0005 / SUniversalClock::SECONDS_PER_DAY, year, month, day,
+                                                hour, minute, seconds);
   second = TruncatedInt(seconds);
 }
 

@@ -38,7 +38,7 @@ class SDateTime {
       : year(year), month(month), day(day), hour(hour), minute(minute), second(second) {}
 
   double ToJulianDateTime() const;
-  // The seconds are truncated toward zero.
+  // The seconds are truncated toward zero, every whole second set reading back whole.
   void FromToJulianDateTime(const double& jd);
 
   int year = 0;
