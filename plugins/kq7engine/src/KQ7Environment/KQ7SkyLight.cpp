@@ -46,7 +46,9 @@ void SSkyLight::SetEnable(const bool& enable) {
 }
 
 void SSkyLight::Update() {
-  const double julianDay = environment->GetUniversalClock()->GetJulianDay();
+  const SUniversalClock* clock = environment->GetUniversalClock();
+  if (!clock) return;
+  const double julianDay = clock->GetJulianDay();
   const float latitude = environment->GetLatitude().valueDegrees();
   const float longitude = environment->GetLongitude().valueDegrees();
   // A stopped clock at an unchanged place costs nothing per frame.
