@@ -6,6 +6,8 @@
 
 #include <strings.h>
 
+#include "KQ7Root.h"
+#include "KQ7ZELM.h"
 #include "partitions.h"
 
 namespace KQ7 {
@@ -79,6 +81,12 @@ bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out) {
 int32_t floatAnswer(float value) {
   if (std::isnan(value)) return NIL;
   return value == 0.0f ? ITOO(0) : FTOO(value);
+}
+
+bool refusedWhileRendering(const char* native) {
+  if (!zelmRoot || !zelmRoot->IsRendering()) return false;
+  ww->MMechostr(2, "%s: Can not be called in a render callback\n", native);
+  return true;
 }
 
 bool flagIsOne(int32_t value) { return value == ITOO(1); }

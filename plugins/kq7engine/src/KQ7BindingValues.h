@@ -42,6 +42,10 @@ bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out);
 // A float result: 0.0 is the integer 0, NaN is NIL, anything else its bits with bit 0 cleared.
 int32_t floatAnswer(float value);
 
+// Natives that change what the running frame draws wait for its end: true, with the native's
+// refusal logged at level 2, while the engine renders a frame.
+bool refusedWhileRendering(const char* native);
+
 // The three flag rules; NIL is false under each. Flag results are 1 or 0.
 bool flagIsOne(int32_t value);
 bool flagNonZero(int32_t value);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "KQ7BindingValues.h"
 #include "KQ7Exception.h"
 #include "KQ7Natives.h"
 #include "KQ7Root.h"
@@ -23,13 +24,6 @@ SWindow* stereoBuffer(Mmachine* m, int depth, const char* native) {
   SWindow* window = zelm::objectOf<SWindow>(m, ww->MMget(m, depth));
   if (!window) ww->MMechostr(2, "%s: the buffer is NIL or destroyed\n", native);
   return window;
-}
-
-// The stereo set-up is what the running frame draws with: these settings wait for its end.
-bool refusedWhileRendering(const char* native) {
-  if (!zelmRoot || !zelmRoot->IsRendering()) return false;
-  ww->MMechostr(2, "%s: Can not be called in a render callback\n", native);
-  return true;
 }
 
 // (buffer, F): a refusing setting of one float, NIL or NaN read as `nilValue` or `nanValue`.

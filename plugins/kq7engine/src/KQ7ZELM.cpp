@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7EnvironmentNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectTypes.h"
@@ -27,7 +28,7 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package's issue adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadScene};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadScene, ZELMloadEnvironment};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
@@ -164,6 +165,7 @@ int ZelmKq7engineLoadPlugin(Mmachine* m, CBmachine* table) {
 
 int ZelmKq7engineUnloadPlugin() {
   ww->MMechostr(16, " > Destroy KQ7Engine Resources\n");
+  KQ7::ZELMfreeEnvironment();
   ww->MMechostr(16, " > Deleting Root KQ7Engine\n");
   // The machine is closed: its objects are gone and must not be looked up.
   KQ7::mm = nullptr;

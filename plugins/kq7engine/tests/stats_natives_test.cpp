@@ -35,6 +35,8 @@ class StatsNativesTest : public EngineTest {
           sphere->SetPosition(position);
           sphere->SetScale(scale);
         });
+    // The scene's own ambient colour is the one its sun gives back at every recomputation.
+    scene->SetAmbientLight(scene->GetOgreScenePointer()->getAmbientLight());
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     scene->GetOgreScenePointer()->destroyCamera(bench.camera);
     KQ7::SCamera* camera = scene->CreateCamera("StatsCamera");

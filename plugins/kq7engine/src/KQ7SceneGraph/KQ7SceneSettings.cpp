@@ -266,7 +266,7 @@ void SScene::UpdateLightsShadowParameters() {
     light->UpdateShadowFarClipDistance(light->GetType() == Ogre::Light::LT_DIRECTIONAL ? extrusion : far);
   }
   if (!environment) return;
-  for (SSkyLight* sky : {environment->GetSun(), environment->GetMoon()}) {
+  for (SSkyLight* sky : std::initializer_list<SSkyLight*>{environment->GetSun(), environment->GetMoon()}) {
     if (!sky) continue;
     sky->UpdateShadowFarDistance(far);
     sky->UpdateShadowFarClipDistance(extrusion);
