@@ -26,7 +26,7 @@ int64_t iLastMousePos = -1;
 
 namespace {
 
-// The binding packages' loaders, in the order they run; each package's issue adds its row.
+// The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadScene, ZELMloadEnvironment};
 
