@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/text_split.h"
+#include "image_limit.h"
 #include "log.h"
 #include "net/host_address.h"
 #include "net/net_limits.h"
@@ -151,8 +152,8 @@ static bool applyPlugin(char** words, int) {
   return false;
 }
 
-// The network limits: each key sets one whole number; a value that is not one, or is negative, leaves
-// the default.
+// The limits of peers and files: each key sets one whole number; a value that is not one, or is
+// negative, leaves the default.
 struct LimitRow {
   const char* key;
   void (*set)(long long value);
@@ -166,6 +167,8 @@ static const LimitRow kLimitRows[] = {
     {"httpheadertimeout", [](long long v) { netLimits.httpHeaderSeconds = static_cast<int>(v); }},
     {"httpperpeer", [](long long v) { netLimits.httpConnectionsPerPeer = static_cast<int>(v); }},
     {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
+    // No image at all would be no limit but a fault of the file: 0 keeps the default.
+    {"imagemaxpixels", [](long long v) { imageMaxPixels = v > 0 ? v : IMAGE_MAX_PIXELS_DEFAULT; }},
 };
 
 static bool applyLimit(char** words, int) {

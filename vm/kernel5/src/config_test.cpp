@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "image_limit.h"
 #include "log.h"
 #include "net/host_address.h"
 #include "net/net_limits.h"
@@ -181,6 +182,16 @@ TEST_F(VbqIni, NetworkLimits) {
   netLimits = NetLimits();
   MAX_TAPE_SIZE = 262144 * 64;
   EXPECT_EQ(NLhttpBodyBudget(), 16 << 20) << "a quarter of 64 MiB";
+}
+
+TEST_F(VbqIni, ImageLimit) {
+  EXPECT_EQ(imageMaxPixels, 64 << 20) << "the default";
+  ini("imagemaxpixels 1000000\n");
+  LoadVbqIni();
+  EXPECT_EQ(SCimageMaxPixels(), 1000000);
+  ini("imagemaxpixels 0\n");
+  LoadVbqIni();
+  EXPECT_EQ(imageMaxPixels, 64 << 20) << "no image at all is no limit";
 }
 
 TEST_F(VbqIni, PluginsAreASet) {

@@ -7,6 +7,7 @@
 
 #include "display_modes.h"
 #include "host_paths.h"
+#include "image_limit.h"
 #include "machine.h"
 #include "machine_setup.h"
 #include "partitions.h"
@@ -79,6 +80,9 @@ const FixedExtra fixed[] = {
     {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
     {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
     {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
+    // The decoders' bounds: the largest image, and whether the heap can still give a block.
+    {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
+    {"MMroomFor", [] { return asPointer(&MMroomFor); }},
 };
 
 }  // namespace
