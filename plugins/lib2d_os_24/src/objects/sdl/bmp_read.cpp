@@ -213,19 +213,28 @@ bool BMPheaderBelieved(const char* native, const char* path) {
   FILE* f = fopen(path, "rb");
   // What can't be opened or is no BMP is left to the loader, which says so.
   if (!f) return true;
-  Header h;
-  bool read = readHeader(f, h);
+  uint8_t b[54] = {};
+  size_t got = fread(b, 1, sizeof b, f);
   int64_t size = fileBytes(f);
   fclose(f);
-  if (!read || h.signature != 0x4D42) return true;
-  int64_t width = h.width, rows = h.height < 0 ? -int64_t(h.height) : h.height, bits = h.bitsPerPixel;
-  uint32_t compression = h.compression;
-  if (h.infoSize == 12) {
+  auto u16 = [&b](int at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
+  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+  if (got < 26 || u16(0) != 0x4D42) return true;
+  uint32_t offset = u32(10), infoSize = u32(14);
+  int64_t width, rows, bits;
+  uint32_t compression = 0;
+  if (infoSize == 12) {
     // The old core header: 16-bit sides, then planes and depth.
-    width = uint32_t(h.width) & 0xFFFF;
-    rows = uint32_t(h.width) >> 16;
-    bits = uint32_t(h.height) >> 16;
-    compression = 0;
+    width = u16(18);
+    rows = u16(20);
+    bits = u16(24);
+  } else {
+    if (got < 34) return true;
+    width = int32_t(u32(18));
+    int64_t height = int32_t(u32(22));
+    rows = height < 0 ? -height : height;
+    bits = u16(28);
+    compression = u32(30);
   }
   if (!zelm::imageSizeAllowed(native, width, rows)) return false;
   // Plain rows and rows of bit fields have the size the header says; run-length rows are bounded
@@ -233,7 +242,7 @@ bool BMPheaderBelieved(const char* native, const char* path) {
   bool plain = compression == 0 || compression == 3 || compression == 6;
   if (!plain || width < 1 || rows < 1 || bits < 1 || bits > 32) return true;
   int64_t stride = (width * bits + 31) / 32 * 4;
-  if (int64_t(h.pixelOffset) + stride * rows <= size) return true;
+  if (int64_t(offset) + stride * rows <= size) return true;
   zelm::logRefusal(native, "the BMP file declares rows beyond its end");
   return false;
 }
