@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "image_limit.h"
 #include "machine_setup.h"
 #include "objects.h"
 #include "plugin_loader.h"
@@ -27,6 +28,9 @@ inline Mmachine* bootWith(std::initializer_list<const char*> keys) {
   static bool booted = false;
   if (!booted) {
     quietLog();
+    // A smaller bound than the default keeps every input quick under the sanitizers; the checks
+    // against it are the same.
+    imageMaxPixels = int64_t(1) << 22;
     SCiniDLLs();
     for (const char* key : keys) SCregistStaticPlugin(key);
     check(SCinit(&mzelm, 0x40000) == 0, "machine boot");

@@ -305,8 +305,11 @@ TEST_F(PdfTest, ImageFilesThatDoNotDecodeAreRefusedWithALine) {
         << name << "\n" << log->text();
   }
   ASSERT_EQ(value(save("images.pdf")), 0);
-  std::string images = shellOutput("pdfimages -list '" + path("images.pdf") + "' | awk 'NR > 2 { print $3, $4, $5, $6 }'");
-  EXPECT_EQ(images, "image 4 4 rgb\nimage 4 4 rgb\nsmask 4 4 gray\nimage 4 4 rgb\nimage 16 16 rgb\nimage 16 16 rgb\n");
+  // Decoded pixels, the PNG's alpha as a soft mask.
+  std::string images =
+      shellOutput("pdfimages -list '" + path("images.pdf") + "' | awk 'NR > 2 { print $3, $4, $5, $6 }'");
+  EXPECT_EQ(images,
+            "image 4 4 rgb\nimage 4 4 rgb\nsmask 4 4 gray\nimage 4 4 rgb\nimage 16 16 rgb\nimage 16 16 rgb\n");
 }
 
 TEST_F(PdfTest, DamagedFontsAreRefusedBeforeLibharuReadsThem) {

@@ -15,6 +15,8 @@ constexpr int64_t DEFAULT_MAX_PIXELS = int64_t(64) << 20;
 }  // namespace
 
 int64_t imageMaxPixels() {
+  // Code that runs without a kernel (a toolkit's unit test) has the default.
+  if (!ww) return DEFAULT_MAX_PIXELS;
   static const auto ask = reinterpret_cast<int64_t (*)()>(ww->SCgetExtra("imageMaxPixels"));
   return ask ? ask() : DEFAULT_MAX_PIXELS;
 }

@@ -101,6 +101,7 @@ def tga(kind, width, height, depth=24):
 
 write("rows_beyond.tga", tga(2, 4000, 4000))
 write("huge_runs.tga", tga(10, 65535, 65535) + b"\xff\0\0\0")
+write("cut_runs.tga", tga(10, 1000, 1000) + b"\xff\0\0\0")
 write("rows_fit.tga", tga(2, 2, 2) + b"\x10\x20\x30" * 4)
 
 # --- JPEG ----------------------------------------------------------------------------------------

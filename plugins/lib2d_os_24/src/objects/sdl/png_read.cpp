@@ -1,8 +1,8 @@
 // The PNG loader behind _LDalphaBitmap: libpng decodes the file into red-green-blue(-alpha) rows
 // (readpng_init, readpng_get_bgcolor, readpng_prepare, readpng_get_image, readpng_cleanup over one
 // reading state per load), which become a 24-bit colour bitmap and an 8-bit alpha layer. Failures
-// answer NIL and log nothing, but for a picture past imagemaxpixels. The functions that hold libpng's jump target keep what they change
-// in the state.
+// answer NIL and log nothing, but for a picture past imagemaxpixels. The functions that hold
+// libpng's jump target keep what they change in the state.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // _LDtga of "JPEG.pkg": Truevision TGA files of true colour, plain (type 2) or run-length (type
-// 10), 24 or 32 bits, into a new 24-bit bitmap. The alpha byte is dropped. A plain file must hold
-// every row it declares; past the end of a run-length file bytes read as 255.
+// 10), 24 or 32 bits, into a new 24-bit bitmap. The alpha byte is dropped. A file must be able to
+// hold the pixels it declares; past the end of a run-length file bytes read as 255.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -140,10 +140,15 @@ int loadTga(Mmachine* m, FILE* file, int64_t fileBytes) {
   }
   ww->MMechostr(16, "tga : %dx%d\n", t.width, t.height);
   if (!zelm::imageSizeAllowed("_LDtga", t.width, t.height)) return answer(m, ARITY, NIL);
-  // Plain rows must all be in the file; run-length rows are bounded by the pixel count alone.
-  int64_t plainEnd = 18 + int64_t(t.idLength) + int64_t(t.width) * t.height * (t.depth / 8);
-  if (t.imageType == 2 && plainEnd > fileBytes) {
+  // Plain rows must all be in the file; runs must be able to hold the pixels, a packet of a
+  // header byte and one pixel standing for at most 128 of them.
+  int64_t pixels = int64_t(t.width) * t.height, data = fileBytes - 18 - t.idLength;
+  if (t.imageType == 2 && pixels * (t.depth / 8) > data) {
     zelm::logRefusal("_LDtga", "the TGA file declares rows beyond its end");
+    return answer(m, ARITY, NIL);
+  }
+  if (t.imageType == 10 && pixels > 128 * (data / (1 + t.depth / 8))) {
+    zelm::logRefusal("_LDtga", "the TGA file declares more pixels than its runs can hold");
     return answer(m, ARITY, NIL);
   }
   in->skip(t.idLength);
