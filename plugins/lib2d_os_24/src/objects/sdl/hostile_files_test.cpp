@@ -15,6 +15,7 @@
 #include "process_probes.h"
 #include "settings.h"
 #include "sys_values.h"
+#include "vm/interpreter.h"
 
 namespace {
 
@@ -153,6 +154,22 @@ TEST_F(HostileFilesTest, AnIconHeaderDeclaringMoreThanItsFileHoldsIsRefusedBefor
     EXPECT_TRUE(BMPheaderBelieved("_SETwindowIcon", (dir + "/" + file).c_str())) << file;
   }
   EXPECT_EQ(log->messages(), std::vector<std::string>{});
+}
+
+// The native itself: the refusal comes before SDL is asked, and the window is the answer as after
+// any failed icon.
+TEST_F(HostileFilesTest, SetWindowIconAnswersTheWindowAfterTheRefusal) {
+  freshLog();
+  ASSERT_EQ(evaluate("win"), 1);
+  int32_t window = result();
+  int32_t native = Msearchinsyspak(m, "_SETwindowIcon");
+  ASSERT_NE(native, NIL);
+  ASSERT_EQ(ww->MMpush(m, window), 0);
+  ASSERT_EQ(Mpushstrbloc(m, (dir + "/icon_tall.bmp").c_str()), 0);
+  ASSERT_EQ(ww->MMpush(m, native), 0);
+  ASSERT_EQ(Minterpreter(m), 1);
+  EXPECT_EQ(ww->MMpull(m), window);
+  expectRefusal("_SETwindowIcon", "an image of 1 x 2147483647 pixels", "the native");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "bitmap.h"
 #include "guards.h"
-#include "image_limits.h"
 #include "image_files.h"
+#include "image_limits.h"
 #include "jpeg_coder.h"
 #include "lib2d.h"
 
