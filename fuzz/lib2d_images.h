@@ -24,8 +24,9 @@ inline void checkBitmap(Mmachine* m, int32_t value) {
 inline void loadFile(int (*loader)(Mmachine*), const uint8_t* data, size_t size, bool alpha = false) {
   Mmachine* m = bootWith({"vuviz2a24"});
   const std::string& path = inputFile(data, size);
-  int32_t name = stringValue(m, reinterpret_cast<const uint8_t*>(path.data()), path.size());
-  int32_t result = callNative(m, loader, {CHANNEL, name}, "the loader");
+  pushWord(m, CHANNEL);
+  pushBytes(m, path.data(), path.size());
+  int32_t result = callNative(m, loader, 2, "the loader");
   if (result != NIL) {
     if (alpha) {
       lib2d::AlphaBitmapParts parts;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 
 #include "fuzz_support.h"
@@ -41,21 +40,20 @@ inline Mmachine* bootWith(std::initializer_list<const char*> keys) {
   return &mzelm;
 }
 
-// Runs a native on the words (the last on top): its one result, or the check fails. The machine
-// must never be marked out of memory by a refused input.
-inline int32_t callNative(Mmachine* m, int (*native)(Mmachine*), std::initializer_list<int32_t> args,
-                          const char* what) {
-  int32_t pp = MMgetPP(m);
-  for (int32_t w : args) check(MMpush(m, w) == 0, "push an argument");
-  check(native(m) == 0, what);
-  check(MMgetPP(m) == pp - 1, "the native leaves one result");
-  check(m->error == 0, "the machine goes on");
-  return MMpull(m);
+// Pushes a word or the bytes as a string: an argument of the next native. A push may collect, so
+// arguments are pushed one at a time and values are read back from the stack.
+inline void pushWord(Mmachine* m, int32_t w) { check(MMpush(m, w) == 0, "push an argument"); }
+inline void pushBytes(Mmachine* m, const void* data, size_t size) {
+  check(Mpushstrblocn(m, static_cast<const char*>(data), static_cast<int32_t>(size)) == 0, "push a string");
 }
 
-// A string value of the bytes, pushed and taken back (it lives until the next allocation).
-inline int32_t stringValue(Mmachine* m, const uint8_t* data, size_t size) {
-  check(Mpushstrblocn(m, reinterpret_cast<const char*>(data), static_cast<int32_t>(size)) == 0, "push a string");
+// Runs a native whose `arity` arguments are on top of the stack: its one result, taken off. The
+// machine must never be marked out of memory by a refused input.
+inline int32_t callNative(Mmachine* m, int (*native)(Mmachine*), int arity, const char* what) {
+  int32_t pp = MMgetPP(m);
+  check(native(m) == 0, what);
+  check(MMgetPP(m) == pp + arity - 1, "the native leaves one result");
+  check(m->error == 0, "the machine goes on");
   return MMpull(m);
 }
 

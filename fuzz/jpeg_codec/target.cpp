@@ -5,8 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Mmachine* m = fuzz::bootWith({"vuviz2a24"});
-  int32_t stream = fuzz::stringValue(m, data, size);
-  int32_t picture = fuzz::callNative(m, _JDecomp, {stream, ITOO(0), ITOO(0), ITOO(0)}, "_JDecomp");
+  fuzz::pushBytes(m, data, size);
+  for (int i = 0; i < 3; i++) fuzz::pushWord(m, ITOO(0));
+  int32_t picture = fuzz::callNative(m, _JDecomp, 4, "_JDecomp");
   if (picture != NIL) {
     int32_t length = MMsizestr(m, OTOP(picture));
     fuzz::check(length > 0 && length % 4 == 0, "whole padded rows");

@@ -9,13 +9,19 @@ namespace {
 // The head of the list [element list] on top of the stack.
 int32_t head(Mmachine* m) { return MMfetch(m, OTOP(MMget(m, 0)), 0); }
 
+// Runs a native of one element, the head of the list on top.
+int32_t onHead(Mmachine* m, int (*native)(Mmachine*), const char* what) {
+  fuzz::pushWord(m, head(m));
+  return fuzz::callNative(m, native, 1, what);
+}
+
 void walk(Mmachine* m, int32_t list, int depth) {
-  fuzz::check(MMpush(m, list) == 0, "keep the list");
+  fuzz::pushWord(m, list);
   for (int i = 0; MMget(m, 0) != NIL && i < 64; i++) {
-    fuzz::callNative(m, GetXmlNodeAttributes, {head(m)}, "_GetXmlNodeAttributes");
-    fuzz::callNative(m, GetXmlNodeContent, {head(m)}, "_GetXmlNodeContent");
-    fuzz::callNative(m, GetXmlNodeValue, {head(m)}, "_GetXmlNodeValue");
-    if (depth < 4) walk(m, fuzz::callNative(m, GetXmlNodeChilds, {head(m)}, "_GetXmlNodeChilds"), depth + 1);
+    onHead(m, GetXmlNodeAttributes, "_GetXmlNodeAttributes");
+    onHead(m, GetXmlNodeContent, "_GetXmlNodeContent");
+    onHead(m, GetXmlNodeValue, "_GetXmlNodeValue");
+    if (depth < 4) walk(m, onHead(m, GetXmlNodeChilds, "_GetXmlNodeChilds"), depth + 1);
     MMset(m, 0, MMfetch(m, OTOP(MMget(m, 0)), 1));
   }
   MMpull(m);
@@ -25,13 +31,16 @@ void walk(Mmachine* m, int32_t list, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Mmachine* m = fuzz::bootWith({"sxml"});
-  int32_t text = fuzz::stringValue(m, data, size);
-  int32_t document = fuzz::callNative(m, OpenXmlS, {fuzz::CHANNEL, text}, "_OpenXmlS");
+  fuzz::pushWord(m, fuzz::CHANNEL);
+  fuzz::pushBytes(m, data, size);
+  int32_t document = fuzz::callNative(m, OpenXmlS, 2, "_OpenXmlS");
   if (document != NIL) {
-    fuzz::check(MMpush(m, document) == 0, "keep the document");
-    walk(m, fuzz::callNative(m, GetXmlRootNodes, {MMget(m, 0)}, "_GetXmlRootNodes"), 0);
-    fuzz::callNative(m, GetXmlContent, {MMget(m, 0)}, "_GetXmlContent");
-    fuzz::callNative(m, DestroyXml, {MMpull(m)}, "_DestroyXml");
+    fuzz::pushWord(m, document);
+    fuzz::pushWord(m, MMget(m, 0));
+    walk(m, fuzz::callNative(m, GetXmlRootNodes, 1, "_GetXmlRootNodes"), 0);
+    fuzz::pushWord(m, MMget(m, 0));
+    fuzz::callNative(m, GetXmlContent, 1, "_GetXmlContent");
+    fuzz::callNative(m, DestroyXml, 1, "_DestroyXml");
   }
   fuzz::closeChannel(m);
   return 0;

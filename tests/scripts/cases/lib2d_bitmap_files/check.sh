@@ -12,6 +12,7 @@ identify -format '%m %wx%h\n' out/c16.bmp
 # 5-bit fields are widened by a shift (31 gives 248) where ImageMagick scales them (255).
 echo "c16.bmp: $(compare -metric AE -fuzz 3% in/c16.bmp out/c16.bmp null: 2>&1) pixels differ by more than 3 %"
 python3 - <<'PY'
+import os
 import struct
 def rows(path):
     d = open(path, "rb").read()
@@ -25,7 +26,7 @@ def pixels(path):
     d, info, w, h, bits, line, r = rows(path)
     return [[tuple(row[3 * x: 3 * x + 3]) for x in range(w)] for row in r]
 print("c16 top row", pixels("out/c16.bmp")[0], "bottom row", pixels("out/c16.bmp")[1])
-print("cut files written:", [n for n in ("cut_rows_all.bmp", "cut_rows_half.bmp") if __import__("os").path.exists("out/" + n)])
+print("cut files written:", [n for n in ("cut_rows_all.bmp", "cut_rows_half.bmp") if os.path.exists("out/" + n)])
 for name in ("p3.bmp", "p5.bmp"):
     d, info, w, h, bits, line, r = rows("in/" + name)
     raw = open("out/%s.raw" % name, "rb").read()
