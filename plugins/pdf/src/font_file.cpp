@@ -120,7 +120,7 @@ class FontTables {
     if (!checkLocations(glyphs, locFormat == 1)) {
       return fail(reason, "the font's loca table points outside its glyf table");
     }
-    if (!checkCharacterMaps()) return fail(reason, "the font's cmap table runs past its end");
+    if (!checkCharacterMaps()) return fail(reason, "the font's cmap table points past its end");
     return true;
   }
 
@@ -153,7 +153,26 @@ class FontTables {
       if (!font_.u16(sub + 2, length) || uint64_t(offset) + length > cmap.length || !font_.u16(sub + 6, doubled)) {
         return false;
       }
-      if (doubled % 2 != 0 || 16 + uint64_t(doubled) * 4 > length) return false;
+      if (doubled % 2 != 0 || 16 + uint64_t(doubled) * 4 > length || !segmentsInside(sub, length, doubled / 2)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // libharu finds a character's glyph in the glyph index array from a segment's range offset
+  // without a bound: every character of every segment must land inside the array.
+  bool segmentsInside(size_t sub, uint32_t length, uint32_t segments) const {
+    const int64_t glyphIds = (int64_t(length) - 16 - int64_t(segments) * 8) / 2;
+    for (uint32_t i = 0; i < segments; i++) {
+      uint32_t end, start, rangeOffset;
+      if (!font_.u16(sub + 14 + 2 * i, end) || !font_.u16(sub + 16 + 2 * (segments + i), start) ||
+          !font_.u16(sub + 16 + 2 * (3 * segments + i), rangeOffset) || start > end) {
+        return false;
+      }
+      if (rangeOffset == 0) continue;
+      int64_t first = int64_t(rangeOffset / 2) - (segments - i);
+      if (first < 0 || first + (end - start) >= glyphIds) return false;
     }
     return true;
   }

@@ -178,3 +178,12 @@ long_loca = struct.unpack(">h", font[tables[b"head"][0] + 50:tables[b"head"][0] 
 write("font_loca_outside.ttf", patched(b"loca", 4 if long_loca else 2, ">I" if long_loca else ">H",
                                        0x7FFFFFFF if long_loca else 0xFFFF))
 write("font_cut.ttf", font[:4000])
+# The first segment of the Windows Unicode character map sent far past its glyph index array.
+cmap = tables[b"cmap"][0]
+for i in range(struct.unpack(">H", font[cmap + 2:cmap + 4])[0]):
+    platform, encoding, offset = struct.unpack(">HHI", font[cmap + 4 + 8 * i:cmap + 12 + 8 * i])
+    if (platform, encoding) == (3, 1):
+        sub = cmap + offset
+        segments_x2 = struct.unpack(">H", font[sub + 6:sub + 8])[0]
+        at = sub + 16 + 3 * segments_x2
+        write("font_cmap_outside.ttf", font[:at] + struct.pack(">H", 0xFFFE) + font[at + 2:])
