@@ -76,7 +76,10 @@ class FontTables {
         return fail(reason, "a table of the font lies outside the file");
       }
       for (auto& row : named_) {
-        if (row.tag == name) row.table = {offset, length, true};
+        if (row.tag != name) continue;
+        // libharu reads the first of two tables of one name; which one the font meant is unknown.
+        if (row.table.found) return fail(reason, "the font names one of its tables twice");
+        row.table = {offset, length, true};
       }
     }
     for (const auto& row : named_) {
@@ -121,6 +124,21 @@ class FontTables {
       return fail(reason, "the font's loca table points outside its glyf table");
     }
     if (!checkCharacterMaps()) return fail(reason, "the font's cmap table points past its end");
+    if (!checkNames()) return fail(reason, "the font's name table points past its end");
+    return true;
+  }
+
+  // The name records inside the table, and each name's text inside its storage.
+  bool checkNames() const {
+    const Table& names = table(tag("name"));
+    uint32_t count, storage;
+    if (!field16(tag("name"), 2, count) || !field16(tag("name"), 4, storage)) return false;
+    if (6 + uint64_t(count) * 12 > names.length || storage > names.length) return false;
+    for (size_t i = 0; i < count; i++) {
+      uint32_t length, offset;
+      if (!field16(tag("name"), 6 + i * 12 + 8, length) || !field16(tag("name"), 6 + i * 12 + 10, offset)) return false;
+      if (uint64_t(storage) + offset + length > names.length) return false;
+    }
     return true;
   }
 

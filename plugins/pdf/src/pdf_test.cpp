@@ -325,6 +325,7 @@ TEST_F(PdfTest, DamagedFontsAreRefusedBeforeLibharuReadsThem) {
       {"font_loca_outside.ttf", "the font's loca table points outside its glyf table"},
       {"font_cut.ttf", "a table of the font lies outside the file"},
       {"font_cmap_outside.ttf", "the font's cmap table points past its end"},
+      {"font_table_twice.ttf", "the font names one of its tables twice"},
   };
   for (const auto& c : cases) {
     freshLog();

@@ -178,6 +178,8 @@ long_loca = struct.unpack(">h", font[tables[b"head"][0] + 50:tables[b"head"][0] 
 write("font_loca_outside.ttf", patched(b"loca", 4 if long_loca else 2, ">I" if long_loca else ">H",
                                        0x7FFFFFFF if long_loca else 0xFFFF))
 write("font_cut.ttf", font[:4000])
+entry = tables[b"post"][2]
+write("font_table_twice.ttf", font[:entry] + b"cmap" + font[entry + 4:])
 # The first segment of the Windows Unicode character map sent far past its glyph index array.
 cmap = tables[b"cmap"][0]
 for i in range(struct.unpack(">H", font[cmap + 2:cmap + 4])[0]):
