@@ -1,5 +1,5 @@
 // The libharu calls of the PDF documents, taken from the library at their first call: a program that
-// never writes a PDF does not load libharu, nor the PNG library it needs, at every start. Called by
+// never writes a PDF does not load libharu at every start. Called by
 // pdf_document.cpp under libharu's own names and declarations; without the library no document is
 // made (HPDF_New answers null), so the plugin's documents answer NIL.
 #include <hpdf.h>
@@ -16,10 +16,10 @@ HPDF_FORWARD_VOID(HPDF_Free, (HPDF_Doc pdf), (pdf))
 HPDF_FORWARD(HPDF_Font, HPDF_GetFont, (HPDF_Doc pdf, const char* font_name, const char* encoding_name),
              (pdf, font_name, encoding_name), nullptr)
 HPDF_FORWARD(HPDF_UINT32, HPDF_GetStreamSize, (HPDF_Doc pdf), (pdf), 0)
+HPDF_FORWARD(HPDF_STATUS, HPDF_Image_AddSMask, (HPDF_Image image, HPDF_Image smask), (image, smask),
+             HPDF_INVALID_DOCUMENT)
 HPDF_FORWARD(HPDF_UINT, HPDF_Image_GetHeight, (HPDF_Image image), (image), 0)
 HPDF_FORWARD(HPDF_UINT, HPDF_Image_GetWidth, (HPDF_Image image), (image), 0)
-HPDF_FORWARD(HPDF_Image, HPDF_LoadJpegImageFromFile, (HPDF_Doc pdf, const char* filename), (pdf, filename), nullptr)
-HPDF_FORWARD(HPDF_Image, HPDF_LoadPngImageFromFile, (HPDF_Doc pdf, const char* filename), (pdf, filename), nullptr)
 HPDF_FORWARD(HPDF_Image, HPDF_LoadRawImageFromMem,
              (HPDF_Doc pdf, const HPDF_BYTE* buf, HPDF_UINT width, HPDF_UINT height, HPDF_ColorSpace color_space,
               HPDF_UINT bits_per_component),

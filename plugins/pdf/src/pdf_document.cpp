@@ -9,6 +9,8 @@
 
 #include "font_file.h"
 #include "guards.h"
+#include "image_file.h"
+#include "image_limits.h"
 #include "plugin_files.h"
 
 float MmtoDpi(float v) { return v / 25.4f * 72.0f; }
@@ -102,11 +104,21 @@ bool SPdfDoc::SetPageLayout(int layout) {
 }
 
 bool SPdfDoc::LoadFontTTF(const std::string& path, std::string& name) {
-  // A missing file is left to libharu, which reports it as such.
-  if (std::ifstream(path).good() && !trueTypeDirectoryValid(path)) {
-    ErrorHandler(HPDF_TTF_INVALID_FOMAT, 0, this);
-    failed();
-    return false;
+  // A missing file is left to libharu, which reports it as such; a file that is no TrueType font
+  // gets libharu's own error, a damaged one the refusal's line.
+  std::string reason;
+  if (std::ifstream(path).good()) {
+    switch (checkTrueTypeFile(path, reason)) {
+      case FontCheck::Sound:
+        break;
+      case FontCheck::NotTrueType:
+        ErrorHandler(HPDF_TTF_INVALID_FOMAT, 0, this);
+        failed();
+        return false;
+      case FontCheck::Damaged:
+        zelm::logRefusal("_LoadPdfTrueTypeFont", reason.c_str());
+        return false;
+    }
   }
   const char* loaded = HPDF_LoadTTFontFromFile(document_, path.c_str(), HPDF_TRUE);
   if (failed() || !loaded) {
@@ -173,10 +185,21 @@ bool SPdfDoc::drawImage(HPDF_Page page, HPDF_Image image, float x, float y, floa
 }
 
 bool SPdfDoc::AddPageImage(HPDF_Page page, const std::string& path, float x, float y, float w, float h, int flags) {
-  HPDF_Image image = HPDF_LoadJpegImageFromFile(document_, path.c_str());
-  if (failed() || !image) {
-    image = HPDF_LoadPngImageFromFile(document_, path.c_str());
-    if (failed() || !image) return false;
+  DecodedImage picture;
+  std::string reason;
+  if (!decodeImageFile(path, picture, reason)) {
+    zelm::logRefusal("_AddPdfPageImage", reason.c_str());
+    return false;
+  }
+  HPDF_Image image = HPDF_LoadRawImageFromMem(document_, picture.rgb.data(), picture.width, picture.height,
+                                              HPDF_CS_DEVICE_RGB, 8);
+  if (failed() || !image) return false;
+  if (!picture.alpha.empty()) {
+    HPDF_Image mask = HPDF_LoadRawImageFromMem(document_, picture.alpha.data(), picture.width, picture.height,
+                                               HPDF_CS_DEVICE_GRAY, 8);
+    if (failed() || !mask) return false;
+    HPDF_Image_AddSMask(image, mask);
+    if (failed()) return false;
   }
   return drawImage(page, image, x, y, w, h, flags);
 }

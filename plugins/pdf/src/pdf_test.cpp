@@ -135,6 +135,11 @@ class PdfTest : public PluginTest {
     return n;
   }
   bool logged(const std::string& text) const { return log->text().find(text) != std::string::npos; }
+  int refusals(const std::string& start) const {
+    int n = 0;
+    for (const auto& line : log->messages()) n += line.rfind(start, 0) == 0;
+    return n;
+  }
   void freshLog() {
     log.reset();
     log = std::make_unique<LogCapture>();
@@ -246,7 +251,6 @@ TEST_F(PdfTest, TheResolutionChangesNothingInTheFile) {
 }
 
 TEST_F(PdfTest, LibharuErrorsAreLoggedOnceAndGiveNil) {
-  std::ofstream(path("text.png")) << "not a picture";
   std::ofstream(path("text.ttf")) << "not a font";
   struct {
     std::string expression;
@@ -254,8 +258,6 @@ TEST_F(PdfTest, LibharuErrorsAreLoggedOnceAndGiveNil) {
     int lines;
   } cases[] = {
       {"_AddPdfPageText doc page \"x\" nil nil \"NoSuchFont\" nil nil", 0, 1},
-      {"_AddPdfPageImage doc page _TESTread \"" + path("missing.jpg") + "\" nil nil nil", -1000, 2},
-      {"_AddPdfPageImage doc page _TESTread \"" + path("text.png") + "\" nil nil nil", -1000, 1},
       {"strlen _LoadPdfTrueTypeFont doc _TESTread \"" + path("missing.ttf") + "\"", -1000, 2},
       {"strlen _LoadPdfTrueTypeFont doc _TESTread \"" + path("text.ttf") + "\"", -1000, 1},
       {"_SetPdfPageMode doc PDF_PAGE_MODE_EOF", -1000, 1},
@@ -273,6 +275,68 @@ TEST_F(PdfTest, LibharuErrorsAreLoggedOnceAndGiveNil) {
   EXPECT_EQ(value(save("after_errors.pdf")), 0);
   EXPECT_NE(shellOutput("qpdf --check '" + path("after_errors.pdf") + "'").find("No syntax or stream encoding errors"),
             std::string::npos);
+}
+
+// Image files reach libharu only as pixels our readers decoded: a file that does not decode, or
+// declares more pixels or scans than the bounds, gives NIL with one line naming the native, and the
+// document goes on.
+TEST_F(PdfTest, ImageFilesThatDoNotDecodeAreRefusedWithALine) {
+  ASSERT_EQ(shellOutput(std::string("/usr/bin/python3 " ZELM_HOSTILE_FILES " '") + dir + "' && echo made"), "made\n");
+  std::ofstream(path("text.png")) << "not a picture";
+  std::vector<std::pair<std::string, std::string>> refused = {
+      {"missing.jpg", "cannot read"},
+      {"text.png", "the file is no JPEG or PNG image"},
+      {"huge.png", "an image of 100000 x 100000 pixels passes imagemaxpixels (67108864)"},
+      {"declares_18000.jpg", "an image of 18000 x 18000 pixels passes imagemaxpixels (67108864)"},
+      {"scans_3000.jpg", "a progressive JPEG of more than 1000 scans"},
+  };
+  std::istringstream broken(shellOutput("cd '" + dir + "' && ls broken_*.png"));
+  for (std::string name; std::getline(broken, name);) refused.push_back({name, "the PNG file does not decode: "});
+  EXPECT_EQ(refused.size(), 5u + 21u);
+  for (const auto& c : refused) {
+    freshLog();
+    EXPECT_EQ(value("_AddPdfPageImage doc page _TESTread \"" + path(c.first) + "\" nil nil nil"), -1000) << c.first;
+    EXPECT_EQ(errorLines(), 0) << c.first << "\n" << log->text();
+    EXPECT_EQ(refusals("_AddPdfPageImage : refused, "), 1) << c.first << "\n" << log->text();
+    EXPECT_TRUE(logged(c.second)) << c.first << "\n" << log->text();
+  }
+  for (const char* name : {"good.png", "good_alpha.png", "palette_ok.png", "jpeg_ok.jpg", "scans_ok.jpg"}) {
+    EXPECT_EQ(value("_AddPdfPageImage doc page _TESTread \"" + path(name) + "\" [10.0 10.0] [8.0 8.0] nil"), 0)
+        << name << "\n" << log->text();
+  }
+  ASSERT_EQ(value(save("images.pdf")), 0);
+  // Decoded pixels, the PNG's alpha as a soft mask.
+  std::string images =
+      shellOutput("pdfimages -list '" + path("images.pdf") + "' | awk 'NR > 2 { print $3, $4, $5, $6 }'");
+  EXPECT_EQ(images,
+            "image 4 4 rgb\nimage 4 4 rgb\nsmask 4 4 gray\nimage 4 4 rgb\nimage 16 16 rgb\nimage 16 16 rgb\n");
+}
+
+TEST_F(PdfTest, DamagedFontsAreRefusedBeforeLibharuReadsThem) {
+  ASSERT_EQ(shellOutput(std::string("/usr/bin/python3 " ZELM_HOSTILE_FILES " '") + dir + "' && echo made"), "made\n");
+  struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"font_units_0.ttf", "the font's unitsPerEm is 0"},
+      {"font_hmetrics_ffff.ttf", "the font's numberOfHMetrics is 0 or above numGlyphs"},
+      {"font_glyphs_0.ttf", "the font's numGlyphs is 0"},
+      {"font_table_outside.ttf", "a table of the font lies outside the file"},
+      {"font_loca_outside.ttf", "the font's loca table points outside its glyf table"},
+      {"font_cut.ttf", "a table of the font lies outside the file"},
+      {"font_cmap_outside.ttf", "the font's cmap table points past its end"},
+      {"font_table_twice.ttf", "the font names one of its tables twice"},
+  };
+  for (const auto& c : cases) {
+    freshLog();
+    EXPECT_EQ(value(std::string("strlen _LoadPdfTrueTypeFont doc _TESTread \"") + path(c.file) + "\""), -1000)
+        << c.file;
+    EXPECT_EQ(errorLines(), 0) << c.file << "\n" << log->text();
+    EXPECT_EQ(refusals("_LoadPdfTrueTypeFont : refused, "), 1) << c.file << "\n" << log->text();
+    EXPECT_TRUE(logged(c.reason)) << c.file << "\n" << log->text();
+  }
+  EXPECT_GT(value("strlen _LoadPdfTrueTypeFont doc _TESTread \"" + path("font_ok.ttf") + "\""), 0) << log->text();
+  EXPECT_EQ(value(save("fonts.pdf")), 0);
 }
 
 TEST_F(PdfTest, BadArgumentsGiveNilWithoutALine) {

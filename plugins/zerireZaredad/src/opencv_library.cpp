@@ -4,16 +4,23 @@
 // never reads an image file or opens a camera. Called under OpenCV's own names and declarations.
 #include "opencv_library.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "image_limits.h"
 #include "kits/lazy_library/opencv_lazy_module.h"
 
 namespace {
 
-// The module's function of that (mangled) name, found once per call site.
+// The module's function of that (mangled) name, found once per call site. OpenCV takes its bound
+// of a decoded picture from the environment when the module loads: it becomes the machine's
+// imagemaxpixels, unless the user set one.
 template <typename Function>
 Function* imgcodecs(const char* name) {
+  setenv("OPENCV_IO_MAX_IMAGE_PIXELS", std::to_string(zelm::imageMaxPixels()).c_str(), 0);
   return openCvFunction<Function>(ZELM_OPENCV_IMGCODECS, name);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/text_split.h"
+#include "image_limit.h"
 #include "log.h"
 #include "net/host_address.h"
 #include "net/net_limits.h"
@@ -152,7 +153,7 @@ static bool applyPlugin(char** words, int) {
   return false;
 }
 
-// The network limits and those of long plugin natives: each key sets one whole number; a value that
+// The limits of peers, files and long plugin natives: each key sets one whole number; a value that
 // is not one, or is negative, leaves the default.
 struct LimitRow {
   const char* key;
@@ -169,6 +170,8 @@ static const LimitRow kLimitRows[] = {
     {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
     {"channelbudget", [](long long v) { netLimits.channelBudgetBytes = v; }},
     {"sqlitemaxms", [](long long v) { pluginLimits.sqliteMaxMs = static_cast<int>(v); }},
+    // No image at all would be no limit but a fault of the file: 0 keeps the default.
+    {"imagemaxpixels", [](long long v) { imageMaxPixels = v > 0 ? v : IMAGE_MAX_PIXELS_DEFAULT; }},
 };
 
 static bool applyLimit(char** words, int) {

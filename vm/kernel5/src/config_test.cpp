@@ -10,6 +10,7 @@
 #include <string>
 
 #include "extras.h"
+#include "image_limit.h"
 #include "log.h"
 #include "net/host_address.h"
 #include "net/net_limits.h"
@@ -199,6 +200,16 @@ TEST_F(VbqIni, PluginLimits) {
   pluginLimits = PluginLimits();
   LoadVbqIni();
   EXPECT_EQ(pluginLimits.sqliteMaxMs, 10000) << "negative";
+}
+
+TEST_F(VbqIni, ImageLimit) {
+  EXPECT_EQ(imageMaxPixels, 64 << 20) << "the default";
+  ini("imagemaxpixels 1000000\n");
+  LoadVbqIni();
+  EXPECT_EQ(SCimageMaxPixels(), 1000000);
+  ini("imagemaxpixels 0\n");
+  LoadVbqIni();
+  EXPECT_EQ(imageMaxPixels, 64 << 20) << "no image at all is no limit";
 }
 
 TEST_F(VbqIni, PluginsAreASet) {

@@ -7,6 +7,7 @@
 
 #include "display_modes.h"
 #include "host_paths.h"
+#include "image_limit.h"
 #include "machine.h"
 #include "machine_setup.h"
 #include "partitions.h"
@@ -84,6 +85,9 @@ const FixedExtra fixed[] = {
     // What bounds a long native: whether the program was asked to end, and the statement time.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
     {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
+    // The decoders' bounds: the largest image, and whether the heap can still give a block.
+    {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
+    {"MMroomFor", [] { return asPointer(&MMroomFor); }},
 };
 
 }  // namespace

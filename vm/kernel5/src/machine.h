@@ -140,6 +140,10 @@ inline int32_t MMmalloc(Mmachine* m, int32_t words, int32_t kind) {
 }
 int32_t MMmallocCLR(Mmachine* m, int32_t words, int32_t kind);
 int MMneedMemory(Mmachine* m, int32_t reported, int32_t words);
+// 1 when a block of `words` payload words can be allocated now (collecting and growing the tape as
+// an allocation would), 0 when it can't; never marks the machine out of memory, so that a native
+// whose result would not fit answers NIL and the machine goes on.
+int MMroomFor(Mmachine* m, int32_t words);
 int MMnewSizeTape(Mmachine* m, int32_t extra);
 int MMcore(Mmachine* m);
 

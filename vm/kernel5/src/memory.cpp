@@ -68,22 +68,30 @@ static int outOfMemory(Mmachine* m, int32_t reported) {
   return -1;
 }
 
-int MMmakeRoom(Mmachine* m, int32_t need, int32_t reported) {
+// Collects, then grows the tape, until `need` words fit; false when they can't. The error field is
+// left alone: the callers decide whether a lack of room ends the machine.
+static bool makeRoom(Mmachine* m, int32_t need) {
   // Only the collect-on-every-allocation option reaches here while the request already fits.
   bool fits = MMhasRoom(m, need);
-  if (m->noGC) {
-    if (fits || MMnewSizeTape(m, need) == 0) return 0;
-    return outOfMemory(m, reported);
-  }
-  if (MMgc(m) != 0) return outOfMemory(m, reported);
-  if (fits) return 0;
+  if (m->noGC) return fits || MMnewSizeTape(m, need) == 0;
+  if (MMgc(m) != 0) return false;
+  if (fits) return true;
   int64_t slack = static_cast<int64_t>(m->tapeSize) + m->pp - (static_cast<int64_t>(m->heapTop) + need + m->reserve);
   // Demand a growth step of slack, so that a nearly full heap is not collected on every push.
-  if (slack >= MMgrowthStep(static_cast<int64_t>(m->heapTop) + need + m->reserve - m->pp)) return 0;
-  if (MMnewSizeTape(m, need) == 0) return 0;
+  if (slack >= MMgrowthStep(static_cast<int64_t>(m->heapTop) + need + m->reserve - m->pp)) return true;
+  if (MMnewSizeTape(m, need) == 0) return true;
   // The tape can't grow, but what the collection freed still serves this request.
-  if (slack >= 0) return 0;
-  return outOfMemory(m, reported);
+  return slack >= 0;
+}
+
+int MMmakeRoom(Mmachine* m, int32_t need, int32_t reported) {
+  return makeRoom(m, need) ? 0 : outOfMemory(m, reported);
+}
+
+int MMroomFor(Mmachine* m, int32_t words) {
+  if (words < 0 || words > 0x3FFFFFF0) return 0;
+  int32_t need = words + HEADER_WORDS;
+  return MMhasRoom(m, need) || makeRoom(m, need) ? 1 : 0;
 }
 
 int MMneedMemory(Mmachine* m, int32_t reported, int32_t words) {

@@ -299,6 +299,18 @@ TEST_F(Tape, GrowthPastTheLimitFails) {
                                                                   std::to_string(TEST_TAPE_WORDS) + "\n"}));
 }
 
+TEST_F(Tape, RoomForAsksWithoutEndingTheMachine) {
+  TapeLimit limit(grownSize(m, TEST_TAPE_WORDS + HEADER_WORDS));
+  LogCapture log(8);
+  EXPECT_EQ(MMroomFor(&m, MAX_TAPE_SIZE), 0) << "past the limit";
+  EXPECT_EQ(MMroomFor(&m, -1), 0);
+  EXPECT_EQ(m.error, 0);
+  EXPECT_EQ(MMroomFor(&m, TEST_TAPE_WORDS), 1) << "the tape grows for it";
+  EXPECT_GE(MMmalloc(&m, TEST_TAPE_WORDS, TYPEBUF), 0);
+  EXPECT_EQ(m.error, 0);
+  for (const std::string& line : log.messages()) EXPECT_EQ(line.find("size of required block"), std::string::npos);
+}
+
 TEST_F(Tape, FailedPushLeavesItsWordAndReportsZero) {
   TapeLimit limit(TEST_TAPE_WORDS);
   m.noGC = 1;

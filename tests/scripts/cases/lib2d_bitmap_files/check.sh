@@ -1,6 +1,6 @@
 # Reads back what the script wrote: ImageMagick sees BMP3 files of the sources' sizes and pixels,
-# the 8-bit loads kept the files' indexes and palettes, the broken files read as the reader's rule
-# says, the mask and icon files are laid out as written, and no temporary file is left.
+# the 8-bit loads kept the files' indexes and palettes, the files cut short were refused, the mask
+# and icon files are laid out as written, and no temporary file is left.
 set -uo pipefail
 for f in in/v3_*.bmp in/v5_*.bmp in/p3.bmp in/p5.bmp in/topdown.bmp; do
   n=$(basename "$f")
@@ -8,10 +8,11 @@ for f in in/v3_*.bmp in/v5_*.bmp in/p3.bmp in/p5.bmp in/topdown.bmp; do
   ae=$(compare -metric AE "$f" "out/$n" null: 2>&1)
   echo "$n: $kind, $ae pixels differ"
 done
-identify -format '%m %wx%h\n' out/c16.bmp out/cut_rows_half.bmp
+identify -format '%m %wx%h\n' out/c16.bmp
 # 5-bit fields are widened by a shift (31 gives 248) where ImageMagick scales them (255).
 echo "c16.bmp: $(compare -metric AE -fuzz 3% in/c16.bmp out/c16.bmp null: 2>&1) pixels differ by more than 3 %"
 python3 - <<'PY'
+import os
 import struct
 def rows(path):
     d = open(path, "rb").read()
@@ -25,8 +26,7 @@ def pixels(path):
     d, info, w, h, bits, line, r = rows(path)
     return [[tuple(row[3 * x: 3 * x + 3]) for x in range(w)] for row in r]
 print("c16 top row", pixels("out/c16.bmp")[0], "bottom row", pixels("out/c16.bmp")[1])
-print("cut halfway", pixels("out/cut_rows_half.bmp"))
-print("cut after the header", pixels("out/cut_rows_all.bmp")[0])
+print("cut files written:", [n for n in ("cut_rows_all.bmp", "cut_rows_half.bmp") if os.path.exists("out/" + n)])
 for name in ("p3.bmp", "p5.bmp"):
     d, info, w, h, bits, line, r = rows("in/" + name)
     raw = open("out/%s.raw" % name, "rb").read()
@@ -71,4 +71,4 @@ echo "colours in each image of the one-pixel icon"
 convert 'out/layer.ico[6]' -alpha extract -depth 8 gray:got_alpha.gray
 cmp -s got_alpha.gray want_alpha.gray && echo "16 x 16 alpha samples the layer" || echo "16 x 16 alpha differs"
 echo "kept folder: $(test -d out/adir && echo yes)"
-echo "left in out: $(ls -A out | grep -v -E '^(v3_|v5_).*\.bmp$|^(p3|p5|c16|topdown|cut_rows_all|cut_rows_half|colours100000|offset_beyond)\.bmp$|\.raw$|\.pal$|^(nolayer|masked|keep)\.bmp$|^(plain|layer|one)\.ico$|^adir$' | tr '\n' ' ')"
+echo "left in out: $(ls -A out | grep -v -E '^(v3_|v5_).*\.bmp$|^(p3|p5|c16|topdown|colours100000)\.bmp$|\.raw$|\.pal$|^(nolayer|masked|keep)\.bmp$|^(plain|layer|one)\.ico$|^adir$' | tr '\n' ' ')"

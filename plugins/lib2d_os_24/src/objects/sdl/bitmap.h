@@ -55,6 +55,9 @@ void greyRamp(Palette& palette);
 
 // The BMP reader (fills the record and allocates it) and the file natives.
 void LoadBMP(const char* path, int32_t* record, int targetBits);
+// True unless the BMP file's header declares more pixels than imagemaxpixels or plain rows beyond
+// the file's end (logged for the native): checked before a loader that believes the header runs.
+bool BMPheaderBelieved(const char* native, const char* path);
 int GRSaveBitmap(Mmachine* m);
 int GRSaveBitmapWithMask(Mmachine* m);
 int GRSaveBitmapAsICO(Mmachine* m);

@@ -1,12 +1,16 @@
 // The BMP reader behind _LDbitmap and _LDbitmap8: uncompressed 8-, 16- and 24-bit files, bottom-up
-// or top-down, into 24- or 8-bit records. Sizes read from the file are checked before allocating.
+// or top-down, into 24- or 8-bit records; and the header check of the window icon, which SDL reads.
+// Sizes read from the file are believed only as far as the file holds them, before allocating.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "bitmap.h"
 #include "blit_kernels.h"
+#include "image_limits.h"
 
 namespace {
 
@@ -103,7 +107,30 @@ bool convertRow(const uint8_t* in, uint8_t* out, int32_t width, int sourceBits, 
   return true;
 }
 
+// The bytes of an open file, or -1.
+int64_t fileBytes(FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+}
+
+// True when `rows` rows of `fileRow` bytes from the pixel offset, the last holding `pixelRow`
+// bytes, lie inside a file of `size` bytes.
+bool rowsFit(const Header& h, int64_t rows, int64_t fileRow, int64_t pixelRow, int64_t size) {
+  return int64_t(h.pixelOffset) + fileRow * (rows - 1) + pixelRow <= size;
+}
+
+// Why an uncompressed file can't be believed (rows beyond its end, more pixels than the limit),
+// logged for the native; true when it can.
+bool declaredSizeBelieved(const char* native, const Header& h, int64_t rows, int64_t fileRow, int64_t pixelRow,
+                          int64_t size) {
+  if (!zelm::imageSizeAllowed(native, h.width, rows)) return false;
+  if (rowsFit(h, rows, fileRow, pixelRow, size)) return true;
+  zelm::logRefusal(native, "the BMP file declares rows beyond its end");
+  return false;
+}
+
 void loadFrom(FILE* f, const char* path, int32_t* record, int targetBits) {
+  const char* native = targetBits == 8 ? "_LDbitmap8" : "_LDbitmap";
   Header h;
   if (!readHeader(f, h)) return;
   if (h.signature != 0x4D42) {
@@ -115,7 +142,20 @@ void loadFrom(FILE* f, const char* path, int32_t* record, int targetBits) {
     ww->MMechostr(1, "Loading Bitmap failed.\n");
     return;
   }
+  // Nothing is allocated for a file that can't be read: its kind is judged from the header alone.
+  if (h.compression != 0) {
+    ww->MMechostr(1, "Unsupported type of BMP compression :%d", int(h.compression));
+    return;
+  }
+  int sourceBits = int(h.bitsPerPixel);
+  if (sourceBits != 8 && sourceBits != 16 && sourceBits != 24) {
+    if (targetBits == 24) ww->MMechostr(1, "Unsupported type of BMP Plans count :%d\n", int(h.planes));
+    return;
+  }
   int64_t fileRow = h.imageSize != 0 ? int64_t(h.imageSize) / rows : (int64_t(h.fileSize) - h.pixelOffset) / rows;
+  int64_t pixelRow = int64_t(h.width) * (sourceBits / 8);
+  if (fileRow < pixelRow) fileRow = pixelRow;
+  if (!declaredSizeBelieved(native, h, rows, fileRow, pixelRow, fileBytes(f))) return;
   Palette palette;
   greyRamp(palette);
   if (h.bitsPerPixel == 8) {
@@ -145,19 +185,6 @@ void loadFrom(FILE* f, const char* path, int32_t* record, int targetBits) {
     freePixels(record);
     return;
   }
-  if (h.compression != 0) {
-    ww->MMechostr(1, "Unsupported type of BMP compression :%d", int(h.compression));
-    freePixels(record);
-    return;
-  }
-  int sourceBits = int(h.bitsPerPixel);
-  if (sourceBits != 8 && sourceBits != 16 && sourceBits != 24) {
-    if (targetBits == 24) ww->MMechostr(1, "Unsupported type of BMP Plans count :%d\n", int(h.planes));
-    freePixels(record);
-    return;
-  }
-  int64_t pixelRow = int64_t(h.width) * (sourceBits / 8);
-  if (fileRow < pixelRow) fileRow = pixelRow;
   std::vector<uint8_t> row(static_cast<size_t>(pixelRow));
   uint8_t last = 0;
   if (h.pixelOffset > uint32_t(LONG_MAX)) {
@@ -180,4 +207,42 @@ void LoadBMP(const char* path, int32_t* record, int targetBits) {
   if (!f) return;
   loadFrom(f, path, record, targetBits);
   fclose(f);
+}
+
+bool BMPheaderBelieved(const char* native, const char* path) {
+  FILE* f = fopen(path, "rb");
+  // What can't be opened or is no BMP is left to the loader, which says so.
+  if (!f) return true;
+  uint8_t b[54] = {};
+  size_t got = fread(b, 1, sizeof b, f);
+  int64_t size = fileBytes(f);
+  fclose(f);
+  auto u16 = [&b](int at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
+  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+  if (got < 26 || u16(0) != 0x4D42) return true;
+  uint32_t offset = u32(10), infoSize = u32(14);
+  int64_t width, rows, bits;
+  uint32_t compression = 0;
+  if (infoSize == 12) {
+    // The old core header: 16-bit sides, then planes and depth.
+    width = u16(18);
+    rows = u16(20);
+    bits = u16(24);
+  } else {
+    if (got < 34) return true;
+    width = int32_t(u32(18));
+    int64_t height = int32_t(u32(22));
+    rows = height < 0 ? -height : height;
+    bits = u16(28);
+    compression = u32(30);
+  }
+  if (!zelm::imageSizeAllowed(native, width, rows)) return false;
+  // Plain rows and rows of bit fields have the size the header says; run-length rows are bounded
+  // by the pixel count alone.
+  bool plain = compression == 0 || compression == 3 || compression == 6;
+  if (!plain || width < 1 || rows < 1 || bits < 1 || bits > 32) return true;
+  int64_t stride = (width * bits + 31) / 32 * 4;
+  if (int64_t(offset) + stride * rows <= size) return true;
+  zelm::logRefusal(native, "the BMP file declares rows beyond its end");
+  return false;
 }

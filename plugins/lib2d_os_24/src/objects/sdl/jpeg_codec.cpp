@@ -8,6 +8,7 @@
 #include "bitmap.h"
 #include "guards.h"
 #include "image_files.h"
+#include "image_limits.h"
 #include "jpeg_coder.h"
 #include "lib2d.h"
 
@@ -68,6 +69,7 @@ int decompress(Mmachine* m) {
   const char* start = ww->MMstartstr(m, OTOP(stream));
   std::vector<uint8_t> bytes(start, start + (length > 0 ? length : 0));
   JpegDecoder d;
+  d.native = "_JDecomp";
   bool ready = jpegBeginMemory(d, bytes.data(), bytes.size()) && jpegChooseOutput(d) && jpegSizeAllowed(d) &&
                jpegStart(d);
   if (!ready) {
@@ -76,6 +78,11 @@ int decompress(Mmachine* m) {
   }
   int64_t bytesPerLine = jpegBytesPerLine(d.cinfo.output_width);
   int64_t size = bytesPerLine * d.cinfo.output_height;
+  // A picture the heap can't give fails this call, not the machine.
+  if (!zelm::heapCanHoldString(m, d.native, size)) {
+    jpegEnd(d);
+    return answer(m, ARITY, NIL);
+  }
   int32_t block = ww->MMmalloc(m, static_cast<int32_t>((size + 4) / 4 + 1), TYPEBUF);
   if (block < 0) {
     jpegEnd(d);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "image_limits.h"
 #include "lib2d/bitmap_record.h"
 #include "plugin_kernel.h"
 
@@ -33,11 +34,33 @@ jpeg_error_mgr* installErrors(JpegErrors& errors) {
 
 j_common_ptr common(JpegDecoder& d) { return reinterpret_cast<j_common_ptr>(&d.cinfo); }
 
+// A step's jump back: the refusal was logged by the monitor, libjpeg's errors are logged here.
+bool failStep(JpegDecoder& d) {
+  if (!d.refused) logFailure(common(d));
+  return false;
+}
+
+// libjpeg calls it while it reads the stream; each scan of a progressive file is a pass over the
+// whole picture, so their number is bounded.
+void limitScans(j_common_ptr c) {
+  JpegDecoder* d = reinterpret_cast<JpegDecoder*>(c);
+  if (d->cinfo.input_scan_number <= zelm::JPEG_MAX_SCANS) return;
+  char reason[80];
+  snprintf(reason, sizeof reason, "a progressive JPEG of more than %d scans", zelm::JPEG_MAX_SCANS);
+  zelm::logRefusal(d->native, reason);
+  d->refused = true;
+  longjmp(d->errors.jump, 1);
+}
+
 // Creates the decompressor; the source is attached by the caller inside its own jump target.
 void create(JpegDecoder& d) {
   d.created = false;
+  d.refused = false;
   d.cinfo.err = installErrors(d.errors);
   jpeg_create_decompress(&d.cinfo);
+  d.progress = {};
+  d.progress.progress_monitor = limitScans;
+  d.cinfo.progress = &d.progress;
   d.created = true;
 }
 
@@ -45,10 +68,7 @@ void create(JpegDecoder& d) {
 
 bool jpegBeginFile(JpegDecoder& d, FILE* file) {
   d.created = false;
-  if (setjmp(d.errors.jump)) {
-    logFailure(common(d));
-    return false;
-  }
+  if (setjmp(d.errors.jump)) return failStep(d);
   create(d);
   jpeg_stdio_src(&d.cinfo, file);
   jpeg_read_header(&d.cinfo, TRUE);
@@ -57,10 +77,7 @@ bool jpegBeginFile(JpegDecoder& d, FILE* file) {
 
 bool jpegBeginMemory(JpegDecoder& d, const uint8_t* bytes, size_t size) {
   d.created = false;
-  if (setjmp(d.errors.jump)) {
-    logFailure(common(d));
-    return false;
-  }
+  if (setjmp(d.errors.jump)) return failStep(d);
   create(d);
   jpeg_mem_src(&d.cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&d.cinfo, TRUE);
@@ -84,6 +101,7 @@ bool jpegChooseOutput(JpegDecoder& d) {
 
 bool jpegSizeAllowed(const JpegDecoder& d) {
   int64_t width = d.cinfo.image_width, height = d.cinfo.image_height;
+  if (!zelm::imageSizeAllowed(d.native, width, height)) return false;
   if (width >= 1 && height >= 1 && jpegBytesPerLine(width) * height <= lib2d::BITMAP_MAX_BYTES) return true;
   ww->MMechostr(1, "Creation of graphical Buffer failed.\n");
   ww->MMechostr(1, "W=%d H=%d\n", static_cast<int>(width), static_cast<int>(height));
@@ -91,19 +109,13 @@ bool jpegSizeAllowed(const JpegDecoder& d) {
 }
 
 bool jpegStart(JpegDecoder& d) {
-  if (setjmp(d.errors.jump)) {
-    logFailure(common(d));
-    return false;
-  }
+  if (setjmp(d.errors.jump)) return failStep(d);
   jpeg_start_decompress(&d.cinfo);
   return true;
 }
 
 bool jpegReadRows(JpegDecoder& d, uint8_t* pixels, ptrdiff_t stride) {
-  if (setjmp(d.errors.jump)) {
-    logFailure(common(d));
-    return false;
-  }
+  if (setjmp(d.errors.jump)) return failStep(d);
   jpeg_decompress_struct& c = d.cinfo;
   const JDIMENSION width = c.output_width;
   if (c.out_color_space == JCS_EXT_BGR) {

@@ -16,20 +16,27 @@ struct JpegErrors {
   jmp_buf jump;
 };
 
+// `native` names the native in the lines of a refused stream (too many pixels or scans); it is set
+// before the first step. `cinfo` stays the first member: the progress monitor finds the decoder
+// from it.
 struct JpegDecoder {
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
-  bool created;
+  jpeg_progress_mgr progress;
+  const char* native = "";
+  bool refused = false;
+  bool created = false;
 };
 
 // Creates the decompressor on the file or the bytes (which must outlive the decoder) and reads the
-// header, which must hold an image.
+// header, which must hold an image. A progressive stream is refused past JPEG_MAX_SCANS scans.
 bool jpegBeginFile(JpegDecoder& d, FILE* file);
 bool jpegBeginMemory(JpegDecoder& d, const uint8_t* bytes, size_t size);
 // Accepts the colour spaces libjpeg chose that can be drawn (grey, RGB, CMYK; the message is logged
 // for the others) and has RGB delivered as blue, green, red.
 bool jpegChooseOutput(JpegDecoder& d);
-// True when the frame's size may be a bitmap; "Creation of graphical Buffer failed." otherwise.
+// True when the frame's size may be a bitmap ("Creation of graphical Buffer failed." otherwise)
+// and stays within imagemaxpixels (the refusal's line otherwise).
 bool jpegSizeAllowed(const JpegDecoder& d);
 bool jpegStart(JpegDecoder& d);
 // Reads every row into `pixels` (rows `stride` bytes apart) as blue, green, red, and finishes.

@@ -25,6 +25,7 @@ int _LDjpeg(Mmachine* m) {
     return answer(m, ARITY, NIL);
   }
   JpegDecoder d;
+  d.native = "_LDjpeg";
   bool ready = jpegBeginFile(d, file) && jpegChooseOutput(d) && jpegSizeAllowed(d) && jpegStart(d);
   if (!ready) {
     jpegEnd(d);

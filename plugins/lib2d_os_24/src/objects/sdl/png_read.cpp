@@ -1,8 +1,8 @@
 // The PNG loader behind _LDalphaBitmap: libpng decodes the file into red-green-blue(-alpha) rows
 // (readpng_init, readpng_get_bgcolor, readpng_prepare, readpng_get_image, readpng_cleanup over one
 // reading state per load), which become a 24-bit colour bitmap and an 8-bit alpha layer. Failures
-// answer NIL and log nothing. The functions that hold libpng's jump target keep what they change
-// in the state.
+// answer NIL and log nothing, but for a picture past imagemaxpixels. The functions that hold
+// libpng's jump target keep what they change in the state.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "alpha_bitmap.h"
 #include "bitmap.h"
 #include "blit_kernels.h"
+#include "image_limits.h"
 #include "lib2d.h"
 #include "value_builders.h"
 
@@ -160,7 +161,8 @@ int loadPng(Mmachine* m, FILE* file, PngReading& s) {
   if (readpng_init(s, file, &width, &height) != 0 || readpng_get_bgcolor(s, &red, &green, &blue) == 2) {
     return answer(m, ARITY, NIL);
   }
-  // The bitmaps' bound holds before anything is decoded.
+  // The bitmaps' bounds hold before anything is decoded.
+  if (!zelm::imageSizeAllowed("_LDalphaBitmap", width, height)) return answer(m, ARITY, NIL);
   int64_t colourBytes = ((int64_t(width) * 3 + 3) & ~int64_t(3)) * height;
   if (width < 1 || height < 1 || colourBytes > lib2d::BITMAP_MAX_BYTES) {
     ww->MMechostr(1, "Creation of graphical Buffer failed.\n");

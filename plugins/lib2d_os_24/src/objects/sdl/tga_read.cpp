@@ -1,15 +1,18 @@
 // _LDtga of "JPEG.pkg": Truevision TGA files of true colour, plain (type 2) or run-length (type
-// 10), 24 or 32 bits, into a new 24-bit bitmap. The alpha byte is dropped; bytes past the end of
-// the file read as 255, so a cut file still loads.
+// 10), 24 or 32 bits, into a new 24-bit bitmap. The alpha byte is dropped. A file must be able to
+// hold the pixels it declares; past the end of a run-length file bytes read as 255.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "bitmap.h"
 #include "guards.h"
 #include "image_files.h"
+#include "image_limits.h"
 #include "lib2d.h"
 #include "value_builders.h"
 
@@ -126,7 +129,7 @@ void readRunLength(TgaReader& in, TgaRows& rows, int bytesPerPixel) {
   }
 }
 
-int loadTga(Mmachine* m, FILE* file) {
+int loadTga(Mmachine* m, FILE* file, int64_t fileBytes) {
   constexpr int ARITY = 2;  // channel, file
   // The reader is large: it lives on the heap for the call.
   std::unique_ptr<TgaReader> in(new TgaReader(file));
@@ -136,6 +139,18 @@ int loadTga(Mmachine* m, FILE* file) {
     return answer(m, ARITY, NIL);
   }
   ww->MMechostr(16, "tga : %dx%d\n", t.width, t.height);
+  if (!zelm::imageSizeAllowed("_LDtga", t.width, t.height)) return answer(m, ARITY, NIL);
+  // Plain rows must all be in the file; runs must be able to hold the pixels, a packet of a
+  // header byte and one pixel standing for at most 128 of them.
+  int64_t pixels = int64_t(t.width) * t.height, data = fileBytes - 18 - t.idLength;
+  if (t.imageType == 2 && pixels * (t.depth / 8) > data) {
+    zelm::logRefusal("_LDtga", "the TGA file declares rows beyond its end");
+    return answer(m, ARITY, NIL);
+  }
+  if (t.imageType == 10 && pixels > 128 * (data / (1 + t.depth / 8))) {
+    zelm::logRefusal("_LDtga", "the TGA file declares more pixels than its runs can hold");
+    return answer(m, ARITY, NIL);
+  }
   in->skip(t.idLength);
   lib2d::BitmapFields f;
   int32_t handle = 0;
@@ -164,7 +179,9 @@ int _LDtga(Mmachine* m) {
     ww->MMechostr(16, "tga : %s introuvable\n", path.c_str());
     return answer(m, ARITY, NIL);
   }
-  int k = zelm::runGuarded(m, "_LDtga", ARITY, [&] { return loadTga(m, file); });
+  struct stat st;
+  int64_t size = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+  int k = zelm::runGuarded(m, "_LDtga", ARITY, [&] { return loadTga(m, file, size); });
   fclose(file);
   return k;
 }

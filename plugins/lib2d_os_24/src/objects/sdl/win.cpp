@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bitmap.h"
 #include "events.h"
 #include "lib2d.h"
 #include "lib2d/window_record.h"
@@ -220,7 +221,8 @@ int GRSetWindowIcon(Mmachine* m) {
     ww->MMset(m, 0, NIL);
     return 0;
   }
-  w->setWindowIcon(path);
+  // SDL's loader believes the header: a file declaring more than it holds is refused first.
+  if (BMPheaderBelieved("_SETwindowIcon", path.c_str())) w->setWindowIcon(path);
   return 0;
 }
 

@@ -1,0 +1,9 @@
+// Fuzz target of the JPEG file reader: the input as a file loaded by _LDjpeg, which gives NIL or a
+// bitmap that holds together.
+#include "image_files.h"
+#include "lib2d_images.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::loadFile(_LDjpeg, data, size);
+  return 0;
+}

@@ -1,0 +1,48 @@
+// The decoders' bounds of image_limits.h, asked of the kernel through its extras; a kernel without
+// them (a test's) bounds images by the default and lets the heap answer for itself.
+#include "image_limits.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+namespace zelm {
+
+namespace {
+
+constexpr int64_t DEFAULT_MAX_PIXELS = int64_t(64) << 20;
+
+}  // namespace
+
+int64_t imageMaxPixels() {
+  // Code that runs without a kernel (a toolkit's unit test) has the default.
+  if (!ww) return DEFAULT_MAX_PIXELS;
+  static const auto ask = reinterpret_cast<int64_t (*)()>(ww->SCgetExtra("imageMaxPixels"));
+  return ask ? ask() : DEFAULT_MAX_PIXELS;
+}
+
+void logRefusal(const char* native, const char* reason) { ww->MMechostr(2, "%s : refused, %s\n", native, reason); }
+
+bool imageSizeAllowed(const char* native, int64_t width, int64_t height) {
+  int64_t limit = imageMaxPixels();
+  // Sides are at most 32 bits each: the product can't overflow 64 bits.
+  if (width <= 0 || height <= 0 || width * height <= limit) return true;
+  char reason[160];
+  snprintf(reason, sizeof reason, "an image of %" PRId64 " x %" PRId64 " pixels passes imagemaxpixels (%" PRId64 ")",
+           width, height, limit);
+  logRefusal(native, reason);
+  return false;
+}
+
+bool heapCanHoldString(Mmachine* m, const char* native, int64_t bytes) {
+  static const auto room = reinterpret_cast<int (*)(Mmachine*, int32_t)>(ww->SCgetExtra("MMroomFor"));
+  // A string block holds its length word, the bytes and a final NUL.
+  int64_t words = bytes / 4 + 2;
+  if (words <= INT32_MAX && (!room || room(m, static_cast<int32_t>(words)))) return true;
+  char reason[160];
+  snprintf(reason, sizeof reason, "a result of %" PRId64 " bytes does not fit in the machine's memory", bytes);
+  logRefusal(native, reason);
+  return false;
+}
+
+}  // namespace zelm

@@ -1,0 +1,25 @@
+// The bounds of the plugins' image decoders: the machine's "imagemaxpixels", the scans of a
+// progressive JPEG, and whether the heap can still give a decoded picture. Refusals log one line
+// at level 2 naming the native and the reason; the native then answers as for a failed load.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin_kernel.h"
+
+namespace zelm {
+
+// A progressive JPEG of more scans holds the VM thread for a pass over the whole picture each.
+constexpr int JPEG_MAX_SCANS = 1000;
+
+// The largest image a decoder makes, in pixels.
+int64_t imageMaxPixels();
+// True when an image of width × height pixels stays within imageMaxPixels; false with the line.
+bool imageSizeAllowed(const char* native, int64_t width, int64_t height);
+// True when the heap can give a string of `bytes` bytes now (it may collect, as an allocation
+// would); false with the line, and the machine is not marked out of memory.
+bool heapCanHoldString(Mmachine* m, const char* native, int64_t bytes);
+// The line of a refused file or stream: "<native> : refused, <reason>\n" at level 2.
+void logRefusal(const char* native, const char* reason);
+
+}  // namespace zelm
