@@ -67,8 +67,9 @@ void jpegWarning(j_common_ptr) {}
 
 void jpegScans(j_common_ptr c) {
   JpegReading* r = reinterpret_cast<JpegReading*>(c);
-  if (r->cinfo.input_scan_number <= zelm::JPEG_MAX_SCANS) return;
-  *r->reason = "a progressive JPEG of more than " + std::to_string(zelm::JPEG_MAX_SCANS) + " scans";
+  const std::string reason = zelm::jpegStopReason(r->cinfo.input_scan_number);
+  if (reason.empty()) return;
+  *r->reason = reason;
   longjmp(r->jump, 1);
 }
 

@@ -2,6 +2,8 @@
 // them (a test's) bounds images by the default and lets the heap answer for itself.
 #include "image_limits.h"
 
+#include "long_natives.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -13,6 +15,12 @@ namespace {
 constexpr int64_t DEFAULT_MAX_PIXELS = int64_t(64) << 20;
 
 }  // namespace
+
+std::string jpegStopReason(int scanNumber) {
+  if (machineClosing()) return "the machine is closing";
+  if (scanNumber <= JPEG_MAX_SCANS) return "";
+  return "a progressive JPEG of more than " + std::to_string(JPEG_MAX_SCANS) + " scans";
+}
 
 int64_t imageMaxPixels() {
   // Code that runs without a kernel (a toolkit's unit test) has the default.

@@ -16,6 +16,7 @@
 #include "settings.h"
 #include "sys_values.h"
 #include "vm/interpreter.h"
+#include "zelm_main.h"
 
 namespace {
 
@@ -127,6 +128,20 @@ TEST_F(HostileFilesTest, ACodecStreamOfAPictureTheHeapCannotHoldGivesNil) {
   EXPECT_EQ(decompress("jpeg_ok.jpg"), 48 * 16) << log->text();
   imageMaxPixels = savedPixels;
   MAX_TAPE_SIZE = savedTape;
+}
+
+TEST_F(HostileFilesTest, AJpegDecodingStopsOnceTheProgramIsAskedToEnd) {
+  freshLog();
+  ZelmQuit = 1;
+  EXPECT_EQ(load(_LDjpeg, "scans_ok.jpg"), NIL);
+  int64_t decoded = decompress("jpeg_ok.jpg");
+  ZelmQuit = 0;
+  EXPECT_EQ(decoded, -1);
+  int lines = 0;
+  for (const std::string& line : log->messages())
+    if (line.find(" : refused, the machine is closing") != std::string::npos) lines++;
+  EXPECT_EQ(lines, 2) << log->text();
+  EXPECT_EQ(decompress("jpeg_ok.jpg"), 48 * 16) << "decodes again once the flag is down";
 }
 
 TEST_F(HostileFilesTest, AnIconHeaderDeclaringMoreThanItsFileHoldsIsRefusedBeforeSdlReadsIt) {

@@ -41,13 +41,12 @@ bool failStep(JpegDecoder& d) {
 }
 
 // libjpeg calls it while it reads the stream; each scan of a progressive file is a pass over the
-// whole picture, so their number is bounded.
-void limitScans(j_common_ptr c) {
+// whole picture, so their number is bounded, and a program asked to end does not wait for the rest.
+void boundDecoding(j_common_ptr c) {
   JpegDecoder* d = reinterpret_cast<JpegDecoder*>(c);
-  if (d->cinfo.input_scan_number <= zelm::JPEG_MAX_SCANS) return;
-  char reason[80];
-  snprintf(reason, sizeof reason, "a progressive JPEG of more than %d scans", zelm::JPEG_MAX_SCANS);
-  zelm::logRefusal(d->native, reason);
+  const std::string reason = zelm::jpegStopReason(d->cinfo.input_scan_number);
+  if (reason.empty()) return;
+  zelm::logRefusal(d->native, reason.c_str());
   d->refused = true;
   longjmp(d->errors.jump, 1);
 }
@@ -59,7 +58,7 @@ void create(JpegDecoder& d) {
   d.cinfo.err = installErrors(d.errors);
   jpeg_create_decompress(&d.cinfo);
   d.progress = {};
-  d.progress.progress_monitor = limitScans;
+  d.progress.progress_monitor = boundDecoding;
   d.cinfo.progress = &d.progress;
   d.created = true;
 }

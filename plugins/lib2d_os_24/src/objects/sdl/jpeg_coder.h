@@ -29,7 +29,8 @@ struct JpegDecoder {
 };
 
 // Creates the decompressor on the file or the bytes (which must outlive the decoder) and reads the
-// header, which must hold an image. A progressive stream is refused past JPEG_MAX_SCANS scans.
+// header, which must hold an image. A progressive stream is refused past JPEG_MAX_SCANS scans, and
+// any stream once the program is asked to end.
 bool jpegBeginFile(JpegDecoder& d, FILE* file);
 bool jpegBeginMemory(JpegDecoder& d, const uint8_t* bytes, size_t size);
 // Accepts the colour spaces libjpeg chose that can be drawn (grey, RGB, CMYK; the message is logged
