@@ -49,7 +49,9 @@ void expectRecordsRefused(Mmachine* m, const LogCapture& log, const std::vector<
       EXPECT_GE(row.native(m), 0);
       EXPECT_EQ(MMgetPP(m), depth - 1);
       EXPECT_EQ(MMget(m, 0), NIL);
-      EXPECT_NE(log.text().find(row.line, logged), std::string::npos) << log.text().substr(logged);
+      if (!row.line.empty()) {
+        EXPECT_NE(log.text().find(row.line, logged), std::string::npos) << log.text().substr(logged);
+      }
       MMsetPP(m, depth);
     }
   }

@@ -16,7 +16,7 @@ struct RecordNative {
   NativeFunction native;
   int arity;
   int position;      // the record's argument, 0 for the first
-  std::string line;  // what the refusal logs
+  std::string line;  // what the refusal logs; empty where the native refuses without a line
 };
 
 // Calls each native once per kind of word, the other arguments NIL, and checks that it answers NIL
