@@ -53,7 +53,7 @@ T* objectOf(Mmachine* m, int32_t value) {
 // "MMstorePointer: MMmalloc failed with size %d\n" logged.
 int pushObjPtr(Mmachine* m, void* native);
 // Whether the value is an object whose block was cleared (closed or destroyed), as opposed to NIL or
-// a word that never was an object of this kind.
+// a word that never was an object.
 bool closedObject(Mmachine* m, int32_t value);
 // Marks the value's object destroyed (its block then holds 0), so that later natives answer NIL.
 void clearPointer(Mmachine* m, int32_t value);
