@@ -43,6 +43,8 @@ function(zelm_runtime)
     file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/vm/kernel5/src/testsupport/*.cpp")
     add_library(zelm_testsupport STATIC ${support})
     target_link_libraries(zelm_testsupport PUBLIC zelm_runtime GTest::gtest GTest::gmock)
+    # Keeps the crash report (testsupport/crash_report.cpp) in every test program.
+    target_link_options(zelm_testsupport INTERFACE "LINKER:--undefined=zelmCrashReport")
     foreach(sub IN LISTS ZELM_SUBSYSTEMS)
       get_property(tests GLOBAL PROPERTY ZELM_TEST_SOURCES_${sub})
       get_property(label GLOBAL PROPERTY ZELM_TEST_LABEL_${sub})

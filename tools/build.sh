@@ -92,10 +92,10 @@ run_tests() {
   ninja -C build-asan -j "$jobs"
   build_times build-asan
   stage "sanitizer build"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) ||
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" -L "$machine_labels" --output-on-failure --timeout 300) ||
     failed_step "machine tests under the sanitizers" build-asan
   echo "== rendering tests under AddressSanitizer and UndefinedBehaviorSanitizer, without the leak check"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) ||
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) ||
     failed_step "rendering tests under the sanitizers" build-asan
 
   stage "sanitizer tests" "fuzz targets, a bounded run each on their corpus"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints, for each test of a build's last ctest run that failed, the few lines of its output that
-say why (a case's FAIL line and first differing lines, a GoogleTest failure, a crash, a time-out).
+say why (a case's FAIL line and first differing lines, a GoogleTest failure, a crash and the stack
+of its thread, a time-out).
 tools/build.sh shows them in its closing summary: CI keeps only the end of the output.
 Usage: failure_reasons.py BUILD_DIR [LINES_PER_TEST]"""
 import os
@@ -20,6 +21,26 @@ def sections(log_text):
         yield match.group(1), body[start:end] if start >= 0 else body
 
 
+FRAME = re.compile(r"^\s*#\d+\s")
+STACK_FRAMES = 12
+
+
+def crash_stack(output):
+    """The frames of the thread that crashed, when the test printed its stack (the test support's
+    crash report, or a sanitizer's report): the frames below the signal handler's, else the first."""
+    lines = output.splitlines()
+    handler = next((i for i, l in enumerate(lines) if FRAME.match(l) and "<signal handler called>" in l), -1)
+    frames = []
+    for line in lines[handler + 1:]:
+        if FRAME.match(line):
+            frames.append(line.strip()[:160])
+        elif frames and (line.startswith("Thread ") or not line.strip()):
+            break
+        if len(frames) == STACK_FRAMES:
+            break
+    return frames
+
+
 def main():
     build, per_test = sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 6
     temporary = os.path.join(build, "Testing", "Temporary")
@@ -33,10 +54,15 @@ def main():
     for name, output in sections(text):
         if name not in failed:
             continue
-        lines = [l[:160] for l in output.splitlines() if SALIENT.search(l)][:per_test]
+        lines = [l[:160] for l in output.splitlines() if SALIENT.search(l) and not FRAME.match(l)][:per_test]
+        stack = crash_stack(output)
         print(f"    {name}:")
-        for line in lines or ["(no line of its output says why)"]:
+        for line in lines or ([] if stack else ["(no line of its output says why)"]):
             print(f"      {line}")
+        if stack:
+            print("      stack of the thread that crashed:")
+        for line in stack:
+            print(f"        {line}")
 
 
 if __name__ == "__main__":

@@ -29,9 +29,8 @@ std::string cText(std::string text) {
 // The texts of a list [S r1] in order, NIL elements skipped.
 bool listTexts(Mmachine* m, int32_t list, std::vector<std::string>& out) {
   for (size_t n = 0; list != NIL; n++) {
-    if (!ISREF(list) || n == MAX_LIST_ELEMENTS) return false;
-    int32_t block = OTOP(list);
-    if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) < 2) return false;
+    const int32_t block = zelm::tupleBlock(m, list, 2);
+    if (block < 0 || n == MAX_LIST_ELEMENTS) return false;
     std::string text;
     if (zelm::stringArg(m, ww->MMfetch(m, block, 0), text)) out.push_back(cText(text));
     list = ww->MMfetch(m, block, 1);

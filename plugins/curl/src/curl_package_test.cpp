@@ -13,6 +13,7 @@
 #include "curl_request.h"
 #include "natives.h"
 #include "plugin_fixture.h"
+#include "record_refusals.h"
 
 namespace {
 
@@ -150,6 +151,18 @@ class CurlSetterTest : public PluginTest {
  protected:
   void SetUp() override { boot("scurl"); }
 };
+
+// Every native that takes a request, handed words that are none: NIL, and nothing read through them.
+TEST_F(CurlSetterTest, WordsThatAreNoRequestAreRefused) {
+  const CurlPackage& p = curlPackage();
+  std::vector<RecordNative> natives;
+  for (int row = 0; row < CURL_PACKAGE_ROWS; row++) {
+    if (p.kinds[row] < 1 || !p.types[row] || std::string(p.types[row]).rfind("fun [ObjCURL", 0) != 0) continue;
+    natives.push_back({p.names[row], reinterpret_cast<NativeFunction>(p.values[row]), p.kinds[row], 0, ""});
+  }
+  ASSERT_GE(natives.size(), 10u);
+  expectRecordsRefused(m, *log, natives);
+}
 
 TEST_F(CurlSetterTest, AnOptionGivenAsTheWrongKindIsRefusedWithTheMessage) {
   SCurl* r = new SCurl("http://h/");

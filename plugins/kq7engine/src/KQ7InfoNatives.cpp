@@ -121,7 +121,7 @@ int KQ7EnableSlicePlane(Mmachine* m) {
 int KQ7SetSlicePlane(Mmachine* m) {
   const float distance = floatArg(ww->MMget(m, 0));
   const int32_t normal = ww->MMget(m, 1);
-  if (!zelmRoot || !ISREF(normal) || ww->MMtype(m, OTOP(normal)) != 1 || ww->MMsize(m, OTOP(normal)) < 3) {
+  if (!zelmRoot || zelm::tupleBlock(m, normal, 3) < 0) {
     return leaveResult(m, 2, NIL);
   }
   float n[3];

@@ -61,7 +61,7 @@ void logException(const char* what) { ww->MMechostr(16, "An exception has occurr
 // kernel, and the block is cleared whatever happened.
 template <typename T, void (*Delete)(Mmachine*, T*)>
 int destroyWith(Mmachine* m, intptr_t, int32_t value) {
-  T* object = zelm::objectOf<T>(m, value);
+  T* object = static_cast<T*>(zelm::pointerOf(m, value));
   if (!object) return 0;
   try {
     Delete(m, object);

@@ -42,9 +42,10 @@ int intArg(int32_t value, int fallback) { return value == NIL ? fallback : OTOI(
 void pairArg(Mmachine* m, int32_t value, int fallback0, int fallback1, int& first, int& second) {
   first = fallback0;
   second = fallback1;
-  if (!ISREF(value) || ww->MMtype(m, OTOP(value)) != 1 || ww->MMsize(m, OTOP(value)) < 2) return;
-  first = intArg(ww->MMfetch(m, OTOP(value), 0), fallback0);
-  second = intArg(ww->MMfetch(m, OTOP(value), 1), fallback1);
+  const int32_t block = zelm::tupleBlock(m, value, 2);
+  if (block < 0) return;
+  first = intArg(ww->MMfetch(m, block, 0), fallback0);
+  second = intArg(ww->MMfetch(m, block, 1), fallback1);
 }
 
 bool viewportValid(Mmachine* m, int32_t value) { return zelm::objectOf<SViewPort>(m, value) != nullptr; }

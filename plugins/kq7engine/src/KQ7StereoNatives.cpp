@@ -44,7 +44,7 @@ int setStereoCorrection(Mmachine* m, const char* native) {
   SWindow* window = stereoBuffer(m, 1, native);
   if (!window || refusedWhileRendering(native)) return leaveResult(m, 2, NIL);
   const int32_t tuple = ww->MMget(m, 0);
-  if (!ISREF(tuple) || ww->MMtype(m, OTOP(tuple)) != 1 || ww->MMsize(m, OTOP(tuple)) < 4) {
+  if (zelm::tupleBlock(m, tuple, 4) < 0) {
     (window->*Setter)(false, Ogre::Vector4::ZERO);
     return leaveResult(m, 2, ITOO(1));
   }

@@ -52,9 +52,8 @@ int intOr(int32_t word, int fallback) { return word == NIL ? fallback : OTOI(wor
 
 // A pair [F F]; false for NIL or a value that is no tuple of two.
 bool pairArg(Mmachine* m, int32_t word, float& a, float& b) {
-  if (!ISREF(word)) return false;
-  int32_t block = OTOP(word);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) < 2) return false;
+  const int32_t block = zelm::tupleBlock(m, word, 2);
+  if (block < 0) return false;
   a = floatOr(ww->MMfetch(m, block, 0), 0.0f);
   b = floatOr(ww->MMfetch(m, block, 1), 0.0f);
   return true;

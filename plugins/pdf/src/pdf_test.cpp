@@ -16,7 +16,9 @@
 #include "objects.h"
 #include "packages.h"
 #include "pdf_document.h"
+#include "pdf_natives.h"
 #include "plugin_fixture.h"
+#include "record_refusals.h"
 
 namespace {
 
@@ -185,6 +187,21 @@ TEST(PdfLayout, BitmapViewsThatCannotBePackedAreRefused) {
     EXPECT_FALSE(bitmapViewValid(v)) << v.width << "x" << v.height << " " << v.bitsPerPixel << "/" << v.bytesPerPixel
                                      << " line " << v.bytesPerLine;
   }
+}
+
+// Every native of a document handed words that are none: NIL, and nothing read through them.
+TEST_F(PdfTest, WordsThatAreNoDocumentAreRefused) {
+  std::vector<RecordNative> natives = {
+      {"_DSpdfDocument", DSpdfDocument, 1, 0, ""},           {"_SetPdfDocumentCharset", SetPdfDocumentCharset, 2, 0, ""},
+      {"_SavePdfDocument", SavePdfDocument, 2, 0, ""},       {"_SetPdfPageMode", SetPdfPageMode, 2, 0, ""},
+      {"_SetPdfLayoutMode", SetPdfLayoutMode, 2, 0, ""},     {"_LoadPdfTrueTypeFont", LoadPdfTrueTypeFont, 2, 0, ""},
+      {"_GetPdfPageSize", GetPdfPageSize, 2, 0, ""},         {"_GetPdfPageTextWidth", GetPdfPageTextWidth, 5, 0, ""},
+      {"_AddPdfPage", AddPdfPage, 3, 0, ""},                 {"_AddPdfPageText", AddPdfPageText, 8, 0, ""},
+      {"_AddPdfPageBitmap", AddPdfPageBitmap, 6, 0, ""},     {"_AddPdfPageImage", AddPdfPageImage, 6, 0, ""},
+      {"_AddPdfPageRectangle", AddPdfPageRectangle, 9, 0, ""}, {"_AddPdfPageEllipse", AddPdfPageEllipse, 9, 0, ""},
+      {"_AddPdfPageLine", AddPdfPageLine, 6, 0, ""},
+  };
+  expectRecordsRefused(m, *log, natives);
 }
 
 TEST_F(PdfTest, BitmapsAreDrawnWithTheirColoursInPlace) {

@@ -162,8 +162,8 @@ int SetDeviceVibrationPattern(Mmachine* m) {
   std::vector<int> pattern;
   // NIL and -1 elements are skipped: there is no duration in them.
   for (size_t n = 0; ISREF(list) && n < MAX_PATTERN; n++) {
-    int32_t cell = OTOP(list);
-    if (ww->MMtype(m, cell) != 1 || ww->MMsize(m, cell) < 2) break;
+    const int32_t cell = zelm::tupleBlock(m, list, 2);
+    if (cell < 0) break;
     int32_t element = ww->MMfetch(m, cell, 0);
     if (element != NIL && OTOI(element) != -1) pattern.push_back(OTOI(element));
     list = ww->MMfetch(m, cell, 1);

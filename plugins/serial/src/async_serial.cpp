@@ -24,7 +24,49 @@ constexpr std::chrono::milliseconds RETRY_DELAY{500};
 constexpr size_t READ_SIZE = 512;
 const char* const PORT_FAMILIES[] = {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM", "/dev/rfcomm"};
 
+std::atomic<AsyncSerial::SettingsNote> settingsNote{nullptr};
+
+const char* parityName(AsyncSerial::Parity parity) {
+  switch (parity) {
+    case AsyncSerial::Parity::odd:
+      return "odd parity";
+    case AsyncSerial::Parity::even:
+      return "even parity";
+    default:
+      return "no parity";
+  }
+}
+
+const char* stopBitsName(AsyncSerial::StopBits stopBits) {
+  switch (stopBits) {
+    case AsyncSerial::StopBits::onepointfive:
+      return "1.5 stop bits";
+    case AsyncSerial::StopBits::two:
+      return "2 stop bits";
+    default:
+      return "1 stop bit";
+  }
+}
+
+const char* flowName(AsyncSerial::FlowControl flow) {
+  switch (flow) {
+    case AsyncSerial::FlowControl::software:
+      return "software flow control";
+    case AsyncSerial::FlowControl::hardware:
+      return "hardware flow control";
+    default:
+      return "no flow control";
+  }
+}
+
+// ", <kept> (asked <wanted>)" when the two differ.
+void noteDifference(std::string& note, const std::string& kept, const std::string& wanted) {
+  if (kept != wanted) note += ", " + kept + " (asked " + wanted + ")";
+}
+
 }  // namespace
+
+void AsyncSerial::setSettingsNote(SettingsNote note) { settingsNote = note; }
 
 struct AsyncSerialImpl {
   asio::io_context io;
@@ -81,15 +123,41 @@ AsyncSerial::~AsyncSerial() {
 void AsyncSerial::openDevice(error_code& error) {
   AsyncSerialImpl& p = *pimpl_;
   if (p.port.open(portName_, error)) return;
-  if (!p.port.set_option(asio::serial_port_base::baud_rate(baudRate_), error) &&
-      !p.port.set_option(asio::serial_port_base::parity(parity_), error) &&
-      !p.port.set_option(asio::serial_port_base::character_size(characterSize_), error) &&
-      !p.port.set_option(asio::serial_port_base::flow_control(flowControl_), error) &&
-      !p.port.set_option(asio::serial_port_base::stop_bits(stopBits_), error)) {
+  if (p.port.set_option(asio::serial_port_base::baud_rate(baudRate_), error)) {
+    error_code ignored;
+    p.port.close(ignored);
     return;
   }
-  error_code ignored;
-  p.port.close(ignored);
+  // A device may keep settings of its own (a pseudo-terminal keeps 8 bits and no parity, a USB
+  // adapter may refuse 1.5 stop bits): the port opens with what the device took, and says so,
+  // rather than trying again forever.
+  error_code refused;
+  p.port.set_option(asio::serial_port_base::parity(parity_), refused);
+  p.port.set_option(asio::serial_port_base::character_size(characterSize_), refused);
+  p.port.set_option(asio::serial_port_base::flow_control(flowControl_), refused);
+  p.port.set_option(asio::serial_port_base::stop_bits(stopBits_), refused);
+  noteKeptSettings();
+}
+
+void AsyncSerial::noteKeptSettings() {
+  const SettingsNote note = settingsNote;
+  if (!note) return;
+  AsyncSerialImpl& p = *pimpl_;
+  asio::serial_port_base::parity parity;
+  asio::serial_port_base::character_size size;
+  asio::serial_port_base::flow_control flow;
+  asio::serial_port_base::stop_bits stop;
+  error_code error;
+  if (p.port.get_option(parity, error) || p.port.get_option(size, error) || p.port.get_option(flow, error) ||
+      p.port.get_option(stop, error)) {
+    return;
+  }
+  std::string differences;
+  noteDifference(differences, std::to_string(size.value()) + " bits", std::to_string(characterSize_) + " bits");
+  noteDifference(differences, parityName(parity.value()), parityName(parity_));
+  noteDifference(differences, stopBitsName(stop.value()), stopBitsName(stopBits_));
+  noteDifference(differences, flowName(flow.value()), flowName(flowControl_));
+  if (!differences.empty()) note(portName_ + " keeps" + differences.substr(1));
 }
 
 void AsyncSerial::open(const std::string& portName, unsigned baudRate, Parity parity, unsigned characterSize,

@@ -51,6 +51,11 @@ class AsyncSerial {
   // from the I/O thread.
   void close();
 
+  // Where the line telling that a device kept other settings than those asked for goes, once per
+  // opening. Set once, before any port exists (the plugin's load function); null tells nothing.
+  using SettingsNote = void (*)(const std::string& note);
+  static void setSettingsNote(SettingsNote note);
+
   // Whether the named device can be opened now.
   static bool isPortAvailable(const std::string& portName);
   // A name of at most 3 characters completed with the first family whose device `available`
@@ -73,6 +78,7 @@ class AsyncSerial {
   void retry();
   void retryLater();
   void openDevice(boost::system::error_code& error);
+  void noteKeptSettings();
   void doRead();
   void readEnd(const boost::system::error_code& error, size_t count);
   void doWrite();

@@ -90,6 +90,9 @@ int writeSIO(Mmachine* m) {
   auto* port = zelm::objectOf<BufferedAsyncSerial>(m, ww->MMget(m, 0));
   std::string text;
   if (!port || !textArg(m, textValue, text)) {
+    if (!port && ww->MMget(m, 0) != NIL && !zelm::closedObject(m, ww->MMget(m, 0))) {
+      ww->MMechostr(2, "_writeSIO : bad object\n");
+    }
     ww->MMset(m, 0, NIL);
     return 0;
   }
@@ -127,7 +130,13 @@ const NativeDefinition sSerialDef[SERIAL_NATIVES] = {
     {"_writeSIO", 2, "fun [SerialIO S] I", NATIVE_FUNCTION(writeSIO)},
 };
 
+namespace {
+// Runs on a port's I/O thread, where the log may be written too.
+void noteKeptSettings(const std::string& note) { ww->MMechostr(16, "_openSIO : %s\n", note.c_str()); }
+}  // namespace
+
 int LoadSerialIO(Mmachine* m) {
+  AsyncSerial::setSettingsNote(noteKeptSettings);
   ww->MMechostr(2, "\n");
   ww->MMechostr(2, " > Loading SerialIO Support\n");
   OBJSERIALZELM = ww->OBJregister(SERIALZELM_NB_CB, 0, destroySerialIO, "SerialIO");

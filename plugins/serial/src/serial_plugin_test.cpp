@@ -14,6 +14,7 @@
 #include "objects.h"
 #include "plugin_fixture.h"
 #include "pty_pair.h"
+#include "record_refusals.h"
 #include "string_values.h"
 #include "testsupport/temp_folder.h"
 #include "variables.h"
@@ -94,6 +95,7 @@ TEST_F(SerialPluginTest, TheDeviceTakesTheSpeedAndStopBitsTheScriptAskedFor) {
       {"[115200 0 8 2]", {"115200", "-parenb", "cs8", "cstopb"}},
       {"[19200 0 8 0]", {"19200", "-parenb", "cs8", "-cstopb"}},
       {"[115200 0 8 3]", {"115200", "-parenb", "cs8", "cstopb"}},
+      {"[38400 0 8 2]", {"38400", "-parenb", "cs8", "cstopb"}},
   };
   ASSERT_TRUE(line.start());
   for (const Case& c : cases) {
@@ -105,6 +107,31 @@ TEST_F(SerialPluginTest, TheDeviceTakesTheSpeedAndStopBitsTheScriptAskedFor) {
     ASSERT_EQ(evaluate("_closeSIO port"), 1);
   }
   EXPECT_TRUE(logged("_openSIO : 1.5 stop bits are not available here, 2 are used\n")) << log->text();
+}
+
+// A pseudo-terminal keeps 8 bits and no parity: the port opens with them, says so once, and carries
+// text both ways.
+TEST_F(SerialPluginTest, APortOpensWithTheSettingsTheDeviceKeptAndNamesTheDifference) {
+  ASSERT_TRUE(line.start());
+  BufferedAsyncSerial* port = open(line.a(), "[19200 2 7 1]");
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(waitFor([&] { return port->isOpen(); })) << log->text();
+  EXPECT_TRUE(sttyWords(line.a()).count("19200"));
+  const std::string note = "_openSIO : " + line.a() + " keeps 8 bits (asked 7 bits), no parity (asked even parity)\n";
+  const std::string text = log->text();
+  EXPECT_NE(text.find(note), std::string::npos) << text;
+  EXPECT_EQ(text.find(note), text.rfind(note)) << text;
+  ASSERT_TRUE(line.openPeer());
+  ASSERT_TRUE(line.send("to the script\n"));
+  ASSERT_TRUE(runEventsUntil([&] { return global("bytes") == 14; }));
+  ASSERT_EQ(evaluate("_writeSIO port \"to the peer\n\""), 1);
+  EXPECT_EQ(resultInt(), 0);
+  EXPECT_EQ(line.receive(12), "to the peer\n");
+}
+
+TEST_F(SerialPluginTest, WordsThatAreNoPortAreRefused) {
+  expectRecordsRefused(m, *log, {{"_writeSIO", reinterpret_cast<NativeFunction>(sSerialDef[2].value), 2, 0,
+                                  "_writeSIO : bad object\n"}});
 }
 
 TEST_F(SerialPluginTest, RefusedArgumentsAnswerNilWithTheirLines) {

@@ -12,6 +12,7 @@
 #include "partitions.h"
 #include "plugin_fixture.h"
 #include "plugin_limits.h"
+#include "record_refusals.h"
 #include "sqlite_plugin.h"
 #include "testsupport/temp_folder.h"
 #include "zelm_main.h"
@@ -122,6 +123,30 @@ TEST_F(SqlitePluginTest, AttachReachesOnlyFilesThisMachineMayWrite) {
     EXPECT_EQ(execInt("db", "ATTACH '" + c.name + "' AS " + alias), c.rc) << c.name;
   }
   EXPECT_EQ(execInt("db", "SELECT count(*) FROM a0.t"), 0);
+}
+
+TEST_F(SqlitePluginTest, WordsThatAreNoDatabaseAreRefused) {
+  expectRecordsRefused(m, *log,
+                       {{"_sqliteClose", sqliteClose, 1, 0, "_sqliteClose : error database not found\n"},
+                        {"_sqliteExec", sqliteExec, 2, 0, "_sqliteExec : error database not found\n"},
+                        {"_sqliteExecResult", sqliteExecResult, 2, 0, "_sqliteExecResult : error database not found\n"},
+                        {"_sqliteGetSizeLimit", sqliteGetSizeLimit, 2, 0, "_sqliteGetSizeLimit : error database not found\n"},
+                        {"_sqliteSetSizeLimit", sqliteSetSizeLimit, 3, 0, "_sqliteSetSizeLimit : error database not found\n"}});
+}
+
+// Closing twice deletes nothing the second time; the closed database is then no database.
+TEST_F(SqlitePluginTest, ClosingTwiceAnswersZeroBothTimes) {
+  ASSERT_EQ(compile("typeof db = ObjSqlite;;\nfun open() = set db = _sqliteOpenMemory chn; 0;;\n"), 0);
+  ASSERT_EQ(evaluate("open"), 1);
+  ASSERT_EQ(evaluate("_sqliteClose db"), 1);
+  EXPECT_EQ(resultInt(), 0);
+  const size_t before = log->text().size();
+  ASSERT_EQ(evaluate("_sqliteClose db"), 1);
+  EXPECT_EQ(resultInt(), 0);
+  EXPECT_EQ(log->text().find("Sqlite", before), std::string::npos) << log->text().substr(before);
+  EXPECT_EQ(log->text().find("sqlite", before), std::string::npos) << log->text().substr(before);
+  EXPECT_EQ(execInt("db", "SELECT 1"), -1000);
+  EXPECT_TRUE(log->contains("_sqliteExec : error database not found\n"));
 }
 
 TEST_F(SqlitePluginTest, ACallbackThatClosesItsConnectionEndsTheStatement) {

@@ -36,6 +36,8 @@ sqlite3* limitTarget(Mmachine* m, const char* native, int32_t limit, int& id) {
 int sqliteClose(Mmachine* m) {
   int32_t object = ww->MMget(m, 0);
   if (object == NIL) return answer(m, NIL);
+  // A closed database's block holds no pointer any more: closing it again deletes nothing.
+  if (zelm::closedObject(m, object)) return answer(m, ITOO(0));
   if (!connectionOf(m, object)) {
     ww->MMechostr(2, "_sqliteClose : error database not found\n");
     return answer(m, NIL);

@@ -1,6 +1,9 @@
 // The kept callback table and the pointer blocks of script objects (see plugin_kernel.h).
 #include "plugin_kernel.h"
 
+#include <mutex>
+#include <unordered_map>
+
 CBmachine* ww = nullptr;
 
 namespace zelm {
@@ -12,6 +15,11 @@ using ReadPointer = void* (*)(const Mmachine*, int32_t);
 using WritePointer = void (*)(Mmachine*, int32_t, void*);
 
 Mmachine* keptMachine = nullptr;
+
+// The kind each pushed object was made as. An entry outlives its object only until the object's value
+// is cleared, or its address is pushed again for a new object, which then holds the entry.
+std::mutex kindsLock;
+std::unordered_map<void*, ObjectKind> kinds;
 
 // The block of a reference value, or -1 for NIL and integers.
 int32_t blockOf(int32_t value) { return ISREF(value) ? OTOP(value) : -1; }
@@ -25,10 +33,21 @@ void keepKernel(Mmachine* m, CBmachine* table) {
 
 Mmachine* machine() { return keptMachine; }
 
-int pushPointer(Mmachine* m, void* p) {
+int32_t tupleBlock(Mmachine* m, int32_t value, int32_t fields) {
+  if (!ISREF(value)) return -1;
+  const int32_t block = OTOP(value);
+  return ww->MMtype(m, block) == TYPETAB && ww->MMsize(m, block) >= fields ? block : -1;
+}
+
+int pushPointer(Mmachine* m, void* p, ObjectKind kind) {
   static const auto store = reinterpret_cast<StorePointer>(ww->SCgetExtra("MMstorePointer"));
   int32_t block = store(m, p);
-  return block < 0 ? block : ww->MMpush(m, PTOO(block));
+  if (block < 0) return block;
+  if (kind && p) {
+    std::lock_guard<std::mutex> hold(kindsLock);
+    kinds[p] = kind;
+  }
+  return ww->MMpush(m, PTOO(block));
 }
 
 int pushObjPtr(Mmachine* m, void* native) {
@@ -51,10 +70,28 @@ void* pointerOf(Mmachine* m, int32_t value) {
   return block < 0 ? nullptr : read(m, block);
 }
 
+void* pointerOf(Mmachine* m, int32_t value, ObjectKind kind) {
+  if (!ISREF(value) || ww->MMtype(m, OTOP(value)) != TYPEBUF) return nullptr;
+  void* p = pointerOf(m, value);
+  if (!p) return nullptr;
+  std::lock_guard<std::mutex> hold(kindsLock);
+  auto found = kinds.find(p);
+  return found != kinds.end() && found->second == kind ? p : nullptr;
+}
+
+bool closedObject(Mmachine* m, int32_t value) {
+  return ISREF(value) && ww->MMtype(m, OTOP(value)) == TYPEBUF && ww->MMsize(m, OTOP(value)) == MM_POINTER_WORDS &&
+         !pointerOf(m, value);
+}
+
 void clearPointer(Mmachine* m, int32_t value) {
   static const auto write = reinterpret_cast<WritePointer>(ww->SCgetExtra("MMwritePointer"));
   int32_t block = blockOf(value);
-  if (block >= 0 && pointerOf(m, value)) write(m, block, nullptr);
+  void* p = pointerOf(m, value);
+  if (block < 0 || !p) return;
+  write(m, block, nullptr);
+  std::lock_guard<std::mutex> hold(kindsLock);
+  kinds.erase(p);
 }
 
 }  // namespace zelm

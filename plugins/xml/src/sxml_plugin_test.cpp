@@ -3,6 +3,8 @@
 // subtrees, and documents and attribute lists past their bounds.
 #include "machine.h"
 #include "plugin_fixture.h"
+#include "record_refusals.h"
+#include "sxml_natives.h"
 #include "sxml_values.h"
 
 namespace {
@@ -39,6 +41,25 @@ class SxmlPluginTest : public PluginTest {
     return resultString();
   }
 };
+
+// Every native of a document or an element handed words that are none: NIL, and nothing read
+// through them. (_DestroyXml deletes the object its word names, if any, and answers 0.)
+TEST_F(SxmlPluginTest, WordsThatAreNoDocumentOrElementAreRefused) {
+  expectRecordsRefused(m, *log,
+                       {{"_SaveXml", SaveXml, 2, 0, ""},
+                        {"_GetXmlRootNodes", GetXmlRootNodes, 1, 0, ""},
+                        {"_GetXmlNodeChilds", GetXmlNodeChilds, 1, 0, ""},
+                        {"_GetXmlNodeValue", GetXmlNodeValue, 1, 0, ""},
+                        {"_SetXmlNodeValue", SetXmlNodeValue, 2, 0, ""},
+                        {"_GetXmlNodeContent", GetXmlNodeContent, 1, 0, ""},
+                        {"_SetXmlNodeContent", SetXmlNodeContent, 2, 0, ""},
+                        {"_GetXmlNodeAttributes", GetXmlNodeAttributes, 1, 0, ""},
+                        {"_SetXmlNodeAttributes", SetXmlNodeAttributes, 2, 0, ""},
+                        {"_RemoveXmlNode", RemoveXmlNode, 1, 0, ""},
+                        {"_AddXmlRootNode", AddXmlRootNode, 2, 0, ""},
+                        {"_AddXmlNode", AddXmlNode, 2, 0, ""},
+                        {"_GetXmlContent", GetXmlContent, 1, 0, ""}});
+}
 
 TEST_F(SxmlPluginTest, AValueOfARemovedElementNeverNamesTheElementMadeInItsPlace) {
   ASSERT_EQ(compile("typeof old = ObjSXMLNode;;\ntypeof copy = ObjSXMLNode;;\n"

@@ -37,8 +37,7 @@ SXml* documentOf(Mmachine* m, int32_t value) { return zelm::objectOf<SXml>(m, va
 
 bool checkElement(Mmachine* m, int32_t value, const char* native, ElementRef& out) {
   out = ElementRef{};
-  if (ISREF(value) && ww->MMtype(m, OTOP(value)) == 1 && ww->MMsize(m, OTOP(value)) >= 2) {
-    int32_t block = OTOP(value);
+  if (const int32_t block = zelm::tupleBlock(m, value, 2); block >= 0) {
     uint64_t element = serialOf(m, ww->MMfetch(m, block, 0));
     SXml* document = SXml::find(serialOf(m, ww->MMfetch(m, block, 1)));
     if (element && document && heldByObject(m, document)) out = ElementRef{document, document->element(element)};

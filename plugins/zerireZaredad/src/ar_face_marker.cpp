@@ -106,11 +106,10 @@ void ArFaceMarker::Update(const cv::Mat& gray, const cv::Mat& image, const aruco
     }
     double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (!(n > 0)) return;
-    SetPixelPosition(pixel);
-    SetPosition(position);
-    SetOrientation(BtQuaternion(static_cast<float>(q[0] / n), static_cast<float>(q[1] / n),
-                                static_cast<float>(q[2] / n), static_cast<float>(q[3] / n)));
-    SetVisible(true);
+    Publish(nullptr, pixel, position,
+            BtQuaternion(static_cast<float>(q[0] / n), static_cast<float>(q[1] / n), static_cast<float>(q[2] / n),
+                         static_cast<float>(q[3] / n)),
+            true);
   } catch (const std::exception&) {
     // No pose from these corners (the extrinsics' checks throw): the marker stays as it was.
   }

@@ -161,10 +161,10 @@ void ArFeaturedMarker::Update(const cv::Mat& frame, const cv::Mat& view, const a
   std::vector<cv::Point2f> c = GetCorners();
   float perimeter = 0;
   for (size_t i = 0; i < 4; i++) perimeter += static_cast<float>(cv::norm(c[(i + 1) % 4] - c[i]));
-  SetPixelPosition(Vector3((c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4,
-                           perimeter / 4));
-  SetPosition(Vector3(static_cast<float>(mirror ? -m[12] : m[12]), static_cast<float>(m[13]),
-                      static_cast<float>(m[14])));
+  const Vector3 pixel((c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4,
+                      perimeter / 4);
+  const Vector3 position(static_cast<float>(mirror ? -m[12] : m[12]), static_cast<float>(m[13]),
+                         static_cast<float>(m[14]));
   const double R[3][3] = {{m[0], m[4], m[8]}, {-m[1], -m[5], -m[9]}, {m[2], m[6], m[10]}};
   double q[4];
   matrixToQuaternion(R, q);
@@ -175,6 +175,5 @@ void ArFeaturedMarker::Update(const cv::Mat& frame, const cv::Mat& view, const a
     w = -w;
   }
   float n = std::sqrt(x * x + y * y + z * z + w * w);
-  if (n > 0) SetOrientation(BtQuaternion(x / n, y / n, z / n, w / n));
-  SetVisible(true);
+  Publish(&c, pixel, position, n > 0 ? BtQuaternion(x / n, y / n, z / n, w / n) : GetOrientation(), true);
 }

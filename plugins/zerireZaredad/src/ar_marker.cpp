@@ -78,6 +78,22 @@ bool ArMarker::IsVisible() {
   return visible_;
 }
 
+ArMarker::Readout ArMarker::GetReadout() {
+  std::lock_guard<std::mutex> hold(stateMutex_);
+  return Readout{position_, pixelPosition_, orientation_, *this, visible_, pass_};
+}
+
+void ArMarker::Publish(const std::vector<cv::Point2f>* corners, const Vector3& pixelPosition, const Vector3& position,
+                       const BtQuaternion& orientation, bool visible) {
+  std::lock_guard<std::mutex> hold(stateMutex_);
+  if (corners && corners->size() >= 4) assign(corners->begin(), corners->begin() + 4);
+  pixelPosition_ = pixelPosition;
+  position_ = position;
+  orientation_ = orientation;
+  visible_ = visible;
+  pass_++;
+}
+
 void matrixToQuaternion(const double M[3][3], double q[4]) {
   double trace = M[0][0] + M[1][1] + M[2][2];
   if (trace > 0) {
@@ -140,6 +156,7 @@ void ArMarker::Update(const ArCameraParam& cameraParam, const aruco::Marker& det
   float n = std::sqrt(w * w + x * x + y * y + z * z);
   float inv = 1.0f / n;
   orientation_ = BtQuaternion(x * inv, y * inv, z * inv, w * inv);
+  pass_++;
 }
 
 void ArMarker::Draw(cv::Mat& image) {

@@ -3,6 +3,7 @@
 // AR manager owns the markers; the AR natives read them. Its serial names it in posted events.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -37,6 +38,21 @@ class ArMarker : public aruco::Marker, public zelm::LiveObject {
   // Only the marker's state lock: callers walking the registry already hold the registry's.
   bool IsVisible();
 
+  // What one detector pass found of the marker, read as one: a reader never mixes two passes.
+  struct Readout {
+    Vector3 position;
+    Vector3 pixelPosition;
+    BtQuaternion orientation;
+    std::vector<cv::Point2f> corners;
+    bool visible = false;
+    uint64_t pass = 0;  // the number of passes published so far
+  };
+  Readout GetReadout();
+  // Publishes one pass of a detector that posed the marker: corners (when given, the first four),
+  // pixel position, position, orientation and visibility together, under the next pass number.
+  void Publish(const std::vector<cv::Point2f>* corners, const Vector3& pixelPosition, const Vector3& position,
+               const BtQuaternion& orientation, bool visible);
+
   // The pose of one detection (fiducial detector thread). A pose that cannot be computed leaves
   // everything as it was.
   void Update(const ArCameraParam& cameraParam, const aruco::Marker& detection, bool mirror);
@@ -59,6 +75,7 @@ class ArMarker : public aruco::Marker, public zelm::LiveObject {
   Vector3 pixelPosition_;
   BtQuaternion orientation_;
   bool visible_ = false;
+  uint64_t pass_ = 0;
   float size_;
   const MarkerType type_;
 };

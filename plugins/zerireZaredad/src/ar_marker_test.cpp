@@ -1,6 +1,9 @@
-// The AR marker: a new marker's state, corner replacement, the quaternion of known rotations, the
-// overlay's text position and the pattern's bit size.
+// The AR marker: a new marker's state, corner replacement, readouts of one pass, the quaternion of
+// known rotations, the overlay's text position and the pattern's bit size.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
@@ -26,6 +29,37 @@ TEST(ArMarker, SetCoordsNeedsFourPointsAndTakesTheFirstFour) {
   std::vector<cv::Point2f> c = m.GetCorners();
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[3], cv::Point2f(4, 4));
+}
+
+// A detector thread publishes pass after pass while another thread reads: every readout holds the
+// corners, pixel position, position and orientation of the one pass whose number it carries.
+TEST(ArMarker, AReadoutNeverMixesTwoPasses) {
+  ArMarker marker(1, 0.1f, ArMarker::MARKER_PICTURE);
+  constexpr uint64_t PASSES = 200000;
+  std::atomic<bool> done{false};
+  std::thread detector([&] {
+    for (uint64_t k = 1; k <= PASSES; k++) {
+      const float f = static_cast<float>(k % 65536);
+      const std::vector<cv::Point2f> corners(4, cv::Point2f(f, -f));
+      marker.Publish(&corners, Vector3(f, f, f), Vector3(-f, f, -f), BtQuaternion(f, 0, 0, 1), k % 2 == 0);
+    }
+    done = true;
+  });
+  uint64_t reads = 0, mixed = 0, last = 0;
+  while (!done) {
+    ArMarker::Readout r = marker.GetReadout();
+    if (r.pass == 0) continue;
+    const float f = static_cast<float>(r.pass % 65536);
+    reads++;
+    mixed += r.pass < last || !(r.pixelPosition == Vector3(f, f, f)) || !(r.position == Vector3(-f, f, -f)) ||
+             !(r.orientation == BtQuaternion(f, 0, 0, 1)) || r.corners != std::vector<cv::Point2f>(4, cv::Point2f(f, -f)) ||
+             r.visible != (r.pass % 2 == 0);
+    last = r.pass;
+  }
+  detector.join();
+  EXPECT_GT(reads, 0u);
+  EXPECT_EQ(mixed, 0u);
+  EXPECT_EQ(marker.GetReadout().pass, PASSES);
 }
 
 TEST(ArMarker, QuaternionsOfKnownRotations) {

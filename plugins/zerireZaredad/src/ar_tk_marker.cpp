@@ -324,10 +324,8 @@ void ArTkMarker::ComputeMatrix(const ArCameraParam& cameraParam, bool mirror) {
   BtQuaternion orientation(static_cast<float>(q[0] / n), static_cast<float>(q[1] / n), static_cast<float>(q[2] / n),
                            static_cast<float>(q[3] / n));
 
-  SetCoords(corners);
-  SetPixelPosition(Vector3(middle.x, middle.y, side));
-  SetPosition(position);
-  SetOrientation(orientation);
+  // Visibility follows the tracking's own count of frames.
+  Publish(&corners, Vector3(middle.x, middle.y, side), position, orientation, IsVisible());
 }
 
 void ArTkMarker::WarpMarkerImage(const cv::Mat& frame) {

@@ -3,13 +3,18 @@
 // old files together, or leaving them byte for byte when a save fails).
 #include "ar_tk_marker.h"
 
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -218,10 +223,19 @@ TEST_F(ArTkSaving, SavedDataSetsMakeTrainedMarkersWithoutPictures) {
   ArTkMarker untrained(std::string(), 1027, 100, 600);
   EXPECT_FALSE(untrained.SaveData((folder.path / "none.png").string()));
   EXPECT_FALSE(fs::exists(folder.path / "none.iset"));
-  // Nothing but the data sets is left in the folder.
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(folder.path)) files += entry.path().extension() != ".png";
+  // Nothing but the data sets is left in the folder: three names each, and one hidden link with the
+  // one set folder it names.
+  int files = 0, hidden = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') {
+      hidden++;
+    } else {
+      files += entry.path().extension() != ".png";
+    }
+  }
   EXPECT_EQ(files, 9);
+  EXPECT_EQ(hidden, 6);
 }
 
 TEST_F(ArTkSaving, SavingOverADataSetReplacesAllThree) {
@@ -234,6 +248,46 @@ TEST_F(ArTkSaving, SavingOverADataSetReplacesAllThree) {
   for (int i = 0; i < 3; i++) EXPECT_NE(before[i], after[i]) << i;
   ArTkMarker loaded(stem.string() + ".fset", 1026, 100, 600);
   EXPECT_EQ(loaded.PictureSize(), cv::Size(320, 240));
+}
+
+// A save killed at any moment (SIGKILL in a child, at a random point of a save's time) leaves the
+// old data set or the new one, read back whole; the next save clears what the killed ones left.
+TEST_F(ArTkSaving, ASaveKilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
+  Folder folder;
+  auto first = trainedMarker(240, 180, 3);
+  auto second = trainedMarker(320, 240, 4);
+  fs::path stem = folder.path / "pic";
+  const std::string path = stem.string() + ".png";
+  ASSERT_TRUE(second->SaveData(path));
+  const std::vector<std::string> secondSet = dataSet(stem);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(first->SaveData(path));
+  const auto saveTime = std::chrono::steady_clock::now() - start;
+  const std::vector<std::string> firstSet = dataSet(stem);
+  std::mt19937 random(5);
+  int finished = 0;
+  for (int run = 0; run < 50; run++) {
+    const bool firstBefore = dataSet(stem) == firstSet;
+    ArTkMarker& saving = firstBefore ? *second : *first;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(saving.SaveData(path) ? 0 : 1);
+    std::this_thread::sleep_for(saveTime * static_cast<int>(random() % 200) / 100);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    finished += WIFEXITED(status);
+    const std::vector<std::string> now = dataSet(stem);
+    EXPECT_TRUE(now == firstSet || now == secondSet) << "run " << run;
+  }
+  EXPECT_GT(finished, 0) << "no save ran to its end";
+  ArTkMarker loaded(stem.string() + ".fset", 1026, 100, 600);
+  EXPECT_TRUE(loaded.IsTrained());
+  EXPECT_EQ(loaded.PictureSize(), dataSet(stem) == firstSet ? cv::Size(240, 180) : cv::Size(320, 240));
+  ASSERT_TRUE(first->SaveData(path));
+  int hidden = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path)) hidden += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(hidden, 2) << "the hidden link and the one set folder it names";
 }
 
 TEST_F(ArTkSaving, AFailedSaveLeavesTheOldFilesAsTheyWere) {

@@ -8,5 +8,5 @@
 // "MMstorePointer: MMmalloc failed with size %d\n" logged (level 2) with the block's words.
 template <typename T>
 int MMpushPointer(Mmachine* m, T* pointer) {
-  return zelm::pushPointer(m, const_cast<void*>(static_cast<const void*>(pointer)));
+  return zelm::pushPointer(m, pointer);
 }

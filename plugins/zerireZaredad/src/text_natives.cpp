@@ -21,10 +21,8 @@ const ObjBTFont* fontArg(Mmachine* m, int32_t value) { return zelm::objectOf<Obj
 
 // Field i of a tuple as stored, or NIL for a value that is no tuple of that many fields.
 int32_t tupleField(Mmachine* m, int32_t value, int32_t i) {
-  if (value == NIL || !ISREF(value)) return NIL;
-  int32_t block = OTOP(value);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) <= i) return NIL;
-  return ww->MMfetch(m, block, i);
+  const int32_t block = zelm::tupleBlock(m, value, i + 1);
+  return block < 0 ? NIL : ww->MMfetch(m, block, i);
 }
 
 cv::Scalar colourOf(int32_t value) {

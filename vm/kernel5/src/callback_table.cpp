@@ -7,7 +7,14 @@ CBmachine wcb = {};
 
 namespace {
 int handleCounter = 0;
+
+// The kind of a block as plugins see it: 0 for raw bytes, 1 for a block of values, and 2 for a
+// function record. A function record has a tuple's kind bit, but its words are the code and globals
+// a call runs with; a plugin that took it for one of its records would read or write them.
+int32_t pluginBlockKind(const Mmachine* m, int32_t block) {
+  return static_cast<uint32_t>(m->tape[block]) & MM_FUNCTION_MARK ? 2 : MMtype(m, block);
 }
+}  // namespace
 
 int OBJgetNewHandler() { return ++handleCounter; }
 
@@ -28,7 +35,7 @@ int SCinitCBm(CBmachine* t) {
   t->MMstore = &MMstore;
   t->MMstart = &MMstart;
   t->MMsize = &MMsize;
-  t->MMtype = &MMtype;
+  t->MMtype = &pluginBlockKind;
   t->MMstartstr = &MMstartstr;
   t->MMsizestr = &MMsizestr;
   t->MMsetsizestr = &MMsetsizestr;

@@ -18,10 +18,7 @@ constexpr int32_t ALPHA_TRANSPARENCY = 3;  // a colour integer; NIL or negative 
 // The tuple block of an alpha bitmap value, or -1 for NIL or a value of another shape. Valid until
 // the next allocation.
 inline int32_t alphaBitmapBlock(Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return -1;
-  int32_t block = OTOP(value);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) < ALPHA_TUPLE_FIELDS) return -1;
-  return block;
+  return zelm::tupleBlock(m, value, ALPHA_TUPLE_FIELDS);
 }
 
 // Field `index` (0 to 3) of an alpha bitmap as stored, or NIL for another shape.

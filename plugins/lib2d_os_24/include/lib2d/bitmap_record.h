@@ -92,10 +92,8 @@ inline bool bitmapFieldsValid(const BitmapFields& f) {
 // The record block of a bitmap value, or -1 for NIL or a value of another shape. Valid until the
 // next allocation.
 inline int32_t bitmapRecordBlock(Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return -1;
-  int32_t block = OTOP(value);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) < BITMAP_VALUE_WORDS) return -1;
-  if (ww->MMfetch(m, block, BMVALUE_MARK) != BITMAP_VALUE_MARK) return -1;
+  const int32_t block = zelm::tupleBlock(m, value, BITMAP_VALUE_WORDS);
+  if (block < 0 || ww->MMfetch(m, block, BMVALUE_MARK) != BITMAP_VALUE_MARK) return -1;
   int32_t record = ww->MMfetch(m, block, BMVALUE_RECORD);
   if (!ISREF(record)) return -1;
   int32_t r = OTOP(record);
@@ -122,10 +120,8 @@ constexpr int32_t ALPHA_LAYER = 1;
 constexpr int32_t ALPHA_TUPLE_FIELDS = 4;
 // Field `index` of a tuple value, or NIL for NIL or a tuple too short.
 inline int32_t tupleField(Mmachine* m, int32_t tuple, int32_t index) {
-  if (!ISREF(tuple)) return NIL;
-  int32_t block = OTOP(tuple);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) <= index) return NIL;
-  return ww->MMfetch(m, block, index);
+  const int32_t block = zelm::tupleBlock(m, tuple, index + 1);
+  return block < 0 ? NIL : ww->MMfetch(m, block, index);
 }
 // The colour bitmap (ALPHA_COLOUR) or the layer (ALPHA_LAYER) of an alpha bitmap.
 inline int32_t alphaComponent(Mmachine* m, int32_t tuple, int32_t index) {

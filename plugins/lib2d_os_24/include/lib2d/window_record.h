@@ -53,10 +53,8 @@ inline void writeRecordX11Window(int32_t* record, uintptr_t id) { memcpy(record 
 // The record block of a window value, or -1 when the value is no window value (NIL, an integer, a
 // block of another shape). Valid until the next allocation.
 inline int32_t windowRecordBlock(Mmachine* m, int32_t value) {
-  if (!ISREF(value)) return -1;
-  int32_t block = OTOP(value);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) < WINDOW_VALUE_WORDS) return -1;
-  if (ww->MMfetch(m, block, WINVALUE_MARK) != WINDOW_VALUE_MARK) return -1;
+  const int32_t block = zelm::tupleBlock(m, value, WINDOW_VALUE_WORDS);
+  if (block < 0 || ww->MMfetch(m, block, WINVALUE_MARK) != WINDOW_VALUE_MARK) return -1;
   int32_t record = ww->MMfetch(m, block, WINVALUE_RECORD);
   if (!ISREF(record)) return -1;
   int32_t r = OTOP(record);

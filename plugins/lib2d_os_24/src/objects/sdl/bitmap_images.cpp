@@ -14,8 +14,8 @@ namespace {
 
 // The 768 integers of a palette array, or false for an array of another size (its size in `size`).
 bool paletteFromArray(Mmachine* m, int32_t array, Palette& out, int32_t& size) {
-  int32_t block = OTOP(array);
-  size = ww->MMtype(m, block) == 1 ? ww->MMsize(m, block) : -1;
+  const int32_t block = zelm::tupleBlock(m, array, 0);
+  size = block < 0 ? -1 : ww->MMsize(m, block);
   if (size != 768) return false;
   for (int i = 0; i < 256; i++) {
     for (int c = 0; c < 3; c++) out.plane[c][i] = static_cast<uint8_t>(OTOI(ww->MMfetch(m, block, 3 * i + c)));

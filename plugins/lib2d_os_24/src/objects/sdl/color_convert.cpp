@@ -54,8 +54,8 @@ int32_t paletteBlock(Mmachine* m) {
     ww->MMechostr(1, "\n!! _color_convert : 8 bits conversions need a 256 RGB palette !!\n");
     return -1;
   }
-  int32_t block = OTOP(palette);
-  if (ww->MMtype(m, block) != 1 || ww->MMsize(m, block) != 768) {
+  const int32_t block = zelm::tupleBlock(m, palette, 768);
+  if (block < 0 || ww->MMsize(m, block) != 768) {
     ww->MMechostr(1,
                   "\n!! _color_convert : The Palette Array haven't the good size (need a 256 RGB palette <=> 768 "
                   "values)!!\n");

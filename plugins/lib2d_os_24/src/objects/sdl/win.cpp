@@ -245,8 +245,8 @@ int GRSetWindowParent(Mmachine* m) {
     return 0;
   }
   auto isWindowValue = [m](int32_t v) {
-    return ISREF(v) && ww->MMtype(m, OTOP(v)) == 1 && ww->MMsize(m, OTOP(v)) > 0 &&
-           ww->MMfetch(m, OTOP(v), lib2d::WINVALUE_MARK) == lib2d::WINDOW_VALUE_MARK;
+    const int32_t block = zelm::tupleBlock(m, v, lib2d::WINVALUE_MARK + 1);
+    return block >= 0 && ww->MMfetch(m, block, lib2d::WINVALUE_MARK) == lib2d::WINDOW_VALUE_MARK;
   };
   if (!isWindowValue(window) || !isWindowValue(parent)) ww->MMechostr(1, "MoveWindow : the object isn't a window\n");
   return 0;
