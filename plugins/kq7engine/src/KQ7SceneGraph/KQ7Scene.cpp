@@ -250,7 +250,10 @@ void SScene::PreUpdate() {
   if (crowdManager) crowdManager->Update(event);
   getScenePreRenderPhysicEvent(mm, this, value);
   if (deleted) return;
-  if (physicsWorld) physicsWorld->UpdatePhysic(dt);
+  if (physicsWorld) {
+    physicsWorld->UpdatePhysic(dt);
+    if (OgreNewt::Debugger* debugger = physicsWorld->GetPhysicDebugger()) debugger->clearRaycastsRecorded();
+  }
   getScenePreRenderEvent2(mm, this, value);
 }
 
