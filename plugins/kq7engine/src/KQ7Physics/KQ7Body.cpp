@@ -138,9 +138,11 @@ void SBody::SetPositionOrientation(const Ogre::Vector3& position, const Ogre::Qu
   body->setPositionOrientation(position, orientation, -1);
 }
 
+// The node's pose through the node, which brings OGRE's derived pose up to date first: a child of a
+// node just moved still holds its old derived pose.
 void SBody::UpdatePositionOrientation() {
   moving = false;
-  body->setPositionOrientationFromNode(-1);
+  body->setPositionOrientation(node->GetGlobalPosition(), node->GetGlobalOrientation(), -1);
 }
 
 void SBody::UpdatePositionOrientation(const Ogre::Vector3& position, const Ogre::Quaternion& orientation) {
