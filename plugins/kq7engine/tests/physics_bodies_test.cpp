@@ -3,7 +3,9 @@
 #include "KQ7Entity.h"
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
+#include "KQ7Skeleton.h"
 #include "physics_fixture.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -109,7 +111,6 @@ TEST_F(PhysicsBodiesTest, SwitchingToFluidRebuildsOnceAndKeepsWhatItSays) {
     body->SetAutoSleep(false);
     body->SetCenterOfMass(Ogre::Vector3(0.1f, 0.2f, 0.3f));
     body->SetUpJoint(Ogre::Vector3::UNIT_Y);
-    OgreNewt::Body* before = body->getOgreNewtBodyPointer();
     body->SetFluidState(true);
     OgreNewt::Body* rebuilt = body->getOgreNewtBodyPointer();
     EXPECT_NE(rebuilt, nullptr);
@@ -127,7 +128,6 @@ TEST_F(PhysicsBodiesTest, SwitchingToFluidRebuildsOnceAndKeepsWhatItSays) {
     EXPECT_NEAR(inertia.x, 2 * (4 + 9) / 12.0f, 1e-3f);
     body->SetFluidState(false);
     EXPECT_FALSE(body->getOgreNewtBodyPointer()->isTrigger());
-    (void)before;
   });
 }
 
@@ -148,6 +148,22 @@ TEST_F(PhysicsBodiesTest, DebugLinesAreOneObjectOnTheNodeUntilHidden) {
     body->ShowDebug(false);
     EXPECT_EQ(body->GetDebugLines(), nullptr);
     EXPECT_FALSE(manager->hasManualObject("KQ7BODY_lined"));
+
+    // A bone's lines hang on the bone.
+    openTestMeshes("PhysicsBones");
+    Ogre::MaterialManager::getSingleton().create("E05/Quad", "PhysicsBones");
+    KQ7::SEntity* skinned = scene->CreateEntity("PhysicsBones", "skinned", "skinned.mesh", false);
+    KQ7::SSkeleton* skeleton = scene->CreateSkeleton("skinnedSkeleton", skinned, false);
+    KQ7::SBone* arm = skeleton->GetBone("skinned.arm");
+    ASSERT_NE(arm, nullptr);
+    KQ7::SBody* armBody = arm->CreateBoxBody(Ogre::Vector3(0.2f, 0.2f, 0.2f));
+    ASSERT_NE(armBody, nullptr);
+    armBody->ShowDebug(true);
+    ASSERT_NE(armBody->GetDebugLines(), nullptr);
+    EXPECT_TRUE(armBody->GetDebugLines()->isParentTagPoint());
+    EXPECT_TRUE(manager->hasManualObject("KQ7BODY_skinned.arm"));
+    armBody->ShowDebug(false);
+    EXPECT_FALSE(manager->hasManualObject("KQ7BODY_skinned.arm"));
   });
 }
 

@@ -31,7 +31,6 @@ class SBody {
   OgreNewt::Body* getOgreNewtBodyPointer() const { return body.get(); }
   SShape* GetShape() const { return shape; }
   SNode* GetParentNode() const { return node; }
-  SNode* GetNode() const { return node; }
   float GetMass() const { return mass; }
 
   void SetForce(const Ogre::Vector3& v) { force = v; }
