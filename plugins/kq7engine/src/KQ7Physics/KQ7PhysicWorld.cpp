@@ -166,7 +166,9 @@ MCOLL* SPhysicWorld::overlapRecord(SMaterialPair* pair, SBody* first, SBody* sec
   return record;
 }
 
+// A callback that deleted the scene ends the delivery: the rest are records of a scene gone.
 bool SPhysicWorld::pairAlive(SMaterialPair* pair) {
+  if (scene->IsMarkedDeleted()) return false;
   std::lock_guard<std::mutex> lock(contactMutex);
   return materialPairs.count(pair) != 0;
 }

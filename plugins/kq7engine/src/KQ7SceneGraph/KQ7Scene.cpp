@@ -254,6 +254,7 @@ void SScene::PreUpdate() {
     physicsWorld->UpdatePhysic(dt);
     if (OgreNewt::Debugger* debugger = physicsWorld->GetPhysicDebugger()) debugger->clearRaycastsRecorded();
   }
+  if (deleted) return;
   getScenePreRenderEvent2(mm, this, value);
 }
 
