@@ -2,7 +2,7 @@
 // node factories stepped by the scene's pre-update (no rendering), and as a plain Bullet program
 // that writes each body's pose into a plain OGRE scene node and brings it up to date every update.
 // A second engine row has the floor pair's contact and overlap callbacks on. Rounds alternate.
-// Run: build/bench/physics/engine/physics_engine_bench [--smoke]
+// Run by bench/run; --smoke runs one small round of each.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -156,11 +156,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the engine did not start\n");
     return 1;
   }
-  std::printf("%-8s %14s %14s %14s %10s %10s\n", "boxes", "bullet+ogre ms", "engine ms", "callbacks ms",
-              "engine/b", "callb./b");
   for (const auto& row : rows) {
-    std::printf("%-8d %14.3f %14.3f %14.3f %10.2f %10.2f\n", static_cast<int>(row[0]), row[1], row[2], row[3],
-                row[2] / row[1], row[3] / row[1]);
+    const int n = static_cast<int>(row[0]);
+    std::printf("bullet+ogre update, %d boxes %.3f ms\n", n, row[1]);
+    std::printf("engine update, %d boxes %.3f ms\n", n, row[2]);
+    std::printf("engine with callbacks update, %d boxes %.3f ms\n", n, row[3]);
   }
   return 0;
 }
