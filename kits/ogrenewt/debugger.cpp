@@ -22,7 +22,9 @@ struct Line {
   Ogre::ColourValue colour;
 };
 
-void ensureMaterial() {
+}  // namespace
+
+void Debugger::ensureMaterial() {
   Ogre::MaterialManager& manager = Ogre::MaterialManager::getSingleton();
   if (manager.resourceExists(kMaterial, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME)) return;
   Ogre::MaterialPtr material = manager.create(kMaterial, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
@@ -30,6 +32,8 @@ void ensureMaterial() {
   pass->setLightingEnabled(false);
   pass->setVertexColourTracking(Ogre::TVC_AMBIENT | Ogre::TVC_DIFFUSE | Ogre::TVC_EMISSIVE);
 }
+
+namespace {
 
 Ogre::ColourValue colourOf(const Body* body) {
   if (body->isTrigger()) return Ogre::ColourValue(0.2f, 0.4f, 1.0f);

@@ -24,6 +24,9 @@ class Debugger {
   Debugger(const Debugger&) = delete;
   Debugger& operator=(const Debugger&) = delete;
 
+  // The material "newtondebug" the lines are drawn with, made in OGRE's default group when missing;
+  // the engine's own debug lines use it too.
+  static void ensureMaterial();
   void init(Ogre::SceneManager* manager);
   void deInit();
   // Draws the outlines of every body (and the recorded rays) now; hiding clears them.

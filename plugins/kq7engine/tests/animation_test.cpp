@@ -335,12 +335,13 @@ TEST_F(AnimationTest, TheFrameStepRunsSequencesFirstAndBodiesFollow) {
     walk->SetEnable(false);
     sequence->SetEnable(false);
     scene->GetPhysicsWorld()->SetPhysicWorldEnable(true);
-    const int before = body->GetPoseUpdates();
+    node->GetOgreSceneNodePointer()->setPosition(body->GetPosition() + Ogre::Vector3(0, 2, 0));
+    node->SetDirty(true);
     // Each frame steps the navigation: the rebuild a tile size asks for is done by the next one.
     EXPECT_FALSE(scene->GetRecastCrowdManager()->IsRebuildPending());
     scene->GetRecastCrowdManager()->SetTileSize(32);
     scene->PreUpdate();
-    EXPECT_GT(body->GetPoseUpdates(), before);
+    EXPECT_EQ(body->GetPosition(), node->GetGlobalPosition());
     EXPECT_FLOAT_EQ(held->GetTimePosition(), 0);
     EXPECT_FALSE(scene->GetRecastCrowdManager()->IsRebuildPending());
 

@@ -563,14 +563,11 @@ TEST_F(EntityTest, UpdateNodeFromBodyFollowsMasslessBodiesOnly) {
     below->SetDirty(true);
 
     topBody->SetMassMatrix(1, Ogre::Vector3(1, 1, 1));
-    const int before = belowBody->GetPoseUpdates();
     top->UpdateNodeFromBody();
-    EXPECT_EQ(belowBody->GetPoseUpdates(), before);
     EXPECT_EQ(belowBody->GetPosition(), Ogre::Vector3::ZERO);
 
     topBody->SetMassMatrix(0, Ogre::Vector3(1, 1, 1));
     top->UpdateNodeFromBody();
-    EXPECT_EQ(belowBody->GetPoseUpdates(), before + 1);
     EXPECT_EQ(belowBody->GetPosition(), Ogre::Vector3(0, 3, 0));
   });
 }

@@ -105,7 +105,8 @@ TEST_F(SceneTest, AClearEmptiesTheRegistriesAndKeepsTheScene) {
     ASSERT_NE(scene->GetRecastCrowdManager(), nullptr);
     EXPECT_FALSE(scene->GetRecastCrowdManager()->GetDebugShown());
     EXPECT_FALSE(scene->GetPhysicsWorld()->GetPhysicWorldEnable());
-    EXPECT_TRUE(scene->GetPhysicsWorld()->WasReset());
+    // The world was on: its reset ran at once, before the clear switched it off.
+    EXPECT_FALSE(scene->GetPhysicsWorld()->GetResetPhysicWorld());
     EXPECT_FALSE(manager->hasAnimation("walk"));
     EXPECT_TRUE(groupExists("sGeneral"));
     EXPECT_TRUE(scene->HasDebugOverlay());

@@ -250,7 +250,11 @@ void SScene::PreUpdate() {
   if (crowdManager) crowdManager->Update(event);
   getScenePreRenderPhysicEvent(mm, this, value);
   if (deleted) return;
-  if (physicsWorld) physicsWorld->UpdatePhysic(dt);
+  if (physicsWorld) {
+    physicsWorld->UpdatePhysic(dt);
+    if (OgreNewt::Debugger* debugger = physicsWorld->GetPhysicDebugger()) debugger->clearRaycastsRecorded();
+  }
+  if (deleted) return;
   getScenePreRenderEvent2(mm, this, value);
 }
 
