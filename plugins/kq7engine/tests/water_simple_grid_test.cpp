@@ -226,6 +226,21 @@ TEST_F(WaterSimpleGridTest, GpuNormalModeSamplesAtWorldPositions) {
   });
 }
 
+TEST_F(WaterSimpleGridTest, TheTextureNormalModeKeepsNoArray) {
+  onVm([&] {
+    withGrid(plane(), MaterialManager::NM_TEXTURE, patchOptions(8, true, true),
+             [&](Hydrax::Hydrax& water, SimpleGrid& grid, View&) {
+               EXPECT_EQ(grid.getName(), "SimpleGridRtt");
+               EXPECT_EQ(water.getMesh()->getHardwareVertexBuffer()->getVertexSize(), 20u);
+               root().Update();
+               root().Update();
+               EXPECT_TRUE(grid.getVertices().empty());
+               EXPECT_TRUE(grid.getUVVertices().empty());
+               EXPECT_FALSE(grid.hasChoppyCopy());
+             });
+  });
+}
+
 TEST_F(WaterSimpleGridTest, OptionChangesRelayOrRebuild) {
   onVm([&] {
     ShapeNoise* noise = bump();
