@@ -190,23 +190,29 @@ void FFT::_initNoise() {
   mImaginary.assign(count, 0.0f);
   mScratch.assign(2 * static_cast<size_t>(std::min(kColumnBlock, n)) * n, 0.0f);
 
-  const float spacing = kTwoPi / mOptions.PhysicalResolution;
+  const float side = mOptions.PhysicalResolution;
   for (int r = 0; r < n; r++) {
     for (int c = 0; c < n; c++) {
       const size_t k = static_cast<size_t>(r) * n + c;
-      const Ogre::Vector2 waveVector(static_cast<float>(r - n / 2) * spacing, static_cast<float>(c - n / 2) * spacing);
+      const Ogre::Vector2 waveVector(static_cast<float>(r - n / 2) * kTwoPi / side,
+                                     static_cast<float>(c - n / 2) * kTwoPi / side);
       const float a = std::sqrt(_getPhillipsSpectrum(waveVector, mOptions.WindDirection, mOptions.KwPower) * 0.5f);
       const float g1 = _getGaussianRandomFloat();
       const float g2 = _getGaussianRandomFloat();
       mInitialWaves[k] = std::complex<float>(g2 * a, g1 * a);
-      mAngularFrequencies[k] = std::sqrt(waveVector.length() * kGravity);
+      // A patch of side 0 has no finite wave vectors (and no energy): its waves stand still
+      // rather than turn the heights into NaN.
+      const float omega = std::sqrt(waveVector.length() * kGravity);
+      mAngularFrequencies[k] = std::isfinite(omega) ? omega : 0.0f;
     }
   }
   _calculeNoise(0);
 }
 
 void FFT::_calculeNoise(const float& delta) {
-  mTime += delta * mOptions.AnimationSpeed;
+  // A time out of the finite numbers would make every height NaN: the waves keep their time.
+  const float time = mTime + delta * mOptions.AnimationSpeed;
+  if (std::isfinite(time)) mTime = time;
   const size_t count = mCurrentWaves.size();
   if (count == 0) return;
   for (size_t k = 0; k < count; k++) {

@@ -149,6 +149,18 @@ TEST_F(WaterFFTTest, CalmWindIsFlatAndFractionalPowersStayFinite) {
     EXPECT_TRUE(std::isfinite(odd.getValue(x, y)));
   }
   for (float v : odd._getHeights()) ASSERT_TRUE(std::isfinite(v));
+
+  // A patch of side 0 (a section without the key) and a time out of the numbers stay flat and finite.
+  FFT::Options pointPatch;
+  pointPatch.PhysicalResolution = 0;
+  FFT point(pointPatch);
+  point.create();
+  point.update(0.5f);
+  EXPECT_NEAR(point.getValue(3, 4), 0, 1e-6f);
+  odd.update(std::numeric_limits<float>::infinity());
+  odd.update(std::nanf(""));
+  EXPECT_EQ(odd._getTime(), 10.5f);
+  EXPECT_TRUE(std::isfinite(odd.getValue(1, 2)));
 }
 
 TEST_F(WaterFFTTest, ValuesStayInRangeAndTile) {
