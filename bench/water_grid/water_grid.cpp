@@ -1,7 +1,9 @@
 // Times the projected grid's update of a 256 x 256 grid in vertex-normal mode with choppy waves
 // and the default Perlin noise, with the camera still and with the camera moving, against a plain
 // loop that samples the same noise at the same 65,536 points and forms the same normals; prints
-// all three and the ratios. Run on a display: tests/display/with_display.sh
+// all three and the ratios; and, reported beside them, the simple grid's update of a 256 x 256
+// patch over the default FFT noise (vertex normals, choppy waves). Run on a display:
+// tests/display/with_display.sh
 // build/bench/water_grid/water_grid [--smoke]
 #include <Ogre.h>
 
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "../common/best_time.h"
+#include "FFT.h"
 #include "Hydrax.h"
 #include "Perlin.h"
 #include "ProjectedGrid.h"
+#include "SimpleGrid.h"
 
 namespace {
 
@@ -93,6 +97,19 @@ int main(int argc, char** argv) {
     });
     water.remove();
   }
+  double simple = 0;
+  {
+    Hydrax::Hydrax water(manager, viewport);
+    auto* fft = new Hydrax::Noise::FFT();
+    fft->setSeed(kSeed);
+    auto* grid = new Hydrax::Module::SimpleGrid(&water, fft, Hydrax::MaterialManager::NM_VERTEX,
+                                                Hydrax::Module::SimpleGrid::Options());
+    water.setModule(grid);
+    water.create();
+    grid->update(kStep, camera);
+    simple = bestMs(rounds, [&] { grid->update(kStep, camera); });
+    water.remove();
+  }
   root->destroySceneManager(manager);
 
   printf("best of %d rounds, %d x %d vertices\n", rounds, kSide, kSide);
@@ -100,5 +117,6 @@ int main(int argc, char** argv) {
   printf("projected grid, camera moving %8.3f ms\n", moving);
   printf("plain noise and normals       %8.3f ms\n", plain);
   printf("ratio still %.3f moving %.3f\n", still / plain, moving / plain);
+  printf("simple grid on the FFT noise  %8.3f ms\n", simple);
   return 0;
 }

@@ -1,6 +1,9 @@
 // Times one update of the water's Perlin noise plus 65,536 lookups on a 256 x 256 grid (default
 // options) against the classic improved gradient noise (256-entry permutation, quintic fade, 12
-// gradients) in float, 8 octaves with the same falloff, at the same points; prints both and the ratio.
+// gradients) in float, 8 octaves with the same falloff, at the same points; and one update of the
+// FFT noise at N = 128 and 256 against the same spectrum step followed by FFTW's single-precision
+// in-place two-dimensional transform with the same checkerboard and normalisation. Prints each
+// pair and its ratio.
 // Run: build/bench/water_noise/water_noise [--smoke]
 #include <algorithm>
 #include <cmath>
@@ -9,8 +12,12 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <vector>
+
+#include <fftw3.h>
 
 #include "../common/best_time.h"
+#include "FFT.h"
 #include "Perlin.h"
 
 namespace {
@@ -58,6 +65,53 @@ class ImprovedNoise {
   int perm[512];
 };
 
+// The FFT noise's update of side n, and the same spectrum step, FFTW's transform, checkerboard and
+// normalisation on the noise's own initial spectrum, best of `rounds` each.
+void timeFFT(int n, int rounds) {
+  Hydrax::Noise::FFT::Options options;
+  options.Resolution = n;
+  Hydrax::Noise::FFT noise(options);
+  noise.create();
+  const std::vector<std::complex<float>> h0 = noise._getInitialSpectrum();
+  const std::vector<float> omega = noise._getAngularFrequencies();
+  const size_t count = h0.size();
+  fftwf_complex* data = fftwf_alloc_complex(count);
+  const fftwf_plan plan = fftwf_plan_dft_2d(n, n, data, data, FFTW_BACKWARD, FFTW_MEASURE);
+  std::vector<float> heights(count);
+
+  const double ours = bestMs(rounds, [&] { noise.update(kStep); });
+  float time = 10, peak = 2;
+  const double peer = bestMs(rounds, [&] {
+    time += kStep;
+    for (size_t k = 0; k < count; k++) {
+      float s, c;
+      sincosf(time * omega[k], &s, &c);
+      const std::complex<float> a = h0[k], m = h0[count - 1 - k];
+      data[k][0] = (a.real() * c - a.imag() * s) + (m.real() * c - m.imag() * s);
+      data[k][1] = (a.real() * s + a.imag() * c) - (m.real() * s + m.imag() * c);
+    }
+    fftwf_execute(plan);
+    float low = 0, high = 0;
+    for (int r = 0; r < n; r++) {
+      for (int c = 0; c < n; c++) {
+        const size_t k = static_cast<size_t>(r) * n + c;
+        heights[k] = (r + c) % 2 == 0 ? -data[k][0] : data[k][0];
+        low = std::min(low, heights[k]);
+        high = std::max(high, heights[k]);
+      }
+    }
+    peak = std::max(peak, std::max(-low, high));
+    const float scale = peak + 1e-6f;
+    for (float& v : heights) v = (v + scale) / (2 * scale);
+  });
+  fftwf_destroy_plan(plan);
+  fftwf_free(data);
+
+  printf("fft update, N = %-4d          %8.3f ms\n", n, ours);
+  printf("fftw update, N = %-4d         %8.3f ms\n", n, peer);
+  printf("fft ratio, N = %d %.3f\n", n, ours / peer);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +155,6 @@ int main(int argc, char** argv) {
   printf("perlin update + lookups       %8.3f ms\n", ours);
   printf("improved noise, 8 octaves     %8.3f ms\n", reference);
   printf("ratio %.3f\n", ours / reference);
+  for (int n : {128, 256}) timeFFT(n, smoke ? 1 : 50);
   return 0;
 }
