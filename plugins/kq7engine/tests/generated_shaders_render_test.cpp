@@ -1,0 +1,181 @@
+// What the engine's own programs draw, checked against values worked out by hand: a square filling
+// an orthographic view, drawn with the pass's generated programs (the viewport's scheme is the one
+// the wrapped technique keeps), under ambient, directional and point lights and the slice plane.
+#include <cmath>
+
+#include "KQ7Material.h"
+#include "KQ7Scene.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const int SIZE = 128;
+
+class GeneratedShadersRenderTest : public EngineTest {
+ protected:
+  // A window looking down -Z at a 2 x 2 square centred on the origin that fills the view.
+  void stage() {
+    window = makeRenderWindow(SIZE, SIZE);
+    scene = root().CreateScene("r");
+    manager = scene->GetOgreScenePointer();
+    manager->setAmbientLight(Ogre::ColourValue::Black);
+    // Density 0 and an empty linear range: no fog at all.
+    manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0, 0, 0);
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(10);
+    camera->setOrthoWindow(2, 2);
+    Ogre::SceneNode* eye = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5));
+    eye->attachObject(camera);
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue::Black);
+    viewport->setMaterialScheme("KQ7_LEGACY");
+    square = manager->createEntity("square", Ogre::SceneManager::PT_PLANE);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->setScale(Ogre::Vector3(0.01f));
+    node->attachObject(square);
+  }
+  // Wraps a new material set up by `prepare` and draws the square with it.
+  KQ7::SMaterial* material(const std::string& name, const std::function<void(Ogre::Pass*)>& prepare) {
+    Ogre::MaterialPtr ogre = Ogre::MaterialManager::getSingleton().create(name, "rGeneral");
+    Ogre::Pass* pass = ogre->getTechnique(0)->getPass(0);
+    pass->setSpecular(0, 0, 0, 0);
+    prepare(pass);
+    KQ7::SMaterial* wrapped = scene->CreateMaterial("rGeneral", name, false);
+    EXPECT_TRUE(wrapped->GetTechnique(0)->GetPass(0)->IsShaderGenerated());
+    square->setMaterialName(name, "rGeneral");
+    return wrapped;
+  }
+  void frame() {
+    for (int i = 0; i < 2; i++) root().Update();
+  }
+  // The world position of a pixel's centre on the square.
+  static Ogre::Vector2 worldOf(int x, int y) {
+    return Ogre::Vector2((x + 0.5f) / SIZE * 2 - 1, 1 - (y + 0.5f) / SIZE * 2);
+  }
+  ::testing::AssertionResult near(int x, int y, Ogre::ColourValue expected, int tolerance = 2) {
+    const std::array<unsigned char, 4> got = pixelAt(window, x, y);
+    const float want[3] = {expected.r * 255, expected.g * 255, expected.b * 255};
+    for (int c = 0; c < 3; c++) {
+      if (std::fabs(got[c] - want[c]) > tolerance) {
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << " "
+                                             << int(got[1]) << " " << int(got[2]) << ", expected " << want[0] << " "
+                                             << want[1] << " " << want[2];
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  KQ7::SWindow* window = nullptr;
+  KQ7::SScene* scene = nullptr;
+  Ogre::SceneManager* manager = nullptr;
+  Ogre::Entity* square = nullptr;
+};
+
+TEST_F(GeneratedShadersRenderTest, AnUnlitSquareShowsItsTexture) {
+  onVm([&] {
+    stage();
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        "quadrants", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    texture->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, const_cast<unsigned char*>(texels)));
+    material("textured", [&](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      Ogre::TextureUnitState* unit = p->createTextureUnitState();
+      unit->setName("diffuse");
+      unit->setTexture(texture);
+      unit->setTextureFiltering(Ogre::TFO_NONE);
+    });
+    frame();
+    // The square's top left corner has the coordinates (0, 0).
+    EXPECT_TRUE(near(20, 20, Ogre::ColourValue::Red));
+    EXPECT_TRUE(near(107, 20, Ogre::ColourValue::Green));
+    EXPECT_TRUE(near(20, 107, Ogre::ColourValue::Blue));
+    EXPECT_TRUE(near(107, 107, Ogre::ColourValue::White));
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, ADirectionalLightAtSixtyDegreesAndTheAmbient) {
+  onVm([&] {
+    stage();
+    manager->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+    Ogre::Light* light = manager->createLight("sun");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    const float angle = Ogre::Math::PI / 3;
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, -std::sin(angle), -std::cos(angle)), Ogre::Node::TS_WORLD);
+    material("lit", [](Ogre::Pass* p) {
+      p->setAmbient(0.5f, 0.5f, 0.5f);
+      p->setDiffuse(0.8f, 0.4f, 0.2f, 1.0f);
+    });
+    frame();
+    const Ogre::ColourValue expected = Ogre::ColourValue(0.2f, 0.2f, 0.2f) * Ogre::ColourValue(0.5f, 0.5f, 0.5f) +
+                                       Ogre::ColourValue(0.8f, 0.4f, 0.2f) * std::cos(angle);
+    for (int y = 3; y < SIZE; y += 20) {
+      for (int x = 3; x < SIZE; x += 20) EXPECT_TRUE(near(x, y, expected));
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, APointLightFadesWithDistanceAsItsAttenuationSays) {
+  onVm([&] {
+    stage();
+    Ogre::Light* light = manager->createLight("bulb");
+    light->setType(Ogre::Light::LT_POINT);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    light->setAttenuation(10, 1, 0.045f, 0.075f);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 1));
+    node->attachObject(light);
+    material("bulbLit", [](Ogre::Pass* p) {
+      p->setAmbient(0, 0, 0);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    const int samples[][2] = {{64, 64}, {80, 64}, {100, 40}, {127, 127}, {5, 120}};
+    for (const auto& s : samples) {
+      const Ogre::Vector2 at = worldOf(s[0], s[1]);
+      const float d = std::sqrt(at.squaredLength() + 1);
+      const float value = 1 / (1 + 0.045f * d + 0.075f * d * d) * (1 / d);
+      EXPECT_TRUE(near(s[0], s[1], Ogre::ColourValue(value, value, value))) << "at distance " << d;
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMaterialIgnoresIt) {
+  onVm([&] {
+    stage();
+    root().SetSlicePlaneState(true);
+    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
+    material("sliced", [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::Black));
+
+    const std::string built = log->text();
+    root().SetSlicePlane(Ogre::Vector4(-1, 0, 0, 0));
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::Black));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    EXPECT_EQ(log->text().find(">> Fragment Shader", built.size()), std::string::npos);
+
+    KQ7::SMaterial* whole = material("whole", [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    whole->SetIgnoreSlicePlane(true);
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    root().SetSlicePlaneState(false);
+  });
+}
+
+}  // namespace
