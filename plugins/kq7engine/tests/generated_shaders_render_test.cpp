@@ -1,9 +1,12 @@
 // What the engine's own programs draw, checked against values worked out by hand: a square filling
 // an orthographic view, drawn with the pass's generated programs (the viewport's scheme is the one
-// the wrapped technique keeps), under ambient, directional and point lights and the slice plane.
+// the wrapped technique keeps), under ambient, directional and point lights and the slice plane;
+// and the slice plane in the run-time shader system's programs (the root's active scheme).
 #include <cmath>
 
 #include "KQ7Material.h"
+#include "KQ7RTShaderExtensions.h"
+#include "OgreBridge.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
 
@@ -14,7 +17,7 @@ const int SIZE = 128;
 class GeneratedShadersRenderTest : public EngineTest {
  protected:
   // A window looking down -Z at a 2 x 2 square centred on the origin that fills the view.
-  void stage() {
+  void stage(const std::string& scheme = "KQ7_LEGACY") {
     window = makeRenderWindow(SIZE, SIZE);
     scene = root().CreateScene("r");
     manager = scene->GetOgreScenePointer();
@@ -30,11 +33,17 @@ class GeneratedShadersRenderTest : public EngineTest {
     eye->attachObject(camera);
     Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
     viewport->setBackgroundColour(Ogre::ColourValue::Black);
-    viewport->setMaterialScheme("KQ7_LEGACY");
+    viewport->setMaterialScheme(scheme);
     square = manager->createEntity("square", Ogre::SceneManager::PT_PLANE);
     Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
     node->setScale(Ogre::Vector3(0.01f));
     node->attachObject(square);
+  }
+  // A new OGRE material set up by `prepare`, drawn on the square and never wrapped.
+  void plainMaterial(const std::string& name, const std::function<void(Ogre::Pass*)>& prepare) {
+    Ogre::MaterialPtr ogre = Ogre::MaterialManager::getSingleton().create(name, "rGeneral");
+    prepare(ogre->getTechnique(0)->getPass(0));
+    square->setMaterialName(name, "rGeneral");
   }
   // Wraps a new material set up by `prepare` and draws the square with it.
   KQ7::SMaterial* material(const std::string& name, const std::function<void(Ogre::Pass*)>& prepare) {
@@ -174,6 +183,93 @@ TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMate
     frame();
     EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
     EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    root().SetSlicePlaneState(false);
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderSystemCutsEngineMaterialsOnly) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::RTShader::ShaderGenerator* generator = root().GetShaderGenerator();
+    ASSERT_NE(generator, nullptr);
+    for (const Ogre::String* type : {&KQ7::SRS_CLIP_PLANE, &KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING}) {
+      Ogre::RTShader::SubRenderState* state = generator->createSubRenderState(*type);
+      EXPECT_EQ(state->getType(), *type);
+      generator->destroySubRenderState(state);
+    }
+    EXPECT_EQ(KQ7::SRS_CLIP_PLANE, "FFP_Clip_Plane");
+    EXPECT_EQ(KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING, "AdvancedCookTorranceLighting");
+
+    root().SetSlicePlaneState(true);
+    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
+    const auto white = [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    };
+    material("rtssSliced", white);
+    frame();
+    const auto fragmentSource = [&] {
+      Ogre::Technique* drawn = square->getSubEntity(0)->getTechnique();
+      EXPECT_EQ(drawn->getSchemeName(), OgreBridge::ShaderGeneratorScheme());
+      return static_cast<Ogre::HighLevelGpuProgram*>(drawn->getPass(0)->getFragmentProgram().get())->getSource();
+    };
+    EXPECT_NE(fragmentSource().find("FFP_Clip_Plane"), std::string::npos);
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::Black));
+    root().SetSlicePlane(Ogre::Vector4(-1, 0, 0, 0));
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::Black));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+
+    plainMaterial("rtssPlain", white);
+    frame();
+    EXPECT_EQ(fragmentSource().find("FFP_Clip_Plane"), std::string::npos);
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    root().SetSlicePlaneState(false);
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
+  struct Case {
+    const char* label;
+    const char* unit;
+    bool vertexColour;
+    bool slicePlane;
+    std::vector<std::string> types;
+  };
+  const std::string perPixel = OgreBridge::PerPixelLightingType();
+  const std::vector<Case> cases = {
+      {"empty", nullptr, false, false, {perPixel}},
+      {"vertex colour and slice plane", nullptr, true, true,
+       {OgreBridge::VertexColourType(), KQ7::SRS_CLIP_PLANE, perPixel}},
+      {"normal map", "normal", false, false, {OgreBridge::NormalMapLightingType()}},
+      {"emissive map", "emissive", false, false, {OgreBridge::LayeredBlendingType(), perPixel}},
+      {"opacity map", "opacity", false, false, {OgreBridge::AlphaTestType(), perPixel}},
+  };
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        "states_texture", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    Ogre::RTShader::ShaderGenerator* generator = root().GetShaderGenerator();
+    int n = 0;
+    for (const Case& c : cases) {
+      root().SetSlicePlaneState(c.slicePlane);
+      const std::string name = "states" + std::to_string(n++);
+      material(name, [&](Ogre::Pass* p) {
+        if (c.vertexColour) p->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+        if (!c.unit) return;
+        Ogre::TextureUnitState* unit = p->createTextureUnitState();
+        unit->setName(c.unit);
+        unit->setTexture(texture);
+      });
+      frame();
+      Ogre::RTShader::RenderState* state =
+          generator->getRenderState(OgreBridge::ShaderGeneratorScheme(), name, "rGeneral", 0);
+      std::vector<std::string> types;
+      for (Ogre::RTShader::SubRenderState* added : state->getSubRenderStates()) types.push_back(added->getType());
+      EXPECT_EQ(types, c.types) << c.label;
+    }
     root().SetSlicePlaneState(false);
   });
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "KQ7Material.h"
+#include "KQ7RTShaderExtensions.h"
 #include "KQ7Root.h"
+#include "OgreBridge.h"
 
 namespace KQ7 {
 
@@ -90,6 +92,9 @@ void SShaderGenerator::ComputePass() {
     computeFragment(name);
   } else if (type == SHADER_VERTEX) {
     computeVertex(name);
+  } else if (type == SHADER_RTSS) {
+    computeRuntimeShaderState();
+    return;
   } else {
     return;
   }
@@ -98,7 +103,9 @@ void SShaderGenerator::ComputePass() {
 
 SShaderGenerator::ShaderMapType SShaderGenerator::assignRole(Ogre::TextureUnitState* unit) {
   const ShaderMapType role = SPass::GetTextureUnitType(unit);
-  const bool ownRole = role != MAP_DIFFUSE && isOwnRole(role);
+  // The run-time shader system blends an ambient map like any other layer.
+  const bool ambientAsLayer = type == SHADER_RTSS && role == MAP_AMBIENT;
+  const bool ownRole = role != MAP_DIFFUSE && !ambientAsLayer && isOwnRole(role);
   if (ownRole && !has(role)) {
     config |= role;
     return role;
@@ -189,6 +196,67 @@ void SShaderGenerator::collectUvSets() {
     for (size_t j = 0; j < uvs.size(); j++) cube = cube || (uvs[j] == set && cubes[j]);
     cubeSets.push_back(cube);
   }
+}
+
+namespace {
+
+// The space a normal map's texture name says it is drawn in; 1.12 has no occlusion variant of the
+// parallax mapping.
+std::string normalMapSpace(const std::string& texture) {
+  const std::string name = lowered(texture);
+  const auto holds = [&name](const char* part) { return name.find(part) != std::string::npos; };
+  if (holds("object")) return "object_space";
+  if (holds("parallax") || holds("normheight")) return "parallax";
+  return "tangent_space";
+}
+
+}  // namespace
+
+void SShaderGenerator::computeRuntimeShaderState() {
+  Ogre::RTShader::ShaderGenerator* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
+  Ogre::Material* material = technique ? technique->getParent() : nullptr;
+  if (!generator || !material) return;
+  Ogre::RTShader::RenderState* state = generator->getRenderState(OgreBridge::ShaderGeneratorScheme(), material->getName(),
+                                                                 material->getGroup(), pass->getIndex());
+  if (!state) return;
+  OgreBridge::ResetRenderState(*state);
+  const auto add = [generator, state](const std::string& kind) {
+    Ogre::RTShader::SubRenderState* added = generator->createSubRenderState(kind);
+    state->addTemplateSubRenderState(added);
+    return added;
+  };
+  vertexColour = usesVertexColour(pass);
+  if (vertexColour) add(OgreBridge::VertexColourType());
+  if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
+  bool normalMapped = false;
+  const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
+  for (size_t i = 0; i < units.size(); i++) {
+    Ogre::TextureUnitState* unit = units[i];
+    switch (assignRole(unit)) {
+      case MAP_NORMAL: {
+        // 1.12's normal-map lighting is a lighting model of its own: it takes the per-pixel one's place.
+        Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(OgreBridge::NormalMapLightingType());
+        lighting->setParameter("texture", unit->getTextureName());
+        lighting->setParameter("texcoord_index", std::to_string(unit->getTextureCoordSet()));
+        lighting->setParameter("normalmap_space", normalMapSpace(unit->getTextureName()));
+        state->addTemplateSubRenderState(lighting);
+        normalMapped = true;
+        break;
+      }
+      case MAP_EMISSIVE: {
+        Ogre::RTShader::SubRenderState* blending = generator->createSubRenderState(OgreBridge::LayeredBlendingType());
+        OgreBridge::SetLayerBlendAdd(*blending, static_cast<unsigned short>(i));
+        state->addTemplateSubRenderState(blending);
+        break;
+      }
+      case MAP_OPACITY:
+        add(OgreBridge::AlphaTestType());
+        break;
+      default:
+        break;
+    }
+  }
+  if (!normalMapped) add(OgreBridge::PerPixelLightingType());
 }
 
 bool SShaderGenerator::IsUvAnimated(unsigned int uvSet) const {

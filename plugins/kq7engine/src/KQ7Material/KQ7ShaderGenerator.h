@@ -87,6 +87,8 @@ class SShaderGenerator {
   ShaderMapType assignRole(Ogre::TextureUnitState* unit);
   void computeFragment(std::ostringstream& name);
   void computeVertex(std::ostringstream& name);
+  // Fills OGRE's shader generator's render state of the pass.
+  void computeRuntimeShaderState();
   void collectUvSets();
 };
 
