@@ -230,6 +230,37 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderSystemCutsEngineMaterialsOnly
   });
 }
 
+TEST_F(GeneratedShadersRenderTest, ANormalMapDoesNotTintTheRunTimeShaderSystemsColour) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::TexturePtr bluish = Ogre::TextureManager::getSingleton().createManual(
+        "bluish", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    unsigned char texels[16];
+    for (int i = 0; i < 16; i += 4) {
+      texels[i] = 128;
+      texels[i + 1] = 128;
+      texels[i + 2] = 255;
+      texels[i + 3] = 255;
+    }
+    bluish->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    material("normalMapped", [&](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      Ogre::TextureUnitState* unit = p->createTextureUnitState();
+      unit->setName("normal");
+      unit->setTexture(bluish);
+    });
+    frame();
+    EXPECT_TRUE(near(64, 64, Ogre::ColourValue::White));
+    // The same unit in a material without wrapper is an ordinary layer.
+    plainMaterial("layered", [&](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->createTextureUnitState()->setTexture(bluish);
+    });
+    frame();
+    EXPECT_TRUE(near(64, 64, Ogre::ColourValue(128 / 255.0f, 128 / 255.0f, 1)));
+  });
+}
+
 TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
   struct Case {
     const char* label;
@@ -243,7 +274,7 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       {"empty", nullptr, false, false, {perPixel}},
       {"vertex colour and slice plane", nullptr, true, true,
        {OgreBridge::VertexColourType(), KQ7::SRS_CLIP_PLANE, perPixel}},
-      {"normal map", "normal", false, false, {OgreBridge::NormalMapLightingType()}},
+      {"normal map", "normal", false, false, {OgreBridge::NormalMapLightingType(), KQ7::SRS_ENGINE_TEXTURING}},
       {"emissive map", "emissive", false, false, {OgreBridge::LayeredBlendingType(), perPixel}},
       {"opacity map", "opacity", false, false, {OgreBridge::AlphaTestType(), perPixel}},
   };

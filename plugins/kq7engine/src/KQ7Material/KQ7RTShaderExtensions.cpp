@@ -13,6 +13,7 @@ namespace KQ7 {
 
 const Ogre::String SRS_CLIP_PLANE = "FFP_Clip_Plane";
 const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING = "AdvancedCookTorranceLighting";
+const Ogre::String SRS_ENGINE_TEXTURING = "KQ7_Texturing";
 
 using namespace Ogre::RTShader;
 
@@ -64,5 +65,18 @@ SubRenderState* FFPClipPLaneFactory::createInstanceImpl() { return OGRE_NEW FFPC
 SubRenderState* AdvancedCookTorranceLightingFactory::createInstanceImpl() {
   return OGRE_NEW AdvancedCookTorranceLighting();
 }
+
+void SEngineTexturing::copyFrom(const SubRenderState& other) {
+  FFPTexturing::copyFrom(other);
+  skipped = static_cast<const SEngineTexturing&>(other).skipped;
+}
+
+bool SEngineTexturing::isProcessingNeeded(Ogre::TextureUnitState* unit) {
+  const Ogre::Pass* pass = unit->getParent();
+  if (pass && skipped.count(pass->getTextureUnitStateIndex(unit))) return false;
+  return FFPTexturing::isProcessingNeeded(unit);
+}
+
+SubRenderState* SEngineTexturingFactory::createInstanceImpl() { return OGRE_NEW SEngineTexturing(); }
 
 }  // namespace KQ7

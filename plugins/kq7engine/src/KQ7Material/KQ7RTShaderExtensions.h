@@ -1,15 +1,21 @@
 // The engine's sub-render states for OGRE's shader generator and their factories: the slice plane
-// (KQ7::FFPClipPLane) and the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLighting). The root
+// (KQ7::FFPClipPLane), the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLighting) and the
+// texturing that leaves lighting maps out of the colour (KQ7::SEngineTexturing). The root
 // registers the factories when it starts the run-time shader system; the shader set-up of a pass
 // (KQ7ShaderGenerator.cpp) adds the states.
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
+#include <RTShaderSystem/OgreShaderFFPTexturing.h>
+
+#include <set>
+
 namespace KQ7 {
 
 extern const Ogre::String SRS_CLIP_PLANE;
 extern const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING;
+extern const Ogre::String SRS_ENGINE_TEXTURING;
 
 // Drops fragments on the positive side of the root's slice plane, read at every parameter update
 // so that a new plane needs no rebuild. Only passes of engine materials that heed the plane get it.
@@ -56,6 +62,31 @@ class AdvancedCookTorranceLighting : public Ogre::RTShader::SubRenderState {
 class AdvancedCookTorranceLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
  public:
   const Ogre::String& getType() const override { return SRS_ADV_COOK_TORRANCE_LIGHTING; }
+
+ protected:
+  Ogre::RTShader::SubRenderState* createInstanceImpl() override;
+};
+
+// OGRE's texturing stage without the units that only feed lighting (normal, shininess, reflection
+// mask and roughness maps), so that they never tint the colour of the generated pass; the source
+// pass, which scripts see and export, keeps its units as they are.
+class SEngineTexturing : public Ogre::RTShader::FFPTexturing {
+ public:
+  const Ogre::String& getType() const override { return SRS_ENGINE_TEXTURING; }
+  void copyFrom(const Ogre::RTShader::SubRenderState& other) override;
+  // Leaves the source pass's unit at `index` out of the colour layers.
+  void SkipUnit(unsigned short index) { skipped.insert(index); }
+
+ protected:
+  bool isProcessingNeeded(Ogre::TextureUnitState* unit) override;
+
+ private:
+  std::set<unsigned short> skipped;
+};
+
+class SEngineTexturingFactory : public Ogre::RTShader::SubRenderStateFactory {
+ public:
+  const Ogre::String& getType() const override { return SRS_ENGINE_TEXTURING; }
 
  protected:
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;

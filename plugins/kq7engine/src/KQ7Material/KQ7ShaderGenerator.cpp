@@ -229,10 +229,17 @@ void SShaderGenerator::computeRuntimeShaderState() {
   if (vertexColour) add(OgreBridge::VertexColourType());
   if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
   bool normalMapped = false;
+  SEngineTexturing* texturing = nullptr;
+  const auto keepOutOfColour = [&](size_t i) {
+    if (!texturing) texturing = static_cast<SEngineTexturing*>(generator->createSubRenderState(SRS_ENGINE_TEXTURING));
+    texturing->SkipUnit(static_cast<unsigned short>(i));
+  };
   const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
   for (size_t i = 0; i < units.size(); i++) {
     Ogre::TextureUnitState* unit = units[i];
-    switch (assignRole(unit)) {
+    const ShaderMapType role = assignRole(unit);
+    if (role == MAP_NORMAL || role == MAP_SHININESS || role == MAP_REFMASK || role == MAP_ROUGHNESS) keepOutOfColour(i);
+    switch (role) {
       case MAP_NORMAL: {
         // 1.12's normal-map lighting is a lighting model of its own: it takes the per-pixel one's place.
         Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(OgreBridge::NormalMapLightingType());
@@ -257,6 +264,7 @@ void SShaderGenerator::computeRuntimeShaderState() {
     }
   }
   if (!normalMapped) add(OgreBridge::PerPixelLightingType());
+  if (texturing) state->addTemplateSubRenderState(texturing);
 }
 
 bool SShaderGenerator::IsUvAnimated(unsigned int uvSet) const {
