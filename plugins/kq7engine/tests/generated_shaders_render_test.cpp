@@ -155,6 +155,53 @@ TEST_F(GeneratedShadersRenderTest, APointLightFadesWithDistanceAsItsAttenuationS
   });
 }
 
+TEST_F(GeneratedShadersRenderTest, ASpotLightLightsInsideItsConeOnly) {
+  onVm([&] {
+    stage();
+    Ogre::Light* light = manager->createLight("spot");
+    light->setType(Ogre::Light::LT_SPOTLIGHT);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    light->setSpotlightRange(Ogre::Degree(20), Ogre::Degree(25));
+    // The cone applies with a quadratic term only.
+    light->setAttenuation(100, 1, 0, 0.0001f);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 2));
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Node::TS_WORLD);
+    material("spotLit", [](Ogre::Pass* p) {
+      p->setAmbient(0, 0, 0);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    for (const auto& s : {std::make_pair(64, 64), std::make_pair(70, 60)}) {
+      const Ogre::Vector2 at = worldOf(s.first, s.second);
+      const float d = std::sqrt(at.squaredLength() + 4);
+      const float value = 1 / (1 + 0.0001f * d * d) * (2 / d);
+      EXPECT_TRUE(near(s.first, s.second, Ogre::ColourValue(value, value, value)));
+    }
+    for (const auto& s : {std::make_pair(5, 5), std::make_pair(120, 64), std::make_pair(64, 100)}) {
+      EXPECT_TRUE(near(s.first, s.second, Ogre::ColourValue::Black));
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, LinearFogMixesInItsColourByDepth) {
+  onVm([&] {
+    stage();
+    const float start = -1, end = 0.5f;
+    manager->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue::Red, 0, start, end);
+    material("fogged", [](Ogre::Pass* p) { p->setLightingEnabled(false); });
+    frame();
+    // The programs take the clip-space depth of the square (at 5 in front of the camera).
+    Ogre::Camera* camera = manager->getCamera("eye");
+    const Ogre::Vector4 clip = camera->getProjectionMatrixWithRSDepth() * Ogre::Vector4(0, 0, -5, 1);
+    const float fog = Ogre::Math::saturate((end - clip.z) / (end - start));
+    ASSERT_GT(fog, 0.1f);
+    ASSERT_LT(fog, 0.9f);
+    EXPECT_TRUE(near(40, 70, Ogre::ColourValue(1, fog, fog)));
+  });
+}
+
 TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMaterialIgnoresIt) {
   onVm([&] {
     stage();
