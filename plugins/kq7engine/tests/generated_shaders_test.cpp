@@ -28,7 +28,7 @@ void addUnits(Ogre::Pass* pass, std::initializer_list<Unit> units) {
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
     unit->setName(u.name);
     unit->setTexture(Ogre::TextureManager::getSingleton().getByName(
-        u.texture ? u.texture : (u.cube ? "m03_cube" : "m03_flat"), Ogre::RGN_DEFAULT));
+        u.texture ? u.texture : (u.cube ? "cube_texture" : "flat_texture"), Ogre::RGN_DEFAULT));
     unit->setTextureCoordSet(u.set);
   }
 }
@@ -80,9 +80,9 @@ class GeneratedShadersTest : public EngineTest {
   // Small textures the units above name: a flat one and a cube one.
   void makeTextures() {
     Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-    if (!textures.getByName("m03_flat", Ogre::RGN_DEFAULT)) {
-      textures.createManual("m03_flat", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
-      textures.createManual("m03_cube", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    if (!textures.getByName("flat_texture", Ogre::RGN_DEFAULT)) {
+      textures.createManual("flat_texture", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+      textures.createManual("cube_texture", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP, 2, 2, 0, Ogre::PF_BYTE_RGBA);
       textures.createManual("fresnel_env", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
     }
   }
