@@ -120,7 +120,12 @@ TEST_F(PassWrapperTest, ProgramConstantsParseByTypeAndIntegerVectorsStayIntegers
         "void main() { gl_Position = m * vertex * f + vec4(v3, 0.0) + vec4(i3, 0.0) + vec4(i4) + vec4(float(i1))"
         " + arr[0] + arr[1] + arr[2]; }\n");
     program->load();
-    KQ7::SPass* pass = wrap("programmed", [](Ogre::Pass* p) { p->setVertexProgram("passTestVertex"); });
+    // In the "basic" scheme a pass with one program of its own keeps it (the engine would give a
+    // default-scheme pass both programs of its own making).
+    KQ7::SPass* pass = wrap("programmed", [](Ogre::Pass* p) {
+      p->getParent()->setSchemeName("basic");
+      p->setVertexProgram("passTestVertex");
+    });
     // GL3Plus lists an array once; OGRE's element entries (arr[0], arr[1], ...) come from its own
     // generator, as other program kinds list them.
     auto& definitions = const_cast<Ogre::GpuNamedConstants&>(program->getConstantDefinitions());

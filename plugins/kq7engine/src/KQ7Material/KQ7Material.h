@@ -312,9 +312,9 @@ class SPass : public SData {
   // rebuilds generated programs by force, else the shader generator's state is invalidated; the
   // shadow receiver pass follows in both cases.
   void UpdateGeneratedPass(bool force);
-  // Engine-generated programs: built for passes whose material gives them none, removed, and
-  // whether the pass carries them. The pass programs of the unified generator are not made yet:
-  // every pass is drawn through the run-time shader system, so no pass carries generated programs.
+  // Engine-generated programs: built for passes whose material gives them none (or, by force,
+  // rebuilt for passes that had them), removed (the flag stays, so a refresh brings them back),
+  // and whether the pass has ever had them.
   void BuildShader(bool force);
   void CleanGeneratedShader();
   bool IsShaderGenerated() const { return shaderGenerated; }

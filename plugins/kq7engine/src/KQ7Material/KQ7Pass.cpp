@@ -1,6 +1,7 @@
 // The pass wrapper's life, its render states, its program constants and the refresh of its
 // generated shaders (see KQ7Material.h). Texture units are in KQ7PassTextures.cpp.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "KQ7ConversionTools.h"
@@ -8,6 +9,8 @@
 #include "KQ7Material.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "KQ7ShaderGeneratorUnified.h"
+#include "plugin_kernel.h"
 
 namespace KQ7 {
 
@@ -32,6 +35,30 @@ std::vector<int> integerVector(const std::string& value, size_t count) {
   }
   for (size_t i = 0; i < count; i++) result[i] = Ogre::StringConverter::parseInt(parts[i]);
   return result;
+}
+
+// Programs the pass can draw with as they are: both kinds, and a technique the hardware runs.
+bool hasUsablePrograms(Ogre::Pass* pass) {
+  if (!pass->hasGpuProgram(Ogre::GPT_VERTEX_PROGRAM) || !pass->hasGpuProgram(Ogre::GPT_FRAGMENT_PROGRAM)) return false;
+  Ogre::Technique* technique = pass->getParent();
+  if (technique->isSupported()) return true;
+  Ogre::StringStream reasons;
+  return technique->checkGPURules(reasons) && technique->checkHardwareSupport(true, reasons);
+}
+
+// A variant name as a log line shows it: non-printing characters (a coordinate set's) as \xNN.
+std::string printable(const std::string& name) {
+  std::string text;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+      text += escaped;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -271,7 +298,40 @@ void SPass::UpdateGeneratedPass(bool force) {
   if (SShadowManager* shadows = scene ? scene->GetShadowManager() : nullptr) shadows->UpdateShadowMaterial(ogreTechnique);
 }
 
-void SPass::BuildShader(bool) {}
+void SPass::BuildShader(bool force) {
+  if (hasUsablePrograms(pass)) {
+    if (!force || !shaderGenerated) return;
+  } else {
+    const std::string& scheme = pass->getParent()->getSchemeName();
+    const bool basic = scheme == "basic" || scheme == "basic_mat";
+    if ((pass->getIlluminationStage() != Ogre::IS_UNKNOWN || basic) && !shaderGenerated && !force) return;
+  }
+  SMaterial* material = technique->GetParentMaterial();
+  const std::string& materialName = material->getOgreMaterialPointer()->getName();
+  const auto noSlicePlane = [material] {
+    SRoot* root = SRoot::getSingletonPtr();
+    return material->GetIgnoreSlicePlane() || !root || !root->GetSlicePlaneState();
+  };
+  try {
+    pass->setVertexProgram("", true);
+    pass->setFragmentProgram("", true);
+    const std::pair<SShaderGenerator::ShaderType, const char*> kinds[] = {
+        {SShaderGenerator::SHADER_VERTEX, ">> Vertex Shader for material %s : %s\n"},
+        {SShaderGenerator::SHADER_FRAGMENT, ">> Fragment Shader for material %s : %s\n"}};
+    for (const auto& kind : kinds) {
+      SShaderGeneratorUnified generator(material->GetScene(), technique->GetOgreTechniquePointer(), pass, kind.first,
+                                        noSlicePlane());
+      ww->MMechostr(16, kind.second, materialName.c_str(), printable(generator.GetShaderName()).c_str());
+      generator.ApplyShader();
+    }
+    shaderGenerated = true;
+  } catch (const Ogre::Exception& e) {
+    pass->setVertexProgram("", true);
+    pass->setFragmentProgram("", true);
+    Ogre::LogManager::getSingleton().logMessage("[ERROR] Could not compute shader : " + e.getFullDescription(),
+                                                Ogre::LML_NORMAL);
+  }
+}
 
 void SPass::CleanGeneratedShader() {
   if (!shaderGenerated || !pass) return;

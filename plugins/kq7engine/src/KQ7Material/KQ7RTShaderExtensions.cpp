@@ -1,19 +1,82 @@
-// The engine's sub-render-state factories (see KQ7RTShaderExtensions.h).
+// The engine's sub-render states and their factories (see KQ7RTShaderExtensions.h).
 #include "KQ7RTShaderExtensions.h"
 
 #include <RTShaderSystem/OgreShaderFFPRenderState.h>
+#include <RTShaderSystem/OgreShaderFunction.h>
+#include <RTShaderSystem/OgreShaderProgram.h>
+#include <RTShaderSystem/OgreShaderProgramSet.h>
+
+#include "KQ7Material.h"
+#include "KQ7Root.h"
 
 namespace KQ7 {
 
-const Ogre::String FFPClipPLaneFactory::Type = "KQ7_ClipPlane";
-const Ogre::String AdvancedCookTorranceLightingFactory::Type = "KQ7_AdvancedCookTorranceLighting";
+const Ogre::String SRS_CLIP_PLANE = "FFP_Clip_Plane";
+const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING = "AdvancedCookTorranceLighting";
+const Ogre::String SRS_ENGINE_TEXTURING = "KQ7_Texturing";
 
-Ogre::RTShader::SubRenderState* FFPClipPLaneFactory::createInstanceImpl() {
-  return OGRE_NEW SPassThroughSubRenderState(Type, Ogre::RTShader::FFP_TRANSFORM + 1);
+using namespace Ogre::RTShader;
+
+bool FFPClipPLane::preAddToRenderState(const RenderState*, Ogre::Pass* sourcePass, Ogre::Pass*) {
+  SPass* wrapper = PassWrapperOf(sourcePass);
+  SRoot* root = SRoot::getSingletonPtr();
+  if (!wrapper || !root || wrapper->GetTechnique()->GetParentMaterial()->GetIgnoreSlicePlane()) return false;
+  return root->GetSlicePlaneState();
 }
 
-Ogre::RTShader::SubRenderState* AdvancedCookTorranceLightingFactory::createInstanceImpl() {
-  return OGRE_NEW SPassThroughSubRenderState(Type, Ogre::RTShader::FFP_LIGHTING);
+bool FFPClipPLane::resolveParameters(ProgramSet* programSet) {
+  Program* vertex = programSet->getCpuProgram(Ogre::GPT_VERTEX_PROGRAM);
+  Program* fragment = programSet->getCpuProgram(Ogre::GPT_FRAGMENT_PROGRAM);
+  Function* vertexMain = vertex->getEntryPointFunction();
+  Function* fragmentMain = fragment->getEntryPointFunction();
+  worldMatrix = vertex->resolveParameter(Ogre::GpuProgramParameters::ACT_WORLD_MATRIX);
+  objectPosition = vertexMain->resolveInputParameter(Parameter::SPC_POSITION_OBJECT_SPACE);
+  worldPositionOut = vertexMain->resolveOutputParameter(Parameter::SPC_POSITION_WORLD_SPACE, Ogre::GCT_FLOAT3);
+  worldPositionIn = fragmentMain->resolveInputParameter(worldPositionOut);
+  slicePlane = fragment->resolveParameter(Ogre::GCT_FLOAT4, -1, Ogre::GPV_GLOBAL, "slicePlane");
+  return true;
 }
+
+bool FFPClipPLane::resolveDependencies(ProgramSet* programSet) {
+  programSet->getCpuProgram(Ogre::GPT_VERTEX_PROGRAM)->addDependency(FFP_LIB_TRANSFORM);
+  programSet->getCpuProgram(Ogre::GPT_FRAGMENT_PROGRAM)->addDependency("FFPLib_ClipPlane");
+  return true;
+}
+
+bool FFPClipPLane::addFunctionInvocations(ProgramSet* programSet) {
+  Function* vertexMain = programSet->getCpuProgram(Ogre::GPT_VERTEX_PROGRAM)->getEntryPointFunction();
+  Function* fragmentMain = programSet->getCpuProgram(Ogre::GPT_FRAGMENT_PROGRAM)->getEntryPointFunction();
+  vertexMain->getStage(FFP_VS_TRANSFORM)
+      .callFunction("FFP_Transform", In(worldMatrix), In(objectPosition), Out(worldPositionOut));
+  fragmentMain->getStage(FFP_PS_COLOUR_BEGIN).callFunction("FFP_Clip_Plane", {In(slicePlane), In(worldPositionIn)});
+  return true;
+}
+
+void FFPClipPLane::updateGpuProgramsParams(Ogre::Renderable*, const Ogre::Pass*, const Ogre::AutoParamDataSource*,
+                                           const Ogre::LightList*) {
+  SRoot* root = SRoot::getSingletonPtr();
+  if (slicePlane && root) slicePlane->setGpuParameter(root->GetSlicePlane());
+}
+
+int AdvancedCookTorranceLighting::getExecutionOrder() const { return FFP_LIGHTING; }
+
+SubRenderState* FFPClipPLaneFactory::createInstanceImpl() { return OGRE_NEW FFPClipPLane(); }
+
+SubRenderState* AdvancedCookTorranceLightingFactory::createInstanceImpl() {
+  return OGRE_NEW AdvancedCookTorranceLighting();
+}
+
+void SEngineTexturing::copyFrom(const SubRenderState& other) {
+  FFPTexturing::copyFrom(other);
+  skipped = static_cast<const SEngineTexturing&>(other).skipped;
+}
+
+bool SEngineTexturing::isProcessingNeeded(Ogre::TextureUnitState* unit) {
+  const Ogre::Pass* pass = unit->getParent();
+  if (pass && skipped.count(pass->getTextureUnitStateIndex(unit))) return false;
+  return FFPTexturing::isProcessingNeeded(unit);
+}
+
+SubRenderState* SEngineTexturingFactory::createInstanceImpl() { return OGRE_NEW SEngineTexturing(); }
 
 }  // namespace KQ7

@@ -1,39 +1,92 @@
-// The engine's sub-render-state factories for OGRE's shader generator: the slice clip plane
-// (KQ7::FFPClipPLaneFactory) and the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLightingFactory).
-// They are registered at start-up; the states they make add nothing to a program yet, their
-// shader code arrives with the engine's material subsystem.
+// The engine's sub-render states for OGRE's shader generator and their factories: the slice plane
+// (KQ7::FFPClipPLane), the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLighting) and the
+// texturing that leaves lighting maps out of the colour (KQ7::SEngineTexturing). The root
+// registers the factories when it starts the run-time shader system; the shader set-up of a pass
+// (KQ7ShaderGenerator.cpp) adds the states.
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
+#include <RTShaderSystem/OgreShaderFFPTexturing.h>
+
+#include <set>
+
 namespace KQ7 {
 
-// A state that adds nothing to the generated programs, of the factory's type.
-class SPassThroughSubRenderState : public Ogre::RTShader::SubRenderState {
+extern const Ogre::String SRS_CLIP_PLANE;
+extern const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING;
+extern const Ogre::String SRS_ENGINE_TEXTURING;
+
+// Drops fragments on the positive side of the root's slice plane, read at every parameter update
+// so that a new plane needs no rebuild. Only passes of engine materials that heed the plane get it.
+class FFPClipPLane : public Ogre::RTShader::SubRenderState {
  public:
-  SPassThroughSubRenderState(const Ogre::String& type, int order) : type(type), order(order) {}
-  const Ogre::String& getType() const override { return type; }
-  int getExecutionOrder() const override { return order; }
+  const Ogre::String& getType() const override { return SRS_CLIP_PLANE; }
+  int getExecutionOrder() const override { return 1000; }
   void copyFrom(const Ogre::RTShader::SubRenderState&) override {}
+  void updateGpuProgramsParams(Ogre::Renderable* renderable, const Ogre::Pass* pass,
+                               const Ogre::AutoParamDataSource* source, const Ogre::LightList* lights) override;
+  bool preAddToRenderState(const Ogre::RTShader::RenderState* renderState, Ogre::Pass* sourcePass,
+                           Ogre::Pass* destinationPass) override;
+
+ protected:
+  bool resolveParameters(Ogre::RTShader::ProgramSet* programSet) override;
+  bool resolveDependencies(Ogre::RTShader::ProgramSet* programSet) override;
+  bool addFunctionInvocations(Ogre::RTShader::ProgramSet* programSet) override;
 
  private:
-  const Ogre::String type;
-  const int order;
+  Ogre::RTShader::UniformParameterPtr worldMatrix;
+  Ogre::RTShader::UniformParameterPtr slicePlane;
+  Ogre::RTShader::ParameterPtr objectPosition;
+  Ogre::RTShader::ParameterPtr worldPositionOut;
+  Ogre::RTShader::ParameterPtr worldPositionIn;
 };
 
 class FFPClipPLaneFactory : public Ogre::RTShader::SubRenderStateFactory {
  public:
-  static const Ogre::String Type;
-  const Ogre::String& getType() const override { return Type; }
+  const Ogre::String& getType() const override { return SRS_CLIP_PLANE; }
 
  protected:
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;
 };
 
+// The metal-roughness lighting's place in the render state; it leaves the programs as the other
+// lighting states make them.
+class AdvancedCookTorranceLighting : public Ogre::RTShader::SubRenderState {
+ public:
+  const Ogre::String& getType() const override { return SRS_ADV_COOK_TORRANCE_LIGHTING; }
+  int getExecutionOrder() const override;
+  void copyFrom(const Ogre::RTShader::SubRenderState&) override {}
+};
+
 class AdvancedCookTorranceLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
  public:
-  static const Ogre::String Type;
-  const Ogre::String& getType() const override { return Type; }
+  const Ogre::String& getType() const override { return SRS_ADV_COOK_TORRANCE_LIGHTING; }
+
+ protected:
+  Ogre::RTShader::SubRenderState* createInstanceImpl() override;
+};
+
+// OGRE's texturing stage without the units that only feed lighting (normal, shininess, reflection
+// mask and roughness maps), so that they never tint the colour of the generated pass; the source
+// pass, which scripts see and export, keeps its units as they are.
+class SEngineTexturing : public Ogre::RTShader::FFPTexturing {
+ public:
+  const Ogre::String& getType() const override { return SRS_ENGINE_TEXTURING; }
+  void copyFrom(const Ogre::RTShader::SubRenderState& other) override;
+  // Leaves the source pass's unit at `index` out of the colour layers.
+  void SkipUnit(unsigned short index) { skipped.insert(index); }
+
+ protected:
+  bool isProcessingNeeded(Ogre::TextureUnitState* unit) override;
+
+ private:
+  std::set<unsigned short> skipped;
+};
+
+class SEngineTexturingFactory : public Ogre::RTShader::SubRenderStateFactory {
+ public:
+  const Ogre::String& getType() const override { return SRS_ENGINE_TEXTURING; }
 
  protected:
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;

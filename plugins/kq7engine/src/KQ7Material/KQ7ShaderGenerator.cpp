@@ -1,16 +1,285 @@
-// The per-pass shader builder (see KQ7ShaderGenerator.h); the resolver of the root builds one per
-// pass of a technique it converts.
+// The per-pass shader analysis (see KQ7ShaderGenerator.h): the unified generator reads it to write
+// its programs; the root's resolver applies the run-time shader kind.
 #include "KQ7ShaderGenerator.h"
 
+#include <algorithm>
+
+#include "KQ7Material.h"
+#include "KQ7RTShaderExtensions.h"
 #include "KQ7Root.h"
+#include "OgreBridge.h"
 
 namespace KQ7 {
 
 std::list<Ogre::GpuProgramPtr> SShaderGenerator::mGeneratedShaders;
 
+namespace {
+
+// The roles a unit keeps for itself while it is the first of them, in the order they are tried,
+// with the tag the fragment program's name gives them (none: the name leaves them out).
+struct OwnRole {
+  SShaderGenerator::ShaderMapType role;
+  const char* tag;
+};
+const OwnRole OWN_ROLES[] = {
+    {SShaderGenerator::MAP_AMBIENT, "AMB"},     {SShaderGenerator::MAP_NORMAL, "NORM"},
+    {SShaderGenerator::MAP_EMISSIVE, "EMI"},    {SShaderGenerator::MAP_REFMASK, "REFMASK"},
+    {SShaderGenerator::MAP_REFLECTION, "REF"},  {SShaderGenerator::MAP_OPACITY, "OPAC"},
+    {SShaderGenerator::MAP_SPECULAR, "SPEC"},   {SShaderGenerator::MAP_SHININESS, "SHIN"},
+    {SShaderGenerator::MAP_ROUGHNESS, nullptr}, {SShaderGenerator::MAP_DIFFUSE, "DIFF"},
+};
+
+const char* tagOf(SShaderGenerator::ShaderMapType role) {
+  for (const OwnRole& row : OWN_ROLES) {
+    if (row.role == role) return row.tag;
+  }
+  return nullptr;
+}
+
+std::string lowered(std::string text) {
+  Ogre::StringUtil::toLowerCase(text);
+  return text;
+}
+
+// Whether a role is one a unit may keep for itself (diffuse is the shared one).
+bool isOwnRole(SShaderGenerator::ShaderMapType role) {
+  for (const OwnRole& row : OWN_ROLES) {
+    if (row.role == role) return true;
+  }
+  return false;
+}
+
+bool isCube(Ogre::TextureUnitState* unit) { return unit->getTextureType() == Ogre::TEX_TYPE_CUBE_MAP; }
+
+bool usesVertexColour(Ogre::Pass* pass) {
+  const Ogre::TrackVertexColourType tracking = pass->getVertexColourTracking();
+  return tracking == Ogre::TVC_DIFFUSE || (tracking & Ogre::TVC_AMBIENT) != 0;
+}
+
+bool isAnimated(Ogre::TextureUnitState* unit) {
+  for (const auto& effect : unit->getEffects()) {
+    switch (effect.second.type) {
+      case Ogre::TextureUnitState::ET_UVSCROLL:
+      case Ogre::TextureUnitState::ET_USCROLL:
+      case Ogre::TextureUnitState::ET_VSCROLL:
+      case Ogre::TextureUnitState::ET_ROTATE:
+      case Ogre::TextureUnitState::ET_TRANSFORM:
+        return true;
+      default:
+        break;
+    }
+  }
+  return unit->getTextureUScroll() != 0 || unit->getTextureVScroll() != 0 || unit->getTextureUScale() != 1 ||
+         unit->getTextureVScale() != 1 || unit->getTextureRotate() != Ogre::Radian(0);
+}
+
+}  // namespace
+
 SShaderGenerator::SShaderGenerator(SScene* scene, Ogre::Technique* technique, Ogre::Pass* pass, ShaderType type,
                                    bool ignoreSlicePlane)
-    : scene(scene), technique(technique), pass(pass), type(type), ignoreSlicePlane(ignoreSlicePlane) {}
+    : type(type), pass(pass), technique(technique), scene(scene), ignoreSlicePlane(ignoreSlicePlane) {
+  ComputePass();
+}
+
+SShaderGenerator::SShaderGenerator() : lightCount(0) {}
+
+void SShaderGenerator::ComputePass() {
+  if (!pass) return;
+  std::ostringstream name;
+  name << "KQ7";
+  alphaRejected = pass->getAlphaRejectValue() > 120;
+  if (type == SHADER_FRAGMENT) {
+    computeFragment(name);
+  } else if (type == SHADER_VERTEX) {
+    computeVertex(name);
+  } else if (type == SHADER_RTSS) {
+    computeRuntimeShaderState();
+    return;
+  } else {
+    return;
+  }
+  shaderName = name.str();
+}
+
+SShaderGenerator::ShaderMapType SShaderGenerator::assignRole(Ogre::TextureUnitState* unit) {
+  const ShaderMapType role = SPass::GetTextureUnitType(unit);
+  // The run-time shader system blends an ambient map like any other layer.
+  const bool ambientAsLayer = type == SHADER_RTSS && role == MAP_AMBIENT;
+  const bool ownRole = role != MAP_DIFFUSE && !ambientAsLayer && isOwnRole(role);
+  if (ownRole && !has(role)) {
+    config |= role;
+    return role;
+  }
+  const ShaderMapType diffuseLike = has(MAP_DIFFUSE) ? MAP_OTHER : MAP_DIFFUSE;
+  config |= diffuseLike;
+  return diffuseLike;
+}
+
+void SShaderGenerator::computeFragment(std::ostringstream& name) {
+  if (pass->getLightingEnabled()) {
+    name << "fpLightGEN";
+  } else {
+    name << "fpNoLightGEN";
+    noLighting = true;
+    lightCount = 0;
+  }
+  vertexColour = usesVertexColour(pass);
+  if (ignoreSlicePlane) name << "NOSLP";
+  if (vertexColour) name << "VCOLOR";
+  if (alphaRejected) name << "REJECT";
+  const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
+  for (size_t j = 0; j < units.size(); j++) {
+    Ogre::TextureUnitState* unit = units[j];
+    const ShaderMapType role = assignRole(unit);
+    const unsigned int set = unit->getTextureCoordSet() & 0xFF;
+    if (const char* tag = tagOf(role)) {
+      name << j << tag;
+      if (role == MAP_REFLECTION) {
+        const float factor = unit->getColourBlendMode().factor;
+        reflectionFactor = factor != 0.0f ? factor : 1.0f;
+        if (lowered(unit->getTextureName()).find("fresn") != std::string::npos) {
+          name << "Fresnel";
+          config |= FEATURE_FRESNEL;
+        }
+      }
+      name << static_cast<char>(set);
+      if (isCube(unit)) name << "C";
+    }
+    uvs.push_back(set);
+    roles.push_back(role);
+    cubes.push_back(isCube(unit));
+  }
+  if (has(MAP_NORMAL) && has(FEATURE_FRESNEL)) lightCount = 4;
+  if (lightCount != 0) name << "L" << lightCount;
+  collectUvSets();
+}
+
+void SShaderGenerator::computeVertex(std::ostringstream& name) {
+  if (pass->getLightingEnabled()) {
+    name << "vsLightGEN";
+  } else {
+    name << "vsNoLightGEN";
+    noLighting = true;
+    lightCount = 0;
+  }
+  vertexColour = usesVertexColour(pass);
+  if (vertexColour) name << "VCOLOR";
+  const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
+  for (size_t j = 0; j < units.size(); j++) {
+    Ogre::TextureUnitState* unit = units[j];
+    const bool moving = isAnimated(unit);
+    const ShaderMapType role = assignRole(unit);
+    if (role == MAP_NORMAL) name << j << "NORM";
+    uvs.push_back(unit->getTextureCoordSet() & 0xFF);
+    animated.push_back(moving);
+    roles.push_back(role);
+    cubes.push_back(isCube(unit));
+  }
+  collectUvSets();
+  for (unsigned int set : uvSets) {
+    name << set;
+    for (size_t j = 0; j < uvs.size(); j++) {
+      if (uvs[j] != set) continue;
+      if (cubes[j]) name << "C";
+      if (animated[j]) name << j << "A";
+    }
+  }
+}
+
+void SShaderGenerator::collectUvSets() {
+  uvSets = uvs;
+  std::sort(uvSets.begin(), uvSets.end());
+  uvSets.erase(std::unique(uvSets.begin(), uvSets.end()), uvSets.end());
+  cubeSets.clear();
+  for (unsigned int set : uvSets) {
+    bool cube = false;
+    for (size_t j = 0; j < uvs.size(); j++) cube = cube || (uvs[j] == set && cubes[j]);
+    cubeSets.push_back(cube);
+  }
+}
+
+namespace {
+
+// The space a normal map's texture name says it is drawn in; 1.12 has no occlusion variant of the
+// parallax mapping.
+std::string normalMapSpace(const std::string& texture) {
+  const std::string name = lowered(texture);
+  const auto holds = [&name](const char* part) { return name.find(part) != std::string::npos; };
+  if (holds("object")) return "object_space";
+  if (holds("parallax") || holds("normheight")) return "parallax";
+  return "tangent_space";
+}
+
+}  // namespace
+
+void SShaderGenerator::computeRuntimeShaderState() {
+  Ogre::RTShader::ShaderGenerator* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
+  Ogre::Material* material = technique ? technique->getParent() : nullptr;
+  if (!generator || !material) return;
+  Ogre::RTShader::RenderState* state = generator->getRenderState(OgreBridge::ShaderGeneratorScheme(), material->getName(),
+                                                                 material->getGroup(), pass->getIndex());
+  if (!state) return;
+  OgreBridge::ResetRenderState(*state);
+  const auto add = [generator, state](const std::string& kind) {
+    Ogre::RTShader::SubRenderState* added = generator->createSubRenderState(kind);
+    state->addTemplateSubRenderState(added);
+    return added;
+  };
+  vertexColour = usesVertexColour(pass);
+  if (vertexColour) add(OgreBridge::VertexColourType());
+  if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
+  bool normalMapped = false;
+  SEngineTexturing* texturing = nullptr;
+  const auto keepOutOfColour = [&](size_t i) {
+    if (!texturing) texturing = static_cast<SEngineTexturing*>(generator->createSubRenderState(SRS_ENGINE_TEXTURING));
+    texturing->SkipUnit(static_cast<unsigned short>(i));
+  };
+  const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
+  for (size_t i = 0; i < units.size(); i++) {
+    Ogre::TextureUnitState* unit = units[i];
+    const ShaderMapType role = assignRole(unit);
+    if (role == MAP_NORMAL || role == MAP_SHININESS || role == MAP_REFMASK || role == MAP_ROUGHNESS) keepOutOfColour(i);
+    switch (role) {
+      case MAP_NORMAL: {
+        // 1.12's normal-map lighting is a lighting model of its own: it takes the per-pixel one's place.
+        Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(OgreBridge::NormalMapLightingType());
+        lighting->setParameter("texture", unit->getTextureName());
+        lighting->setParameter("texcoord_index", std::to_string(unit->getTextureCoordSet()));
+        lighting->setParameter("normalmap_space", normalMapSpace(unit->getTextureName()));
+        state->addTemplateSubRenderState(lighting);
+        normalMapped = true;
+        break;
+      }
+      case MAP_EMISSIVE: {
+        Ogre::RTShader::SubRenderState* blending = generator->createSubRenderState(OgreBridge::LayeredBlendingType());
+        OgreBridge::SetLayerBlendAdd(*blending, static_cast<unsigned short>(i));
+        state->addTemplateSubRenderState(blending);
+        break;
+      }
+      case MAP_OPACITY:
+        add(OgreBridge::AlphaTestType());
+        break;
+      default:
+        break;
+    }
+  }
+  if (!normalMapped) add(OgreBridge::PerPixelLightingType());
+  if (texturing) state->addTemplateSubRenderState(texturing);
+}
+
+bool SShaderGenerator::IsUvAnimated(unsigned int uvSet) const {
+  for (size_t j = 0; j < uvs.size() && j < animated.size(); j++) {
+    if (uvs[j] == uvSet && animated[j]) return true;
+  }
+  return false;
+}
+
+int SShaderGenerator::unitOfRole(ShaderMapType role) const {
+  for (size_t j = 0; j < roles.size(); j++) {
+    if (roles[j] == role) return static_cast<int>(j);
+  }
+  return -1;
+}
 
 void SShaderGenerator::ApplyShader() {
   if (type != SHADER_RTSS || !technique) return;

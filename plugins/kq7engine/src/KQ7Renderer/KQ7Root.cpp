@@ -93,11 +93,11 @@ void SRoot::teardown() {
   CSMGpuConstants::destroy();
   SSsaoHandler::Reset();
   SHdrHandler::Reset();
-  if (Ogre::GpuProgramManager* programs = Ogre::GpuProgramManager::getSingletonPtr()) {
-    for (Ogre::GpuProgramPtr& program : SShaderGenerator::mGeneratedShaders) {
-      program->unload();
-      programs->remove(program);
-    }
+  // Each program leaves the manager that made it (1.12 keeps high-level programs in a manager of
+  // their own).
+  for (Ogre::GpuProgramPtr& program : SShaderGenerator::mGeneratedShaders) {
+    program->unload();
+    if (Ogre::ResourceManager* creator = program->getCreator()) creator->remove(program);
   }
   SShaderGenerator::mGeneratedShaders.clear();
   if (ogreRenderSystem) ogreRenderSystem->removeListener(this);

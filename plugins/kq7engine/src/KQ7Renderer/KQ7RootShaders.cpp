@@ -59,7 +59,8 @@ bool isShadowPass(SRoot& root, Ogre::Pass* pass) {
 bool SRoot::initialiseRTShaderSystem() {
   if (!Ogre::RTShader::ShaderGenerator::initialize()) return true;
   shaderGenerator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
-  shaderFactories = {OGRE_NEW FFPClipPLaneFactory(), OGRE_NEW AdvancedCookTorranceLightingFactory()};
+  shaderFactories = {OGRE_NEW FFPClipPLaneFactory(), OGRE_NEW AdvancedCookTorranceLightingFactory(),
+                     OGRE_NEW SEngineTexturingFactory()};
   for (Ogre::RTShader::SubRenderStateFactory* factory : shaderFactories) shaderGenerator->addSubRenderStateFactory(factory);
   if (!techniqueResolver) {
     techniqueResolver = new ShaderGeneratorTechniqueResolverListener();

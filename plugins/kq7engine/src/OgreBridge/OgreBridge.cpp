@@ -3,6 +3,7 @@
 
 #include <OgreImage.h>
 #include <OgreRectangle2D.h>
+#include <RTShaderSystem/OgreShaderFFPAlphaTest.h>
 #include <OgreTerrainMaterialGeneratorA.h>
 
 #include <algorithm>
@@ -170,6 +171,16 @@ void SetMinLogLevel(Ogre::Log& log, int level) {
 bool HasStereoModeOption() { return false; }
 
 const std::string& PerVertexLightingType() { return Ogre::RTShader::FFPLighting::Type; }
+
+const std::string& PerPixelLightingType() { return Ogre::RTShader::PerPixelLighting::Type; }
+const std::string& NormalMapLightingType() { return Ogre::RTShader::NormalMapLighting::Type; }
+const std::string& LayeredBlendingType() { return Ogre::RTShader::LayeredBlending::Type; }
+const std::string& AlphaTestType() { return Ogre::RTShader::FFPAlphaTest::Type; }
+const std::string& VertexColourType() { return Ogre::RTShader::FFPColour::Type; }
+
+void SetLayerBlendAdd(Ogre::RTShader::SubRenderState& layeredBlending, unsigned short index) {
+  static_cast<Ogre::RTShader::LayeredBlending&>(layeredBlending).setBlendMode(index, Ogre::RTShader::LayeredBlending::LB_BlendAdd);
+}
 
 void ResetRenderState(Ogre::RTShader::RenderState& state) { state.reset(); }
 

@@ -13,6 +13,7 @@ class RenderSystemCapabilities;
 class TerrainMaterialGenerator;
 namespace RTShader {
 class RenderState;
+class SubRenderState;
 }
 }  // namespace Ogre
 
@@ -51,6 +52,15 @@ bool HasStereoModeOption();
 
 // The run-time shader system's per-vertex lighting state type.
 const std::string& PerVertexLightingType();
+// The states the engine's shader set-up adds to a pass: per-pixel lighting, normal-map lighting
+// (itself a lighting model on 1.12), layered blending, alpha test and vertex colour.
+const std::string& PerPixelLightingType();
+const std::string& NormalMapLightingType();
+const std::string& LayeredBlendingType();
+const std::string& AlphaTestType();
+const std::string& VertexColourType();
+// Has a layered-blending state add texture layer `index` to the colour below it.
+void SetLayerBlendAdd(Ogre::RTShader::SubRenderState& layeredBlending, unsigned short index);
 // Back to the built-in stages (1.12 adds the fixed-function stages per pass itself).
 void ResetRenderState(Ogre::RTShader::RenderState& state);
 // No light, with automatic light-count update on.

@@ -1,0 +1,48 @@
+// The engine's own programs (KQ7::SShaderGeneratorUnified): from the analysis of one pass it writes
+// a vertex or a fragment program in OGRE's unified dialect, declares it once per variant name and
+// puts it on the pass. The pass wrapper's shader building makes one of each kind per pass.
+#pragma once
+
+#include "KQ7ShaderGenerator.h"
+
+namespace KQ7 {
+
+class SShaderGeneratorUnified : public SShaderGenerator {
+ public:
+  SShaderGeneratorUnified(SScene* scene, Ogre::Technique* technique, Ogre::Pass* pass, ShaderType type,
+                          bool ignoreSlicePlane)
+      : SShaderGenerator(scene, technique, pass, type, ignoreSlicePlane) {}
+
+  void ComputeShaderCode() override;
+  // The material-script reference of the pass to its program, and the program's declarations.
+  std::string GetUniformParams() override;
+  std::string GetProgram() override;
+  // Finds or makes the program of the variant and sets it on the pass with the pass's own values;
+  // a program that does not compile leaves the pass without a program of its kind.
+  void ApplyShader() override;
+
+  void BuildVertexShader();
+  void BuildFragmentShader();
+  // The program text written so far.
+  std::string GetProgramSource() const { return programText.str(); }
+
+ private:
+  bool lit() const { return !noLighting; }
+  bool tangentFrame() const { return has(MAP_NORMAL) && lit(); }
+  bool needsWitMat() const;
+  // The TEXCOORD slot of the world position, of the vertex colour, of the first UV set.
+  int worldPositionSlot() const { return tangentFrame() ? 3 : 1; }
+  int colourSlot() const { return worldPositionSlot() + 1; }
+  int firstUvSlot() const { return worldPositionSlot() + (vertexColour ? 2 : 1); }
+  // The sampler of a role in the fragment program, null for a role without one.
+  static const char* SamplerOf(ShaderMapType role);
+  // The look-up of the map of a role at its unit's coordinates ("texture2D(diffuseMap, oUv0.xy)").
+  std::string sample(ShaderMapType role) const;
+  void bindDefaults(Ogre::GpuProgramParametersSharedPtr params, bool noSamplers) const;
+  void setPassValues(Ogre::GpuProgramParametersSharedPtr params) const;
+  void writeHeader();
+  void writeLightLoop();
+  void writeReflection();
+};
+
+}  // namespace KQ7

@@ -1,0 +1,355 @@
+// What the engine's own programs draw, checked against values worked out by hand: a square filling
+// an orthographic view, drawn with the pass's generated programs (the viewport's scheme is the one
+// the wrapped technique keeps), under ambient, directional and point lights and the slice plane;
+// and the slice plane in the run-time shader system's programs (the root's active scheme).
+#include <cmath>
+
+#include "KQ7Material.h"
+#include "KQ7RTShaderExtensions.h"
+#include "OgreBridge.h"
+#include "KQ7Scene.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const int SIZE = 128;
+
+class GeneratedShadersRenderTest : public EngineTest {
+ protected:
+  // A window looking down -Z at a 2 x 2 square centred on the origin that fills the view.
+  void stage(const std::string& scheme = "KQ7_LEGACY") {
+    window = makeRenderWindow(SIZE, SIZE);
+    scene = root().CreateScene("r");
+    manager = scene->GetOgreScenePointer();
+    manager->setAmbientLight(Ogre::ColourValue::Black);
+    // Density 0 and an empty linear range: no fog at all.
+    manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0, 0, 0);
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(10);
+    camera->setOrthoWindow(2, 2);
+    Ogre::SceneNode* eye = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5));
+    eye->attachObject(camera);
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue::Black);
+    viewport->setMaterialScheme(scheme);
+    square = manager->createEntity("square", Ogre::SceneManager::PT_PLANE);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->setScale(Ogre::Vector3(0.01f));
+    node->attachObject(square);
+  }
+  // A new OGRE material set up by `prepare`, drawn on the square and never wrapped.
+  void plainMaterial(const std::string& name, const std::function<void(Ogre::Pass*)>& prepare) {
+    Ogre::MaterialPtr ogre = Ogre::MaterialManager::getSingleton().create(name, "rGeneral");
+    prepare(ogre->getTechnique(0)->getPass(0));
+    square->setMaterialName(name, "rGeneral");
+  }
+  // Wraps a new material set up by `prepare` and draws the square with it.
+  KQ7::SMaterial* material(const std::string& name, const std::function<void(Ogre::Pass*)>& prepare) {
+    Ogre::MaterialPtr ogre = Ogre::MaterialManager::getSingleton().create(name, "rGeneral");
+    Ogre::Pass* pass = ogre->getTechnique(0)->getPass(0);
+    pass->setSpecular(0, 0, 0, 0);
+    prepare(pass);
+    KQ7::SMaterial* wrapped = scene->CreateMaterial("rGeneral", name, false);
+    EXPECT_TRUE(wrapped->GetTechnique(0)->GetPass(0)->IsShaderGenerated());
+    square->setMaterialName(name, "rGeneral");
+    return wrapped;
+  }
+  void frame() {
+    for (int i = 0; i < 2; i++) root().Update();
+  }
+  // The world position of a pixel's centre on the square.
+  static Ogre::Vector2 worldOf(int x, int y) {
+    return Ogre::Vector2((x + 0.5f) / SIZE * 2 - 1, 1 - (y + 0.5f) / SIZE * 2);
+  }
+  ::testing::AssertionResult near(int x, int y, Ogre::ColourValue expected, int tolerance = 2) {
+    const std::array<unsigned char, 4> got = pixelAt(window, x, y);
+    const float want[3] = {expected.r * 255, expected.g * 255, expected.b * 255};
+    for (int c = 0; c < 3; c++) {
+      if (std::fabs(got[c] - want[c]) > tolerance) {
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << " "
+                                             << int(got[1]) << " " << int(got[2]) << ", expected " << want[0] << " "
+                                             << want[1] << " " << want[2];
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  KQ7::SWindow* window = nullptr;
+  KQ7::SScene* scene = nullptr;
+  Ogre::SceneManager* manager = nullptr;
+  Ogre::Entity* square = nullptr;
+};
+
+TEST_F(GeneratedShadersRenderTest, AnUnlitSquareShowsItsTexture) {
+  onVm([&] {
+    stage();
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        "quadrants", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    texture->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, const_cast<unsigned char*>(texels)));
+    material("textured", [&](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      Ogre::TextureUnitState* unit = p->createTextureUnitState();
+      unit->setName("diffuse");
+      unit->setTexture(texture);
+      unit->setTextureFiltering(Ogre::TFO_NONE);
+    });
+    frame();
+    // The square's top left corner has the coordinates (0, 0).
+    EXPECT_TRUE(near(20, 20, Ogre::ColourValue::Red));
+    EXPECT_TRUE(near(107, 20, Ogre::ColourValue::Green));
+    EXPECT_TRUE(near(20, 107, Ogre::ColourValue::Blue));
+    EXPECT_TRUE(near(107, 107, Ogre::ColourValue::White));
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, ADirectionalLightAtSixtyDegreesAndTheAmbient) {
+  onVm([&] {
+    stage();
+    manager->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+    Ogre::Light* light = manager->createLight("sun");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    const float angle = Ogre::Math::PI / 3;
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, -std::sin(angle), -std::cos(angle)), Ogre::Node::TS_WORLD);
+    material("lit", [](Ogre::Pass* p) {
+      p->setAmbient(0.5f, 0.5f, 0.5f);
+      p->setDiffuse(0.8f, 0.4f, 0.2f, 1.0f);
+    });
+    frame();
+    const Ogre::ColourValue expected = Ogre::ColourValue(0.2f, 0.2f, 0.2f) * Ogre::ColourValue(0.5f, 0.5f, 0.5f) +
+                                       Ogre::ColourValue(0.8f, 0.4f, 0.2f) * std::cos(angle);
+    for (int y = 3; y < SIZE; y += 20) {
+      for (int x = 3; x < SIZE; x += 20) EXPECT_TRUE(near(x, y, expected));
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, APointLightFadesWithDistanceAsItsAttenuationSays) {
+  onVm([&] {
+    stage();
+    Ogre::Light* light = manager->createLight("bulb");
+    light->setType(Ogre::Light::LT_POINT);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    light->setAttenuation(10, 1, 0.045f, 0.075f);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 1));
+    node->attachObject(light);
+    material("bulbLit", [](Ogre::Pass* p) {
+      p->setAmbient(0, 0, 0);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    const int samples[][2] = {{64, 64}, {80, 64}, {100, 40}, {127, 127}, {5, 120}};
+    for (const auto& s : samples) {
+      const Ogre::Vector2 at = worldOf(s[0], s[1]);
+      const float d = std::sqrt(at.squaredLength() + 1);
+      const float value = 1 / (1 + 0.045f * d + 0.075f * d * d) * (1 / d);
+      EXPECT_TRUE(near(s[0], s[1], Ogre::ColourValue(value, value, value))) << "at distance " << d;
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, ASpotLightLightsInsideItsConeOnly) {
+  onVm([&] {
+    stage();
+    Ogre::Light* light = manager->createLight("spot");
+    light->setType(Ogre::Light::LT_SPOTLIGHT);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    light->setSpotlightRange(Ogre::Degree(20), Ogre::Degree(25));
+    // The cone applies with a quadratic term only.
+    light->setAttenuation(100, 1, 0, 0.0001f);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 2));
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Node::TS_WORLD);
+    material("spotLit", [](Ogre::Pass* p) {
+      p->setAmbient(0, 0, 0);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    for (const auto& s : {std::make_pair(64, 64), std::make_pair(70, 60)}) {
+      const Ogre::Vector2 at = worldOf(s.first, s.second);
+      const float d = std::sqrt(at.squaredLength() + 4);
+      const float value = 1 / (1 + 0.0001f * d * d) * (2 / d);
+      EXPECT_TRUE(near(s.first, s.second, Ogre::ColourValue(value, value, value)));
+    }
+    for (const auto& s : {std::make_pair(5, 5), std::make_pair(120, 64), std::make_pair(64, 100)}) {
+      EXPECT_TRUE(near(s.first, s.second, Ogre::ColourValue::Black));
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, LinearFogMixesInItsColourByDepth) {
+  onVm([&] {
+    stage();
+    const float start = -1, end = 0.5f;
+    manager->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue::Red, 0, start, end);
+    material("fogged", [](Ogre::Pass* p) { p->setLightingEnabled(false); });
+    frame();
+    // The programs take the clip-space depth of the square (at 5 in front of the camera).
+    Ogre::Camera* camera = manager->getCamera("eye");
+    const Ogre::Vector4 clip = camera->getProjectionMatrixWithRSDepth() * Ogre::Vector4(0, 0, -5, 1);
+    const float fog = Ogre::Math::saturate((end - clip.z) / (end - start));
+    ASSERT_GT(fog, 0.1f);
+    ASSERT_LT(fog, 0.9f);
+    EXPECT_TRUE(near(40, 70, Ogre::ColourValue(1, fog, fog)));
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMaterialIgnoresIt) {
+  onVm([&] {
+    stage();
+    root().SetSlicePlaneState(true);
+    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
+    material("sliced", [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::Black));
+
+    const std::string built = log->text();
+    root().SetSlicePlane(Ogre::Vector4(-1, 0, 0, 0));
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::Black));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    EXPECT_EQ(log->text().find(">> Fragment Shader", built.size()), std::string::npos);
+
+    KQ7::SMaterial* whole = material("whole", [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    whole->SetIgnoreSlicePlane(true);
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    root().SetSlicePlaneState(false);
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderSystemCutsEngineMaterialsOnly) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::RTShader::ShaderGenerator* generator = root().GetShaderGenerator();
+    ASSERT_NE(generator, nullptr);
+    for (const Ogre::String* type : {&KQ7::SRS_CLIP_PLANE, &KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING}) {
+      Ogre::RTShader::SubRenderState* state = generator->createSubRenderState(*type);
+      EXPECT_EQ(state->getType(), *type);
+      generator->destroySubRenderState(state);
+    }
+    EXPECT_EQ(KQ7::SRS_CLIP_PLANE, "FFP_Clip_Plane");
+    EXPECT_EQ(KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING, "AdvancedCookTorranceLighting");
+
+    root().SetSlicePlaneState(true);
+    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
+    const auto white = [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    };
+    material("rtssSliced", white);
+    frame();
+    const auto fragmentSource = [&] {
+      Ogre::Technique* drawn = square->getSubEntity(0)->getTechnique();
+      EXPECT_EQ(drawn->getSchemeName(), OgreBridge::ShaderGeneratorScheme());
+      return static_cast<Ogre::HighLevelGpuProgram*>(drawn->getPass(0)->getFragmentProgram().get())->getSource();
+    };
+    EXPECT_NE(fragmentSource().find("FFP_Clip_Plane"), std::string::npos);
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::Black));
+    root().SetSlicePlane(Ogre::Vector4(-1, 0, 0, 0));
+    frame();
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::Black));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+
+    plainMaterial("rtssPlain", white);
+    frame();
+    EXPECT_EQ(fragmentSource().find("FFP_Clip_Plane"), std::string::npos);
+    EXPECT_TRUE(near(20, 64, Ogre::ColourValue::White));
+    EXPECT_TRUE(near(107, 64, Ogre::ColourValue::White));
+    root().SetSlicePlaneState(false);
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, ANormalMapDoesNotTintTheRunTimeShaderSystemsColour) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::TexturePtr bluish = Ogre::TextureManager::getSingleton().createManual(
+        "bluish", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    unsigned char texels[16];
+    for (int i = 0; i < 16; i += 4) {
+      texels[i] = 128;
+      texels[i + 1] = 128;
+      texels[i + 2] = 255;
+      texels[i + 3] = 255;
+    }
+    bluish->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    material("normalMapped", [&](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      Ogre::TextureUnitState* unit = p->createTextureUnitState();
+      unit->setName("normal");
+      unit->setTexture(bluish);
+    });
+    frame();
+    EXPECT_TRUE(near(64, 64, Ogre::ColourValue::White));
+    // The same unit in a material without wrapper is an ordinary layer.
+    plainMaterial("layered", [&](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->createTextureUnitState()->setTexture(bluish);
+    });
+    frame();
+    EXPECT_TRUE(near(64, 64, Ogre::ColourValue(128 / 255.0f, 128 / 255.0f, 1)));
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
+  struct Case {
+    const char* label;
+    const char* unit;
+    bool vertexColour;
+    bool slicePlane;
+    std::vector<std::string> types;
+  };
+  const std::string perPixel = OgreBridge::PerPixelLightingType();
+  const std::vector<Case> cases = {
+      {"empty", nullptr, false, false, {perPixel}},
+      {"vertex colour and slice plane", nullptr, true, true,
+       {OgreBridge::VertexColourType(), KQ7::SRS_CLIP_PLANE, perPixel}},
+      {"normal map", "normal", false, false, {OgreBridge::NormalMapLightingType(), KQ7::SRS_ENGINE_TEXTURING}},
+      {"emissive map", "emissive", false, false, {OgreBridge::LayeredBlendingType(), perPixel}},
+      {"opacity map", "opacity", false, false, {OgreBridge::AlphaTestType(), perPixel}},
+  };
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        "states_texture", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    Ogre::RTShader::ShaderGenerator* generator = root().GetShaderGenerator();
+    int n = 0;
+    for (const Case& c : cases) {
+      root().SetSlicePlaneState(c.slicePlane);
+      const std::string name = "states" + std::to_string(n++);
+      material(name, [&](Ogre::Pass* p) {
+        if (c.vertexColour) p->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+        if (!c.unit) return;
+        Ogre::TextureUnitState* unit = p->createTextureUnitState();
+        unit->setName(c.unit);
+        unit->setTexture(texture);
+      });
+      frame();
+      Ogre::RTShader::RenderState* state =
+          generator->getRenderState(OgreBridge::ShaderGeneratorScheme(), name, "rGeneral", 0);
+      std::vector<std::string> types;
+      for (Ogre::RTShader::SubRenderState* added : state->getSubRenderStates()) types.push_back(added->getType());
+      EXPECT_EQ(types, c.types) << c.label;
+    }
+    root().SetSlicePlaneState(false);
+  });
+}
+
+}  // namespace
