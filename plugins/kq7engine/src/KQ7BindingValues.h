@@ -20,10 +20,12 @@
 namespace KQ7 {
 
 // The engine object behind an object argument: null for NIL, for a value that is no handle block
-// and for an object whose engine object is gone (its block was cleared).
+// and for an object whose engine object is gone (its block was cleared). The binders push their
+// objects untyped (one binder serves every node kind), and the compiler has already checked that
+// the value is an object of the native's declared type.
 template <typename T>
 T* handleArg(Mmachine* m, int32_t value) {
-  return zelm::objectOf<T>(m, value);
+  return static_cast<T*>(zelm::pointerOf(m, value));
 }
 
 // The script value of the object of that type bound to the engine object, and the channel its

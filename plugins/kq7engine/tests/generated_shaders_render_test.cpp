@@ -21,7 +21,8 @@ class GeneratedShadersRenderTest : public EngineTest {
     window = makeRenderWindow(SIZE, SIZE);
     scene = root().CreateScene("r");
     manager = scene->GetOgreScenePointer();
-    manager->setAmbientLight(Ogre::ColourValue::Black);
+    // Through the scene: its environment's sun puts the scene's own ambient back on the manager.
+    scene->SetAmbientLight(Ogre::ColourValue::Black);
     // Density 0 and an empty linear range: no fog at all.
     manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0, 0, 0);
     Ogre::Camera* camera = manager->createCamera("eye");
@@ -108,7 +109,7 @@ TEST_F(GeneratedShadersRenderTest, AnUnlitSquareShowsItsTexture) {
 TEST_F(GeneratedShadersRenderTest, ADirectionalLightAtSixtyDegreesAndTheAmbient) {
   onVm([&] {
     stage();
-    manager->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+    scene->SetAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
     Ogre::Light* light = manager->createLight("sun");
     light->setType(Ogre::Light::LT_DIRECTIONAL);
     light->setDiffuseColour(Ogre::ColourValue::White);

@@ -24,6 +24,8 @@ class WaterFramesTest : public WaterTest {
 
   void withWater(Hydrax::Noise::Noise* noise, const std::function<void(Hydrax::Hydrax&, View&)>& body) {
     KQ7::SScene* scene = root().CreateScene("frames");
+    // The lit frames' ambient, kept by the scene: its environment's sun puts it back on the manager.
+    scene->SetAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
     View view = makeView(scene, "eye", 10, kWidth, kHeight);
     view.viewport->SetBackgroundColour(vmColour(0x20, 0x30, 0x60));
     view.camera->SetFOVy(Ogre::Degree(45).valueRadians());
@@ -85,7 +87,6 @@ TEST_F(WaterFramesTest, PerlinWavesShowAndMoveInTime) {
       // Lit white, so that the waves' normals show. The grid's normals face down, as its border's
       // (0, -1, 0) do: the light shines up at them.
       Ogre::SceneManager* manager = water.getSceneManager();
-      manager->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
       Ogre::Light* sun = manager->createLight("sun");
       sun->setType(Ogre::Light::LT_DIRECTIONAL);
       Ogre::SceneNode* sunNode = manager->getRootSceneNode()->createChildSceneNode();

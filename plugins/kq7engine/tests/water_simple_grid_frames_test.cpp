@@ -26,6 +26,8 @@ class WaterSimpleGridFramesTest : public WaterTest {
   // Draws the patch over the noise; `frames` takes its pictures, named by `shoot`.
   void withWater(Hydrax::Noise::Noise* noise, const std::function<void(Hydrax::Hydrax&, View&)>& frames) {
     KQ7::SScene* scene = root().CreateScene("patch");
+    // The lit frames' ambient, kept by the scene: its environment's sun puts it back on the manager.
+    scene->SetAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
     View view = makeView(scene, "eye", 150, kWidth, kHeight);
     view.viewport->SetBackgroundColour(vmColour(0x20, 0x30, 0x60));
     view.camera->SetFOVy(Ogre::Degree(45).valueRadians());
@@ -37,7 +39,6 @@ class WaterSimpleGridFramesTest : public WaterTest {
       // Lit white from low below: the grid's normals face down, as its border's (0, -1, 0) do,
       // and a grazing light shows their slopes.
       Ogre::SceneManager* manager = water.getSceneManager();
-      manager->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
       Ogre::Light* sun = manager->createLight("sun");
       sun->setType(Ogre::Light::LT_DIRECTIONAL);
       Ogre::SceneNode* sunNode = manager->getRootSceneNode()->createChildSceneNode();
