@@ -7,8 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7CameraNatives.h"
+#include "KQ7EntityNatives.h"
+#include "KQ7LogNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
+#include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
@@ -26,7 +30,8 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package's issue adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadScene};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadCamera, ZELMloadObject,
+                                            ZELMloadScene, ZELMloadEntity, ZELMloadLogs};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
@@ -167,6 +172,7 @@ int ZelmKq7engineUnloadPlugin() {
   // The machine is closed: its objects are gone and must not be looked up.
   KQ7::mm = nullptr;
   KQ7::guardedHook([] {
+    KQ7::ZELMfreeLogs();
     delete zelmRoot;
     zelmRoot = nullptr;
   });
