@@ -2,6 +2,7 @@
 // projection, clipping, viewport and statistics. Every native but the creation takes a camera node.
 #include "KQ7CameraNatives.h"
 
+#include <cmath>
 #include <string>
 
 #include "KQ7Binders.h"
@@ -251,8 +252,14 @@ int KQ7CameraSetProjectionMatrix(Mmachine* m) {
   Ogre::Matrix4 matrix = Ogre::Matrix4::IDENTITY;
   const bool custom = value != NIL;
   if (custom && !readMatrixRows(m, value, matrix)) return leaveResult(m, 2, NIL);
-  engineCall(16, "KQ7CameraSetProjectionMatrix matrix error : %s\n",
-             [&] { camera->SetCustomProjectionMatrix(custom, matrix); });
+  engineCall(16, "KQ7CameraSetProjectionMatrix matrix error : %s\n", [&] {
+    // OGRE builds the frustum from the projection's inverse: a singular matrix would corrupt it.
+    const Ogre::Real determinant = matrix.determinant();
+    if (!std::isfinite(determinant) || determinant == 0) {
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "the matrix has no inverse", "KQ7CameraSetProjectionMatrix");
+    }
+    camera->SetCustomProjectionMatrix(custom, matrix);
+  });
   return leaveResult(m, 2, ITOO(1));
 }
 
