@@ -1,0 +1,133 @@
+// A script moving and turning 1,000 nodes every frame, each carrying one of the bench scene's prefab
+// spheres, through KQ7ObjectSetPosition and KQ7ObjectRotateYaw, against plain OGRE moving and
+// turning 1,000 scene nodes of the same scene in its own scene manager, both drawn in one window of
+// the engine's test arrangement in the same run (OGRE's renderOneFrame for the plain side,
+// SRoot::Update for the engine). Prints the medians and the ratio (target: within 1.3).
+// Run: bench/object_moves/object_moves [--smoke] (on a display: tests/display/with_display.sh)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "KQ7Binders.h"
+#include "KQ7BindingValues.h"
+#include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "KQ7VmObjects.h"
+#include "OgreBridge.h"
+#include "bench_scene.h"
+#include "engine_fixture.h"
+#include "frame_timing.h"
+
+namespace {
+
+constexpr int PER_SPHERE = 10;  // the bench scene's 100 spheres, ten nodes at each place
+
+class Bench : public EngineTest {
+ public:
+  explicit Bench(const FrameCounts& counts) : counts_(counts) {}
+  void run() {
+    SetUp();
+    if (!HasFatalFailure()) TestBody();
+    TearDown();
+  }
+
+ protected:
+  void TestBody() override { onVm([&] { measure(); }); }
+
+ private:
+  void measure() {
+    KQ7::SWindow* window = makeRenderWindow(640, 480);
+    ASSERT_NE(window, nullptr);
+    Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
+    Ogre::Root& ogre = *root().GetOgreRootPointer();
+
+    // Plain OGRE: its own scene manager, camera and viewport, its nodes moved in C++.
+    Ogre::SceneManager* plainManager = ogre.createSceneManager(OgreBridge::OctreeSceneManagerType());
+    std::vector<Ogre::SceneNode*> plainNodes;
+    BenchScene plain = fillBenchScene(plainManager, target, [&](const Ogre::Vector3& position, const Ogre::Vector3& scale,
+                                                                const Ogre::MaterialPtr& material) {
+      for (int k = 0; k < PER_SPHERE; k++) {
+        Ogre::Entity* sphere = plainManager->createEntity(Ogre::SceneManager::PT_SPHERE);
+        sphere->setMaterial(material);
+        Ogre::SceneNode* node = plainManager->getRootSceneNode()->createChildSceneNode(position);
+        node->setScale(scale);
+        node->attachObject(sphere);
+        plainNodes.push_back(node);
+      }
+    });
+    float t = 0;
+    const double plainMs = medianFrameMs(counts_, [&] {
+      t += 0.01f;
+      for (Ogre::SceneNode* node : plainNodes) {
+        node->setPosition(t, 0, 0);
+        node->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
+      }
+      ogre.renderOneFrame();
+    });
+    target.removeAllViewports();
+    ogre.destroySceneManager(plainManager);
+
+    // The engine: the same scene in an engine scene, each sphere an engine entity under a node the
+    // script moves.
+    ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof nodes = [KQ7_OBJECT r1];;\nvar t = 0.0;;\n"
+                      "fun prepare() = set chn = _openchannel nil nil nil; set s = KQ7SceneCreate chn \"bench\"; 0;;\n"
+                      "fun collect(n) = let 0 -> i in while i < n do\n"
+                      "  (set nodes = (KQ7SceneGetNode s strcat \"n\" itoa i) :: nodes; set i = i + 1); 0;;\n"
+                      "fun step() = set t = t +. 0.01; let nodes -> l in while l != nil do\n"
+                      "  (KQ7ObjectSetPosition hd l [t 0.0 0.0]; KQ7ObjectRotateYaw hd l 0.01 0; set l = tl l); 0;;\n"),
+              0)
+        << log->text();
+    ASSERT_EQ(evaluate("prepare"), 1) << log->text();
+    KQ7::SScene* scene = root().GetScene("bench");
+    ASSERT_NE(scene, nullptr);
+    const int32_t channel = KQ7::objectChannelOf(m, KQ7::KQ7SCENETYPE, scene);
+    int made = 0;
+    BenchScene engine = fillBenchScene(scene->GetOgreScenePointer(), target, [&](const Ogre::Vector3& position,
+                                                                                 const Ogre::Vector3& scale,
+                                                                                 const Ogre::MaterialPtr& material) {
+      for (int k = 0; k < PER_SPHERE; k++, made++) {
+        const std::string name = std::to_string(made);
+        KQ7::SNode* node = scene->CreateNode("n" + name);
+        ASSERT_EQ(KQ7::createObject(m, channel, node, scene), 0);
+        ww->MMpull(m);
+        KQ7::SEntity* sphere = scene->CreateEntity("sphere" + name, KQ7::SEntity::PREFAB_SPHERE);
+        sphere->getOgreEntityPointer()->setMaterial(material);
+        sphere->AttachToParent(node);
+        node->SetPosition(position);
+        node->SetScale(scale);
+      }
+    });
+    ASSERT_EQ(evaluate("collect " + std::to_string(made)), 1) << log->text();
+    target.removeAllViewports();
+    scene->GetOgreScenePointer()->destroyCamera(engine.camera);
+    KQ7::SCamera* camera = scene->CreateCamera("BenchEngineCamera");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    const double engineMs = medianFrameMs(counts_, [&] {
+      evaluate("step");
+      root().Update();
+    });
+    ASSERT_EQ(result(), ITOO(0)) << log->text();
+
+    std::printf("%-44s %10s\n", "1000 nodes moved and turned a frame", "ms/frame");
+    std::printf("%-44s %10.3f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs);
+    std::printf("%-44s %10.3f\n", "script (KQ7ObjectSetPosition, RotateYaw)", engineMs);
+    std::printf("%-44s %10.2f\n", "ratio script / plain", engineMs / plainMs);
+    window->DeleteViewport(viewport);
+    evaluate("_killchannel chn");
+    root().DeleteRenderWindow(window);
+  }
+
+  FrameCounts counts_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench bench(parseCounts(argc, argv));
+  bench.run();
+  return testing::Test::HasFailure() ? 1 : 0;
+}
