@@ -10,6 +10,10 @@
 #include <OgreMeshSerializer.h>
 
 #include "KQ7BaseMeshsTools.h"
+#include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
 #include "engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +156,35 @@ TEST_F(BaseMeshesTest, RefusedCountsThrowAndLeaveNoMesh) {
     EXPECT_NE(text.find("<position x=\"0\" y=\"-1\" z=\"0\""), std::string::npos);
     fs::remove_all(folder);
     for (const char* name : {"oct", "cone", "sphere"}) meshes.remove(name, "General");
+    root().DeleteRenderWindow(window);
+  });
+}
+
+TEST_F(BaseMeshesTest, TheBoneMarkerAndTheShapesDrawTheirGeometry) {
+  onVm([&] {
+    window = makeRenderWindow(160, 120);
+    ASSERT_NE(window, nullptr);
+    KQ7::SScene* scene = root().CreateScene("shapes");
+    scene->GetOgreScenePointer()->setAmbientLight(Ogre::ColourValue::White);
+    KQ7::SCamera* camera = scene->CreateCamera("eye");
+    camera->SetPosition(Ogre::Vector3(0, 0, 6));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    const std::string group = "shapesGeneral";
+    scene->CreateSphere(group, "ball", 1.0f, 12, 16)->SetPosition(Ogre::Vector3(-2.2f, 0, 0));
+    scene->CreateCone(group, "cone", 0.9f, 1.8f, 16)->SetPosition(Ogre::Vector3(2.2f, -0.9f, 0));
+    Ogre::MeshPtr marker = Ogre::MeshManager::getSingleton().getByName("KQ7/Bone/Helper/Mesh", "KQ7/Internal");
+    ASSERT_TRUE(marker);
+    KQ7::SEntity* bone = scene->CreateEntity("bone", group, marker);
+    bone->SetScale(Ogre::Vector3(2, 2, 2));
+    bone->SetPosition(Ogre::Vector3(0, 0.8f, 0));
+    bone->Pitch(0.4f, KQ7::SNode::LOCAL_TS);
+    scene->SetFrameClock([](bool) { return 16000; });
+    root().Update();
+    root().Update();
+    EXPECT_TRUE(frameMatches(window, "base_meshes"));
+    window->DeleteViewport(viewport);
+    root().DeleteScene(scene);
     root().DeleteRenderWindow(window);
   });
 }
