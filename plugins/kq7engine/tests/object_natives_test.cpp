@@ -375,6 +375,45 @@ TEST_F(ObjectNativesTest, PickingAndScreenPositionsThroughAViewport) {
   });
 }
 
+// A red unlit square of side 2 at the origin, seen through an orthographic camera whose window of
+// 8 x 6 units fills 160 x 120 pixels: 20 pixels a unit, the square over pixels 60..99 x 40..79.
+TEST_F(ObjectNativesTest, AnOrthographicCameraShowsTheSquareWhereItsWindowPutsIt) {
+  onVm([&] {
+    window = makeRenderWindow(160, 120);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(evaluate("set s = KQ7SceneCreate chn \"main\""), 1);
+    scene = root().GetScene("main");
+    ASSERT_NE(scene, nullptr);
+    withViewport();
+    window->GetViewport(0)->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue::Black);
+    EXPECT_EQ(intOf("KQ7CameraSetProjectionType cam 4"), 1);
+    EXPECT_EQ(intOf("KQ7CameraSetAutoAspectRatio cam 0"), 1);
+    EXPECT_EQ(intOf("KQ7CameraSetOrthoWindow cam 8.0 6.0"), 1);
+    expectFloats("KQ7CameraGetOrthoWindow cam", {8.0f, 6.0f});
+    Ogre::MaterialPtr red = Ogre::MaterialManager::getSingleton().create("OrthoRed", "mainGeneral");
+    Ogre::Pass* pass = red->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+    Ogre::ManualObject* square = scene->GetOgreScenePointer()->createManualObject("square");
+    square->begin("OrthoRed", Ogre::RenderOperation::OT_TRIANGLE_STRIP, "mainGeneral");
+    for (const auto& corner : {Ogre::Vector2(-1, 1), Ogre::Vector2(-1, -1), Ogre::Vector2(1, 1), Ogre::Vector2(1, -1)}) {
+      square->position(corner.x, corner.y, 0);
+      square->colour(Ogre::ColourValue::Red);
+    }
+    square->end();
+    scene->GetOgreScenePointer()->getRootSceneNode()->attachObject(square);
+    scene->SetFrameClock([](bool) { return 16000; });
+    root().Update();
+    root().Update();
+    const std::string picture = ::testing::TempDir() + "ortho_square.png";
+    const std::string reference = ::testing::TempDir() + "ortho_square_reference.png";
+    window->WriteContentsToFile(picture);
+    ASSERT_EQ(std::system(("convert -size 160x120 xc:black -fill red -draw \"rectangle 60,40 99,79\" " + reference).c_str()), 0);
+    EXPECT_TRUE(framesMatch(picture, reference, FrameTolerance{2.0, 0.5}));
+    finish();
+  });
+}
+
 TEST_F(ObjectNativesTest, FlagsQueuesNavigationRolesAndCharacterEvents) {
   onVm([&] {
     withScene();
