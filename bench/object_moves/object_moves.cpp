@@ -1,5 +1,6 @@
-// A script moving and turning 1,000 nodes every frame, each carrying one of the bench scene's prefab
-// spheres, through KQ7ObjectSetPosition and KQ7ObjectRotateYaw, against plain OGRE moving and
+// A script moving and turning 1,000 nodes every frame from its scene's pre-render callback, each
+// node carrying one of the bench scene's prefab spheres, through KQ7ObjectSetPosition and
+// KQ7ObjectRotateYaw, against plain OGRE moving and
 // turning 1,000 scene nodes of the same scene in its own scene manager, both drawn in one window of
 // the engine's test arrangement in the same run (OGRE's renderOneFrame for the plain side,
 // SRoot::Update for the engine). Prints the medians and the ratio (target: within 1.3).
@@ -75,8 +76,9 @@ class Bench : public EngineTest {
                       "fun prepare() = set chn = _openchannel nil nil nil; set s = KQ7SceneCreate chn \"bench\"; 0;;\n"
                       "fun collect(n) = let 0 -> i in while i < n do\n"
                       "  (set nodes = (KQ7SceneGetNode s strcat \"n\" itoa i) :: nodes; set i = i + 1); 0;;\n"
-                      "fun step() = set t = t +. 0.01; let nodes -> l in while l != nil do\n"
-                      "  (KQ7ObjectSetPosition hd l [t 0.0 0.0]; KQ7ObjectRotateYaw hd l 0.01 0; set l = tl l); 0;;\n"),
+                      "fun step(scene, u, elapsed) = set t = t +. 0.01; let nodes -> l in while l != nil do\n"
+                      "  (KQ7ObjectSetPosition hd l [t 0.0 0.0]; KQ7ObjectRotateYaw hd l 0.01 0; set l = tl l); 0;;\n"
+                      "fun moveEveryFrame() = KQ7CbScenePreRender s @step 0; 0;;\n"),
               0)
         << log->text();
     ASSERT_EQ(evaluate("prepare"), 1) << log->text();
@@ -106,11 +108,11 @@ class Bench : public EngineTest {
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
     viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
-    const double engineMs = medianFrameMs(counts_, [&] {
-      evaluate("step");
-      root().Update();
-    });
-    ASSERT_EQ(result(), ITOO(0)) << log->text();
+    // The script moves the nodes in the scene's pre-render callback, as a program does.
+    ASSERT_EQ(evaluate("moveEveryFrame"), 1) << log->text();
+    const double engineMs = medianFrameMs(counts_, [&] { root().Update(); });
+    ASSERT_EQ(evaluate("t >. 0.0"), 1);
+    ASSERT_EQ(result(), ITOO(1)) << "the callback moved nothing";
 
     std::printf("%-44s %10s\n", "1000 nodes moved and turned a frame", "ms/frame");
     std::printf("%-44s %10.3f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs);
