@@ -3,7 +3,9 @@
 // KQ7ObjectRotateYaw, against plain OGRE moving and
 // turning 1,000 scene nodes of the same scene in its own scene manager, both drawn in one window of
 // the engine's test arrangement in the same run (OGRE's renderOneFrame for the plain side,
-// SRoot::Update for the engine). Prints the medians and the ratio (target: within 1.3).
+// SRoot::Update for the engine; the plain side runs in the engine's process, on its root, so that
+// both draw with the same generated programs), and the engine's frames with the nodes moved in C++.
+// Prints the medians and the ratios (target: script within 1.3 of plain).
 // Run: bench/object_moves/object_moves [--smoke] (on a display: tests/display/with_display.sh)
 #include <cstdio>
 #include <string>
@@ -58,6 +60,12 @@ class Bench : public EngineTest {
         plainNodes.push_back(node);
       }
     });
+    // The engine's resolver gives the plain scene's materials their generated programs, as the
+    // engine's viewports have them: GL3Plus draws nothing without.
+    plain.viewport->setMaterialScheme(OgreBridge::ShaderGeneratorScheme());
+    ogre.renderOneFrame();
+    const Ogre::RenderTarget::FrameStats drawn = target.getStatistics();
+    ASSERT_GE(drawn.triangleCount, 1000u) << "the plain scene drew no spheres";
     float t = 0;
     const double plainMs = medianFrameMs(counts_, [&] {
       t += 0.01f;
@@ -114,10 +122,24 @@ class Bench : public EngineTest {
     ASSERT_EQ(evaluate("t >. 0.0"), 1);
     ASSERT_EQ(result(), ITOO(1)) << "the callback moved nothing";
 
-    std::printf("%-44s %10s\n", "1000 nodes moved and turned a frame", "ms/frame");
-    std::printf("%-44s %10.3f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs);
-    std::printf("%-44s %10.3f\n", "script (KQ7ObjectSetPosition, RotateYaw)", engineMs);
-    std::printf("%-44s %10.2f\n", "ratio script / plain", engineMs / plainMs);
+    // The same frames with the nodes moved by the engine's C++: what the binding itself costs.
+    ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
+    std::vector<KQ7::SNode*> nodes;
+    for (int i = 0; i < made; i++) nodes.push_back(scene->GetNode("n" + std::to_string(i)));
+    const double cppMs = medianFrameMs(counts_, [&] {
+      t += 0.01f;
+      for (KQ7::SNode* node : nodes) {
+        node->SetPosition(Ogre::Vector3(t, 0, 0));
+        node->Yaw(0.01f, KQ7::SNode::LOCAL_TS);
+      }
+      root().Update();
+    });
+
+    std::printf("%-44s %10s %8s\n", "1000 nodes moved and turned a frame", "ms/frame", "/plain");
+    std::printf("%-44s %10.3f %8.2f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs, 1.0);
+    std::printf("%-44s %10.3f %8.2f\n", "engine C++ (SNode::SetPosition, Yaw)", cppMs, cppMs / plainMs);
+    std::printf("%-44s %10.3f %8.2f\n", "script (KQ7ObjectSetPosition, RotateYaw)", engineMs, engineMs / plainMs);
+    std::printf("%-44s %10.2f\n", "ratio script / engine C++", engineMs / cppMs);
     window->DeleteViewport(viewport);
     evaluate("_killchannel chn");
     root().DeleteRenderWindow(window);
