@@ -88,6 +88,7 @@ bool refusedWhileRendering(const char* native) {
   ww->MMechostr(2, "%s: Can not be called in a render callback\n", native);
   return true;
 }
+int intArg(int32_t value, int fallback) { return value == NIL || ISREF(value) ? fallback : OTOI(value); }
 
 bool flagIsOne(int32_t value) { return value == ITOO(1); }
 bool flagNonZero(int32_t value) { return value != NIL && value != ITOO(0); }
@@ -140,12 +141,23 @@ namespace {
 
 // A new tuple of the floats as floatAnswer writes them; its block, or -1. The maths natives answer
 // tuples on every call: one allocation, filled in place, is their whole cost of answering.
-int32_t newFloatTuple(Mmachine* m, std::initializer_list<float> values) {
-  const int32_t block = ww->MMmalloc(m, static_cast<int32_t>(values.size()), TYPETAB);
+int32_t newFloatTuple(Mmachine* m, const float* values, size_t count) {
+  const int32_t block = ww->MMmalloc(m, static_cast<int32_t>(count), TYPETAB);
   if (block < 0) return -1;
   int32_t* words = ww->MMstart(m, block);
-  for (float value : values) *words++ = floatAnswer(value);
+  for (size_t i = 0; i < count; i++) words[i] = floatAnswer(values[i]);
   return block;
+}
+
+int32_t newFloatTuple(Mmachine* m, std::initializer_list<float> values) {
+  return newFloatTuple(m, values.begin(), values.size());
+}
+
+// The sixteen elements of a matrix, row by row.
+void matrixElements(const Ogre::Matrix4& matrix, float* out) {
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 4; c++) out[4 * r + c] = static_cast<float>(matrix[r][c]);
+  }
 }
 
 }  // namespace
@@ -156,7 +168,11 @@ int pushFloats(Mmachine* m, std::initializer_list<float> values) {
 }
 
 int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values) {
-  const int32_t block = newFloatTuple(m, values);
+  return leaveFloats(m, arity, values.begin(), values.size());
+}
+
+int leaveFloats(Mmachine* m, int arity, const float* values, size_t count) {
+  const int32_t block = newFloatTuple(m, values, count);
   if (block < 0) {
     leaveResult(m, arity, NIL);
     return -1;
@@ -164,6 +180,36 @@ int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values) {
   ww->MMsetPP(m, ww->MMgetPP(m) + arity - 1);
   ww->MMset(m, 0, PTOO(block));
   return 0;
+}
+
+int leaveMatrix(Mmachine* m, int arity, const Ogre::Matrix4& matrix) {
+  float elements[16];
+  matrixElements(matrix, elements);
+  return leaveFloats(m, arity, elements, 16);
+}
+
+int leaveMatrixRows(Mmachine* m, int arity, const Ogre::Matrix4& matrix) {
+  float elements[16];
+  matrixElements(matrix, elements);
+  return leavePushed(m, arity, [&] {
+    for (int r = 0; r < 4; r++) {
+      const int32_t row = newFloatTuple(m, elements + 4 * r, 4);
+      if (row < 0 || ww->MMpush(m, PTOO(row))) return -1;
+    }
+    return zelm::pushTuple(m, 4);
+  });
+}
+
+bool readMatrixRows(Mmachine* m, int32_t value, Ogre::Matrix4& out) {
+  if (!ISREF(value) || ww->MMsize(m, OTOP(value)) < 4) return false;
+  out = Ogre::Matrix4::ZERO;
+  for (int r = 0; r < 4; r++) {
+    const int32_t row = ww->MMfetch(m, OTOP(value), r);
+    if (row == NIL) continue;
+    if (!ISREF(row) || ww->MMsize(m, OTOP(row)) < 4) return false;
+    for (int c = 0; c < 4; c++) out[r][c] = readFloat(ww->MMfetch(m, OTOP(row), c));
+  }
+  return true;
 }
 
 }  // namespace KQ7

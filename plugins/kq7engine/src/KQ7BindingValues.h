@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <OgreMatrix4.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
@@ -47,6 +48,8 @@ int32_t floatAnswer(float value);
 // Natives that change what the running frame draws wait for its end: true, with the native's
 // refusal logged at level 2, while the engine renders a frame.
 bool refusedWhileRendering(const char* native);
+// An integer argument: NIL (or a value that is no integer) gives `fallback`.
+int intArg(int32_t value, int fallback = -1);
 
 // The three flag rules; NIL is false under each. Flag results are 1 or 0.
 bool flagIsOne(int32_t value);
@@ -76,6 +79,13 @@ inline int pushVector(Mmachine* m, const Ogre::Vector3& v) { return pushFloats(m
 // with NIL there when the tuple cannot be allocated.
 int leaveFloats(Mmachine* m, int arity, std::initializer_list<float> values);
 inline int leaveVector(Mmachine* m, int arity, const Ogre::Vector3& v) { return leaveFloats(m, arity, {v.x, v.y, v.z}); }
+int leaveFloats(Mmachine* m, int arity, const float* values, size_t count);
+// A 4x4 matrix as 16 floats row by row, or as a tuple of four row tuples; 0, or -1 with NIL there.
+int leaveMatrix(Mmachine* m, int arity, const Ogre::Matrix4& matrix);
+int leaveMatrixRows(Mmachine* m, int arity, const Ogre::Matrix4& matrix);
+// A matrix of four row tuples: a NIL row reads as four zeros, a component as readFloat reads it.
+// False for a value that is no tuple of four rows of four.
+bool readMatrixRows(Mmachine* m, int32_t value, Ogre::Matrix4& out);
 inline int leaveQuaternion(Mmachine* m, int arity, const Ogre::Quaternion& q) {
   return leaveFloats(m, arity, {q.x, q.y, q.z, q.w});
 }

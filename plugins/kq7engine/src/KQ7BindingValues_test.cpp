@@ -55,4 +55,12 @@ TEST(BindingValuesTest, TheThreeFlagRules) {
   EXPECT_EQ(KQ7::flagAnswer(false), ITOO(0));
 }
 
+TEST(BindingValuesTest, IntegerArgumentsReadNilAsMinusOneUnlessADefaultIsGiven) {
+  EXPECT_EQ(KQ7::intArg(NIL), -1);
+  EXPECT_EQ(KQ7::intArg(NIL, 0), 0);
+  EXPECT_EQ(KQ7::intArg(ITOO(3)), 3);
+  EXPECT_EQ(KQ7::intArg(ITOO(-7), 0), -7);
+  EXPECT_EQ(KQ7::intArg(ITOO(0)), 0);
+}
+
 }  // namespace

@@ -106,8 +106,8 @@ float floatArg(int32_t value, float fallback = 0.0f);
 // What a native logs when an engine call throws: the exception's text in its one %s.
 inline const char* const EXCEPTION_LINE = "An exception has occurred: %s\n";
 
-// Runs an engine call of a native; an exception is logged at `level` with `format` (one %s, the
-// exception's text) and answers false, so that nothing throws across the script boundary.
+// Runs an engine call of a native; an exception of any kind is logged at `level` with `format` (one
+// %s, the exception's text) and answers false, so that nothing throws across the script boundary.
 template <typename Body>
 bool engineCall(int level, const char* format, Body&& body) {
   try {
@@ -117,6 +117,8 @@ bool engineCall(int level, const char* format, Body&& body) {
     ww->MMechostr(level, format, e.getDescription().c_str());
   } catch (const std::exception& e) {
     ww->MMechostr(level, format, e.what());
+  } catch (...) {
+    ww->MMechostr(level, format, "unknown exception");
   }
   return false;
 }

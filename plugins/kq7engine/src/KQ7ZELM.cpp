@@ -7,9 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7CameraNatives.h"
+#include "KQ7EntityNatives.h"
 #include "KQ7EnvironmentNatives.h"
+#include "KQ7LogNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
+#include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
@@ -28,7 +32,9 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadScene, ZELMloadEnvironment};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths,  ZELMloadViewport, ZELMloadCamera,
+                                             ZELMloadObject, ZELMloadScene,    ZELMloadEntity,
+                                             ZELMloadEnvironment, ZELMloadLogs};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
@@ -170,6 +176,7 @@ int ZelmKq7engineUnloadPlugin() {
   // The machine is closed: its objects are gone and must not be looked up.
   KQ7::mm = nullptr;
   KQ7::guardedHook([] {
+    KQ7::ZELMfreeLogs();
     delete zelmRoot;
     zelmRoot = nullptr;
   });

@@ -11,6 +11,7 @@
 #include "KQ7BindingValues.h"
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
+#include "KQ7ObjectNatives.h"
 #include "KQ7EntityBinders.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
@@ -180,11 +181,13 @@ class SceneNativesTest : public EngineTest {
 
 TEST_F(SceneNativesTest, TheSceneEventsComeAfterTheLoadedEventAndNoSceneBeforeAWindow) {
   onVm([&] {
+    // The object package's loader, which runs before the scene's, takes the crowd's event between.
     ASSERT_GE(KQ7::OBJECT_LOADED_EVENT, 0);
-    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 1);
-    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT2, KQ7::OBJECT_LOADED_EVENT + 2);
-    EXPECT_EQ(KQ7::SCENE_POST_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 3);
-    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_PHYSIC_EVENT, KQ7::OBJECT_LOADED_EVENT + 4);
+    EXPECT_EQ(KQ7::OBJECT_CHARACTER_EVENT, KQ7::OBJECT_LOADED_EVENT + 1);
+    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 2);
+    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT2, KQ7::OBJECT_LOADED_EVENT + 3);
+    EXPECT_EQ(KQ7::SCENE_POST_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 4);
+    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_PHYSIC_EVENT, KQ7::OBJECT_LOADED_EVENT + 5);
     EXPECT_EQ(intOf("KQ7CONVERTER_SKELETAL_ANIMATION_IN_PLACE"), 16384);
 
     EXPECT_TRUE(isNil("KQ7SceneCreate chn \"early\""));

@@ -43,7 +43,10 @@ TEST_F(StartupTest, TheFirstWindowSetsTheRendererUp) {
     ASSERT_TRUE(bone);
     EXPECT_TRUE(bone->isLoaded());
     EXPECT_EQ(bone->getNumSubMeshes(), 1);
-    EXPECT_EQ(bone->getBounds().getMaximum(), Ogre::Vector3(0.1f, 1.0f, 0.1f));
+    // The box of the marker's six vertices: its tip above, its long point below.
+    EXPECT_EQ(bone->getBounds().getMinimum(), Ogre::Vector3(-0.1f, -1.0f, -0.1f));
+    EXPECT_EQ(bone->getBounds().getMaximum(), Ogre::Vector3(0.1f, 0.1f, 0.1f));
+    EXPECT_EQ(bone->sharedVertexData->vertexCount, 6u);
     EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("KQ7/Bone/Helper/Material", "KQ7/Internal"));
     const Ogre::GpuConstantDefinitionMap& camera = root().GetCameraParameters()->getConstantDefinitions().map;
     EXPECT_TRUE(camera.count("cameraProjection") && camera.count("cameraParams"));

@@ -1,0 +1,157 @@
+// A script moving and turning 1,000 nodes every frame from its scene's pre-render callback, each
+// node carrying one of the bench scene's prefab spheres, through KQ7ObjectSetPosition and
+// KQ7ObjectRotateYaw, against plain OGRE moving and
+// turning 1,000 scene nodes of the same scene in its own scene manager, both drawn in one window of
+// the engine's test arrangement in the same run (OGRE's renderOneFrame for the plain side,
+// SRoot::Update for the engine; the plain side runs in the engine's process, on its root, so that
+// both draw with the same generated programs), and the engine's frames with the nodes moved in C++.
+// Prints the medians and the ratios (target: script within 1.3 of plain).
+// Run: bench/object_moves/object_moves [--smoke] (on a display: tests/display/with_display.sh)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "KQ7Binders.h"
+#include "KQ7BindingValues.h"
+#include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "KQ7VmObjects.h"
+#include "OgreBridge.h"
+#include "bench_scene.h"
+#include "engine_fixture.h"
+#include "frame_timing.h"
+
+namespace {
+
+constexpr int PER_SPHERE = 10;  // the bench scene's 100 spheres, ten nodes at each place
+
+class Bench : public EngineTest {
+ public:
+  explicit Bench(const FrameCounts& counts) : counts_(counts) {}
+  void run() {
+    SetUp();
+    if (!HasFatalFailure()) TestBody();
+    TearDown();
+  }
+
+ protected:
+  void TestBody() override { onVm([&] { measure(); }); }
+
+ private:
+  void measure() {
+    KQ7::SWindow* window = makeRenderWindow(640, 480);
+    ASSERT_NE(window, nullptr);
+    Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
+    Ogre::Root& ogre = *root().GetOgreRootPointer();
+
+    // Plain OGRE: its own scene manager, camera and viewport, its nodes moved in C++.
+    Ogre::SceneManager* plainManager = ogre.createSceneManager(OgreBridge::OctreeSceneManagerType());
+    std::vector<Ogre::SceneNode*> plainNodes;
+    BenchScene plain = fillBenchScene(plainManager, target, [&](const Ogre::Vector3& position, const Ogre::Vector3& scale,
+                                                                const Ogre::MaterialPtr& material) {
+      for (int k = 0; k < PER_SPHERE; k++) {
+        Ogre::Entity* sphere = plainManager->createEntity(Ogre::SceneManager::PT_SPHERE);
+        sphere->setMaterial(material);
+        Ogre::SceneNode* node = plainManager->getRootSceneNode()->createChildSceneNode(position);
+        node->setScale(scale);
+        node->attachObject(sphere);
+        plainNodes.push_back(node);
+      }
+    });
+    // The engine's resolver gives the plain scene's materials their generated programs, as the
+    // engine's viewports have them: GL3Plus draws nothing without.
+    plain.viewport->setMaterialScheme(OgreBridge::ShaderGeneratorScheme());
+    ogre.renderOneFrame();
+    const Ogre::RenderTarget::FrameStats drawn = target.getStatistics();
+    ASSERT_GE(drawn.triangleCount, 1000u) << "the plain scene drew no spheres";
+    float t = 0;
+    const double plainMs = medianFrameMs(counts_, [&] {
+      t += 0.01f;
+      for (Ogre::SceneNode* node : plainNodes) {
+        node->setPosition(t, 0, 0);
+        node->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
+      }
+      ogre.renderOneFrame();
+    });
+    target.removeAllViewports();
+    ogre.destroySceneManager(plainManager);
+
+    // The engine: the same scene in an engine scene, each sphere an engine entity under a node the
+    // script moves.
+    ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof nodes = [KQ7_OBJECT r1];;\nvar t = 0.0;;\n"
+                      "fun prepare() = set chn = _openchannel nil nil nil; set s = KQ7SceneCreate chn \"bench\"; 0;;\n"
+                      "fun collect(n) = let 0 -> i in while i < n do\n"
+                      "  (set nodes = (KQ7SceneGetNode s strcat \"n\" itoa i) :: nodes; set i = i + 1); 0;;\n"
+                      "fun step(scene, u, elapsed) = set t = t +. 0.01; let nodes -> l in while l != nil do\n"
+                      "  (KQ7ObjectSetPosition hd l [t 0.0 0.0]; KQ7ObjectRotateYaw hd l 0.01 0; set l = tl l); 0;;\n"
+                      "fun moveEveryFrame() = KQ7CbScenePreRender s @step 0; 0;;\n"),
+              0)
+        << log->text();
+    ASSERT_EQ(evaluate("prepare"), 1) << log->text();
+    KQ7::SScene* scene = root().GetScene("bench");
+    ASSERT_NE(scene, nullptr);
+    const int32_t channel = KQ7::objectChannelOf(m, KQ7::KQ7SCENETYPE, scene);
+    int made = 0;
+    BenchScene engine = fillBenchScene(scene->GetOgreScenePointer(), target, [&](const Ogre::Vector3& position,
+                                                                                 const Ogre::Vector3& scale,
+                                                                                 const Ogre::MaterialPtr& material) {
+      for (int k = 0; k < PER_SPHERE; k++, made++) {
+        const std::string name = std::to_string(made);
+        KQ7::SNode* node = scene->CreateNode("n" + name);
+        ASSERT_EQ(KQ7::createObject(m, channel, node, scene), 0);
+        ww->MMpull(m);
+        KQ7::SEntity* sphere = scene->CreateEntity("sphere" + name, KQ7::SEntity::PREFAB_SPHERE);
+        sphere->getOgreEntityPointer()->setMaterial(material);
+        sphere->AttachToParent(node);
+        node->SetPosition(position);
+        node->SetScale(scale);
+      }
+    });
+    ASSERT_EQ(evaluate("collect " + std::to_string(made)), 1) << log->text();
+    target.removeAllViewports();
+    scene->GetOgreScenePointer()->destroyCamera(engine.camera);
+    KQ7::SCamera* camera = scene->CreateCamera("BenchEngineCamera");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    // The script moves the nodes in the scene's pre-render callback, as a program does.
+    ASSERT_EQ(evaluate("moveEveryFrame"), 1) << log->text();
+    const double engineMs = medianFrameMs(counts_, [&] { root().Update(); });
+    ASSERT_EQ(evaluate("t >. 0.0"), 1);
+    ASSERT_EQ(result(), ITOO(1)) << "the callback moved nothing";
+
+    // The same frames with the nodes moved by the engine's C++: what the binding itself costs.
+    ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
+    std::vector<KQ7::SNode*> nodes;
+    for (int i = 0; i < made; i++) nodes.push_back(scene->GetNode("n" + std::to_string(i)));
+    const double cppMs = medianFrameMs(counts_, [&] {
+      t += 0.01f;
+      for (KQ7::SNode* node : nodes) {
+        node->SetPosition(Ogre::Vector3(t, 0, 0));
+        node->Yaw(0.01f, KQ7::SNode::LOCAL_TS);
+      }
+      root().Update();
+    });
+
+    std::printf("%-44s %10s %8s\n", "1000 nodes moved and turned a frame", "ms/frame", "/plain");
+    std::printf("%-44s %10.3f %8.2f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs, 1.0);
+    std::printf("%-44s %10.3f %8.2f\n", "engine C++ (SNode::SetPosition, Yaw)", cppMs, cppMs / plainMs);
+    std::printf("%-44s %10.3f %8.2f\n", "script (KQ7ObjectSetPosition, RotateYaw)", engineMs, engineMs / plainMs);
+    std::printf("%-44s %10.2f\n", "ratio script / engine C++", engineMs / cppMs);
+    window->DeleteViewport(viewport);
+    evaluate("_killchannel chn");
+    root().DeleteRenderWindow(window);
+  }
+
+  FrameCounts counts_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench bench(parseCounts(argc, argv));
+  bench.run();
+  return testing::Test::HasFailure() ? 1 : 0;
+}

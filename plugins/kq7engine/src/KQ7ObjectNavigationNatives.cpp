@@ -1,0 +1,116 @@
+// The navigation natives of "KQ7Object.pkg" (see KQ7ObjectNatives.h): a node's role and size for
+// the scene's navigation mesh and crowd, its character's moves, and the crowd's character events.
+// The scene's crowd manager keeps roles, sizes and destinations; what it does not drive (speeds,
+// velocities, stops) is answered as for a scene without crowd manager.
+#include "KQ7ObjectNatives.h"
+#include "KQ7ObjectTypes.h"
+#include "KQ7RecastCrowdManager.h"
+#include "KQ7Scene.h"
+#include "KQ7VmObjects.h"
+
+namespace KQ7 {
+
+int OBJECT_CHARACTER_EVENT = -1;
+
+namespace {
+
+using Crowd = SRecastCrowdManager;
+
+bool isCharacter(const SNode* node) {
+  const Crowd::RecastCrowdType role = node->GetRecastCrowdType();
+  return role == Crowd::RECAST_STEERED_CHARACTER || role == Crowd::RECAST_CHARACTER;
+}
+
+// The character of an object argument; a node of another role logs "Not a character".
+SNode* characterArg(Mmachine* m, int32_t value) {
+  SNode* node = nodeArg(m, value);
+  if (node && !isCharacter(node)) {
+    ww->MMechostr(16, "Not a character");
+    return nullptr;
+  }
+  return node;
+}
+
+// The natives whose crowd operation the scene's crowd manager does not offer: the character is
+// checked, and the answer is that of a scene without crowd manager.
+int withoutCrowdOperation(Mmachine* m, int arity) {
+  characterArg(m, ww->MMget(m, arity - 1));
+  return leaveResult(m, arity, NIL);
+}
+
+int setSize(Mmachine* m, bool charactersOnly) {
+  const int32_t object = ww->MMget(m, 2);
+  SNode* node = charactersOnly ? characterArg(m, object) : nodeArg(m, object);
+  float radius = 0, height = 0;
+  if (!node || !readFloatArg(ww->MMget(m, 1), radius) || !readFloatArg(ww->MMget(m, 0), height)) {
+    return leaveResult(m, 3, NIL);
+  }
+  return leaveCalled(m, 3, [&] {
+    node->SetRecastRadius(radius);
+    node->SetRecastHeight(height);
+  });
+}
+
+int getSize(Mmachine* m, bool charactersOnly) {
+  const int32_t object = ww->MMget(m, 0);
+  SNode* node = charactersOnly ? characterArg(m, object) : nodeArg(m, object);
+  if (!node) return leaveResult(m, 1, NIL);
+  return leaveFloats(m, 1, {node->GetRecastCrowdRadius(), node->GetRecastCrowdHeight()});
+}
+
+}  // namespace
+
+int KQ7ObjectSetNavigationType(Mmachine* m) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1));
+  const int role = intArg(ww->MMget(m, 0), 0);
+  if (!node || role < Crowd::RECAST_NONE || role > Crowd::RECAST_CHARACTER) return leaveResult(m, 2, NIL);
+  const bool entityRole =
+      role == Crowd::RECAST_NAVIGATION_MESH || role == Crowd::RECAST_BOX_OBSTACLE || role == Crowd::RECAST_CONVEX_OBSTACLE;
+  if (entityRole && node->GetNodeType() != SNode::TYPE_ENTITY) {
+    ww->MMechostr(16, "Not an Entity type");
+    return leaveResult(m, 2, NIL);
+  }
+  return leaveCalled(m, 2, [&] { node->SetRecastCrowdType(static_cast<Crowd::RecastCrowdType>(role)); });
+}
+
+int KQ7ObjectGetNavigationType(Mmachine* m) {
+  SNode* node = nodeArg(m, ww->MMget(m, 0));
+  return leaveResult(m, 1, node ? ITOO(node->GetRecastCrowdType()) : NIL);
+}
+
+int KQ7ObjectSetNavigationSize(Mmachine* m) { return setSize(m, false); }
+int KQ7ObjectGetNavigationSize(Mmachine* m) { return getSize(m, false); }
+int KQ7ObjectSetCharacterSize(Mmachine* m) { return setSize(m, true); }
+int KQ7ObjectGetCharacterSize(Mmachine* m) { return getSize(m, true); }
+
+int KQ7ObjectSetCharacterPositionAuto(Mmachine* m) { return withoutCrowdOperation(m, 2); }
+int KQ7ObjectSetCharacterLookingDirection(Mmachine* m) { return withoutCrowdOperation(m, 2); }
+int KQ7ObjectSetCharacterVelocity(Mmachine* m) { return withoutCrowdOperation(m, 2); }
+int KQ7ObjectGetCharacterVelocity(Mmachine* m) { return withoutCrowdOperation(m, 1); }
+int KQ7ObjectSetCharacterRandomSpeedRange(Mmachine* m) { return withoutCrowdOperation(m, 3); }
+int KQ7ObjectSetCharacterSpeed(Mmachine* m) { return withoutCrowdOperation(m, 2); }
+int KQ7ObjectGetCharacterSpeed(Mmachine* m) { return withoutCrowdOperation(m, 1); }
+int KQ7ObjectStopCharacter(Mmachine* m) { return withoutCrowdOperation(m, 1); }
+int KQ7ObjectResumeCharacter(Mmachine* m) { return withoutCrowdOperation(m, 1); }
+
+int KQ7ObjectSetCharacterDestination(Mmachine* m) {
+  SNode* node = characterArg(m, ww->MMget(m, 2));
+  Ogre::Vector3 destination;
+  const bool flag = flagNonZero(ww->MMget(m, 0));
+  if (!node || !readVector(m, ww->MMget(m, 1), destination)) return leaveResult(m, 3, NIL);
+  return leaveCalled(m, 3, [&] { node->SetRecastCharacterDestination(destination, flag); });
+}
+
+int KQ7CbObjectCharacterEvent(Mmachine* m) {
+  if (!nodeArg(m, ww->MMget(m, 2))) return leaveResult(m, 3, NIL);
+  return ww->OBJaddreflex(m, KQ7OBJTYPE, 1);
+}
+
+int getObjectCharacterEvent(Mmachine* m, intptr_t node, intptr_t code) {
+  if (!node || objectValueOf(m, KQ7OBJTYPE, reinterpret_cast<void*>(node)) == NIL) return 0;
+  if (const int k = ww->OBJbeginreflex(m, KQ7OBJTYPE, node, 1)) return k;
+  if (const int k = ww->MMpush(m, ITOO(static_cast<int32_t>(code)))) return k;
+  return ww->OBJcallreflex(m, 1);
+}
+
+}  // namespace KQ7
