@@ -165,7 +165,8 @@ TEST_F(BaseMeshesTest, TheBoneMarkerAndTheShapesDrawTheirGeometry) {
     window = makeRenderWindow(160, 120);
     ASSERT_NE(window, nullptr);
     KQ7::SScene* scene = root().CreateScene("shapes");
-    scene->GetOgreScenePointer()->setAmbientLight(Ogre::ColourValue::White);
+    // Through the scene: its environment's sun puts the scene's own ambient back on the manager.
+    scene->SetAmbientLight(Ogre::ColourValue::White);
     KQ7::SCamera* camera = scene->CreateCamera("eye");
     camera->SetPosition(Ogre::Vector3(0, 0, 6));
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
