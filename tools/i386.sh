@@ -71,7 +71,9 @@ make_root() {
 copy_sources() {
   rm -rf "$root/src"
   mkdir -p "$root/src"
-  (cd "$top" && git ls-files -co --exclude-standard -z | xargs -0 -r tar -cf - --no-recursion) | tar -xf - -C "$root/src"
+  # One tar reads the whole list: xargs would split a long one over several archives, and the reader
+  # stops at the end of the first.
+  (cd "$top" && git ls-files -co --exclude-standard -z | tar -cf - --null --no-recursion -T -) | tar -xf - -C "$root/src"
 }
 
 build() {
