@@ -292,6 +292,41 @@ TEST_F(SkyTest, TheHorizonTowardTheSettingSunIsRedder) {
   });
 }
 
+TEST_F(SkyTest, TwoScenesShowTheirOwnSkyInOneWindow) {
+  onVm([&] {
+    KQ7::SScene* other = root().CreateScene("sky2");
+    KQ7::SViewPort* left = window->CreateViewport(scene->CreateCamera("up"), 0, 0, 0, 0.5f, 1);
+    KQ7::SViewPort* right = window->CreateViewport(other->CreateCamera("up"), 1, 0.5f, 0, 0.5f, 1);
+    const struct {
+      KQ7::SScene* scene;
+      KQ7::SViewPort* viewport;
+      int hour;
+    } rows[] = {{scene, left, 12}, {other, right, 0}};
+    for (const auto& row : rows) {
+      Ogre::SceneNode* node = row.viewport->GetOgreViewPortPointer()->getCamera()->getParentSceneNode();
+      node->setFixedYawAxis(false);
+      node->lookAt(Ogre::Vector3(0, 100, 0), Ogre::Node::TS_WORLD, Ogre::Vector3::NEGATIVE_UNIT_Z);
+      KQ7::SEnvironment* env = row.scene->GetEnvironment();
+      env->SetLatitude(Ogre::Degree(45));
+      env->SetTimeSpeedFactor(0);
+      env->RegisterViewport(row.viewport);
+      env->SetSkyEnable(true);
+      env->SetEnable(true);
+      env->SetDateTime(KQ7::SDateTime(2000, 7, 1, row.hour, 0, 0));
+    }
+    EXPECT_NE(scene->GetEnvironment()->GetSky()->GetSkyX(), other->GetEnvironment()->GetSky()->GetSkyX());
+    for (int i = 0; i < 2; i++) root().Update();
+    const std::string file = shot("w02_two_scenes");
+    const auto day = patchMean(file, 40, 40, 60, 100);
+    const auto night = patchMean(file, 40, 40, 220, 100);
+    EXPECT_GE(day[2] - day[0], 0.1) << day[0] << " " << day[2];
+    EXPECT_LT(night[2], 0.1);
+    window->DeleteViewport(left);
+    window->DeleteViewport(right);
+    root().DeleteScene(other);
+  });
+}
+
 // The window's pixels as grey levels from 0 to 1.
 std::vector<float> greyPixels(KQ7::SWindow* window) {
   Ogre::RenderWindow* w = window->GetOgreRenderWindowPointer();
