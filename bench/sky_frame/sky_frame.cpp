@@ -1,0 +1,98 @@
+// The environment's sky (atmosphere, stars and moon, no clouds) over the benchmark scene of 100
+// engine spheres at 640 x 480, seen through an engine camera and viewport, against the same frames
+// without it: batches with and without the sky alternate in one run. Prints both medians and the
+// ratio.
+// Run: build/bench/sky_frame/sky_frame [--smoke]
+#include <vector>
+
+#include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7Environment.h"
+#include "KQ7MainThread.h"
+#include "KQ7Root.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "KQ7Window.h"
+#include "bench_scene.h"
+#include "engine_machine.h"
+#include "frame_timing.h"
+#include "service.h"
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  ZelmService::GetInstance();
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  MainThreadWork main;
+  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
+  double plainMs = -1, skyMs = -1;
+  auto done = std::async(std::launch::async, [&] {
+    if (!bootEngineMachine()) return;
+    KQ7::SRoot& root = KQ7::SRoot::getSingleton();
+    KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
+    KQ7::SScene* engineScene = root.CreateScene("bench");
+    int spheres = 0;
+    BenchScene scene = fillBenchScene(
+        engineScene->GetOgreScenePointer(), *window->GetOgreRenderWindowPointer(),
+        [&](const Ogre::Vector3& position, const Ogre::Vector3& scale, const Ogre::MaterialPtr& material) {
+          KQ7::SEntity* sphere =
+              engineScene->CreateEntity("sphere" + std::to_string(spheres++), KQ7::SEntity::PREFAB_SPHERE);
+          sphere->getOgreEntityPointer()->setMaterial(material);
+          sphere->SetPosition(position);
+          sphere->SetScale(scale);
+        });
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+    engineScene->GetOgreScenePointer()->destroyCamera(scene.camera);
+    KQ7::SCamera* camera = engineScene->CreateCamera("BenchEngineCamera");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    KQ7::SEnvironment* environment = engineScene->GetEnvironment();
+    environment->RegisterViewport(viewport);
+    environment->SetEnable(true);
+    // An evening with the sun low, the moon up and the first stars.
+    environment->SetDateTime(KQ7::SDateTime(2000, 1, 14, 17, 0, 0));
+    const FrameCounts batch{counts.warmUp, 1, counts.frames, counts.child};
+    std::vector<double> plain, sky;
+    for (int b = 0; b < counts.batches; b++) {
+      environment->SetSkyEnable(false);
+      plain.push_back(medianFrameMs(batch, [&root] { root.Update(); }));
+      environment->SetSkyEnable(true);
+      sky.push_back(medianFrameMs(batch, [&root] { root.Update(); }));
+    }
+    plainMs = median(plain);
+    skyMs = median(sky);
+    environment->SetEnable(false);
+    environment->UnregisterViewport(viewport);
+    window->DeleteViewport(viewport);
+    root.DeleteScene(engineScene);
+    root.DeleteRenderWindow(window);
+    SCfreeDLLs(&mzelm);
+  });
+  std::future<void> finished = std::move(done);
+  main.serve(finished);
+  KQ7::SetMainThreadCarrier(nullptr);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  if (plainMs <= 0 || skyMs <= 0) {
+    fprintf(stderr, "a run failed: without the sky %.3f, with it %.3f\n", plainMs, skyMs);
+    return 1;
+  }
+  printf("%-28s %10s\n", "frame of 100 spheres", "ms/frame");
+  printf("%-28s %10.3f\n", "without the sky", plainMs);
+  printf("%-28s %10.3f\n", "with the sky", skyMs);
+  printf("%-28s %10.2f\n", "ratio sky / without", skyMs / plainMs);
+  return 0;
+}
