@@ -276,4 +276,21 @@ TEST_F(WaterMaterialTest, ABoxUnderTheSurfaceShowsThroughIt) {
   });
 }
 
+TEST_F(WaterMaterialTest, TheSunShinesAtItsMirrorDirection) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View& view, KQ7::SScene*) {
+      // 48 above the eye at 1000 ahead: its mirror point lies 3 degrees under the horizon.
+      water.setSunPosition(Ogre::Vector3(0, 50, -1000));
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_SUN);
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(frameMatches(view.window, "w08_sun"));
+      const Ogre::Vector3 glint = mean(view.window, 156, 82, 164, 88);
+      EXPECT_GT(std::max(glint.x, std::max(glint.y, glint.z)), 0.9f) << glint;
+      const Ogre::Vector3 aside = mean(view.window, 10, 82, 30, 88);
+      EXPECT_LT(aside.x, 0.5f) << aside;
+    });
+  });
+}
+
 }  // namespace
