@@ -226,7 +226,7 @@ TEST_F(WaterMaterialTest, ProgramsFollowTheRenderSystemsLanguageAndAnExistingNam
         EXPECT_EQ(materials->_bindsSamplers(), c.bindsSamplers) << c.renderSystem;
       }
       // The language the running render system compiles.
-      const std::string name = "w08_language_glsl";
+      const std::string name = "language_glsl";
       materials->_setRenderSystemName("");
       ASSERT_TRUE(materials->createGpuProgram(name, MaterialManager::GPUP_FRAGMENT, "main", "void main() {}"));
       Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
@@ -243,7 +243,7 @@ TEST_F(WaterMaterialTest, TheWaterMirrorsABoxAboveItAndShowsOneBelowIt) {
       // Schlick's reflectance at 14 degrees of grazing is a quarter: the water from 5 ahead on is
       // made a full mirror through the distance at which the reflection takes over.
       water.setFullReflectionDistance(25);
-      Ogre::Entity* red = box(scene, "w08_red_box", Ogre::ColourValue::Red, Ogre::Vector3(0, 3, -20));
+      Ogre::Entity* red = box(scene, "red_box", Ogre::ColourValue::Red, Ogre::Vector3(0, 3, -20));
       root().Update();
       root().Update();
       EXPECT_TRUE(frameMatches(view.window, "w08_reflection"));
@@ -264,7 +264,7 @@ TEST_F(WaterMaterialTest, TheWaterMirrorsABoxAboveItAndShowsOneBelowIt) {
 TEST_F(WaterMaterialTest, ABoxUnderTheSurfaceShowsThroughIt) {
   onVm([&] {
     withWater([&](Hydrax::Hydrax&, View& view, KQ7::SScene* scene) {
-      box(scene, "w08_green_box", Ogre::ColourValue::Green, Ogre::Vector3(0, -2, -10));
+      box(scene, "green_box", Ogre::ColourValue::Green, Ogre::Vector3(0, -2, -10));
       root().Update();
       root().Update();
       EXPECT_TRUE(frameMatches(view.window, "w08_refraction"));
