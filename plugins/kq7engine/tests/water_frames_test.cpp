@@ -37,6 +37,8 @@ class WaterFramesTest : public WaterTest {
       options.Complexity = 128;
       water.setModule(new ProjectedGrid(&water, noise, waterPlane(), MaterialManager::NM_VERTEX, options));
       water.create();
+      // These frames show the grid's shape: the surface is drawn plain white, not shaded.
+      water.getMesh()->setMaterialName("BaseWhiteNoLighting");
       body(water, view);
     }
     root().DeleteScene(scene);

@@ -234,7 +234,7 @@ TEST_F(WaterGridTest, OptionsRebuildOnlyForANewComplexityWhichIsKeptWithinItsBou
                  root().Update();
                }
                EXPECT_TRUE(log.lines.empty() || !log.has("ProjectedGrid Complexity 24 used as 24."));
-               EXPECT_EQ(water.getMesh()->getMaterialName(), "BaseWhiteNoLighting");
+               EXPECT_EQ(water.getMesh()->getMaterialName(), "_Hydrax_Water_Material");
 
                std::string text;
                grid.saveCfg(text);

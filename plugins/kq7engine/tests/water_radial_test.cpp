@@ -122,7 +122,7 @@ TEST_F(WaterRadialTest, RingsFollowTheSpacingAndTheCentreSitsOffByTheTruncatedHa
                grid.setOptions(options);
                EXPECT_NE(mesh.getSubMesh(), nullptr);
                EXPECT_EQ(mesh.getSubMesh()->vertexData->vertexCount, 41u);
-               EXPECT_EQ(mesh.getMaterialName(), "BaseWhiteNoLighting");
+               EXPECT_EQ(mesh.getMaterialName(), "_Hydrax_Water_Material");
                // A created water's new position moves the node by the truncated half size (40 x 40 here).
                water.setPosition(Ogre::Vector3(10, 2, 10));
                EXPECT_EQ(mesh.getSceneNode()->getPosition(), Ogre::Vector3(-10, 2, -10));

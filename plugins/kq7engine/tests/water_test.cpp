@@ -33,15 +33,16 @@ TEST_F(WaterTest, CreateLogsItsStepsInOrderAndTwiceOnlySaysSo) {
                   "Creating module...", "Creating ProjectedGridVertex module.", "ProjectedGridVertex created.",
                   "Module created.", "Initializating RTT Manager...", "RTT manager initialized.",
                   "Registring device restored listener...", "Device restored listener registred.",
-                  "Creating materials...", "Materials created.", "Creating water mesh...", "Water mesh created."}));
+                  "Creating materials...", "Creating water material...", "Water material created.",
+                  "Materials created.", "Creating water mesh...", "Water mesh created.", "Creating water material...",
+                  "Water material created."}));
     EXPECT_TRUE(water->isCreated());
     Ogre::Entity* entity = water->getMesh()->getEntity();
     log.lines.clear();
     water->create();
     EXPECT_EQ(log.lines, std::vector<std::string>{"Hydrax is alredy created, skipping..."});
     EXPECT_EQ(water->getMesh()->getEntity(), entity);
-    // No water material until the materials are built: the mesh carries the plain white one.
-    EXPECT_EQ(water->getMesh()->getMaterialName(), "BaseWhiteNoLighting");
+    EXPECT_EQ(water->getMesh()->getMaterialName(), "_Hydrax_Water_Material");
     water.reset();
     EXPECT_TRUE(log.has("Hydrax object removed."));
     EXPECT_TRUE(log.has("ProjectedGridVertex destroyed."));

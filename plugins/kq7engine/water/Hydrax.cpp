@@ -327,34 +327,6 @@ void Hydrax::setPolygonMode(const Ogre::PolygonMode& polygonMode) {
   mPolygonMode = polygonMode;
 }
 
-void Hydrax::setPosition(const Ogre::Vector3& position) {
-  mPosition = position;
-  if (!mCreated) return;
-  if (isComponent(HYDRAX_COMPONENT_SUN)) setSunPosition(mSunPosition);
-  if (isComponent(HYDRAX_COMPONENT_DEPTH)) {
-    mMaterialManager->setGpuProgramParameter(MaterialManager::GPUP_VERTEX, MaterialManager::MAT_DEPTH, "uPlaneYPos",
-                                             position.y);
-    mMaterialManager->setGpuProgramParameter(MaterialManager::GPUP_VERTEX, MaterialManager::MAT_DEPTH_TRANS,
-                                             "uPlaneYPos", position.y);
-  }
-  const Size& size = mMesh->getOptions().Size;
-  mMesh->getSceneNode()->setPosition(position.x - static_cast<float>(size.Width / 2), position.y,
-                                     position.z - static_cast<float>(size.Height / 2));
-  if (Ogre::SceneNode* planes = mRttManager->getPlanesSceneNode()) planes->setPosition(position);
-}
-
-void Hydrax::setSunPosition(const Ogre::Vector3& position) {
-  mSunPosition = position;
-  if (!mCreated || !isComponent(HYDRAX_COMPONENT_SUN)) return;
-  const Ogre::Vector3 local = mMesh->getObjectSpacePosition(position);
-  mMaterialManager->setGpuProgramParameter(MaterialManager::GPUP_FRAGMENT, MaterialManager::MAT_WATER, "uSunPosition",
-                                           local);
-  if (isComponent(HYDRAX_COMPONENT_UNDERWATER)) {
-    mMaterialManager->setGpuProgramParameter(MaterialManager::GPUP_FRAGMENT, MaterialManager::MAT_UNDERWATER,
-                                             "uSunPosition", local);
-  }
-}
-
 void Hydrax::_setStrength(const float& strength) {
   if (isComponent(HYDRAX_COMPONENT_FOAM)) {
     mMaterialManager->setGpuProgramParameter(MaterialManager::GPUP_FRAGMENT, MaterialManager::MAT_WATER, "uFoamRange",

@@ -58,8 +58,29 @@ class Hydrax : public Ogre::RenderTargetListener {
   void setPolygonMode(const Ogre::PolygonMode& polygonMode);
   void setTimeMultiplier(const float& multiplier) { mTimeMultiplier = multiplier; }
   void setRttVisibilityMask(const uint32_t& mask) { mRttVisibilityMask = mask; }
+  // The shading parameters: each stores its value and, where its component is on, sends it to
+  // the programs of the materials built.
   void setPosition(const Ogre::Vector3& position);
+  void rotate(const Ogre::Quaternion& q);
+  void setPlanesError(const float& error) { mPlanesError = error; }
+  void setFullReflectionDistance(const float& distance);
+  void setGlobalTransparency(const float& transparency);
+  void setNormalDistortion(const float& distortion);
+  void setWaterColor(const Ogre::Vector3& color);
   void setSunPosition(const Ogre::Vector3& position);
+  void setSunStrength(const float& strength);
+  void setSunArea(const float& area);
+  void setSunColor(const Ogre::Vector3& color);
+  void setFoamMaxDistance(const float& distance);
+  void setFoamScale(const float& scale);
+  void setFoamStart(const float& start);
+  void setFoamTransparency(const float& transparency);
+  void setDepthLimit(const float& limit);
+  void setDistLimit(const float& limit);
+  void setSmoothPower(const float& power);
+  void setCausticsScale(const float& scale);
+  void setCausticsPower(const float& power);
+  void setCausticsEnd(const float& end);
   // Called by the grid modules when their strength changes.
   void _setStrength(const float& strength);
   // The water component sets the margin and the god rays' values directly.
@@ -127,6 +148,12 @@ class Hydrax : public Ogre::RenderTargetListener {
   // Shows or hides the skies in the viewport of a pass that exists.
   void _setSkiesInRtt(const RttManager::RttType& type, const bool& enabled);
   bool _materialExists(const MaterialManager::MaterialType& type) const;
+  // A constant of the water's fragment program and, with the underwater component, of the
+  // underwater one.
+  template <typename T>
+  void _setWaterAndUnderwater(const std::string& name, const T& value);
+  // A constant of the depth and then the transparent-depth fragment programs.
+  void _setDepthPrograms(const std::string& name, const float& value);
   void _setMeshMaterial(const MaterialManager::MaterialType& type);
   bool _meshCarries(const MaterialManager::MaterialType& type) const;
   // Each target lists the water once, however many registered viewports draw into it; it leaves

@@ -1,24 +1,280 @@
-// The material manager's seam: it keeps what it was asked for and builds nothing yet.
+// The water's materials: program creation in the render system's language, the water surface
+// material's set-up and reload, the simple colour material, constants sent to built programs and
+// the removal of everything built.
 #include "MaterialManager.h"
+
+#include <OgreGpuProgram.h>
+#include <OgreGpuProgramParams.h>
+#include <OgreRenderSystem.h>
+#include <OgreRoot.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include "Hydrax.h"
+#include "HydraxLog.h"
+#include "OgreBridge.h"
+#include "WaterShaders.h"
 
 namespace Hydrax {
 
+namespace {
+
+const char* const kGroup = "Hydrax";
+const char* const kDepthScheme = "HydraxDepth";
+const char* const kMaterialNames[7] = {"_Hydrax_Water_Material",       "_Hydrax_Depth_Material",
+                                       "_Hydrax_Depth_Trans_Material", "_Hydrax_Underwater_Material",
+                                       "_Hydrax_Underwater_Compositor_Material", "_Hydrax_Simple_Red_Material",
+                                       "_Hydrax_Simple_Black_Material"};
+// The programs of the water, depth, transparent depth and underwater materials, vertex first.
+const char* const kProgramNames[4][2] = {{"_Hydrax_Water_VP", "_Hydrax_Water_FP"},
+                                         {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP"},
+                                         {"_Hydrax_Depth_Trans_VP", "_Hydrax_Depth_Trans_FP"},
+                                         {"_Hydrax_Underwater_Shader_VP", "_Hydrax_Underwater_Shader_FP"}};
+const char* const kAlphaChannels[8] = {"x", "y", "z", "w", "r", "g", "b", "a"};
+
+struct Language {
+  const char* renderSystem;
+  const char* language;
+  bool targets;
+};
+const Language kLanguages[] = {
+    {"OpenGL ES 2.x Rendering Subsystem", "glsles", false}, {"Metal Rendering Subsystem", "glsles", false},
+    {"Vulkan Rendering Subsystem", "glslang", false},       {"Direct3D9 Rendering Subsystem", "hlsl", true},
+    {"Direct3D11 Rendering Subsystem", "hlsl", true},
+};
+
+const Language& languageOf(const std::string& renderSystem) {
+  static const Language desktop = {"", "glsl", false};
+  for (const Language& row : kLanguages) {
+    if (renderSystem == row.renderSystem) return row;
+  }
+  return desktop;
+}
+
+void removeMaterialIfPresent(const std::string& name) {
+  Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+  if (materials.resourceExists(name, Ogre::RGN_AUTODETECT)) materials.remove(name, Ogre::RGN_AUTODETECT);
+}
+
+void unloadProgram(const std::string& name) {
+  if (!OgreBridge::GpuProgramExists(name, Ogre::RGN_AUTODETECT)) return;
+  Ogre::GpuProgramManager::getSingleton().getResourceByName(name, Ogre::RGN_AUTODETECT)->unload();
+}
+
+}  // namespace
+
 MaterialManager::MaterialManager(Hydrax* hydrax)
-    : mCreated(false), mCompositorsEnable{false}, mComponents(HYDRAX_COMPONENTS_NONE), mNormalMode(NM_VERTEX),
-      mHydrax(hydrax) {}
+    : mCreated(false), mCompositorsEnable{false}, mComponents(HYDRAX_COMPONENTS_NONE), mNormalMode(NM_TEXTURE),
+      mHydrax(hydrax), mListening(false) {}
+
+MaterialManager::~MaterialManager() { removeMaterials(); }
+
+bool MaterialManager::_isComponent(const HydraxComponent& list, const HydraxComponent& wanted) {
+  if (wanted == HYDRAX_COMPONENTS_NONE) return list == HYDRAX_COMPONENTS_NONE;
+  return (list & wanted) != 0;
+}
+
+std::string MaterialManager::_renderSystemName() const {
+  if (!mRenderSystemName.empty()) return mRenderSystemName;
+  return Ogre::Root::getSingleton().getRenderSystem()->getName();
+}
+
+std::string MaterialManager::_programLanguage() const { return languageOf(_renderSystemName()).language; }
+
+bool MaterialManager::_bindsSamplers() const {
+  const std::string name = _renderSystemName();
+  return name != "Direct3D9 Rendering Subsystem" && name != "Direct3D11 Rendering Subsystem" &&
+         name != "Vulkan Rendering Subsystem";
+}
+
+bool MaterialManager::createGpuProgram(const std::string& name, const GpuProgram& type, const std::string&,
+                                       const std::string& source) {
+  const Language& language = languageOf(_renderSystemName());
+  if (OgreBridge::GpuProgramExists(name, kGroup)) {
+    logMessage("Error in bool MaterialManager::createGpuProgram(): " + name + " exists.");
+    return false;
+  }
+  Ogre::GpuProgram* program = OgreBridge::CreateGpuProgram(name, kGroup, language.language, type == GPUP_VERTEX);
+  program->setSource(source);
+  if (language.targets) program->setParameter("target", type == GPUP_VERTEX ? "vs_3_0 vs_2_a" : "ps_3_0 ps_2_a");
+  program->load();
+  return true;
+}
+
+bool MaterialManager::fillGpuProgramsToPass(Ogre::Pass* pass, const std::string names[2],
+                                            const std::string entryPoints[2], const std::string sources[2]) {
+  if (!createGpuProgram(names[0], GPUP_VERTEX, entryPoints[0], sources[0])) return false;
+  if (!createGpuProgram(names[1], GPUP_FRAGMENT, entryPoints[1], sources[1])) return false;
+  pass->setVertexProgram(names[0], true);
+  pass->setFragmentProgram(names[1], true);
+  return true;
+}
 
 bool MaterialManager::createMaterials(const HydraxComponent& components, const NormalMode& normalMode) {
+  removeMaterials();
+  logMessage("Creating water material...");
+  if (!_createWaterMaterialUnified(components, normalMode)) return false;
+  logMessage("Water material created.");
+  // The depth, transparent depth and underwater materials are not built yet: the components that
+  // need them fail here, as a material that cannot be built does.
+  if (_isComponent(components, HYDRAX_COMPONENT_DEPTH)) {
+    logMessage("Creating depth material...");
+    return false;
+  }
+  if (_isComponent(components, HYDRAX_COMPONENT_UNDERWATER)) {
+    logMessage("Creating underwater material...");
+    return false;
+  }
   mComponents = components;
   mNormalMode = normalMode;
+  mCreated = true;
+  Ogre::MaterialManager::getSingleton().addListener(this, kDepthScheme);
+  mListening = true;
+  return true;
+}
+
+bool MaterialManager::_createWaterMaterialUnified(const HydraxComponent& components, const NormalMode& mode) {
+  const std::string names[2] = {kProgramNames[MAT_WATER][0], kProgramNames[MAT_WATER][1]};
+  const std::string entryPoints[2] = {"main", "main"};
+  const std::string sources[2] = {Shaders::waterVertexProgram(components, mode),
+                                  Shaders::waterFragmentProgram(components, mode)};
+  Ogre::MaterialPtr& material = mMaterials[MAT_WATER];
+  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[MAT_WATER], kGroup);
+  material->setReceiveShadows(false);
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  pass->setDepthWriteEnabled(true);
+  pass->setCullingMode(Ogre::CULL_NONE);
+  if (!fillGpuProgramsToPass(pass, names, entryPoints, sources)) return false;
+
+  const bool foam = _isComponent(components, HYDRAX_COMPONENT_FOAM);
+  const int depthUnit = Shaders::depthMapUnit(components, mode);
+  const int foamUnit = Shaders::foamMapUnit(components, mode);
+  if (_bindsSamplers()) {
+    Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+    fp->setNamedConstant("uReflectionMap", 0);
+    fp->setNamedConstant("uRefractionMap", 1);
+    fp->setNamedConstant("uFresnelMap", 2);
+    if (mode != NM_VERTEX) fp->setNamedConstant("uNormalMap", 3);
+    if (depthUnit >= 0) fp->setNamedConstant("uDepthMap", depthUnit);
+    if (foamUnit >= 0) fp->setNamedConstant("uFoamMap", foamUnit);
+  }
+  mComponents = components;
+  mNormalMode = mode;
+  _setWaterConstants(pass);
+
+  pass->createTextureUnitState("HydraxReflectionMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  pass->createTextureUnitState("HydraxRefractionMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  pass->createTextureUnitState("Fresnel.bmp")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  if (mode != NM_VERTEX) {
+    pass->createTextureUnitState("HydraxNormalMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+  }
+  if (depthUnit >= 0) {
+    pass->createTextureUnitState("HydraxDepthMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  }
+  if (foam) pass->createTextureUnitState("Foam.png")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+  material->load();
+  return true;
+}
+
+void MaterialManager::_setWaterConstants(Ogre::Pass* pass) {
+  const HydraxComponent& c = mComponents;
+  Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
+  vp->setNamedAutoConstant("uWorldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+  if (_isComponent(c, HYDRAX_COMPONENT_FOAM)) {
+    vp->setNamedAutoConstant("uWorld", Ogre::GpuProgramParameters::ACT_WORLD_MATRIX);
+  }
+  // The compiler may drop the flip when the program does not need it.
+  if (vp->_findNamedConstantDefinition("uFlip")) {
+    vp->setNamedAutoConstant("uFlip", Ogre::GpuProgramParameters::ACT_RENDER_TARGET_FLIPPING);
+  }
+  Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+  fp->setNamedAutoConstant("uEyePosition", Ogre::GpuProgramParameters::ACT_CAMERA_POSITION_OBJECT_SPACE);
+  fp->setNamedConstant("uFullReflectionDistance", mHydrax->getFullReflectionDistance());
+  fp->setNamedConstant("uGlobalTransparency", mHydrax->getGlobalTransparency());
+  fp->setNamedConstant("uNormalDistortion", mHydrax->getNormalDistortion());
+  if (_isComponent(c, HYDRAX_COMPONENT_DEPTH)) fp->setNamedConstant("uWaterColor", mHydrax->getWaterColor());
+  if (_isComponent(c, HYDRAX_COMPONENT_SMOOTH)) fp->setNamedConstant("uSmoothPower", mHydrax->getSmoothPower());
+  if (_isComponent(c, HYDRAX_COMPONENT_SUN)) {
+    fp->setNamedConstant("uSunPosition", mHydrax->getMesh()->getObjectSpacePosition(mHydrax->getSunPosition()));
+    fp->setNamedConstant("uSunStrength", mHydrax->getSunStrength());
+    fp->setNamedConstant("uSunArea", mHydrax->getSunArea());
+    fp->setNamedConstant("uSunColor", mHydrax->getSunColor());
+  }
+  if (_isComponent(c, HYDRAX_COMPONENT_FOAM)) {
+    fp->setNamedConstant("uFoamRange", mHydrax->getMesh()->getOptions().Strength);
+    fp->setNamedConstant("uFoamMaxDistance", mHydrax->getFoamMaxDistance());
+    fp->setNamedConstant("uFoamScale", mHydrax->getFoamScale());
+    fp->setNamedConstant("uFoamStart", mHydrax->getFoamStart());
+    fp->setNamedConstant("uFoamTransparency", mHydrax->getFoamTransparency());
+  }
+  if (_isComponent(c, HYDRAX_COMPONENT_CAUSTICS)) fp->setNamedConstant("uCausticsPower", mHydrax->getCausticsPower());
+}
+
+bool MaterialManager::_createSimpleColorMaterial(const Ogre::ColourValue& colour, const MaterialType& type,
+                                                 const std::string& name, const bool& depthCheck,
+                                                 const bool& depthWrite) {
+  Ogre::MaterialPtr& material = mMaterials[type];
+  material = Ogre::MaterialManager::getSingleton().create(name, kGroup);
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  pass->setCullingMode(Ogre::CULL_NONE);
+  pass->setDepthCheckEnabled(depthCheck);
+  pass->setDepthWriteEnabled(depthWrite);
+  pass->setLightingEnabled(false);
+  pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
+                                                       colour, Ogre::ColourValue::White);
+  material->setReceiveShadows(false);
+  material->load();
   return true;
 }
 
 void MaterialManager::removeMaterials() {
-  for (Ogre::MaterialPtr& material : mMaterials) material.reset();
+  if (mListening) Ogre::MaterialManager::getSingleton().removeListener(this, kDepthScheme);
+  mListening = false;
+  for (int type = MAT_WATER; type <= MAT_UNDERWATER; type++) {
+    if (Ogre::MaterialManager::getSingleton().resourceExists(kMaterialNames[type], Ogre::RGN_AUTODETECT)) {
+      removeMaterialIfPresent(kMaterialNames[type]);
+      unloadProgram(kProgramNames[type][0]);
+      unloadProgram(kProgramNames[type][1]);
+      OgreBridge::RemoveGpuProgram(kProgramNames[type][0]);
+      OgreBridge::RemoveGpuProgram(kProgramNames[type][1]);
+    }
+    mMaterials[type].reset();
+  }
+  for (int type : {MAT_SIMPLE_RED, MAT_SIMPLE_BLACK}) {
+    removeMaterialIfPresent(kMaterialNames[type]);
+    mMaterials[type].reset();
+  }
+  for (const char* channel : kAlphaChannels) {
+    const std::string vertex = std::string("_Hydrax_DepthTexture_VP") + channel;
+    const std::string fragment = std::string("_Hydrax_DepthTexture_FP") + channel;
+    if (!OgreBridge::GpuProgramExists(vertex, Ogre::RGN_AUTODETECT)) continue;
+    unloadProgram(vertex);
+    unloadProgram(fragment);
+    OgreBridge::RemoveGpuProgram(vertex);
+    OgreBridge::RemoveGpuProgram(fragment);
+  }
+  mMaterials[MAT_UNDERWATER_COMPOSITOR].reset();
   mCreated = false;
 }
 
-void MaterialManager::reload(const MaterialType&) {}
+void MaterialManager::reload(const MaterialType& type) {
+  Ogre::MaterialPtr& material = mMaterials[type];
+  if (!material) return;
+  material->reload();
+  if (type != MAT_WATER) return;
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  pass->getTextureUnitState(0)->setTextureName("HydraxReflectionMap");
+  pass->getTextureUnitState(1)->setTextureName("HydraxRefractionMap");
+  if (mNormalMode != NM_VERTEX) pass->getTextureUnitState(3)->setTextureName("HydraxNormalMap");
+  const int depthUnit = Shaders::depthMapUnit(mComponents, mNormalMode);
+  if (depthUnit >= 0) pass->getTextureUnitState(depthUnit)->setTextureName("HydraxDepthMap");
+  _setWaterConstants(pass);
+}
+
+Ogre::Technique* MaterialManager::handleSchemeNotFound(unsigned short, const Ogre::String&, Ogre::Material*,
+                                                       unsigned short, const Ogre::Renderable*) {
+  return nullptr;
+}
 
 void MaterialManager::setCompositorEnable(const CompositorType& type, const bool& enable) {
   mCompositorsEnable[type] = enable;
@@ -28,13 +284,29 @@ void MaterialManager::addCompositor(Ogre::Viewport*) {}
 
 void MaterialManager::removeCompositor(Ogre::Viewport*) {}
 
-void MaterialManager::setGpuProgramParameter(const GpuProgram&, const MaterialType&, const std::string&, const float&) {
+template <typename T>
+void MaterialManager::_setParameter(const GpuProgram& program, const MaterialType& type, const std::string& name,
+                                    const T& value) {
+  if (!mCreated || !mMaterials[type]) return;
+  Ogre::Pass* pass = mMaterials[type]->getTechnique(0)->getPass(0);
+  Ogre::GpuProgramParametersSharedPtr parameters =
+      program == GPUP_VERTEX ? pass->getVertexProgramParameters() : pass->getFragmentProgramParameters();
+  parameters->setNamedConstant(name, value);
 }
 
-void MaterialManager::setGpuProgramParameter(const GpuProgram&, const MaterialType&, const std::string&,
-                                             const Ogre::Vector2&) {}
+void MaterialManager::setGpuProgramParameter(const GpuProgram& program, const MaterialType& type,
+                                             const std::string& name, const float& value) {
+  _setParameter(program, type, name, value);
+}
 
-void MaterialManager::setGpuProgramParameter(const GpuProgram&, const MaterialType&, const std::string&,
-                                             const Ogre::Vector3&) {}
+void MaterialManager::setGpuProgramParameter(const GpuProgram& program, const MaterialType& type,
+                                             const std::string& name, const Ogre::Vector2& value) {
+  _setParameter(program, type, name, value);
+}
+
+void MaterialManager::setGpuProgramParameter(const GpuProgram& program, const MaterialType& type,
+                                             const std::string& name, const Ogre::Vector3& value) {
+  _setParameter(program, type, name, value);
+}
 
 }  // namespace Hydrax

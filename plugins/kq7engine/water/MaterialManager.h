@@ -1,9 +1,11 @@
-// The water's materials and its underwater compositor, by kind; for now the seam the water object
-// and the modules call: it builds nothing yet, so every material reads as not built. Owned by the
-// water object.
+// The water's materials and their generated programs, by kind: the water surface material is
+// built here; the depth, underwater and compositor materials are not built yet, so components
+// asking for them fail to build. Owned by the water object, called by its managers and modules.
 #pragma once
 
 #include <OgreMaterial.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
 #include <OgreVector.h>
 #include <OgreViewport.h>
 
@@ -15,7 +17,7 @@ namespace Hydrax {
 
 class Hydrax;
 
-class MaterialManager {
+class MaterialManager : public Ogre::MaterialManager::Listener {
  public:
   enum NormalMode {
     // From a normal-map texture that the water object's texture manager fills on the processor.
@@ -38,15 +40,38 @@ class MaterialManager {
   enum GpuProgram { GPUP_VERTEX = 0, GPUP_FRAGMENT = 1 };
 
   explicit MaterialManager(Hydrax* hydrax);
+  ~MaterialManager() override;
+  MaterialManager(const MaterialManager&) = delete;
+  MaterialManager& operator=(const MaterialManager&) = delete;
 
-  // Remembers what the materials are for; builds none yet and answers true.
+  // False when a material or program fails to build; the materials built so far stay until the
+  // next removeMaterials.
   bool createMaterials(const HydraxComponent& components, const NormalMode& normalMode);
+  // The program of the active render system's language, loaded; false when the name exists.
+  // Every program runs "main": the entry point is accepted and not applied.
+  bool createGpuProgram(const std::string& name, const GpuProgram& type, const std::string& entryPoint,
+                        const std::string& source);
+  bool fillGpuProgramsToPass(Ogre::Pass* pass, const std::string names[2], const std::string entryPoints[2],
+                             const std::string sources[2]);
+  // Whether the two component sets share a component; an empty wanted set asks for an empty list.
+  static bool _isComponent(const HydraxComponent& list, const HydraxComponent& wanted);
+  // The render-system name the program language is chosen by; empty: the active render system's.
+  void _setRenderSystemName(const std::string& name) { mRenderSystemName = name; }
+  // The language of generated programs for that render system.
+  std::string _programLanguage() const;
+  // Samplers are bound to their units by name except where the language reads the registers.
+  bool _bindsSamplers() const;
+  // The depth scheme's techniques are not made yet: OGRE's default applies.
+  Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
+                                        Ogre::Material* originalMaterial, unsigned short lodIndex,
+                                        const Ogre::Renderable* renderable) override;
   void removeMaterials();
   void reload(const MaterialType& type);
   void setCompositorEnable(const CompositorType& type, const bool& enable);
   void addCompositor(Ogre::Viewport* viewport);
   void removeCompositor(Ogre::Viewport* viewport);
-  // Constants of a material that is not built change nothing.
+  // Constants of a material that is not built change nothing; a constant the program does not
+  // declare raises OGRE's invalid-parameters exception.
   void setGpuProgramParameter(const GpuProgram& program, const MaterialType& type, const std::string& name,
                               const float& value);
   void setGpuProgramParameter(const GpuProgram& program, const MaterialType& type, const std::string& name,
@@ -61,12 +86,23 @@ class MaterialManager {
   const NormalMode& getNormalMode() const { return mNormalMode; }
 
  private:
+  bool _createWaterMaterialUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  bool _createSimpleColorMaterial(const Ogre::ColourValue& colour, const MaterialType& type, const std::string& name,
+                                  const bool& depthCheck, const bool& depthWrite);
+  // The water material's constants, from the water object's stored values.
+  void _setWaterConstants(Ogre::Pass* pass);
+  std::string _renderSystemName() const;
+  template <typename T>
+  void _setParameter(const GpuProgram& program, const MaterialType& type, const std::string& name, const T& value);
+
   bool mCreated;
   Ogre::MaterialPtr mMaterials[7];
   bool mCompositorsEnable[1];
   HydraxComponent mComponents;
   NormalMode mNormalMode;
   Hydrax* mHydrax;
+  std::string mRenderSystemName;
+  bool mListening;
 };
 
 }  // namespace Hydrax

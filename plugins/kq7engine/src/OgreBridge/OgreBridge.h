@@ -6,6 +6,7 @@
 #include <string>
 
 namespace Ogre {
+class GpuProgram;
 class Image;
 class Log;
 class Root;
@@ -65,6 +66,14 @@ void SetLayerBlendAdd(Ogre::RTShader::SubRenderState& layeredBlending, unsigned 
 void ResetRenderState(Ogre::RTShader::RenderState& state);
 // No light, with automatic light-count update on.
 void SetNoLights(Ogre::RTShader::RenderState& state);
+
+// Generated programs (1.12 makes programs from source text through its high-level manager; its
+// low-level manager takes assembly syntax codes): a vertex or fragment program of `language` in
+// `group`, not yet loaded; whether `name` exists in `group`; removing `name` from any group.
+Ogre::GpuProgram* CreateGpuProgram(const std::string& name, const std::string& group, const std::string& language,
+                                   bool vertex);
+bool GpuProgramExists(const std::string& name, const std::string& group);
+void RemoveGpuProgram(const std::string& name);
 
 // A capability named by its category and bit, as scripts ask for them; false for unknown pairs.
 bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int bit);

@@ -1,0 +1,296 @@
+// The water surface's material and generated programs on GL3Plus: its texture units and sampler
+// bindings by component and normal mode, the programs' compilation, the manager's errors, and the
+// frames it draws: the scene mirrored in the water and seen through it.
+#include <OgreEntity.h>
+#include <OgreGpuProgramManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <memory>
+#include <vector>
+
+#include "WaterShaders.h"
+#include "water_fixture.h"
+
+namespace {
+
+using Hydrax::HydraxComponent;
+using Hydrax::MaterialManager;
+using namespace water_test;
+
+HydraxComponent operator|(HydraxComponent a, HydraxComponent b) {
+  return static_cast<HydraxComponent>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
+// An opaque colour in the VM's colour integer: red from bit 23, green from 15, blue from 7.
+int vmColour(int r, int g, int b) { return (r << 23) | (g << 15) | (b << 7) | 0x7E; }
+
+class WaterMaterialTest : public WaterTest {
+ protected:
+  static constexpr int kWidth = 320, kHeight = 240;
+
+  // The engine scene of the water's frames: a camera 2 above the water looking along -z, pitched
+  // 10 degrees down.
+  void withWater(const std::function<void(Hydrax::Hydrax&, View&, KQ7::SScene*)>& body) {
+    KQ7::SScene* scene = root().CreateScene("material");
+    View view = makeView(scene, "eye", 2, kWidth, kHeight);
+    view.viewport->SetBackgroundColour(vmColour(0x20, 0x30, 0x60));
+    view.camera->SetFOVy(Ogre::Degree(45).valueRadians());
+    view.camera->SetFarClipDistance(2000);
+    view.camera->Pitch(Ogre::Degree(-10).valueRadians(), KQ7::SNode::LOCAL_TS);
+    {
+      Hydrax::Hydrax water(scene->GetOgreScenePointer(), view.ogre());
+      Hydrax::Module::ProjectedGrid::Options options = gridOptions(64);
+      options.Strength = 0.05f;
+      water.setModule(new Hydrax::Module::ProjectedGrid(&water, new TestNoise, waterPlane(),
+                                                        MaterialManager::NM_VERTEX, options));
+      water.create();
+      body(water, view, scene);
+    }
+    root().DeleteScene(scene);
+    root().DeleteRenderWindow(view.window);
+  }
+  // An unlit box of one colour, 2 on a side.
+  Ogre::Entity* box(KQ7::SScene* scene, const std::string& name, const Ogre::ColourValue& colour,
+                    const Ogre::Vector3& at) {
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
+                                                         colour);
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    Ogre::Entity* entity = manager->createEntity(name, Ogre::SceneManager::PT_CUBE);
+    entity->setMaterial(material);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(at);
+    node->setScale(0.02f, 0.02f, 0.02f);
+    node->attachObject(entity);
+    return entity;
+  }
+  // Mean colour of a rectangle of the window, each channel in [0, 1].
+  Ogre::Vector3 mean(KQ7::SWindow* window, int x0, int y0, int x1, int y1) {
+    Ogre::Vector3 sum(0, 0, 0);
+    int n = 0;
+    for (int y = y0; y < y1; y += 2) {
+      for (int x = x0; x < x1; x += 2) {
+        const std::array<unsigned char, 4> p = pixelAt(window, x, y);
+        sum += Ogre::Vector3(p[0], p[1], p[2]) / 255.0f;
+        n++;
+      }
+    }
+    return sum / static_cast<float>(n);
+  }
+  static std::vector<std::string> unitTextures(const Ogre::MaterialPtr& material) {
+    std::vector<std::string> names;
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    for (unsigned short i = 0; i < pass->getNumTextureUnitStates(); i++) {
+      names.push_back(pass->getTextureUnitState(i)->getTextureName());
+    }
+    return names;
+  }
+  static int samplerUnit(const Ogre::MaterialPtr& material, const std::string& name) {
+    Ogre::GpuProgramParametersSharedPtr fp = material->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+    const Ogre::GpuConstantDefinition* definition = fp->_findNamedConstantDefinition(name);
+    if (!definition) return -1;
+    return *fp->getIntPointer(definition->physicalIndex);
+  }
+};
+
+TEST_F(WaterMaterialTest, NoComponentsBuildOnlyTheWaterMaterialWithItsThreeUnits) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      HydraxLines log;
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENTS_NONE, MaterialManager::NM_VERTEX));
+      EXPECT_EQ(log.lines, (std::vector<std::string>{"Creating water material...", "Water material created."}));
+      EXPECT_TRUE(materials->isCreated());
+      const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_WATER);
+      ASSERT_TRUE(material);
+      EXPECT_EQ(material->getName(), "_Hydrax_Water_Material");
+      EXPECT_EQ(material->getGroup(), "Hydrax");
+      EXPECT_EQ(unitTextures(material),
+                (std::vector<std::string>{"HydraxReflectionMap", "HydraxRefractionMap", "Fresnel.bmp"}));
+      for (int type = MaterialManager::MAT_DEPTH; type <= MaterialManager::MAT_SIMPLE_BLACK; type++) {
+        EXPECT_FALSE(materials->getMaterial(static_cast<MaterialManager::MaterialType>(type))) << type;
+      }
+      EXPECT_EQ(samplerUnit(material, "uReflectionMap"), 0);
+      EXPECT_EQ(samplerUnit(material, "uRefractionMap"), 1);
+      EXPECT_EQ(samplerUnit(material, "uFresnelMap"), 2);
+
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENTS_NONE, MaterialManager::NM_TEXTURE));
+      EXPECT_EQ(unitTextures(materials->getMaterial(MaterialManager::MAT_WATER)),
+                (std::vector<std::string>{"HydraxReflectionMap", "HydraxRefractionMap", "Fresnel.bmp",
+                                          "HydraxNormalMap"}));
+      EXPECT_EQ(samplerUnit(materials->getMaterial(MaterialManager::MAT_WATER), "uNormalMap"), 3);
+
+      // reload of a slot never built, and of the water material, keeps the Fresnel lookup.
+      materials->reload(MaterialManager::MAT_SIMPLE_BLACK);
+      materials->reload(MaterialManager::MAT_WATER);
+      EXPECT_EQ(unitTextures(materials->getMaterial(MaterialManager::MAT_WATER))[2], "Fresnel.bmp");
+
+      materials->removeMaterials();
+      EXPECT_FALSE(materials->isCreated());
+      EXPECT_FALSE(materials->getMaterial(MaterialManager::MAT_WATER));
+      EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("_Hydrax_Water_Material", "Hydrax"));
+      EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().resourceExists("_Hydrax_Water_VP", "Hydrax"));
+      // Constants for materials that are not built change nothing and raise nothing.
+      materials->setGpuProgramParameter(MaterialManager::GPUP_FRAGMENT, MaterialManager::MAT_WATER,
+                                        "uGlobalTransparency", 0.5f);
+      materials->removeMaterials();
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      struct Case {
+        HydraxComponent components;
+        MaterialManager::NormalMode mode;
+        int depth, foam;
+      };
+      const Case cases[] = {
+          {Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_FOAM, MaterialManager::NM_VERTEX, 3, 4},
+          {Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_FOAM, MaterialManager::NM_TEXTURE, 4, 5},
+          {Hydrax::HYDRAX_COMPONENT_FOAM, MaterialManager::NM_TEXTURE, -1, 4},
+          {Hydrax::HYDRAX_COMPONENT_FOAM, MaterialManager::NM_VERTEX, -1, 3},
+      };
+      for (const Case& c : cases) {
+        // Without the depth materials a depth component fails the build after the water material.
+        materials->createMaterials(c.components, c.mode);
+        const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_WATER);
+        ASSERT_TRUE(material);
+        const std::vector<std::string> units = unitTextures(material);
+        EXPECT_EQ(samplerUnit(material, "uDepthMap"), c.depth) << c.components << " " << c.mode;
+        EXPECT_EQ(samplerUnit(material, "uFoamMap"), c.foam) << c.components << " " << c.mode;
+        if (c.depth >= 0) EXPECT_EQ(units.at(c.depth), "HydraxDepthMap");
+        EXPECT_EQ(units.at(c.foam), "Foam.png");
+      }
+      EXPECT_FALSE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_VERTEX));
+      EXPECT_FALSE(materials->isCreated());
+      materials->removeMaterials();
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, EveryCleanedComponentSetCompilesInEveryNormalMode) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      const HydraxComponent depthSets[] = {
+          Hydrax::HYDRAX_COMPONENTS_NONE, Hydrax::HYDRAX_COMPONENT_DEPTH,
+          Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_SMOOTH,
+          Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS,
+          Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_SMOOTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS};
+      for (MaterialManager::NormalMode mode :
+           {MaterialManager::NM_TEXTURE, MaterialManager::NM_VERTEX, MaterialManager::NM_RTT}) {
+        for (int extra = 0; extra < 4; extra++) {
+          for (HydraxComponent depth : depthSets) {
+            HydraxComponent set = depth;
+            if (extra & 1) set = set | Hydrax::HYDRAX_COMPONENT_SUN;
+            if (extra & 2) set = set | Hydrax::HYDRAX_COMPONENT_FOAM;
+            materials->createMaterials(set, mode);
+            for (const char* name : {"_Hydrax_Water_VP", "_Hydrax_Water_FP"}) {
+              Ogre::GpuProgramPtr program =
+                  Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
+              ASSERT_TRUE(program) << name;
+              EXPECT_FALSE(program->hasCompileError()) << name << " components " << set << " mode " << mode;
+            }
+          }
+        }
+      }
+      materials->removeMaterials();
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, ProgramsFollowTheRenderSystemsLanguageAndAnExistingNameFails) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      HydraxLines log;
+      EXPECT_FALSE(materials->createGpuProgram("_Hydrax_Water_VP", MaterialManager::GPUP_VERTEX, "main", "x"));
+      EXPECT_TRUE(log.has("Error in bool MaterialManager::createGpuProgram(): _Hydrax_Water_VP exists."));
+      struct Case {
+        const char* renderSystem;
+        const char* language;
+        bool bindsSamplers;
+      };
+      for (const Case& c : {Case{"Direct3D11 Rendering Subsystem", "hlsl", false},
+                            Case{"Metal Rendering Subsystem", "glsles", true},
+                            Case{"Vulkan Rendering Subsystem", "glslang", false},
+                            Case{"OpenGL 3+ Rendering Subsystem", "glsl", true}}) {
+        materials->_setRenderSystemName(c.renderSystem);
+        EXPECT_EQ(materials->_programLanguage(), c.language) << c.renderSystem;
+        EXPECT_EQ(materials->_bindsSamplers(), c.bindsSamplers) << c.renderSystem;
+      }
+      // The language the running render system compiles.
+      const std::string name = "language_glsl";
+      materials->_setRenderSystemName("");
+      ASSERT_TRUE(materials->createGpuProgram(name, MaterialManager::GPUP_FRAGMENT, "main", "void main() {}"));
+      Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
+      ASSERT_TRUE(program);
+      EXPECT_EQ(program->getLanguage(), "glsl");
+      Ogre::GpuProgramManager::getSingleton().remove(name, "Hydrax");
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheWaterMirrorsABoxAboveItAndShowsOneBelowIt) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
+      // Schlick's reflectance at 14 degrees of grazing is a quarter: the water from 5 ahead on is
+      // made a full mirror through the distance at which the reflection takes over.
+      water.setFullReflectionDistance(25);
+      Ogre::Entity* red = box(scene, "red_box", Ogre::ColourValue::Red, Ogre::Vector3(0, 3, -20));
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(frameMatches(view.window, "w08_reflection"));
+      // The mirror image of the box: 4 to 6 under the eye at 20 ahead, 1.3 to 6.7 degrees under the
+      // view's centre.
+      const Ogre::Vector3 mirrored = mean(view.window, 152, 130, 168, 150);
+      EXPECT_GE(mirrored.x, 0.5f) << mirrored;
+      EXPECT_LE(mirrored.y, 0.3f) << mirrored;
+      EXPECT_LE(mirrored.z, 0.3f) << mirrored;
+      red->setVisible(false);
+      root().Update();
+      const Ogre::Vector3 without = mean(view.window, 152, 130, 168, 150);
+      EXPECT_LT(without.x, 0.3f) << without;
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, ABoxUnderTheSurfaceShowsThroughIt) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax&, View& view, KQ7::SScene* scene) {
+      box(scene, "green_box", Ogre::ColourValue::Green, Ogre::Vector3(0, -2, -10));
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(frameMatches(view.window, "w08_refraction"));
+      // 21.8 degrees under the eye, 11.8 under the view's centre.
+      const Ogre::Vector3 seen = mean(view.window, 154, 172, 166, 188);
+      EXPECT_GT(seen.y, seen.x + 0.2f) << seen;
+      EXPECT_GT(seen.y, seen.z + 0.2f) << seen;
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheSunShinesAtItsMirrorDirection) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View& view, KQ7::SScene*) {
+      // 48 above the eye at 1000 ahead: its mirror point lies 3 degrees under the horizon.
+      water.setSunPosition(Ogre::Vector3(0, 50, -1000));
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_SUN);
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(frameMatches(view.window, "w08_sun"));
+      const Ogre::Vector3 glint = mean(view.window, 156, 82, 164, 88);
+      EXPECT_GT(std::max(glint.x, std::max(glint.y, glint.z)), 0.9f) << glint;
+      const Ogre::Vector3 aside = mean(view.window, 10, 82, 30, 88);
+      EXPECT_LT(aside.x, 0.5f) << aside;
+    });
+  });
+}
+
+}  // namespace
