@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
   root->setRenderSystem(system);
   root->initialise(false);
   Ogre::RenderWindow* window = root->createRenderWindow("water_grid", 64, 64, false);
+  // The water's own archive: its material's programs include the shader header from it.
   Ogre::ResourceGroupManager::getSingleton().createResourceGroup("Hydrax");
+  Ogre::ResourceGroupManager::getSingleton().addResourceLocation(KQ7_REDIST_DIR "/hydrax.zip", "Zip", "Hydrax");
   Ogre::SceneManager* manager = root->createSceneManager();
   Ogre::Camera* camera = manager->createCamera("eye");
   Ogre::SceneNode* eye = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 0));

@@ -277,13 +277,15 @@ TEST_F(WaterSimpleGridTest, OptionChangesRelayOrRebuild) {
                EXPECT_EQ(shifted[28].x, 3.0f / 7 * 60 + shifted[28].nx * 0.5f);
                EXPECT_EQ(shifted[28].z, 4.0f / 7 * 80 + shifted[28].nz * 0.5f);
 
+               // The frame step gave the mesh the water's material again; the rebuild keeps it.
+               const std::string carried = mesh.getMaterialName();
                options.Complexity = 12;
                grid.setOptions(options);
                EXPECT_EQ(noise->creations, 2);
                EXPECT_EQ(grid.getNoise(), noise);
                EXPECT_EQ(mesh.getNumberOfVertices(), 144);
-               EXPECT_EQ(mesh.getMaterialName(), "BaseWhite");
-               EXPECT_EQ(mesh.getEntity()->getSubEntity(0)->getMaterialName(), "BaseWhite");
+               EXPECT_EQ(mesh.getMaterialName(), carried);
+               EXPECT_EQ(mesh.getEntity()->getSubEntity(0)->getMaterialName(), carried);
                EXPECT_EQ(grid.getVertices().size(), 144u);
                root().Update();
                const std::vector<Mesh::POS_NORM_UV_VERTEX> gpu = uploaded(mesh);
