@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KQ7EnvironmentNatives.h"
+#include "KQ7LightNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectTypes.h"
@@ -28,7 +29,7 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadScene, ZELMloadEnvironment};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadLight, ZELMloadScene, ZELMloadEnvironment};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));

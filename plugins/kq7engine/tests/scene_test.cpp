@@ -200,7 +200,7 @@ TEST_F(SceneTest, ShadowSettingsTerrainsAndLights) {
     EXPECT_EQ(scene->GetShadowQuality(), KQ7::SShadowManager::SHADOW_QUALITY_MEDIUM);
     KQ7::SLight* point = scene->CreateLight("point");
     KQ7::SLight* sun = scene->CreateLight("sun");
-    sun->GetOgreLight()->setType(Ogre::Light::LT_DIRECTIONAL);
+    sun->SetType(KQ7::SLight::LT_DIRECTIONAL);
     KQ7::SLight* own = scene->CreateLight("own");
     own->SetShadowFarDistance(7);
     Ogre::SceneManager* manager = scene->GetOgreScenePointer();
