@@ -118,6 +118,10 @@ TEST_F(SceneTest, AClearEmptiesTheRegistriesAndKeepsTheScene) {
 TEST_F(SceneTest, NodesOfEveryKindShareOneNameSpace) {
   onVm([&] {
     KQ7::SScene* scene = root().CreateScene("s");
+    // A particle template of the test's own.
+    if (!Ogre::ParticleSystemManager::getSingleton().getTemplate("Examples/Smoke")) {
+      Ogre::ParticleSystemManager::getSingleton().createTemplate("Examples/Smoke", Ogre::RGN_DEFAULT);
+    }
     const std::string taken = "Can not add node named \"x\", an element with the same name already exist!";
     scene->CreateLight("x");
     const std::vector<std::function<void()>> factories = {
