@@ -2,13 +2,13 @@
 // its loader, called once by the plugin entry among the binding loaders. Every native but
 // KQ7LightCreate refuses an object that is no light; each leaves its result in its first
 // argument's place.
-#include <cmath>
 #include <string>
 
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
 #include "KQ7Light.h"
 #include "KQ7LightNatives.h"
+#include "KQ7NodeCall.h"
 #include "KQ7Scene.h"
 #include "KQ7VmObjects.h"
 
@@ -18,24 +18,10 @@ namespace {
 
 const char* const LIGHT_EXCEPTION_LINE = "An exception has occurred : %s\n";
 
-SLight* lightArg(Mmachine* m, int32_t value) {
-  SNode* node = handleArg<SNode>(m, value);
-  return node && node->GetNodeType() == SNode::TYPE_LIGHT ? static_cast<SLight*>(node) : nullptr;
-}
-
-// Runs `body` on the light of the native's first argument (of `arity`); `body` leaves the result.
-// A refused object answers `refusal`, with `nilLine` logged when the object is NIL.
+// Runs `body` on the light of the native's first argument; see onNode.
 template <typename Body>
 int onLight(Mmachine* m, int arity, Body&& body, int32_t refusal = NIL, const char* nilLine = nullptr) {
-  const int32_t value = ww->MMget(m, arity - 1);
-  SLight* light = lightArg(m, value);
-  if (!light) {
-    if (nilLine && value == NIL) ww->MMechostr(16, "%s", nilLine);
-    return leaveResult(m, arity, refusal);
-  }
-  int status = 0;
-  if (!engineCall(16, LIGHT_EXCEPTION_LINE, [&] { status = body(light); })) return leaveResult(m, arity, NIL);
-  return status;
+  return onNode<SLight>(m, arity, SNode::TYPE_LIGHT, LIGHT_EXCEPTION_LINE, body, refusal, nilLine);
 }
 
 // A setter of one integer, NIL refused.

@@ -9,9 +9,11 @@
 
 #include "KQ7EnvironmentNatives.h"
 #include "KQ7LightNatives.h"
+#include "KQ7LineNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectTypes.h"
+#include "KQ7ParticleNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7ViewportNatives.h"
@@ -29,7 +31,8 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadLight, ZELMloadScene, ZELMloadEnvironment};
+const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadLight, ZELMloadScene,
+                                             ZELMloadParticle, ZELMloadLineEntity, ZELMloadEnvironment};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
