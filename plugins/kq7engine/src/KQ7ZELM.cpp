@@ -9,6 +9,7 @@
 
 #include "KQ7EnvironmentNatives.h"
 #include "KQ7LightNatives.h"
+#include "KQ7LightingNatives.h"
 #include "KQ7LineNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
@@ -32,7 +33,7 @@ namespace {
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths, ZELMloadViewport, ZELMloadLight, ZELMloadScene,
-                                             ZELMloadParticle, ZELMloadLineEntity, ZELMloadEnvironment};
+                                             ZELMloadParticle, ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
