@@ -42,6 +42,8 @@ SLines::SLines(const Ogre::ColourValue& colour, const bool& dashed, const bool& 
   mRenderOp.useIndexes = false;
   setCastShadows(false);
   setMaterial(lineMaterial(noDepth));
+  // Passing every depth test shows over what was drawn before only: these lines come last.
+  if (noDepth) setRenderQueueGroup(Ogre::RENDER_QUEUE_9);
   SetColour(colour);
 }
 
