@@ -46,10 +46,7 @@ bool readFloatArg(int32_t value, float& out) {
   return true;
 }
 
-namespace {
-
-// The `count` float components of a tuple value into `out`.
-bool readComponents(Mmachine* m, int32_t value, int count, float* out, bool nilAsZero) {
+bool readFloats(Mmachine* m, int32_t value, int count, float* out, bool nilAsZero) {
   if (!ISREF(value)) return false;
   const int32_t block = OTOP(value);
   if (ww->MMsize(m, block) < count) return false;
@@ -62,18 +59,16 @@ bool readComponents(Mmachine* m, int32_t value, int count, float* out, bool nilA
   return true;
 }
 
-}  // namespace
-
 bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero) {
   float v[3];
-  if (!readComponents(m, value, 3, v, nilAsZero)) return false;
+  if (!readFloats(m, value, 3, v, nilAsZero)) return false;
   out = Ogre::Vector3(v[0], v[1], v[2]);
   return true;
 }
 
 bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out) {
   float q[4];
-  if (!readComponents(m, value, 4, q, false)) return false;
+  if (!readFloats(m, value, 4, q, false)) return false;
   out = Ogre::Quaternion(q[3], q[0], q[1], q[2]);
   return true;
 }

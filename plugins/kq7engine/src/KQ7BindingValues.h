@@ -42,6 +42,8 @@ bool readFloatArg(int32_t value, float& out);
 // no tuple of that size, or a NIL component, unless `nilAsZero`, where a NIL component reads as 0.
 bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero = false);
 bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out);
+// The first `count` floats of a tuple into `out`, under the same rules as the vectors.
+bool readFloats(Mmachine* m, int32_t value, int count, float* out, bool nilAsZero = false);
 // A float result: 0.0 is the integer 0, NaN is NIL, anything else its bits with bit 0 cleared.
 int32_t floatAnswer(float value);
 

@@ -10,11 +10,15 @@
 #include "KQ7CameraNatives.h"
 #include "KQ7EntityNatives.h"
 #include "KQ7EnvironmentNatives.h"
+#include "KQ7LightNatives.h"
+#include "KQ7LightingNatives.h"
+#include "KQ7LineNatives.h"
 #include "KQ7LogNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
+#include "KQ7ParticleNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7ViewportNatives.h"
@@ -32,9 +36,9 @@ namespace {
 
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
-const std::vector<Loader> BINDING_LOADERS = {ZELMloadMaths,  ZELMloadViewport, ZELMloadCamera,
-                                             ZELMloadObject, ZELMloadScene,    ZELMloadEntity,
-                                             ZELMloadEnvironment, ZELMloadLogs};
+const std::vector<Loader> BINDING_LOADERS = {
+    ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadObject,   ZELMloadScene,
+    ZELMloadParticle, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));

@@ -119,6 +119,10 @@ TEST_F(SceneTest, AClearEmptiesTheRegistriesAndKeepsTheScene) {
 TEST_F(SceneTest, NodesOfEveryKindShareOneNameSpace) {
   onVm([&] {
     KQ7::SScene* scene = root().CreateScene("s");
+    // A particle template of the test's own.
+    if (!Ogre::ParticleSystemManager::getSingleton().getTemplate("Examples/Smoke")) {
+      Ogre::ParticleSystemManager::getSingleton().createTemplate("Examples/Smoke", Ogre::RGN_DEFAULT);
+    }
     const std::string taken = "Can not add node named \"x\", an element with the same name already exist!";
     scene->CreateLight("x");
     const std::vector<std::function<void()>> factories = {
@@ -201,7 +205,7 @@ TEST_F(SceneTest, ShadowSettingsTerrainsAndLights) {
     EXPECT_EQ(scene->GetShadowQuality(), KQ7::SShadowManager::SHADOW_QUALITY_MEDIUM);
     KQ7::SLight* point = scene->CreateLight("point");
     KQ7::SLight* sun = scene->CreateLight("sun");
-    sun->GetOgreLight()->setType(Ogre::Light::LT_DIRECTIONAL);
+    sun->SetType(KQ7::SLight::LT_DIRECTIONAL);
     KQ7::SLight* own = scene->CreateLight("own");
     own->SetShadowFarDistance(7);
     Ogre::SceneManager* manager = scene->GetOgreScenePointer();

@@ -306,8 +306,8 @@ SNode* SScene::CreateNodeWithUniqueName(const std::string& prefix) {
   return CreateNode(prefix + std::to_string(nodes.size()));
 }
 
-SLineEntity* SScene::CreateLineEntity(const std::string& name, const bool& first, const bool& second) {
-  return createNode<SLineEntity>(name, this, name, first, second);
+SLineEntity* SScene::CreateLineEntity(const std::string& name, const bool& dashed, const bool& noDepth) {
+  return createNode<SLineEntity>(name, this, name, dashed, noDepth);
 }
 
 SParticleSystem* SScene::CreateParticleSystem(const std::string& name, const std::string& particleTemplate) {

@@ -101,7 +101,7 @@ class SScene : public SData {
   // Node factories.
   SNode* CreateNode(const std::string& name);
   SNode* CreateNodeWithUniqueName(const std::string& prefix);
-  SLineEntity* CreateLineEntity(const std::string& name, const bool& first, const bool& second);
+  SLineEntity* CreateLineEntity(const std::string& name, const bool& dashed, const bool& noDepth);
   SParticleSystem* CreateParticleSystem(const std::string& name, const std::string& particleTemplate);
   SLight* CreateLight(const std::string& name);
   SCamera* CreateCamera(const std::string& name);
