@@ -18,24 +18,14 @@ namespace {
 
 ZelmLogEventsListener* listener = nullptr;
 
-// Record fields of the log object: its channel, and slot 0's function and user value.
-constexpr int32_t CHANNEL_FIELD = 1;
-constexpr int32_t FUNCTION_FIELD = 7;
-constexpr int32_t USER_FIELD = 8;
-
 int KQ7CbLogs(Mmachine* m) {
   const int32_t level = ww->MMpull(m);
-  const int32_t user = ww->MMpull(m);
-  const int32_t function = ww->MMpull(m);
+  // Channel, function and user value stay on the stack, where a collection keeps them current, while
+  // the object may be made.
+  const bool delivering = ww->MMget(m, 1) != NIL;
   SRoot* root = SRoot::getSingletonPtr();
-  if (ww->MMget(m, 0) == NIL || !root) return leaveResult(m, 1, NIL);
-  const int32_t base = ww->MMgetPP(m);
-  // The function and user value wait on the stack while the object may be made.
-  if (ww->MMpush(m, function) || ww->MMpush(m, user)) {
-    ww->MMsetPP(m, base);
-    ww->MMset(m, 0, NIL);
-    return -1;
-  }
+  if (ww->MMget(m, 2) == NIL || !root) return leaveResult(m, 3, NIL);
+  const int32_t base = ww->MMgetPP(m) + 2;
   const int32_t record = ww->OBJfindTH(m, KQ7LOGS, reinterpret_cast<intptr_t>(root));
   if (record >= 0) {
     ww->MMset(m, 2, ww->MMfetch(m, record, 0));
@@ -55,7 +45,7 @@ int KQ7CbLogs(Mmachine* m) {
   // 1 trivial ... 4 critical; a NIL level is the normal one.
   const int mask = level == NIL ? Ogre::LML_NORMAL : std::min(std::max(intArg(level), 1), 4);
   root->SetLogMask(static_cast<Ogre::LogMessageLevel>(mask));
-  root->SetLogEnable(function != NIL);
+  root->SetLogEnable(delivering);
   if (const int k = ww->OBJaddreflex(m, KQ7LOGS, 0)) return k;
   ww->MMset(m, 0, ITOO(1));
   return 0;
@@ -76,15 +66,12 @@ void ZelmLogEventsListener::messageLogged(const std::string& line) {
 int getLogCallback(Mmachine* m, intptr_t root, intptr_t copy) {
   std::unique_ptr<char, decltype(&std::free)> line(reinterpret_cast<char*>(copy), &std::free);
   if (!root || !line) return -1;
-  const int32_t record = ww->OBJfindTH(m, KQ7LOGS, root);
-  if (record < 0 || ww->MMfetch(m, record, FUNCTION_FIELD) == NIL) return -1;
-  const int32_t channel = ww->MMfetch(m, record, CHANNEL_FIELD);
-  ww->MMsetglobal(m, 0, channel);
-  // The reflex call's four places: channel, function, the line where the object would stand, user.
-  if (ww->MMpush(m, channel) || ww->MMpush(m, ww->MMfetch(m, record, FUNCTION_FIELD))) return -1;
+  // The kernel pushes channel, function, object and user value with the record held in place; the
+  // function takes the line where the object stands.
+  if (ww->OBJbeginreflex(m, KQ7LOGS, root, 0)) return -1;
   if (zelm::pushString(m, line.get())) return -1;
-  const int32_t again = ww->OBJfindTH(m, KQ7LOGS, root);
-  if (again < 0 || ww->MMpush(m, ww->MMfetch(m, again, USER_FIELD))) return -1;
+  ww->MMset(m, 2, ww->MMget(m, 0));
+  ww->MMpull(m);
   line.reset();
   return ww->OBJcallreflex(m, 0);
 }

@@ -193,14 +193,23 @@ class ViewportNativesTest : public EngineTest {
     return out;
   }
   KQ7::SViewPort* viewportOf(const std::string& name) { return zelm::objectOf<KQ7::SViewPort>(m, value(name)); }
-  // The messages the expression logs when it runs, after those of its compilation.
+  // The messages the expression logs when it runs, after those of its compilation; the collector's
+  // own lines (a collection before every allocation writes three) are not the native's.
   std::vector<std::string> logs(const std::string& expression, int32_t* answer = nullptr) {
     const int32_t v = value(expression);
     if (answer) *answer = v;
     const std::vector<std::string> all = log->messages();
     auto from = all.end();
     while (from != all.begin() && (from - 1)->rfind("Loading complete", 0) != 0) from--;
-    return std::vector<std::string>(from, all.end());
+    std::vector<std::string> lines;
+    for (auto it = from; it != all.end(); ++it) {
+      const size_t start = it->find_first_not_of('\n');
+      const std::string text = start == std::string::npos ? *it : it->substr(start);
+      if (text.rfind("pp : ", 0) != 0 && text.rfind("debut GC : ", 0) != 0 && text.rfind("GC end : ", 0) != 0) {
+        lines.push_back(*it);
+      }
+    }
+    return lines;
   }
   // Each channel of the pixel within 2 of the colour.
   ::testing::AssertionResult shows(int x, int y, int r, int g, int b) {

@@ -67,8 +67,8 @@ void jpegWarning(j_common_ptr) {}
 
 void jpegScans(j_common_ptr c) {
   JpegReading* r = reinterpret_cast<JpegReading*>(c);
-  const std::string reason = zelm::jpegStopReason(r->cinfo.input_scan_number);
-  if (reason.empty()) return;
+  const char* reason = zelm::jpegStopReason(r->cinfo.input_scan_number);
+  if (!reason) return;
   *r->reason = reason;
   longjmp(r->jump, 1);
 }

@@ -16,10 +16,11 @@ constexpr int64_t DEFAULT_MAX_PIXELS = int64_t(64) << 20;
 
 }  // namespace
 
-std::string jpegStopReason(int scanNumber) {
+const char* jpegStopReason(int scanNumber) {
+  static const std::string tooManyScans =
+      "a progressive JPEG of more than " + std::to_string(JPEG_MAX_SCANS) + " scans";
   if (machineClosing()) return "the machine is closing";
-  if (scanNumber <= JPEG_MAX_SCANS) return "";
-  return "a progressive JPEG of more than " + std::to_string(JPEG_MAX_SCANS) + " scans";
+  return scanNumber <= JPEG_MAX_SCANS ? nullptr : tooManyScans.c_str();
 }
 
 int64_t imageMaxPixels() {

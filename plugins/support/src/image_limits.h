@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "plugin_kernel.h"
 
@@ -13,9 +12,10 @@ namespace zelm {
 // A progressive JPEG of more scans holds the VM thread for a pass over the whole picture each.
 constexpr int JPEG_MAX_SCANS = 1000;
 
-// Why a JPEG decoding must stop where it is, or empty: past JPEG_MAX_SCANS scans, or the program
-// was asked to end (a large picture decodes for a while, and SIGTERM must not wait for it).
-std::string jpegStopReason(int scanNumber);
+// Why a JPEG decoding must stop where it is, or null: past JPEG_MAX_SCANS scans, or the program was
+// asked to end (a large picture decodes for a while, and SIGTERM must not wait for it). The text
+// lives on, since the decoder leaves by longjmp, past any destructor.
+const char* jpegStopReason(int scanNumber);
 
 // The largest image a decoder makes, in pixels.
 int64_t imageMaxPixels();

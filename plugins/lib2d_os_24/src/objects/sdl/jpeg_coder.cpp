@@ -44,9 +44,9 @@ bool failStep(JpegDecoder& d) {
 // whole picture, so their number is bounded, and a program asked to end does not wait for the rest.
 void boundDecoding(j_common_ptr c) {
   JpegDecoder* d = reinterpret_cast<JpegDecoder*>(c);
-  const std::string reason = zelm::jpegStopReason(d->cinfo.input_scan_number);
-  if (reason.empty()) return;
-  zelm::logRefusal(d->native, reason.c_str());
+  const char* reason = zelm::jpegStopReason(d->cinfo.input_scan_number);
+  if (!reason) return;
+  zelm::logRefusal(d->native, reason);
   d->refused = true;
   longjmp(d->errors.jump, 1);
 }
