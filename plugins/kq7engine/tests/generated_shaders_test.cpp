@@ -23,7 +23,7 @@ struct Unit {
   const char* texture;
 };
 
-void addUnits(Ogre::Pass* pass, std::initializer_list<Unit> units) {
+void addUnits(Ogre::Pass* pass, const std::vector<Unit>& units) {
   for (const Unit& u : units) {
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
     unit->setName(u.name);
@@ -106,11 +106,12 @@ TEST_F(GeneratedShadersTest, VariantNamesAndFeatureMasks) {
     std::string vertex;
     Ogre::uint32 mask;
   };
-  const auto lit = [](std::initializer_list<Unit> units) {
-    return [units](Ogre::Pass* p) { addUnits(p, units); };
+  // The units are copied into each preparation: an initializer list's array ends with its expression.
+  const auto lit = [](std::initializer_list<Unit> list) {
+    return [units = std::vector<Unit>(list)](Ogre::Pass* p) { addUnits(p, units); };
   };
-  const auto unlit = [](std::initializer_list<Unit> units) {
-    return [units](Ogre::Pass* p) {
+  const auto unlit = [](std::initializer_list<Unit> list) {
+    return [units = std::vector<Unit>(list)](Ogre::Pass* p) {
       p->setLightingEnabled(false);
       addUnits(p, units);
     };
@@ -154,7 +155,9 @@ TEST_F(GeneratedShadersTest, EveryKindOfPassGetsProgramsThatCompile) {
     const char* label;
     std::function<void(Ogre::Pass*)> prepare;
   };
-  const auto units = [](std::initializer_list<Unit> list) { return [list](Ogre::Pass* p) { addUnits(p, list); }; };
+  const auto units = [](std::initializer_list<Unit> list) {
+    return [copy = std::vector<Unit>(list)](Ogre::Pass* p) { addUnits(p, copy); };
+  };
   const std::vector<Kind> maps = {
       {"none", [](Ogre::Pass*) {}},
       {"ambient", units({{"ambient", 0, false, nullptr}})},

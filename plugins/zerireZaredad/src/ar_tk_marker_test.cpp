@@ -272,8 +272,12 @@ TEST_F(ArTkSaving, ASaveKilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(saving.SaveData(path) ? 0 : 1);
-    std::this_thread::sleep_for(saveTime * static_cast<int>(random() % 200) / 100);
-    kill(child, SIGKILL);
+    // Every tenth save runs to its end, however much slower the child is than the timed save (the
+    // sanitizer build's is).
+    if (run % 10 != 9) {
+      std::this_thread::sleep_for(saveTime * static_cast<int>(random() % 200) / 100);
+      kill(child, SIGKILL);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     finished += WIFEXITED(status);
