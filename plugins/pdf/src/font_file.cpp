@@ -123,7 +123,9 @@ class FontTables {
     if (!checkLocations(glyphs, locFormat == 1)) {
       return fail(reason, "the font's loca table points outside its glyf table");
     }
-    if (!checkCharacterMaps()) return fail(reason, "the font's cmap table points past its end");
+    if (!checkCharacterMaps(glyphs)) {
+      return fail(reason, "the font's cmap table points past its end or past its glyphs");
+    }
     if (!checkNames()) return fail(reason, "the font's name table points past its end");
     return true;
   }
@@ -159,7 +161,7 @@ class FontTables {
   }
 
   // The subtables of cmap inside it; a format 4 one with its four arrays inside its own length.
-  bool checkCharacterMaps() const {
+  bool checkCharacterMaps(uint32_t glyphs) const {
     const Table& cmap = table(tag("cmap"));
     uint32_t count;
     if (!field16(tag("cmap"), 2, count) || 4 + uint64_t(count) * 8 > cmap.length) return false;
@@ -171,7 +173,7 @@ class FontTables {
       if (!font_.u16(sub + 2, length) || uint64_t(offset) + length > cmap.length || !font_.u16(sub + 6, doubled)) {
         return false;
       }
-      if (doubled % 2 != 0 || 16 + uint64_t(doubled) * 4 > length || !segmentsInside(sub, length, doubled / 2)) {
+      if (doubled % 2 != 0 || 16 + uint64_t(doubled) * 4 > length || !segmentsInside(sub, length, doubled / 2, glyphs)) {
         return false;
       }
     }
@@ -179,18 +181,34 @@ class FontTables {
   }
 
   // libharu finds a character's glyph in the glyph index array from a segment's range offset
-  // without a bound: every character of every segment must land inside the array.
-  bool segmentsInside(size_t sub, uint32_t length, uint32_t segments) const {
+  // without a bound, and indexes its glyph tables by the glyph it finds without one either: every
+  // character of every segment must land inside the array and give a glyph below numGlyphs. The
+  // segments ascend without overlapping, so that the characters looked at number 65,536 at most.
+  bool segmentsInside(size_t sub, uint32_t length, uint32_t segments, uint32_t glyphs) const {
     const int64_t glyphIds = (int64_t(length) - 16 - int64_t(segments) * 8) / 2;
+    int64_t previousEnd = -1;
     for (uint32_t i = 0; i < segments; i++) {
-      uint32_t end, start, rangeOffset;
+      uint32_t end, start, delta, rangeOffset;
       if (!font_.u16(sub + 14 + 2 * i, end) || !font_.u16(sub + 16 + 2 * (segments + i), start) ||
-          !font_.u16(sub + 16 + 2 * (3 * segments + i), rangeOffset) || start > end) {
+          !font_.u16(sub + 16 + 2 * (2 * segments + i), delta) ||
+          !font_.u16(sub + 16 + 2 * (3 * segments + i), rangeOffset) || start > end || int64_t(start) <= previousEnd) {
         return false;
       }
-      if (rangeOffset == 0) continue;
+      previousEnd = end;
+      if (rangeOffset == 0) {
+        for (uint32_t c = start; c <= end; c++) {
+          if (((c + delta) & 0xFFFF) >= glyphs) return false;
+        }
+        continue;
+      }
       int64_t first = int64_t(rangeOffset / 2) - (segments - i);
       if (first < 0 || first + (end - start) >= glyphIds) return false;
+      const size_t array = sub + 16 + 2 * (3 * segments + i) + rangeOffset;
+      for (uint32_t c = start; c <= end; c++) {
+        uint32_t glyph;
+        if (!font_.u16(array + 2 * (c - start), glyph)) return false;
+        if (glyph != 0 && ((glyph + delta) & 0xFFFF) >= glyphs) return false;
+      }
     }
     return true;
   }
