@@ -103,10 +103,12 @@ class SkyTest : public EngineTest {
       node->lookAt(direction * 100.0f, Ogre::Node::TS_WORLD, Ogre::Vector3::NEGATIVE_UNIT_Z);
     }
   }
-  // The sky at the date, shown for two frames.
+  // The sky at the date, shown for two frames. The clock is paused, so that the stars' twinkle,
+  // which follows the frames' real durations, holds still and the frames repeat.
   void showAt(const KQ7::SDateTime& date) {
     KQ7::SEnvironment* env = environment();
     env->SetTimeSpeedFactor(0);
+    env->SetPaused(true);
     env->SetSkyEnable(true);
     env->SetEnable(true);
     env->SetDateTime(date);
