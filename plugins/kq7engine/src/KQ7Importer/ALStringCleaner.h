@@ -20,7 +20,16 @@ class ALStringCleaner {
   static std::string cleanSpaces(std::string name, bool replace, char replacement);
   // The counter's decimal text, then the counter advanced.
   static std::string getUID();
+  // The identifier the next getUID hands out, the counter left as it is.
+  static std::string curentUID();
+  // The counter's value, then the counter advanced.
+  static int getFirstID();
   static void resetUID() { uids = 0; }
+
+  // Latin-1 text as UTF-8: every byte from 0x80 up becomes two bytes, whatever the text held.
+  static std::string to_utf8(const std::string& latin1);
+  // Whether the bytes form well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+  static bool isUtf8(const std::string& text);
 
   static bool invalidASCIIChar(char c);
   static bool invalidCharA(char c);

@@ -1,0 +1,69 @@
+// The meshes of one Assimp node made one OGRE mesh (KQ7::ALMesh), each Assimp mesh a sub-mesh:
+// the name, the vertex layout, 16- or 32-bit indices, bounds, sub-mesh materials and the re-posing
+// of skinned geometry. The node importer makes one per mesh node and asks it for an entity.
+#pragma once
+
+#include "KQ7Prerequisites.h"
+
+#include <assimp/vector3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct aiMesh;
+struct aiNode;
+
+namespace KQ7 {
+
+class ALScene;
+class SEntity;
+
+class ALMesh {
+ public:
+  ALMesh(aiNode* node, ALScene* scene);
+  // Takes the mesh out of OGRE's manager: its entity keeps it, and its name is free again.
+  ~ALMesh();
+  ALMesh(const ALMesh&) = delete;
+  ALMesh& operator=(const ALMesh&) = delete;
+
+  // The mesh's name: the node's (without an IFC identifier), the scene's for a nameless node, the
+  // scene's and the node's for a one-letter node of a one-mesh model; cleaned, with an identifier.
+  std::string getMeshName() const { return mMeshName; }
+  // Builds the mesh; empty when OGRE refuses it (a mesh of that name exists in the group).
+  Ogre::MeshPtr generateMesh();
+  void generateSubMesh(Ogre::MeshPtr mesh);
+  void makeIndexBuffer(const aiMesh* mesh, Ogre::SubMesh* subMesh);
+  // Positions and normals come from `positions` and `normals`: the mesh's own or re-posed copies.
+  void makeVertexBuffer(const aiMesh* mesh, Ogre::SubMesh* subMesh, const aiVector3D* positions,
+                        const aiVector3D* normals);
+  void updateBounds(const Ogre::Vector3& point);
+  // The entity of the built mesh in the target scene; null when the mesh could not be made.
+  SEntity* load();
+
+  const Ogre::AxisAlignedBox& getBounds() const { return mBounds; }
+  float getRadius() const { return mRadius; }
+  int findSubMeshIndexByMeshPointer(const aiMesh* mesh) const;
+
+  // A mesh of points (one index per face) rather than of triangles: no face of three indices.
+  static bool isPointMesh(const aiMesh* mesh);
+
+ private:
+  std::string makeMeshName();
+  // The mesh's positions and normals in the node's current pose, its bones' weights applied.
+  void reposeSkinnedGeometry(const aiMesh* mesh, std::vector<aiVector3D>& positions,
+                             std::vector<aiVector3D>& normals) const;
+  void setSubMeshMaterial(const aiMesh* mesh, Ogre::SubMesh* subMesh) const;
+
+  Ogre::AxisAlignedBox mBounds;
+  float mRadius = 0.0f;
+  aiNode* mNode;
+  ALScene* mScene;
+  Ogre::MeshPtr mMesh;
+  std::string mMeshName;
+  std::map<const aiMesh*, int> mSubMeshIndexByMesh;
+  std::map<std::string, const aiMesh*> mMeshByName;
+  std::map<int, bool> mSubMeshShared;
+};
+
+}  // namespace KQ7

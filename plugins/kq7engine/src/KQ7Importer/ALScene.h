@@ -1,0 +1,92 @@
+// The imported model as every importer worker sees it (KQ7::ALScene): the Assimp scene, the
+// caller's context and the tables the workers share. The loader builds one per import and asks it
+// to load the model into a live scene; the node, mesh and material workers read it.
+#pragma once
+
+#include "KQ7Prerequisites.h"
+
+#include <assimp/matrix4x4.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct aiCamera;
+struct aiLight;
+struct aiNode;
+struct aiScene;
+
+namespace KQ7 {
+
+class ALSceneLoader;
+class SMaterial;
+class SNode;
+class SScene;
+
+class ALScene {
+ public:
+  // One skeleton made for the imported model, removed from OGRE's manager with the scene.
+  struct SharedSkeletonInfo {
+    Ogre::SkeletonPtr skeleton;
+  };
+
+  ALScene() = default;
+  ALScene(ALSceneLoader* loader, SScene* scene, std::string resourceGroup, const aiScene* aiScene,
+          SNode* parentNode, const std::string& sceneName, bool loaderMode);
+  ALScene(const ALScene&) = default;
+  ALScene& operator=(const ALScene&) = default;
+  ~ALScene();
+
+  // Creates the model's objects in the target scene, appending them to the lists in creation
+  // order; false only when there is no Assimp scene.
+  bool load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& materials);
+  // Breadth-first over the node tree: each node that becomes an object takes its children.
+  bool loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
+                 std::vector<SNode*>& nodes);
+
+  // Per Assimp material, whether a mesh with vertex colours uses it.
+  std::vector<bool> vertexColourMarks() const;
+
+  SScene* getSScene() const { return mSScene; }
+  const aiScene* getAiScene() const { return mAiScene; }
+  ALSceneLoader* getLoader() const { return mLoader; }
+  bool IsLoaderModeEnable() const { return mLoaderMode; }
+  std::string getRessourceGroup() const { return mRessourceGroup; }
+  std::string getRessourcePath() const { return mRessourcePath; }
+  std::string getSceneName() const { return mSceneName; }
+  std::vector<std::string> getMaterialNames() const { return mMaterialNames; }
+
+  // The node's transformation relative to `ancestor` (the root node when null), whose own
+  // transformation is left out.
+  aiMatrix4x4 getFullTransform(const aiNode* node, const aiNode* ancestor = nullptr) const;
+  bool isBone(const aiNode* node) const;
+  bool haveMeshInHierarchy(const aiNode* node) const;
+  bool isSceneDependent(const aiNode* node) const;
+
+  // One engine texture per source image: the first name recorded for a path stays.
+  bool addTextureRef(std::string textureName, std::string sourcePath);
+  std::string getTextureRef(const std::string& sourcePath) const;
+
+  // `name` when no node of the target scene bears it (followed by the scene's node count when
+  // `withNodeCount`, as the scene's unique names are), else the first of `base` followed by the
+  // next identifiers that is free: a model imported twice into one scene makes a second copy.
+  std::string freeNodeName(std::string name, const std::string& base, bool withNodeCount) const;
+
+ private:
+  std::map<std::string, SharedSkeletonInfo> mSharedSkeletons;
+  const aiScene* mAiScene = nullptr;
+  ALSceneLoader* mLoader = nullptr;
+  SScene* mSScene = nullptr;
+  bool mLoaderMode = false;
+  std::string mRessourceGroup;
+  std::string mRessourcePath;
+  std::string mSceneName;
+  std::vector<std::string> mMaterialNames;
+  std::set<std::string> mBoneNames;
+  SNode* mParentNode = nullptr;
+  std::unordered_map<std::string, std::string> mTextureRefs;
+};
+
+}  // namespace KQ7

@@ -1,0 +1,74 @@
+// The model importer's front (KQ7::ALSceneLoader): the Assimp importer, its settings from the
+// caller's flag word, the checked read of one model file, and the live load or the conversion of
+// it. A scene native makes one per call, calls loadFile or convertFile once and destroys it.
+#pragma once
+
+#include <assimp/Importer.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ALScene.h"
+
+namespace KQ7 {
+
+class SMaterial;
+class SNode;
+class SScene;
+
+class ALSceneLoader {
+ public:
+  // Bits of the flag word that choose post-processing steps; the others are read by the writers.
+  enum Flag : unsigned int {
+    SPLIT_LARGE_MESHES = 1,
+    GEN_SMOOTH_NORMALS = 2,
+    OPTIMIZE_MESHES = 4,
+    OPTIMIZE_SCENEGRAPH = 8,
+  };
+
+  // Live load into `scene`.
+  ALSceneLoader(SScene* scene, std::string filePath, std::string resourceGroup, unsigned int flags, float scale);
+  // Conversion into files.
+  ALSceneLoader(std::string filePath, std::string resourceGroup, unsigned int flags, float scale);
+  ALSceneLoader(const ALSceneLoader&) = delete;
+  ALSceneLoader& operator=(const ALSceneLoader&) = delete;
+
+  // The model's nodes, lights and meshes under `parent` (the scene's root when null), appended to
+  // `nodes` in creation order. No exception leaves it: after one, true when some node was made.
+  bool loadFile(const std::string& sceneName, SNode* parent, std::vector<SNode*>& nodes,
+                std::vector<SMaterial*>& materials);
+  // Reads the model and prepares the output tree; false, with nothing written, for a model that
+  // cannot be read.
+  bool convertFile(std::filesystem::path outputDirectory, const std::string& sceneName);
+  std::filesystem::path getFilePath() const { return mFilePath; }
+  unsigned int getFlags() const { return mFlags; }
+  unsigned int getPostProcessSteps() const { return mPostProcessSteps; }
+  float getScale() const { return mScale; }
+
+  // Sets the importer's properties; the step word for the read (`notPly` false for ".ply" files).
+  unsigned int applyImporterSettings(Assimp::Importer& importer, bool notPly);
+  // The output directory with its "textures", "meshes" and "materials" folders.
+  void createDirectory(const std::filesystem::path& directory);
+  // The model read raw, checked, then post-processed; null (and logged) when any of it fails.
+  const aiScene* readFile();
+  // Whether the model file's extension is ".ply" in any letter case.
+  bool isPly() const;
+  // The file name handed to Assimp: the bytes as given, or their UTF-8 form when only that exists.
+  std::string assimpPath() const;
+
+ private:
+  static unsigned int stepsOf(unsigned int flags);
+  void logAssimpError() const;
+
+  Assimp::Importer mImporter;
+  ALScene mImportedScene;
+  SScene* mTargetScene = nullptr;
+  std::string mFilePath;
+  std::string mResourceGroup;
+  float mScale;
+  unsigned int mFlags;
+  unsigned int mPostProcessSteps;
+};
+
+}  // namespace KQ7
