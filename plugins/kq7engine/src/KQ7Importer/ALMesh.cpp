@@ -97,12 +97,16 @@ Ogre::MeshPtr ALMesh::generateMesh() {
     bounds.merge(mBounds.getMinimum());
     bounds.merge(mBounds.getMaximum());
   }
-  try {
-    unsigned short source = 0, index = 0;
-    if (!mMesh->suggestTangentVectorBuildParams(Ogre::VES_TANGENT, source, index))
-      mMesh->buildTangentVectors(Ogre::VES_TANGENT, source, index, false, false, false);
-  } catch (const Ogre::Exception&) {
-    // A mesh without texture coordinates of its own or without triangles has no tangent space.
+  // OGRE's tangent builder leaves the buffers locked when it gives up (a sub-mesh without normals
+  // or triangles): such meshes are not given to it, and buffers it left locked are let go.
+  if (hasTangentSpaceInput()) {
+    try {
+      unsigned short source = 0, index = 0;
+      if (!mMesh->suggestTangentVectorBuildParams(Ogre::VES_TANGENT, source, index))
+        mMesh->buildTangentVectors(Ogre::VES_TANGENT, source, index, false, false, false);
+    } catch (const Ogre::Exception&) {
+      unlockBuffers();
+    }
   }
   root->SetLogEnable(logging);
   mMesh->_setBounds(bounds, false);
@@ -118,6 +122,25 @@ Ogre::MeshPtr ALMesh::generateMesh() {
     data->removeUnusedBuffers();
   }
   return mMesh;
+}
+
+bool ALMesh::hasTangentSpaceInput() const {
+  for (Ogre::SubMesh* subMesh : mMesh->getSubMeshes()) {
+    const Ogre::VertexData* data = subMesh->vertexData;
+    if (subMesh->operationType != Ogre::RenderOperation::OT_TRIANGLE_LIST || !data || data->vertexCount == 0 ||
+        !subMesh->indexData->indexBuffer || !data->vertexDeclaration->findElementBySemantic(Ogre::VES_NORMAL))
+      return false;
+  }
+  return mMesh->getNumSubMeshes() > 0;
+}
+
+void ALMesh::unlockBuffers() const {
+  for (Ogre::SubMesh* subMesh : mMesh->getSubMeshes()) {
+    for (const auto& binding : subMesh->vertexData->vertexBufferBinding->getBindings())
+      if (binding.second->isLocked()) binding.second->unlock();
+    if (subMesh->indexData->indexBuffer && subMesh->indexData->indexBuffer->isLocked())
+      subMesh->indexData->indexBuffer->unlock();
+  }
 }
 
 void ALMesh::generateSubMesh(Ogre::MeshPtr mesh) {

@@ -54,6 +54,9 @@ class ALMesh {
   void reposeSkinnedGeometry(const aiMesh* mesh, std::vector<aiVector3D>& positions,
                              std::vector<aiVector3D>& normals) const;
   void setSubMeshMaterial(const aiMesh* mesh, Ogre::SubMesh* subMesh) const;
+  // Every sub-mesh a triangle list with normals, which OGRE's tangent builder needs.
+  bool hasTangentSpaceInput() const;
+  void unlockBuffers() const;
 
   Ogre::AxisAlignedBox mBounds;
   float mRadius = 0.0f;

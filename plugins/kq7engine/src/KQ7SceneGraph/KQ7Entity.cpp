@@ -193,7 +193,9 @@ SEntity::~SEntity() {
     const Ogre::ResourceHandle handle = mesh->getHandle();
     if (mesh->isLoaded()) mesh->unload();
     mesh.reset();
-    meshes.remove(handle);
+    // A mesh built for the entity may have left the manager already (the importer frees its
+    // names that way); its handle is never given to another mesh.
+    if (meshes.getByHandle(handle)) meshes.remove(handle);
   }
   mesh.reset();
   entity = nullptr;
