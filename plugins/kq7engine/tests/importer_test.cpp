@@ -549,7 +549,10 @@ TEST_F(ImporterTest, TestModelsGiveTheCountsAssimpGives) {
   for (const char* name : COUNTED_MODELS) {
     SCOPED_TRACE(name);
     const std::string path = MODELS + name;
-    const Counts info{static_cast<size_t>(assimpInfo(path, "Vertices")), static_cast<size_t>(assimpInfo(path, "Faces"))};
+    const long vertices = assimpInfo(path, "Vertices"), faces = assimpInfo(path, "Faces");
+    ASSERT_GT(vertices, 0);
+    ASSERT_GT(faces, 0);
+    const Counts info{static_cast<size_t>(vertices), static_cast<size_t>(faces)};
     onVm([&] {
       bool ok = false;
       const std::vector<KQ7::SNode*> optimised = loadFile(path, KQ7::ALSceneLoader::OPTIMIZE_MESHES, &ok);
@@ -668,6 +671,104 @@ TEST_F(ImporterTest, AModelLoadedTwiceGivesTwoCopies) {
       EXPECT_EQ(entityCounts(first), entityCounts(second));
     }
   });
+}
+
+
+// The model's triangles in world space, from Assimp's own read with the loader's steps: each node's
+// meshes under the node's transformation and every ancestor's, the root's included.
+std::vector<aiVector3D> worldTriangles(const aiScene* scene) {
+  std::vector<aiVector3D> corners;
+  std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending{{scene->mRootNode, scene->mRootNode->mTransformation}};
+  while (!pending.empty()) {
+    const auto [node, world] = pending.back();
+    pending.pop_back();
+    for (unsigned int i = 0; i < node->mNumMeshes; i++) {
+      const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
+      for (unsigned int f = 0; f < mesh->mNumFaces; f++) {
+        if (mesh->mFaces[f].mNumIndices != 3) continue;
+        for (unsigned int k = 0; k < 3; k++) corners.push_back(world * mesh->mVertices[mesh->mFaces[f].mIndices[k]]);
+      }
+    }
+    for (unsigned int c = 0; c < node->mNumChildren; c++)
+      pending.emplace_back(node->mChildren[c], world * node->mChildren[c]->mTransformation);
+  }
+  return corners;
+}
+
+// White triangles on black, both faces, a pixel lit when its centre is inside; written as a PPM.
+void rasterise(const std::vector<aiVector3D>& corners, const Ogre::Matrix4& viewProjection, int size,
+               const std::string& file) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * 3, 0);
+  auto project = [&](const aiVector3D& p) {
+    const Ogre::Vector3 ndc = viewProjection * Ogre::Vector3(p.x, p.y, p.z);
+    return Ogre::Vector2((ndc.x + 1) * 0.5f * size, (1 - ndc.y) * 0.5f * size);
+  };
+  for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+    const Ogre::Vector2 a = project(corners[t]), b = project(corners[t + 1]), c = project(corners[t + 2]);
+    const float area = (b - a).crossProduct(c - a);
+    if (area == 0) continue;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(size - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(size - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    for (int y = y0; y <= y1; y++) {
+      for (int x = x0; x <= x1; x++) {
+        const Ogre::Vector2 p(x + 0.5f, y + 0.5f);
+        const float u = (b - a).crossProduct(p - a) / area, v = (c - b).crossProduct(p - b) / area,
+                    w = (a - c).crossProduct(p - c) / area;
+        if (u >= 0 && v >= 0 && w >= 0) std::fill_n(&pixels[(static_cast<size_t>(y) * size + x) * 3], 3, 255);
+      }
+    }
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << size << " " << size << "\n255\n";
+  out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+}
+
+TEST_F(ImporterTest, DrawnModelsCoverTheSilhouetteOfAssimpsTriangles) {
+  constexpr int SIZE = 160;
+  for (const char* name : {"Collada/duck.dae", "FBX/spider.fbx"}) {
+    SCOPED_TRACE(name);
+    const std::string path = MODELS + name;
+    const std::string stem = std::filesystem::path(path).stem().string();
+    onVm([&] {
+      KQ7::SWindow* window = makeRenderWindow(SIZE, SIZE, stem);
+      KQ7::ALSceneLoader settings(path, GROUP, 0, 1.0f);
+      Assimp::Importer importer;
+      const aiScene* own = importer.ReadFile(path, settings.applyImporterSettings(importer, true));
+      ASSERT_NE(own, nullptr);
+      const std::vector<aiVector3D> corners = worldTriangles(own);
+      ASSERT_FALSE(corners.empty());
+      Ogre::AxisAlignedBox box;
+      for (const aiVector3D& p : corners) box.merge(Ogre::Vector3(p.x, p.y, p.z));
+
+      const std::vector<KQ7::SNode*> nodes = loadFile(path, 0);
+      for (KQ7::SNode* node : nodes)
+        if (auto* entity = dynamic_cast<KQ7::SEntity*>(node)) entity->getOgreEntityPointer()->setMaterialName("BaseWhiteNoLighting");
+      Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+      Ogre::Camera* camera = manager->createCamera(stem + "Eye");
+      camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+      const float extent = std::max(box.getSize().x, box.getSize().y) * 1.2f;
+      camera->setAspectRatio(1);
+      camera->setOrthoWindow(extent, extent);
+      camera->setNearClipDistance(1);
+      camera->setFarClipDistance(box.getSize().z + 20);
+      KQ7::SNode* eye = scene->CreateNode(stem + "EyeNode");
+      eye->GetOgreSceneNodePointer()->attachObject(camera);
+      eye->SetPosition(box.getCenter() + Ogre::Vector3(0, 0, box.getHalfSize().z + 10));
+      Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+      viewport->setBackgroundColour(Ogre::ColourValue::Black);
+      for (int i = 0; i < 2; i++) root().Update();
+
+      const std::string drawn = ::testing::TempDir() + "importer_" + stem + ".png";
+      const std::string expected = ::testing::TempDir() + "importer_" + stem + "_assimp.ppm";
+      window->WriteContentsToFile(drawn);
+      rasterise(corners, camera->getProjectionMatrix() * camera->getViewMatrix(), SIZE, expected);
+      FrameTolerance tolerance;
+      tolerance.sharePercent = 1.0;
+      EXPECT_TRUE(framesMatch(drawn, expected, tolerance));
+    });
+  }
 }
 
 }  // namespace
