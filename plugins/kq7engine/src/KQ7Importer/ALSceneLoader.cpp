@@ -101,7 +101,14 @@ const aiScene* ALSceneLoader::readFile() {
   const unsigned int steps = applyImporterSettings(mImporter, !isPly());
   // Assimp's steps trust the structure a reader made (a face without indices aborts the
   // triangulation), so the raw scene is checked before any step runs.
-  if (!mImporter.ReadFile(assimpPath(), 0)) {
+  // Assimp opens a directory as if it were a file and reads what it never filled.
+  const std::string path = assimpPath();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    ALLog::detail("ALSceneLoader : %s : no such file\n", mFilePath.c_str());
+    return nullptr;
+  }
+  if (!mImporter.ReadFile(path, 0)) {
     logAssimpError();
     return nullptr;
   }
