@@ -189,23 +189,24 @@ class ImporterTest : public EngineTest {
 TEST_F(ImporterTest, NodesTakeTheirNamesKindsAndLocalTransforms) {
   onVm([&] {
     Model model("Scene Root");
-    model.meshes({triangle("m")});
+    model.meshes({triangle("m/../\x02x")});
     model.root()->mTransformation = translation(0, 0, 5);
     aiNode* body = model.node(model.root(), "My Body", {0}, translation(1, 0, 0));
     model.node(body, "Ifc1234" + std::string(22, 'x'), {}, scaling(2));
-    model.node(model.root(), "IfcDoor12", {});
+    model.node(model.root(), "IfcDoor123", {});
     model.node(model.root(), "a/../b\x01\x7f c");
     const std::vector<KQ7::SNode*> nodes = load(model);
     // The root first, then each level: the root's children, then the body's. Each node takes an
     // identifier (the mesh node one more for its mesh, one for its sub-mesh); plain nodes are
     // followed by the scene's node count.
     EXPECT_EQ(namesOf(nodes),
-              (std::vector<std::string>{"Scene_Root01", "My_Body2", "IfcDoor1243", "a..b_c54", "Ifc123465"}));
+              (std::vector<std::string>{"Scene_Root01", "My_Body2", "IfcDoor12343", "a..b_c54", "Ifc123465"}));
     ASSERT_EQ(nodes.size(), 5u);
     EXPECT_EQ(nodes[0]->GetParentSceneNode(), parent);
     for (size_t i = 1; i < 4; i++) EXPECT_EQ(nodes[i]->GetParentSceneNode(), nodes[0]);
     EXPECT_EQ(nodes[4]->GetParentSceneNode(), nodes[1]);
     EXPECT_EQ(nodes[1]->GetNodeType(), KQ7::SNode::TYPE_ENTITY);
+    EXPECT_EQ(meshOf(nodes[1])->getSubMeshNameMap().count("m..x3"), 1u);
     EXPECT_EQ(nodes[2]->GetNodeType(), KQ7::SNode::TYPE_NODE);
     // The root keeps its transformation, and the levels below add their own.
     EXPECT_EQ(nodes[0]->GetPosition(), Ogre::Vector3(0, 0, 5));
@@ -214,6 +215,42 @@ TEST_F(ImporterTest, NodesTakeTheirNamesKindsAndLocalTransforms) {
     nodes[4]->GetOgreSceneNodePointer()->_update(true, true);
     parent->GetOgreSceneNodePointer()->_update(true, true);
     EXPECT_EQ(nodes[1]->GetOgreSceneNodePointer()->_getDerivedPosition(), Ogre::Vector3(1, 0, 5));
+  });
+}
+
+TEST_F(ImporterTest, ARootWithMeshesIsAnEntityAboveItsChildren) {
+  onVm([&] {
+    Model model;
+    model.meshes({triangle("t")});
+    model.root()->mNumMeshes = 1;
+    model.root()->mMeshes = new unsigned int[1]{0};
+    model.root()->mTransformation = scaling(0.5f);
+    model.node(model.root(), "child", {0}, translation(2, 0, 0));
+    const std::vector<KQ7::SNode*> nodes = load(model);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->GetNodeType(), KQ7::SNode::TYPE_ENTITY);
+    EXPECT_EQ(nodes[0]->GetParentSceneNode(), parent);
+    EXPECT_EQ(nodes[0]->GetScale(), Ogre::Vector3(0.5f));
+    EXPECT_EQ(nodes[1]->GetParentSceneNode(), nodes[0]);
+    parent->GetOgreSceneNodePointer()->_update(true, true);
+    EXPECT_EQ(nodes[1]->GetOgreSceneNodePointer()->_getDerivedPosition(), Ogre::Vector3(1, 0, 0));
+  });
+}
+
+TEST_F(ImporterTest, ScaleTwoDoublesTheLoadedCube) {
+  onVm([&] {
+    Ogre::Vector3 sizes[2];
+    const float scales[2] = {1.0f, 2.0f};
+    for (int i = 0; i < 2; i++) {
+      KQ7::ALSceneLoader loader(scene, MODELS + "PLY/cube.ply", GROUP, 0, scales[i]);
+      std::vector<KQ7::SNode*> nodes;
+      std::vector<KQ7::SMaterial*> materials;
+      ASSERT_TRUE(loader.loadFile("cube", parent, nodes, materials));
+      for (KQ7::SNode* node : nodes)
+        if (meshOf(node)) sizes[i] = meshOf(node)->getBounds().getSize();
+    }
+    EXPECT_EQ(sizes[0], Ogre::Vector3(1, 1, 1));
+    EXPECT_EQ(sizes[1], Ogre::Vector3(2, 2, 2));
   });
 }
 
