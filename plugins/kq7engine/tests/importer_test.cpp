@@ -408,6 +408,38 @@ TEST_F(ImporterTest, SkinnedVerticesArePosedByTheirBonesAndTheUnweighedOnesGoToT
   });
 }
 
+TEST_F(ImporterTest, AMeshWorkerMapsItsSubMeshesAndFreesItsNameWhenItGoes) {
+  onVm([&] {
+    Model model;
+    aiMesh* far = makeMesh("far", {{3, 4, 0}}, {});
+    aiMesh* near = triangle("");
+    model.meshes({far, near, triangle("unused")});
+    aiNode* node = model.node(model.root(), "pair", {1, 0});
+    KQ7::ALScene imported(nullptr, scene, GROUP, model.scene.get(), parent, "Robot", true);
+    std::string name;
+    ALStringCleaner::resetUID();
+    {
+      KQ7::ALMesh worker(node, &imported);
+      Ogre::MeshPtr mesh = worker.generateMesh();
+      ASSERT_TRUE(mesh);
+      name = worker.getMeshName();
+      EXPECT_TRUE(Ogre::MeshManager::getSingleton().getByName(name, GROUP));
+      EXPECT_EQ(worker.findSubMeshIndexByMeshPointer(near), 0);
+      EXPECT_EQ(worker.findSubMeshIndexByMeshPointer(far), 1);
+      EXPECT_EQ(worker.findSubMeshIndexByMeshPointer(model.scene->mMeshes[2]), -1);
+      EXPECT_FLOAT_EQ(worker.getRadius(), 5.0f);
+      EXPECT_EQ(worker.getBounds().getMinimum(), Ogre::Vector3(0, 0, 0));
+      EXPECT_EQ(worker.getBounds().getMaximum(), Ogre::Vector3(3, 4, 0));
+      EXPECT_EQ(mesh->getSubMesh(1)->operationType, Ogre::RenderOperation::OT_POINT_LIST);
+    }
+    EXPECT_FALSE(Ogre::MeshManager::getSingleton().getByName(name, GROUP));
+    KQ7::ALMesh again(node, &imported);
+    ALStringCleaner::resetUID();
+    EXPECT_TRUE(again.generateMesh());
+    EXPECT_EQ(again.getMeshName(), name);
+  });
+}
+
 TEST_F(ImporterTest, SubMeshMaterialsAreNamedPlaceholdersOrNone) {
   onVm([&] {
     // A material of the model made elsewhere: its name is known, its group is not the import's.

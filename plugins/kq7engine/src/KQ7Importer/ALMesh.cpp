@@ -145,8 +145,6 @@ void ALMesh::unlockBuffers() const {
 
 void ALMesh::generateSubMesh(Ogre::MeshPtr mesh) {
   mSubMeshIndexByMesh.clear();
-  mMeshByName.clear();
-  mSubMeshShared.clear();
   const aiScene* scene = mScene->getAiScene();
   for (unsigned int i = 0; i < mNode->mNumMeshes; i++) {
     const aiMesh* source = scene->mMeshes[mNode->mMeshes[i]];
@@ -155,8 +153,6 @@ void ALMesh::generateSubMesh(Ogre::MeshPtr mesh) {
                                                                            : Ogre::RenderOperation::OT_POINT_LIST;
     subMesh->useSharedVertices = false;
     mSubMeshIndexByMesh[source] = static_cast<int>(i);
-    if (source->mName.length > 0) mMeshByName[source->mName.C_Str()] = source;
-    mSubMeshShared[static_cast<int>(i)] = false;
     setSubMeshMaterial(source, subMesh);
     makeIndexBuffer(source, subMesh);
     if (source->mNumBones > 0 && source->mBones) {

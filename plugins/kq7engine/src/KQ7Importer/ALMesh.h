@@ -65,8 +65,6 @@ class ALMesh {
   Ogre::MeshPtr mMesh;
   std::string mMeshName;
   std::map<const aiMesh*, int> mSubMeshIndexByMesh;
-  std::map<std::string, const aiMesh*> mMeshByName;
-  std::map<int, bool> mSubMeshShared;
 };
 
 }  // namespace KQ7

@@ -51,7 +51,6 @@ class ALScene {
 
   SScene* getSScene() const { return mSScene; }
   const aiScene* getAiScene() const { return mAiScene; }
-  ALSceneLoader* getLoader() const { return mLoader; }
   bool IsLoaderModeEnable() const { return mLoaderMode; }
   std::string getRessourceGroup() const { return mRessourceGroup; }
   std::string getRessourcePath() const { return mRessourcePath; }
