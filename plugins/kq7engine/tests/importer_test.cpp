@@ -452,9 +452,9 @@ TEST_F(ImporterTest, SubMeshMaterialsAreNamedPlaceholdersOrNone) {
     ASSERT_EQ(nodes.size(), 2u);
     Ogre::MeshPtr mesh = meshOf(nodes[1]);
     EXPECT_EQ(mesh->getSubMesh(0)->getMaterialName(), "I01/Painted");
-    EXPECT_TRUE(mesh->getSubMesh(0)->isMatInitialised());
-    EXPECT_FALSE(mesh->getSubMesh(1)->isMatInitialised());
-    EXPECT_FALSE(mesh->getSubMesh(2)->isMatInitialised());
+    EXPECT_TRUE(mesh->getSubMesh(0)->getMaterial());
+    EXPECT_FALSE(mesh->getSubMesh(1)->getMaterial());
+    EXPECT_FALSE(mesh->getSubMesh(2)->getMaterial());
     Ogre::MaterialPtr placeholder = Ogre::MaterialManager::getSingleton().getByName("I01/Painted", GROUP);
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->getGroup(), GROUP);
@@ -521,7 +521,9 @@ TEST_F(ImporterTest, LightsTakeTheirRangeTypeColoursConeAndDirection) {
       // Assimp's record keeps its factors.
       EXPECT_EQ(light->mAttenuationConstant, row.kc);
       EXPECT_EQ(light->mAttenuationQuadratic, row.kq);
-      if (row.engine != KQ7::SLight::LT_DIRECTIONAL) EXPECT_NEAR(lamp->GetAttenuation().x, row.range, 1e-3f);
+      if (row.engine != KQ7::SLight::LT_DIRECTIONAL) {
+        EXPECT_NEAR(lamp->GetAttenuation().x, row.range, 1e-3f);
+      }
       EXPECT_EQ(lamp->GetOgreLight()->getDiffuseColour(), Ogre::ColourValue(1, 0.5f, 0.25f, 1));
       EXPECT_EQ(lamp->GetOgreLight()->getSpecularColour(), Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1));
       EXPECT_FLOAT_EQ(lamp->GetSpotlightInnerAngle(), 0.25f);
@@ -676,8 +678,12 @@ TEST_F(ImporterTest, NodesComeBreadthFirstAndLightsAndCamerasTakeTheirKinds) {
                                                                   : KQ7::SLight::LT_DIRECTIONAL;
         EXPECT_EQ(lights[light->mName.C_Str()], expected) << light->mName.C_Str();
       }
-      if (std::string(name) == "Collada/lights.dae") EXPECT_EQ(lights.size(), 5u);
-      if (std::string(name) == "Collada/cameras.dae") EXPECT_GT(own->mNumCameras, 0u);
+      if (std::string(name) == "Collada/lights.dae") {
+        EXPECT_EQ(lights.size(), 5u);
+      }
+      if (std::string(name) == "Collada/cameras.dae") {
+        EXPECT_GT(own->mNumCameras, 0u);
+      }
     }
   });
 }

@@ -250,7 +250,8 @@ TEST(ALModelCheck, RefusesEveryBrokenStructure) {
 // vertices, which Assimp's reader reserves before any check); skipped anywhere else.
 TEST(ALSceneLoaderUnderMemoryLimit, AModelLargerThanMemoryIsRefused) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 8000000000ull)
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      static_cast<unsigned long long>(limit.rlim_cur) > 8000000000ull)
     GTEST_SKIP() << "runs under prlimit --as only";
   KQ7::ALSceneLoader loader((MODELS / "invalid/OutOfMemory.off").string(), "General", 15, 1.0f);
   EXPECT_EQ(loader.readFile(), nullptr);
