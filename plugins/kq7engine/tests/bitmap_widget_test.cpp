@@ -140,6 +140,19 @@ TEST_F(BitmapWidgetTest, UpdatesReuseOrRemakeTheTextureAndRefusalsLeaveNoTrace) 
     std::vector<unsigned char> texels(50 * 60 * 3, 0xff);
     w.GetTexture()->getBuffer()->blitToMemory(Ogre::PixelBox(50, 60, 1, Ogre::PF_R8G8B8, texels.data()));
     EXPECT_EQ(std::count(texels.begin(), texels.end(), 0), long(texels.size()));
+
+    // A side past the largest texture is not made: the widget is left without one, and says so.
+    w.SetTextureRatio(2.0f);
+    const std::vector<unsigned char> wide = solid(10000, 1, 3, {1, 2, 3, 0});
+    send(&w, wide, 10000, 1, 3);
+    EXPECT_FALSE(w.GetTexture());
+    EXPECT_TRUE(listener.taken().empty());
+    EXPECT_TRUE(logged(">>>> SBitmapWidget : Texture creation failed."));
+    EXPECT_TRUE(logged(">>>> Widget texture creation : 20000x2"));
+    w.SetTextureRatio(1.0f);
+    send(&w, wide, 10000, 1, 3);
+    ASSERT_TRUE(w.GetTexture());
+    EXPECT_EQ(w.GetTexture()->getWidth(), 10000u);
   });
 }
 

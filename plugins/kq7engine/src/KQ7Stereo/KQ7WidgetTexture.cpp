@@ -3,6 +3,7 @@
 // helpers beside them (see KQ7Widget.h).
 #include "KQ7Widget.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -53,7 +54,8 @@ unsigned int prevPOW2(unsigned int n) {
 SPoint<unsigned int> SWidget::TextureSizeFor(unsigned int width, unsigned int height, float ratio, bool compensate,
                                              bool bitmap) {
   const uint64_t w = scaledSide(width, ratio, compensate, bitmap), h = scaledSide(height, ratio, compensate, bitmap);
-  const uint64_t cap = uint64_t(MAX_TEXTURE_SIDE) + 1;
+  // Past the largest side the size is only reported, and refused.
+  const uint64_t cap = INT_MAX;
   return SPoint<unsigned int>(static_cast<unsigned int>(std::min(w, cap)), static_cast<unsigned int>(std::min(h, cap)));
 }
 
