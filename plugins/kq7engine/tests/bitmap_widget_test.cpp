@@ -87,9 +87,17 @@ TEST_F(BitmapWidgetTest, UpdatesReuseOrRemakeTheTextureAndRefusalsLeaveNoTrace) 
     EXPECT_EQ(w.stagedFormat(), Ogre::PF_R8G8B8);
     send(&w, rgb, 20, 10, 3);
     EXPECT_EQ(w.GetTexture()->getHandle(), first);
+    // A new ratio waits for pixels of another target size.
+    w.SetTextureRatio(0.5f);
+    EXPECT_EQ(w.GetTexture()->getHandle(), first);
+    send(&w, rgb, 20, 10, 3);
+    EXPECT_EQ(w.GetTexture()->getWidth(), 10u);
+    w.SetTextureRatio(1.0f);
+    send(&w, rgb, 20, 10, 3);
+    const Ogre::ResourceHandle plain = w.GetTexture()->getHandle();
     const std::vector<unsigned char> rgba = solid(20, 10, 4, {0, 255, 0, 128});
     send(&w, rgba, 20, 10, 4);
-    EXPECT_NE(w.GetTexture()->getHandle(), first);
+    EXPECT_NE(w.GetTexture()->getHandle(), plain);
     EXPECT_TRUE(w.withAlpha());
     EXPECT_TRUE(Ogre::PixelUtil::hasAlpha(w.GetTexture()->getFormat()));
     const Ogre::ResourceHandle second = w.GetTexture()->getHandle();

@@ -133,6 +133,22 @@ TEST_F(WidgetBaseTest, StereoHalvesPointerStateAndRealPixels) {
     EXPECT_EQ(uv(), (UV{0.5f, 0, 1, 1}));
     w->SetStereoEye(true);
     EXPECT_EQ(uv(), (UV{0.5f, 0, 1, 1}));
+    // The background rectangle shows the same windows through its corners' coordinates.
+    TestWidget* rect = make("stereoRect", 1);
+    auto corners = [&] {
+      Ogre::RenderOperation op;
+      rect->GetOgreRectangle()->getRenderOperation(op);
+      std::array<float, 8> uvs;
+      op.vertexData->vertexBufferBinding->getBuffer(2)->readData(0, sizeof uvs, uvs.data());
+      return uvs;
+    };
+    rect->SetStereo(KQ7::SWidget::STEREO_BOTTOM_TOP);
+    EXPECT_EQ(corners(), (std::array<float, 8>{0, 0.5f, 0, 1, 1, 0.5f, 1, 1}));
+    rect->SetStereoEye(false);
+    EXPECT_EQ(corners(), (std::array<float, 8>{0, 0, 0, 0.5f, 1, 0, 1, 0.5f}));
+    rect->SetStereo(KQ7::SWidget::STEREO_NONE);
+    EXPECT_EQ(corners(), (std::array<float, 8>{0, 0, 0, 1, 1, 0, 1, 1}));
+    widgets().DeleteWidget(rect);
 
     w->SetInputOver(7, true);
     w->SetInputOver(7, true);
