@@ -25,7 +25,8 @@ unsigned int prevPOW2(unsigned int n);
 
 class SWidget : public SData, public Ogre::ManualResourceLoader {
  public:
-  enum StereoMode { STEREO_NONE = 0, STEREO_SIDE_BY_SIDE = 1, STEREO_TOP_BOTTOM = 2, STEREO_BOTTOM_TOP = 3 };
+  // Any int may be stored; only these four change the texture window.
+  enum StereoMode : int { STEREO_NONE = 0, STEREO_SIDE_BY_SIDE = 1, STEREO_TOP_BOTTOM = 2, STEREO_BOTTOM_TOP = 3 };
 
   // The longest texture side a widget makes.
   static const unsigned int MAX_TEXTURE_SIDE = 16384;
