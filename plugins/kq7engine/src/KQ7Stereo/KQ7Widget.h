@@ -124,7 +124,6 @@ class SWidget : public SData, public Ogre::ManualResourceLoader {
   bool GetUpdateOnFocusOnly() const { return updateOnFocusOnly; }
   void SetStereo(StereoMode mode);
   bool GetIsStereo() const { return stereoMode != STEREO_NONE; }
-  StereoMode GetStereo() const { return stereoMode; }
   void SetStereoEye(bool leftEye);
 
   // Texture and material parameters.
@@ -143,7 +142,6 @@ class SWidget : public SData, public Ogre::ManualResourceLoader {
   Ogre::Overlay* GetOgreOverlay() const { return overlay; }
   Ogre::OverlayContainer* GetOgrePanel() const { return panel; }
   Ogre::Rectangle2D* GetOgreRectangle() const { return rectangle; }
-  const Ogre::MaterialPtr& GetOwnMaterial() const { return ownMaterial; }
   Ogre::TextureUnitState* GetWidgetTextureUnit() const { return widgetTextureUnit; }
 
  protected:
