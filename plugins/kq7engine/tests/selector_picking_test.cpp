@@ -14,15 +14,12 @@
 #include "KQ7ZELM.h"
 #include "engine_fixture.h"
 #include "stand_in_selectors.h"
+#include "test_widget.h"
 #include "test_meshes.h"
 
 namespace {
 
 const char* const GROUP = "E06Picking";
-
-struct StandInWidget : KQ7::SWidget {
-  bool GetMouseEnable() const override { return true; }
-};
 
 class SelectorPickingTest : public EngineTest {
  protected:
@@ -97,7 +94,7 @@ TEST_F(SelectorPickingTest, DepthGivesDistanceAndPositionForPerspectiveAndOrthog
 
     // A widget on the material: the triangle cast names the hit and its texture coordinates, the
     // depth still gives distance and position.
-    StandInWidget widget;
+    TestWidget widget(scene);
     hit.material->SetAssociatedWidget(&widget);
     KQ7::SRaycastResult onWidget = window->RayCast(80, 60);
     EXPECT_EQ(onWidget.entity, sphere);
@@ -154,7 +151,7 @@ TEST_F(SelectorPickingTest, EntityRayAndTriangleStagesAndTheSubEntityIndex) {
     EXPECT_NEAR(quad.distance, quad.position.distance(ray.getOrigin()), 1e-3f);
     // Without widget and without asking, no texture coordinate.
     EXPECT_EQ(quad.coordinates, Ogre::Vector2::ZERO);
-    StandInWidget widget;
+    TestWidget widget(scene);
     materialOf(parts, 0)->SetAssociatedWidget(&widget);
     const KQ7::SRaycastResult onWidget = window->RayCast(100, 70);
     EXPECT_NEAR(onWidget.coordinates.x, (onWidget.position.x - 3.0f + 1.0f) / 2.0f, 1e-4f);

@@ -13,16 +13,12 @@
 #include "KQ7Widgets.h"
 #include "engine_fixture.h"
 #include "stand_in_selectors.h"
+#include "test_widget.h"
 #include "test_meshes.h"
 
 namespace {
 
 const char* const GROUP = "E06Pointer";
-
-struct StandInWidget : KQ7::SWidget {
-  bool mouse = true;
-  bool GetMouseEnable() const override { return mouse; }
-};
 
 class VirtualPointerTest : public EngineTest {
  protected:
@@ -201,7 +197,7 @@ TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
     // distance.
     selectors.depth = glDepthAt(3.0f);
     pointer->SetEnable(true);
-    StandInWidget widget;
+    TestWidget widget(scene);
     struct Case {
       KQ7::SWindow::SelectorMode mode;
       bool onWidget;
@@ -254,7 +250,7 @@ TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
       EXPECT_EQ(injected().hit.entity, quad) << e.operation;
       EXPECT_EQ(injected().values, e.values) << e.operation;
     }
-    widget.mouse = false;
+    widget.SetMouseEnable(false);
     EXPECT_FALSE(pointer->HasWidgetUnder());
     // Without widget a click sends nothing; a move goes over no widget.
     material->SetAssociatedWidget(nullptr);

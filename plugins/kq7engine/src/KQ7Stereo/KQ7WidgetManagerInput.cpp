@@ -1,25 +1,11 @@
-// The widget registry and keyboard hook the root owns (see KQ7Widgets.h).
-#include "KQ7Widgets.h"
+// The widget manager's input operations, called by the buffer-inject natives and the virtual
+// pointer (see KQ7WidgetManager.h): each keeps the last call; a pointer's press records the pointer
+// on the widget it pressed and its release forgets it.
+#include "KQ7WidgetManager.h"
 
 #include <utility>
 
-template <>
-KQ7::SWidgetManager* Ogre::Singleton<KQ7::SWidgetManager>::msSingleton = nullptr;
-
 namespace KQ7 {
-
-SKeyboardHook* SKeyboardHook::instance = nullptr;
-
-void SWidgetManager::AddWidgetFactory(SWidgetFactory* factory) {
-  if (factory) factories[factory->GetType()] = factory;
-}
-
-SWidgetFactory* SWidgetManager::GetWidgetFactory(const std::string& type) const {
-  auto it = factories.find(type);
-  return it == factories.end() ? nullptr : it->second;
-}
-
-void SWidgetManager::DeleteWidget(SWidget*) {}
 
 void SWidgetManager::keep(const char* operation, SWindow* window, std::vector<int> values) {
   lastInput = SInjectedInput{operation, window, nullptr, SRaycastResult(), std::move(values)};
@@ -59,10 +45,12 @@ void SWidgetManager::keep(const char* operation, SWidget* widget, const SRaycast
 void SWidgetManager::InjectMouseDown(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button,
                                      const int& pointerId) {
   keep("InjectMouseDown", widget, hit, {button, pointerId});
+  if (widget) inputInfos[pointerId] = INPUTInfo{pointerId, 0, 0, widget};
 }
 
 void SWidgetManager::InjectMouseUp(const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId) {
   keep("InjectMouseUp", nullptr, hit, {button, pointerId});
+  inputInfos.erase(pointerId);
 }
 
 void SWidgetManager::InjectMouseMove(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button,
@@ -73,12 +61,6 @@ void SWidgetManager::InjectMouseMove(SWidget* widget, const SRaycastResult& hit,
 void SWidgetManager::InjectMouseWheel(SWidget* widget, const SRaycastResult& hit, const int& delta,
                                       const int& pointerId) {
   keep("InjectMouseWheel", widget, hit, {delta, pointerId});
-}
-
-SKeyboardHook::SKeyboardHook() { instance = this; }
-
-SKeyboardHook::~SKeyboardHook() {
-  if (instance == this) instance = nullptr;
 }
 
 }  // namespace KQ7
