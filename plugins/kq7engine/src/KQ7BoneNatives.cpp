@@ -49,7 +49,7 @@ int KQ7GetBoneLocalOrientation(Mmachine* m) {
   const bool given = readQuaternion(m, ww->MMget(m, 0), world);
   SBone* bone = nodeOfType<SBone>(m, ww->MMget(m, 1), SNode::TYPE_BONE);
   if (!given || !bone) return leaveResult(m, 2, NIL);
-  const float norm = std::sqrt(world.Norm());
+  const float norm = std::sqrt(world.w * world.w + world.x * world.x + world.y * world.y + world.z * world.z);
   world = norm > 0 ? Ogre::Quaternion(world.w / norm, world.x / norm, world.y / norm, world.z / norm)
                    : Ogre::Quaternion::IDENTITY;
   Ogre::Quaternion local;
