@@ -80,9 +80,10 @@ SAnimTrack* SAnim::CreateAnimationTrackImpl(const std::string&) { return nullptr
 void SAnim::Update(Ogre::FrameEvent event) {
   if (sequenceCounter != 0 || !GetEnable() || paused) return;
   // The end is told once per arrival: a time moved back from the end arms it again.
-  if (!HasEnded()) endPosted = false;
+  Ogre::AnimationState* state = _GetOgreAnimationState();
+  if (state && !state->hasEnded()) endPosted = false;
   _UpdateImpl(event);
-  if (!endPosted && !GetLoop() && HasEnded()) {
+  if (state && !endPosted && state->hasEnded()) {
     endPosted = true;
     postAnimationEndEvent(this);
   }

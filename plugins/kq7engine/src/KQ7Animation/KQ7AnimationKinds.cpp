@@ -70,8 +70,14 @@ SModelAnimation::SModelAnimation(SScene* scene, const std::string& name, SNode* 
                                  AnimType type, Ogre::Entity* entity)
     : SAnim(scene, name, owner, index, type), ogreEntity(entity) {}
 
+// Looked up once per call in the entity's own map: the frame step asks for it several times per
+// animation and frame.
 Ogre::AnimationState* SModelAnimation::_GetOgreAnimationState() {
-  return ogreEntity && ogreEntity->hasAnimationState(GetName()) ? ogreEntity->getAnimationState(GetName()) : nullptr;
+  const Ogre::AnimationStateSet* states = ogreEntity ? ogreEntity->getAllAnimationStates() : nullptr;
+  if (!states) return nullptr;
+  const Ogre::AnimationStateMap& map = states->getAnimationStates();
+  auto it = map.find(GetName());
+  return it == map.end() ? nullptr : it->second;
 }
 
 template <typename Track>
