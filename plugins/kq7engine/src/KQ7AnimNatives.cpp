@@ -269,7 +269,7 @@ int KQ7ObjectGetDisplaySkeleton(Mmachine* m) {
   });
 }
 
-// OGRE draws no skeleton on the render systems the engine runs on, so the flag stays as it is.
+// Answers its entity and leaves the entity's display-skeleton flag as it is.
 int KQ7ObjectSetDisplaySkeleton(Mmachine* m) {
   const int32_t object = ww->MMget(m, 1);
   return onSkeleton(m, 2, [&](SEntity*, SSkeleton*) { return leaveResult(m, 2, object); });

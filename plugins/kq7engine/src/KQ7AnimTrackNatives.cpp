@@ -13,6 +13,7 @@ namespace {
 
 const char* const SEQUENCE_TRACK_LINE = "KQ7AnimationSequenceAddAnim : Bad animation track type";
 
+bool anyTrack(const SAnimTrack*) { return true; }
 bool isNodeTrack(const SAnimTrack* track) { return track->GetType() == SAnimTrack::TRACK_NODE; }
 bool isNodeOrSequenceTrack(const SAnimTrack* track) {
   return track->GetType() == SAnimTrack::TRACK_NODE || track->GetType() == SAnimTrack::TRACK_SEQUENCE;
@@ -143,21 +144,17 @@ int KQ7AnimTrackGetKeyTransform(Mmachine* m) {
 }
 
 int KQ7AnimTrackGetNumKeys(Mmachine* m) {
-  return onTrack(
-      m, 1, [](SAnimTrack*) { return true; },
-      [&](SAnimTrack* track) {
-        return leaveResult(m, 1, ITOO(static_cast<unsigned short>(track->GetNumKeyFrames())));
-      });
+  return onTrack(m, 1, anyTrack, [&](SAnimTrack* track) {
+    return leaveResult(m, 1, ITOO(static_cast<unsigned short>(track->GetNumKeyFrames())));
+  });
 }
 
 int KQ7AnimTrackGetKeyTime(Mmachine* m) {
-  return onTrack(
-      m, 2, [](SAnimTrack*) { return true; },
-      [&](SAnimTrack* track) {
-        const int32_t index = ww->MMget(m, 0);
-        if (index == NIL) return leaveResult(m, 2, NIL);
-        return leaveResult(m, 2, floatAnswer(track->GetKeyPositionTime(static_cast<unsigned int>(OTOI(index)))));
-      });
+  return onTrack(m, 2, anyTrack, [&](SAnimTrack* track) {
+    const int32_t index = ww->MMget(m, 0);
+    if (index == NIL) return leaveResult(m, 2, NIL);
+    return leaveResult(m, 2, floatAnswer(track->GetKeyPositionTime(static_cast<unsigned int>(OTOI(index)))));
+  });
 }
 
 int KQ7AnimTrackRemoveKey(Mmachine* m) {
@@ -170,12 +167,10 @@ int KQ7AnimTrackRemoveKey(Mmachine* m) {
 }
 
 int KQ7AnimTrackOptimise(Mmachine* m) {
-  return onTrack(
-      m, 1, [](SAnimTrack*) { return true; },
-      [&](SAnimTrack* track) {
-        track->SetOptimise();
-        return leaveResult(m, 1, ITOO(1));
-      });
+  return onTrack(m, 1, anyTrack, [&](SAnimTrack* track) {
+    track->SetOptimise();
+    return leaveResult(m, 1, ITOO(1));
+  });
 }
 
 int KQ7AnimTrackRemoveAllKeys(Mmachine* m) {

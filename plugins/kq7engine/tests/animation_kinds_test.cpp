@@ -195,9 +195,16 @@ TEST_F(AnimationKindsTest, ANewNodeTrackTakesTheLowestFreeHandle) {
     EXPECT_EQ(next->GetHandle(), 3);
     EXPECT_EQ(anim->GetNumAnimationsTracks(), 4);
     EXPECT_EQ(anim->GetOgreAnimationPointer()->getNumNodeTracks(), 4);
-    // The animation goes with its tracks, and its OGRE animation with it.
+    // The animation goes with its tracks, and its OGRE animation with it; one whose OGRE animation
+    // went first leaves it alone.
     node->DeleteAnimation(anim);
     EXPECT_FALSE(scene->GetOgreScenePointer()->hasAnimation("walk"));
+    KQ7::SAnim* orphan = node->CreateNodeAnimation("orphan", 1);
+    orphan->CreateAnimationTrack("0")->CreateKey(0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                                                 Ogre::Vector3::UNIT_SCALE);
+    scene->GetOgreScenePointer()->destroyAnimation("orphan");
+    node->DeleteAnimation(orphan);
+    EXPECT_EQ(node->GetNumAnimations(), 0u);
   });
 }
 
