@@ -36,7 +36,8 @@ int onObject(Mmachine* m, int arity, const char* format, Body&& body) {
 template <typename T>
 int leaveObjectList(Mmachine* m, int arity, int type, const std::vector<T*>& objects) {
   return leavePushed(m, arity, [&] {
-    return zelm::pushList(m, objects.size(), [&](size_t i) { return ww->MMpush(m, objectValueOf(m, type, objects[i])); });
+    return zelm::pushList(m, objects.size(),
+                          [&](size_t i) { return ww->MMpush(m, objectValueOf(m, type, objects[i])); });
   });
 }
 

@@ -202,7 +202,8 @@ int KQ7AnimTrackCreateSequenceKey(Mmachine* m) {
 int KQ7AnimTrackGetSequenceKey(Mmachine* m) {
   return onSequenceTrack(m, 2, NIL, [&](SSequenceAnimationTrack* track) {
     const int32_t index = ww->MMget(m, 0);
-    SSequenceAnimationKey* key = index == NIL ? nullptr : track->GetKeyFromIndex(static_cast<unsigned int>(OTOI(index)));
+    SSequenceAnimationKey* key =
+        index == NIL ? nullptr : track->GetKeyFromIndex(static_cast<unsigned int>(OTOI(index)));
     if (!key) return leaveResult(m, 2, NIL);
     return leavePushed(m, 2, [&] {
       int k = ww->MMpush(m, objectValueOf(m, KQ7ANIM, key->GetAnim()));

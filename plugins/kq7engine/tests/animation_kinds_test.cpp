@@ -131,7 +131,8 @@ TEST_F(AnimationKindsTest, ModelTracksAreNamedAfterTheirHandlesAndRefuseUserTrac
     EXPECT_FLOAT_EQ(smile->GetWeight(), 0);
     smile->SetWeight(0.6f);
     EXPECT_FLOAT_EQ(smile->GetWeight(), 0.6f);
-    const auto& refs = face->GetMesh()->getAnimation("smile")->getVertexTrack(1)->getVertexPoseKeyFrame(0)->getPoseReferences();
+    const auto& refs =
+        face->GetMesh()->getAnimation("smile")->getVertexTrack(1)->getVertexPoseKeyFrame(0)->getPoseReferences();
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(refs[0].poseIndex, 0);
     EXPECT_FLOAT_EQ(refs[0].influence, 0.6f);
