@@ -8,28 +8,10 @@
 
 #include "bench_scene.h"
 #include "frame_timing.h"
+#include "plain_resolver.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include <SDL_syswm.h>
-
-namespace {
-
-struct Resolver : Ogre::MaterialManager::Listener {
-  Ogre::Technique* handleSchemeNotFound(unsigned short, const Ogre::String& scheme, Ogre::Material* material,
-                                        unsigned short, const Ogre::Renderable*) override {
-    auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
-    if (!generator.createShaderBasedTechnique(*material, Ogre::MaterialManager::DEFAULT_SCHEME_NAME, scheme)) {
-      return nullptr;
-    }
-    generator.validateMaterial(scheme, material->getName(), material->getGroup());
-    for (Ogre::Technique* t : material->getTechniques()) {
-      if (t->getSchemeName() == scheme) return t;
-    }
-    return nullptr;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);

@@ -40,6 +40,19 @@ int getObjectLoadedEvent(Mmachine* m, intptr_t entity, intptr_t) {
   return ww->OBJcallreflex(m, 0);
 }
 
+int ANIMATION_END_EVENT = -1;
+
+void postAnimationEndEvent(SAnim* animation) {
+  if (ANIMATION_END_EVENT >= 0) ww->OBJpostEvent(ANIMATION_END_EVENT, reinterpret_cast<intptr_t>(animation), 0);
+}
+
+int getAnimationCallbackEndEvent(Mmachine* m, intptr_t animation, intptr_t) {
+  // An animation deleted since it posted has left its object cleared, or its address to another.
+  if (KQ7ANIM < 0 || !m || objectValueOf(m, KQ7ANIM, reinterpret_cast<const void*>(animation)) == NIL) return 0;
+  if (ww->OBJbeginreflex(m, KQ7ANIM, animation, 0)) return 0;
+  return ww->OBJcallreflex(m, 0);
+}
+
 int getScenePreRenderEvent(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 0, value); }
 int getScenePreRenderEvent2(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 1, value); }
 int getScenePostRenderEvent(Mmachine* m, SScene* scene, int value) { return callSceneReflex(m, scene, 2, value); }

@@ -22,4 +22,11 @@ class SEntity;
 void postObjectLoadedEvent(SEntity* entity);
 int getObjectLoadedEvent(Mmachine* m, intptr_t entity, intptr_t parameter);
 
+// The user event an animation posts when a frame brings it to its end (-1 until the animation
+// package takes it), and its handler: reflex 0 of the animation's object, when it has one.
+extern int ANIMATION_END_EVENT;
+class SAnim;
+void postAnimationEndEvent(SAnim* animation);
+int getAnimationCallbackEndEvent(Mmachine* m, intptr_t animation, intptr_t parameter);
+
 }  // namespace KQ7

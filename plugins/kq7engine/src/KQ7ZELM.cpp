@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "KQ7AnimNatives.h"
+#include "KQ7BoneNatives.h"
 #include "KQ7CameraNatives.h"
 #include "KQ7EntityNatives.h"
 #include "KQ7EnvironmentNatives.h"
@@ -37,8 +39,8 @@ namespace {
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
-    ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadObject,   ZELMloadScene,
-    ZELMloadParticle, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
+    ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadAnim, ZELMloadObject,   ZELMloadScene,
+    ZELMloadParticle, ZELMloadBone, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));

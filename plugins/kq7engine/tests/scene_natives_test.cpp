@@ -181,13 +181,15 @@ class SceneNativesTest : public EngineTest {
 
 TEST_F(SceneNativesTest, TheSceneEventsComeAfterTheLoadedEventAndNoSceneBeforeAWindow) {
   onVm([&] {
-    // The object package's loader, which runs before the scene's, takes the crowd's event between.
+    // The animation and object packages' loaders, which run before the scene's, take the animation's
+    // and the crowd's events between.
     ASSERT_GE(KQ7::OBJECT_LOADED_EVENT, 0);
-    EXPECT_EQ(KQ7::OBJECT_CHARACTER_EVENT, KQ7::OBJECT_LOADED_EVENT + 1);
-    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 2);
-    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT2, KQ7::OBJECT_LOADED_EVENT + 3);
-    EXPECT_EQ(KQ7::SCENE_POST_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 4);
-    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_PHYSIC_EVENT, KQ7::OBJECT_LOADED_EVENT + 5);
+    EXPECT_EQ(KQ7::ANIMATION_END_EVENT, KQ7::OBJECT_LOADED_EVENT + 1);
+    EXPECT_EQ(KQ7::OBJECT_CHARACTER_EVENT, KQ7::OBJECT_LOADED_EVENT + 2);
+    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 3);
+    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_EVENT2, KQ7::OBJECT_LOADED_EVENT + 4);
+    EXPECT_EQ(KQ7::SCENE_POST_RENDER_EVENT, KQ7::OBJECT_LOADED_EVENT + 5);
+    EXPECT_EQ(KQ7::SCENE_PRE_RENDER_PHYSIC_EVENT, KQ7::OBJECT_LOADED_EVENT + 6);
     EXPECT_EQ(intOf("KQ7CONVERTER_SKELETAL_ANIMATION_IN_PLACE"), 16384);
 
     EXPECT_TRUE(isNil("KQ7SceneCreate chn \"early\""));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "KQ7Scene.h"
+#include "KQ7SceneEvents.h"
 #include "KQ7SequenceAnimation.h"
 #include "KQ7VmObjects.h"
 
@@ -78,7 +79,14 @@ SAnimTrack* SAnim::CreateAnimationTrackImpl(const std::string&) { return nullptr
 
 void SAnim::Update(Ogre::FrameEvent event) {
   if (sequenceCounter != 0 || !GetEnable() || paused) return;
+  // The end is told once per arrival: a time moved back from the end arms it again.
+  Ogre::AnimationState* state = _GetOgreAnimationState();
+  if (state && !state->hasEnded()) endPosted = false;
   _UpdateImpl(event);
+  if (state && !endPosted && state->hasEnded()) {
+    endPosted = true;
+    postAnimationEndEvent(this);
+  }
 }
 
 void SAnim::AddTime(float seconds) {

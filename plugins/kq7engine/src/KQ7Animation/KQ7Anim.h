@@ -54,6 +54,8 @@ class SAnim : public SData {
   virtual SAnimTrack* CreateAnimationTrackImpl(const std::string& name);
   virtual Ogre::AnimationState* _GetOgreAnimationState() = 0;
 
+  // The frame step; a step that brings an animation that does not loop to its end posts the
+  // animation-ended event, once until its time leaves the end again.
   void Update(Ogre::FrameEvent event);
   void AddTime(float seconds);
   void Apply(float time);
@@ -111,6 +113,7 @@ class SAnim : public SData {
   bool initialLoop = false;
   bool paused = true;
   bool skipFrame = true;
+  bool endPosted = false;
   SNode* parentNode = nullptr;
   unsigned short index = 0;
   unsigned short sequenceCounter = 0;

@@ -31,6 +31,20 @@ void release(SSequenceAnimationKey* key, bool rewind) {
   anim->SetWeight(anim->GetInitialWeight());
 }
 
+// Whether playing `anim` plays `target`: itself, or a sequence keying it on any of its tracks.
+bool plays(SAnim* anim, const SAnim* target) {
+  if (anim == target) return true;
+  if (anim->GetType() != SAnim::ANIM_SEQUENCE) return false;
+  for (SAnimTrack* track : anim->GetAnimationsTracks()) {
+    auto* sequenceTrack = dynamic_cast<SSequenceAnimationTrack*>(track);
+    if (!sequenceTrack) continue;
+    for (unsigned int i = 0; i < sequenceTrack->GetNumKeyFrames(); i++) {
+      if (plays(sequenceTrack->GetKeyFromIndex(i)->GetAnim(), target)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 SSequenceAnimationTrack::SSequenceAnimationTrack(const std::string& name, SSequenceAnimation* sequence,
@@ -57,6 +71,8 @@ void SSequenceAnimationTrack::RemoveAllKeyFrames() {
 
 SSequenceAnimationKey* SSequenceAnimationTrack::AddKey(SAnim* anim, float keyLength, float transition, float decal) {
   if (!anim || !sequence || anim->GetParentScene() != sequence->GetParentScene()) return nullptr;
+  // A sequence that would play itself would set its own time from within its tracks without end.
+  if (plays(anim, sequence)) return nullptr;
   auto* key = new SSequenceAnimationKey(anim, (length - transition) + decal, keyLength, transition, decal);
   length = ((keyLength + length) - transition) + decal;
   keys.push_back(key);
@@ -209,8 +225,8 @@ SSequenceAnimation::~SSequenceAnimation() {
   for (SAnimTrack* track : GetAnimationsTracks()) DeleteAnimationTrack(track);
 }
 
-void SSequenceAnimation::updateTracks() {
-  const float time = state->getTimePosition();
+// The tracks compare `time` with the last position, which therefore moves only after them.
+void SSequenceAnimation::updateTracks(float time) {
   for (SAnimTrack* track : GetAnimationsTracks()) track->Update(time);
   lastPos = time;
 }
@@ -218,16 +234,26 @@ void SSequenceAnimation::updateTracks() {
 void SSequenceAnimation::SetTimePosition(float time) {
   state->setTimePosition(time);
   if (GetEnable()) {
-    updateTracks();
+    updateTracks(time);
   } else {
-    lastPos = state->getTimePosition();
+    lastPos = time;
   }
 }
 
+void SSequenceAnimation::SetEnable(bool enable) {
+  enabled = enable;
+  SetPaused(!enable);
+  if (SScene* scene = GetParentScene()) scene->EnableAnimation(this, enable);
+  for (SAnimTrack* track : GetAnimationsTracks()) {
+    if (auto* sequenceTrack = dynamic_cast<SSequenceAnimationTrack*>(track)) sequenceTrack->EnableTrackKeys(enable);
+  }
+}
+
+// Without the skip-frame flag a long frame moves the clock by one frame's worth at most.
 void SSequenceAnimation::_UpdateImpl(Ogre::FrameEvent event) {
-  const float step = event.timeSinceLastFrame * GetSpeed();
-  state->addTime(SkipFrame() ? step : std::min(0.05f, step));
-  updateTracks();
+  const float dt = event.timeSinceLastFrame;
+  AddTime((SkipFrame() ? dt : std::min(dt, 0.016f)) * GetSpeed());
+  updateTracks(state->getTimePosition());
 }
 
 SAnimTrack* SSequenceAnimation::CreateAnimationTrackImpl(const std::string& name) {

@@ -50,7 +50,8 @@ class SSequenceAnimationTrack : public SAnimTrack {
   void RemoveAllKeyFrames() override;
   void Update(float time) override;
 
-  // Null for an animation of another scene than the sequence's.
+  // Null for an animation of another scene than the sequence's, and for the sequence itself or a
+  // sequence that plays it.
   SSequenceAnimationKey* AddKey(SAnim* anim, float length, float transition, float decal);
   void UpdateTrackTime();
   void SetKey(unsigned int index, float length, float transition, float decal);
@@ -75,7 +76,11 @@ class SSequenceAnimation : public SAnim {
   SSequenceAnimation(SScene* scene, const std::string& name, const unsigned short& index);
   ~SSequenceAnimation() override;
 
+  // The tracks of an enabled sequence are given `time` itself, whatever the clock kept of it.
   void SetTimePosition(float time) override;
+  // Its own switch: the clock's state stays as it is, and disabling lets go of every driven key.
+  void SetEnable(bool enable) override;
+  bool GetEnable() override { return enabled; }
   void _UpdateImpl(Ogre::FrameEvent event) override;
   SAnimTrack* CreateAnimationTrackImpl(const std::string& name) override;
   Ogre::AnimationState* _GetOgreAnimationState() override { return state; }
@@ -84,12 +89,13 @@ class SSequenceAnimation : public SAnim {
   void UpdateAnimationLength();
 
  private:
-  void updateTracks();
+  void updateTracks(float time);
 
-  // The sequence's time, length, weight and switches; no OGRE animation is behind it.
+  // The sequence's time, length, weight and loop; no OGRE animation is behind it.
   Ogre::AnimationStateSet states;
   Ogre::AnimationState* state;
   float lastPos = 0.0f;
+  bool enabled = false;
 };
 
 }  // namespace KQ7
