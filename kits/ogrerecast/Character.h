@@ -31,7 +31,6 @@ class Character {
 
   // Adds the character's agent at `position` (none when the crowd is full or absent).
   Character(OgreDetourCrowd* crowd, float radius, float height, Ogre::Vector3 position);
-  virtual ~Character();
   Character(const Character&) = delete;
   Character& operator=(const Character&) = delete;
 
@@ -58,6 +57,8 @@ class Character {
   // The node down (or up) onto the navigation mesh under it.
   virtual void clipToTerrainHeight();
   virtual bool getDebugVisibility() const = 0;
+  // Removes the agent from the crowd.
+  virtual ~Character();
 
   void setRelativeLookingDirection(const Ogre::Vector3& direction) { relativeLookingDirection = direction; }
   Ogre::Vector3 getRelativeLookingDirection() const { return relativeLookingDirection; }

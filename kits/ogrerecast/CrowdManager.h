@@ -17,7 +17,6 @@
 class CrowdManager {
  public:
   CrowdManager(OgreDetourTileCache* tileCache, Ogre::SceneManager* sceneManager, Ogre::Camera* camera);
-  virtual ~CrowdManager();
   CrowdManager(const CrowdManager&) = delete;
   CrowdManager& operator=(const CrowdManager&) = delete;
 
@@ -25,6 +24,7 @@ class CrowdManager {
   virtual void update(float dt);
   // The populated area again, and the tiles at its border.
   virtual void initAgents();
+  virtual ~CrowdManager();
 
   // The area characters are placed in: the navigation mesh's bounds. The kit builds every tile at
   // once, so the area does not follow a camera.

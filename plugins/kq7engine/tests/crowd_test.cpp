@@ -409,4 +409,41 @@ TEST_F(CrowdTest, AFullCrowdLeavesTheLastCharacterWithoutAgentAndSaysSoOnce) {
   });
 }
 
+// A straight walk by velocity toward a point, a velocity of the program's and a walk straight ahead;
+// the node turns to look where it walks, and drops back onto the mesh when asked.
+TEST_F(CrowdTest, VelocitiesTurnTheNodeToWhereItWalks) {
+  onVm([&] {
+    floorPlan(false);
+    KQ7::SNode* node = character("c", Ogre::Vector3(-8, 0, 0));
+    const auto heading = [&](const Ogre::Vector3& v) {
+      Ogre::Vector3 flat(v.x, 0, v.z);
+      return flat.normalisedCopy();
+    };
+    node->SetRecastCharacterDestination(Ogre::Vector3(0, 0, 8), true);
+    for (int i = 0; i < 60; i++) frame();
+    const Ogre::Vector3 toward = Ogre::Vector3(8, 0, 8).normalisedCopy();
+    EXPECT_NEAR(crowd->GetCharacterVelocity(node).length(), 1.0f, 0.05f);
+    EXPECT_GT(heading(crowd->GetCharacterVelocity(node)).dotProduct(toward), 0.99f) << crowd->GetCharacterVelocity(node);
+    EXPECT_GT(heading(live(node)->getLookingDirection()).dotProduct(toward), 0.99f) << live(node)->getLookingDirection();
+
+    crowd->SetCharacterVelocity(node, Ogre::Vector3(0, 0, -0.5f));
+    for (int i = 0; i < 60; i++) frame();
+    EXPECT_TRUE(crowd->GetCharacterVelocity(node).positionEquals(Ogre::Vector3(0, 0, -0.5f), 0.05f))
+        << crowd->GetCharacterVelocity(node);
+    EXPECT_GT(heading(live(node)->getLookingDirection()).dotProduct(Ogre::Vector3::NEGATIVE_UNIT_Z), 0.99f);
+
+    crowd->SetCharacterLookingDirection(node, Ogre::Vector3::UNIT_Z);
+    live(node)->moveForward();
+    for (int i = 0; i < 30; i++) frame();
+    EXPECT_GT(heading(crowd->GetCharacterVelocity(node)).dotProduct(heading(live(node)->getLookingDirection())), 0.99f);
+    EXPECT_NEAR(crowd->GetCharacterVelocity(node).length(), 1.0f, 0.05f);
+
+    crowd->StopCharacter(node);
+    const Ogre::Vector3 p = node->GetGlobalPosition();
+    node->SetGlobalPosition(Ogre::Vector3(p.x, 2, p.z), true, false, false);
+    live(node)->clipToTerrainHeight();
+    EXPECT_NEAR(node->GetGlobalPosition().y, live(node)->getPosition().y, 1e-4f);
+  });
+}
+
 }  // namespace
