@@ -1,7 +1,8 @@
 // The navigation natives of "KQ7Object.pkg" (see KQ7ObjectNatives.h): a node's role and size for
 // the scene's navigation mesh and crowd, its character's moves, and the crowd's character events.
-// The scene's crowd manager keeps roles, sizes and destinations; what it does not drive (speeds,
-// velocities, stops) is answered as for a scene without crowd manager.
+// The scene's crowd manager keeps what a character is told and applies it to its live agent.
+#include <cmath>
+
 #include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7RecastCrowdManager.h"
@@ -31,11 +32,30 @@ SNode* characterArg(Mmachine* m, int32_t value) {
   return node;
 }
 
-// The natives whose crowd operation the scene's crowd manager does not offer: the character is
-// checked, and the answer is that of a scene without crowd manager.
-int withoutCrowdOperation(Mmachine* m, int arity) {
-  characterArg(m, ww->MMget(m, arity - 1));
-  return leaveResult(m, arity, NIL);
+// The crowd manager of a character argument's scene, `node` set to the character; null when the
+// object is no character (logged), or silently for a scene without crowd manager.
+Crowd* crowdArg(Mmachine* m, int32_t value, SNode*& node) {
+  node = characterArg(m, value);
+  return node ? node->GetParentScene()->GetRecastCrowdManager() : nullptr;
+}
+
+// A character native of one vector argument, handed to `set`.
+template <typename Set>
+int setCharacterVector(Mmachine* m, Set&& set) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 1), node);
+  Ogre::Vector3 v;
+  if (!crowd || !readVector(m, ww->MMget(m, 0), v)) return leaveResult(m, 2, NIL);
+  return leaveCalled(m, 2, [&] { set(crowd, node, v); });
+}
+
+// Stop and resume: 0 on success.
+template <typename Call>
+int callCharacter(Mmachine* m, Call&& call) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 0), node);
+  if (!crowd) return leaveResult(m, 1, NIL);
+  return leaveCalled(m, 1, [&] { call(crowd, node); }, ITOO(0));
 }
 
 int setSize(Mmachine* m, bool charactersOnly) {
@@ -83,15 +103,67 @@ int KQ7ObjectGetNavigationSize(Mmachine* m) { return getSize(m, false); }
 int KQ7ObjectSetCharacterSize(Mmachine* m) { return setSize(m, true); }
 int KQ7ObjectGetCharacterSize(Mmachine* m) { return getSize(m, true); }
 
-int KQ7ObjectSetCharacterPositionAuto(Mmachine* m) { return withoutCrowdOperation(m, 2); }
-int KQ7ObjectSetCharacterLookingDirection(Mmachine* m) { return withoutCrowdOperation(m, 2); }
-int KQ7ObjectSetCharacterVelocity(Mmachine* m) { return withoutCrowdOperation(m, 2); }
-int KQ7ObjectGetCharacterVelocity(Mmachine* m) { return withoutCrowdOperation(m, 1); }
-int KQ7ObjectSetCharacterRandomSpeedRange(Mmachine* m) { return withoutCrowdOperation(m, 3); }
-int KQ7ObjectSetCharacterSpeed(Mmachine* m) { return withoutCrowdOperation(m, 2); }
-int KQ7ObjectGetCharacterSpeed(Mmachine* m) { return withoutCrowdOperation(m, 1); }
-int KQ7ObjectStopCharacter(Mmachine* m) { return withoutCrowdOperation(m, 1); }
-int KQ7ObjectResumeCharacter(Mmachine* m) { return withoutCrowdOperation(m, 1); }
+int KQ7ObjectSetCharacterPositionAuto(Mmachine* m) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 1), node);
+  const bool on = flagNonZero(ww->MMget(m, 0));
+  if (!crowd) return leaveResult(m, 2, NIL);
+  return leaveCalled(m, 2, [&] { crowd->SetCharacterPositionAuto(node, on); });
+}
+
+int KQ7ObjectSetCharacterLookingDirection(Mmachine* m) {
+  return setCharacterVector(m, [](Crowd* crowd, SNode* node, const Ogre::Vector3& v) {
+    crowd->SetCharacterLookingDirection(node, v);
+  });
+}
+
+int KQ7ObjectSetCharacterVelocity(Mmachine* m) {
+  return setCharacterVector(m, [](Crowd* crowd, SNode* node, const Ogre::Vector3& v) {
+    crowd->SetCharacterVelocity(node, v);
+  });
+}
+
+int KQ7ObjectGetCharacterVelocity(Mmachine* m) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 0), node);
+  if (!crowd) return leaveResult(m, 1, NIL);
+  return leaveVectorOf(m, 1, [&] { return crowd->GetCharacterVelocity(node); });
+}
+
+int KQ7ObjectSetCharacterRandomSpeedRange(Mmachine* m) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 2), node);
+  const float minimum = readFloat(ww->MMget(m, 1), 0.5f);
+  const float maximum = readFloat(ww->MMget(m, 0), 1.5f);
+  if (!crowd) return leaveResult(m, 3, NIL);
+  return leaveCalled(m, 3, [&] { crowd->SetCharacterRandomSpeedRange(node, minimum, maximum); });
+}
+
+int KQ7ObjectSetCharacterSpeed(Mmachine* m) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 1), node);
+  const float speed = std::fabs(readFloat(ww->MMget(m, 0), 1.5f));
+  if (!crowd) return leaveResult(m, 2, NIL);
+  return leaveCalled(m, 2, [&] { crowd->SetCharacterSpeed(node, speed); });
+}
+
+int KQ7ObjectGetCharacterSpeed(Mmachine* m) {
+  SNode* node = nullptr;
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 0), node);
+  float speed = 0;
+  if (!crowd || !engineCall(16, EXCEPTION_LINE, [&] { speed = crowd->GetCharacterSpeed(node); })) {
+    return leaveResult(m, 1, NIL);
+  }
+  return leaveResult(m, 1, floatAnswer(speed));
+}
+
+int KQ7ObjectStopCharacter(Mmachine* m) {
+  return callCharacter(m, [](Crowd* crowd, SNode* node) { crowd->StopCharacter(node); });
+}
+
+int KQ7ObjectResumeCharacter(Mmachine* m) {
+  return callCharacter(m, [](Crowd* crowd, SNode* node) { crowd->ResumeCharacter(node); });
+}
 
 int KQ7ObjectSetCharacterDestination(Mmachine* m) {
   SNode* node = characterArg(m, ww->MMget(m, 2));

@@ -435,14 +435,14 @@ TEST_F(EntityTest, CrowdRolesAndSizes) {
     EXPECT_EQ(plain->GetRecastCrowdType(), KQ7::SRecastCrowdManager::RECAST_NAVIGATION_MESH);
     EXPECT_TRUE(crowd->GetNavigationMeshes().empty());
     plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CHARACTER);
-    ASSERT_EQ(crowd->GetCharacters().count(plain), 1u);
+    ASSERT_NE(crowd->GetCharacterParams(plain), nullptr);
     plain->SetRecastRadius(0.01f);
     EXPECT_FLOAT_EQ(plain->GetRecastCrowdRadius(), 0.1f);
-    EXPECT_FLOAT_EQ(crowd->GetCharacters().at(plain).radius, 0.1f);
+    EXPECT_FLOAT_EQ(crowd->GetCharacterParams(plain)->radius, 0.1f);
     plain->SetRecastCharacterDestination(Ogre::Vector3(1, 2, 3), true);
-    EXPECT_EQ(crowd->GetCharacters().at(plain).destination, Ogre::Vector3(1, 2, 3));
+    EXPECT_EQ(crowd->GetCharacterParams(plain)->destination, Ogre::Vector3(1, 2, 3));
     plain->SetRecastCrowdType(KQ7::SRecastCrowdManager::RECAST_CYLINDER_OBSTACLE);
-    EXPECT_EQ(crowd->GetCharacters().count(plain), 0u);
+    EXPECT_EQ(crowd->GetCharacterParams(plain), nullptr);
     EXPECT_NE(crowd->GetObstacle(plain), nullptr);
 
     KQ7::SEntity* e = scene->CreateEntity(GROUP, "walls", "two_parts.mesh", false);
@@ -456,7 +456,7 @@ TEST_F(EntityTest, CrowdRolesAndSizes) {
 // A move reaches the crowd manager as the role and the two flags say: a character only with the
 // character flag, an obstacle (box, cylinder, convex) only with the obstacle flag, other roles never.
 // An obstacle that was told takes its node's geometry again: the entity's moved bounds, or the
-// cylinder's new radius.
+// cylinder's new radius; a character that was told has its agent follow the node on the floor.
 TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
   using Crowd = KQ7::SRecastCrowdManager;
   struct Case {
@@ -472,7 +472,13 @@ TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
       {Crowd::RECAST_NONE, true, true, 0, 0},               {Crowd::RECAST_CYLINDER_OBSTACLE, false, false, 0, 0},
   };
   onVm([&] {
-    const Crowd* crowd = scene->GetRecastCrowdManager();
+    Crowd* crowd = scene->GetRecastCrowdManager();
+    scene->CreateEntity(GROUP, "floor", "floor.mesh", false)->SetRecastCrowdType(Crowd::RECAST_NAVIGATION_MESH);
+    ASSERT_TRUE(crowd->UpdateNavigationMesh());
+    const auto agentAt = [&](KQ7::SNode* node) {
+      const KQ7::SCharacter* character = crowd->GetCharacter(node);
+      return character ? character->getPosition() : Ogre::Vector3(-99, -99, -99);
+    };
     const auto followed = [&](KQ7::SNode* node) {
       const float worldX = KQ7::EntityWorldBox(node).getMinimum().x;
       if (const KQ7::SConvexVolume* volume = crowd->GetConvexVolume(node)) {
@@ -488,21 +494,22 @@ TEST_F(EntityTest, UpdateRecastObjectFollowsTheRoleAndTheFlags) {
       KQ7::SEntity* node = scene->CreateEntity(GROUP, "n" + std::to_string(n++), "two_parts.mesh", false);
       node->SetRecastCrowdType(c.type);
       node->SetRecastRadius(0.5f);
+      const Ogre::Vector3 before = agentAt(node);
       node->GetOgreSceneNodePointer()->translate(1, 0, 0);
       node->UpdateRecastObject(c.obstacle, c.character);
-      auto character = crowd->GetCharacters().find(node);
       const int updates = followed(node) ? 1 : 0;
-      const int moves = character == crowd->GetCharacters().end() ? 0 : character->second.moves;
+      const int moves = agentAt(node) != before ? 1 : 0;
       EXPECT_EQ(updates, c.obstacleUpdates) << "role " << c.type << " flags " << c.obstacle << c.character;
       EXPECT_EQ(moves, c.characterMoves) << "role " << c.type << " flags " << c.obstacle << c.character;
     }
     // The global setters pass their own two flags on.
     KQ7::SNode* walker = scene->CreateNode("walker");
     walker->SetRecastCrowdType(Crowd::RECAST_CHARACTER);
-    walker->SetGlobalPosition(Ogre::Vector3(1, 0, 0), true, true, false);
-    EXPECT_EQ(crowd->GetCharacters().at(walker).moves, 0);
+    const Ogre::Vector3 start = agentAt(walker);
+    walker->SetGlobalPosition(Ogre::Vector3(6, 0, 6), true, true, false);
+    EXPECT_EQ(agentAt(walker), start);
     walker->SetGlobalOrientation(Ogre::Quaternion(Ogre::Radian(1), Ogre::Vector3::UNIT_Y), false, false, true);
-    EXPECT_EQ(crowd->GetCharacters().at(walker).moves, 1);
+    EXPECT_TRUE(agentAt(walker).positionEquals(Ogre::Vector3(6, 0, 6), 0.1f)) << agentAt(walker);
   });
 }
 

@@ -12,6 +12,7 @@
 #include "KQ7EntityNatives.h"
 #include "KQ7LogNatives.h"
 #include "KQ7ObjectNatives.h"
+#include "KQ7RecastCrowdManager.h"
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
 #include "KQ7ViewPort.h"
@@ -443,6 +444,34 @@ TEST_F(ObjectNativesTest, FlagsQueuesNavigationRolesAndCharacterEvents) {
     expectFloats("KQ7ObjectGetCharacterSize a", {0.1f, 3.0f});
     EXPECT_TRUE(isNil("KQ7ObjectSetNavigationSize a nil 3.0"));
     EXPECT_EQ(intOf("KQ7ObjectSetCharacterDestination a [1.0 0.0 1.0] 1"), 1);
+
+    // Without a navigation mesh the crowd keeps what it is told, and the character has no agent
+    // to stop or to read.
+    const KQ7::CharacterParams* params = scene->GetRecastCrowdManager()->GetCharacterParams(scene->GetNode("a"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterSpeed a (0.0 -. 2.0)"), 1);
+    EXPECT_EQ(params->maxSpeed, 2.0f);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterSpeed a nil"), 1);
+    EXPECT_EQ(params->maxSpeed, 1.5f);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterRandomSpeedRange a 0.7 0.9"), 1);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterRandomSpeedRange a nil nil"), 1);
+    EXPECT_EQ(params->randomSpeedMin, 0.5f);
+    EXPECT_EQ(params->randomSpeedMax, 1.5f);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterLookingDirection a [0.0 0.0 1.0]"), 1);
+    EXPECT_EQ(params->lookingDirection, Ogre::Vector3::UNIT_Z);
+    EXPECT_TRUE(isNil("KQ7ObjectSetCharacterLookingDirection a [0.0 nil 1.0]"));
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterPositionAuto a 2"), 1);
+    EXPECT_TRUE(params->automatic);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterPositionAuto a nil"), 1);
+    EXPECT_FALSE(params->automatic);
+    EXPECT_EQ(intOf("KQ7ObjectSetCharacterVelocity a [1.0 0.0 0.0]"), 1);
+    EXPECT_TRUE(isNil("KQ7ObjectSetCharacterVelocity a nil"));
+    expectFloats("KQ7ObjectGetCharacterVelocity a", {0, 0, 0});
+    EXPECT_EQ(intOf("KQ7ObjectGetCharacterSpeed a"), 0);
+    EXPECT_EQ(intOf("KQ7ObjectStopCharacter a"), 0);
+    EXPECT_EQ(intOf("KQ7ObjectResumeCharacter a"), 0);
+    EXPECT_TRUE(isNil("KQ7ObjectGetCharacterSpeed b"));
+    EXPECT_TRUE(isNil("KQ7ObjectGetCharacterVelocity nil"));
 
     // The crowd's event reaches slot 1 with (object, user value, code); no callback, no call.
     ASSERT_EQ(evaluate("KQ7CbObjectCharacterEvent a @note \"c\""), 1) << log->text();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "InputGeom.h"
+#include "KQ7CrowdManagerInst.h"
 #include "KQ7Entity.h"
 #include "KQ7NavigationObstacle.h"
 #include "KQ7Node.h"
@@ -46,7 +47,9 @@ SRecastCrowdManager::SRecastCrowdManager(SScene* scene) : scene(scene) {}
 
 SRecastCrowdManager::~SRecastCrowdManager() { freeNavigation(); }
 
+// The crowd goes first: its characters' agents live in the builder's mesh.
 void SRecastCrowdManager::freeNavigation() {
+  crowd.reset();
   tileCache.reset();
   builder.reset();
 }
@@ -191,6 +194,8 @@ bool SRecastCrowdManager::UpdateNavigationMesh() {
   }
   for (const auto& volume : convexVolumes) volume->Add(tileCache.get());
   for (const auto& obstacle : obstacles) obstacle->Add(tileCache.get());
+  crowd = std::make_unique<SCrowdManagerInst>(tileCache.get(), scene->GetOgreScenePointer(), nullptr);
+  for (const auto& entry : characters) crowd->CreateCharacter(entry.first, &entry.second);
   builder->showDebug(debugDrawing);
   if (debugDrawing) tileCache->drawNavMesh();
   return true;
@@ -207,6 +212,7 @@ void SRecastCrowdManager::frameStep(float dt) {
     }
   }
   if (tileCache) tileCache->handleUpdate(dt);
+  if (crowd) crowd->update(dt);
 }
 
 void SRecastCrowdManager::Update(const Ogre::FrameEvent& event) {
@@ -240,10 +246,115 @@ bool SRecastCrowdManager::GetNavigationRandomPosition(Ogre::Vector3& position, f
   return true;
 }
 
+CharacterParams* SRecastCrowdManager::findParams(SNode* node) {
+  for (auto& entry : characters) {
+    if (entry.first == node) return &entry.second;
+  }
+  return nullptr;
+}
+
+const CharacterParams* SRecastCrowdManager::GetCharacterParams(SNode* node) const {
+  return const_cast<SRecastCrowdManager*>(this)->findParams(node);
+}
+
+SCharacter* SRecastCrowdManager::GetCharacter(SNode* node) const { return crowd ? crowd->GetCharacterByNode(node) : nullptr; }
+
+// A node made a character again keeps what it was told before, with its present size.
 void SRecastCrowdManager::AddCharacter(SNode* node) {
-  Character& character = characters[node];
-  character.radius = node->GetRecastCrowdRadius();
-  character.height = node->GetRecastCrowdHeight();
+  if (!node) return;
+  if (crowd) crowd->RemoveCharacter(node);
+  CharacterParams* params = findParams(node);
+  if (!params) {
+    characters.emplace_back(node, CharacterParams());
+    params = &characters.back().second;
+  }
+  params->radius = node->GetRecastCrowdRadius();
+  params->height = node->GetRecastCrowdHeight();
+  if (crowd) crowd->CreateCharacter(node, params);
+}
+
+void SRecastCrowdManager::RemoveCharacter(SNode* node) {
+  characters.erase(std::remove_if(characters.begin(), characters.end(), [&](const auto& e) { return e.first == node; }),
+                   characters.end());
+  if (crowd) crowd->RemoveCharacter(node);
+}
+
+void SRecastCrowdManager::SetCharacterRadius(SNode* node, float radius) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->radius = radius;
+  if (SCharacter* character = GetCharacter(node)) character->setAgentRadius(radius);
+}
+
+void SRecastCrowdManager::SetCharacterHeight(SNode* node, float height) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->height = height;
+  if (SCharacter* character = GetCharacter(node)) character->setAgentHeight(height);
+}
+
+void SRecastCrowdManager::SetCharacterSpeed(SNode* node, float speed) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->maxSpeed = speed;
+  if (SCharacter* character = GetCharacter(node)) character->setMaxSpeed(speed);
+}
+
+float SRecastCrowdManager::GetCharacterSpeed(SNode* node) const {
+  const SCharacter* character = GetCharacterParams(node) ? GetCharacter(node) : nullptr;
+  return character ? character->getMaxSpeed() : 0.0f;
+}
+
+void SRecastCrowdManager::SetCharacterVelocity(SNode* node, Ogre::Vector3 velocity) {
+  if (!findParams(node)) return;
+  if (SCharacter* character = GetCharacter(node)) character->setVelocity(velocity);
+}
+
+Ogre::Vector3 SRecastCrowdManager::GetCharacterVelocity(SNode* node) const {
+  const SCharacter* character = GetCharacterParams(node) ? GetCharacter(node) : nullptr;
+  return character ? character->getVelocity() : Ogre::Vector3::ZERO;
+}
+
+void SRecastCrowdManager::SetCharacterPositionAuto(SNode* node, bool on) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->automatic = on;
+  if (SCharacter* character = GetCharacter(node)) character->SetPositionAuto(on);
+}
+
+void SRecastCrowdManager::SetCharacterLookingDirection(SNode* node, Ogre::Vector3 direction) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->lookingDirection = direction;
+  if (SCharacter* character = GetCharacter(node)) character->setRelativeLookingDirection(direction);
+}
+
+void SRecastCrowdManager::SetCharacterRandomSpeedRange(SNode* node, float minimum, float maximum) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->randomSpeedMin = minimum;
+  params->randomSpeedMax = maximum;
+  if (SCharacter* character = GetCharacter(node)) character->SetRandomSpeedRange(minimum, maximum);
+}
+
+void SRecastCrowdManager::SetCharacterDestination(SNode* node, Ogre::Vector3 destination, bool adjustVelocity) {
+  CharacterParams* params = findParams(node);
+  if (!params) return;
+  params->destination = destination;
+  if (SCharacter* character = GetCharacter(node)) character->updateDestination(destination, adjustVelocity);
+}
+
+void SRecastCrowdManager::StopCharacter(SNode* node) {
+  if (SCharacter* character = GetCharacter(node)) character->stop();
+}
+
+void SRecastCrowdManager::ResumeCharacter(SNode* node) {
+  if (SCharacter* character = GetCharacter(node)) character->resume();
+}
+
+void SRecastCrowdManager::UpdateCharacterNode(SNode* node) {
+  if (!findParams(node)) return;
+  if (SCharacter* character = GetCharacter(node)) character->MoveTo(node->GetGlobalPosition());
 }
 
 }  // namespace KQ7

@@ -1,15 +1,17 @@
 // The navigation of one scene (KQ7::SRecastCrowdManager): the entities marked as navigation mesh,
 // the obstacle nodes cut into it, the settings of the mesh and its lazy rebuild once per frame, and
 // the position queries of the scripts. The scene makes and deletes it and steps it every frame;
-// nodes tell it their roles and moves. Characters are recorded here for the crowd to come.
+// nodes tell it their roles and moves. Its crowd walks the character nodes, whose parameters it
+// keeps across rebuilds.
 #pragma once
 
 #include "KQ7Prerequisites.h"
 
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "KQ7Character.h"
 #include "OgreRecastConfigParams.h"
 
 class OgreRecast;
@@ -22,6 +24,7 @@ class SNode;
 class SEntity;
 class SCollision;
 class SConvexVolume;
+class SCrowdManagerInst;
 
 // One off-mesh link, as the scene natives fill it.
 struct OffConnectionParams {
@@ -42,12 +45,8 @@ class SRecastCrowdManager {
     RECAST_STEERED_CHARACTER = 5,
     RECAST_CHARACTER = 6,
   };
-  struct Character {
-    float radius = 0.25f;
-    float height = 2.0f;
-    Ogre::Vector3 destination = Ogre::Vector3::ZERO;
-    int moves = 0;
-  };
+  // The character nodes with their parameters, in the order the nodes became characters.
+  using CharacterList = std::vector<std::pair<SNode*, CharacterParams>>;
   // The area and flags of the off-mesh links the manager hands to the builder.
   static const unsigned char OFF_MESH_AREA = 5;
   static const unsigned short OFF_MESH_FLAGS = 8;
@@ -80,14 +79,25 @@ class SRecastCrowdManager {
   bool GetNavigationRandomPosition(Ogre::Vector3& position);
   bool GetNavigationRandomPosition(Ogre::Vector3& position, float radius);
 
+  // The character operations: each stores into the node's parameters (a node without any is left
+  // alone), then applies the value to the node's live character when the crowd has one.
   void AddCharacter(SNode* node);
-  void RemoveCharacter(SNode* node) { characters.erase(node); }
-  void SetCharacterRadius(SNode* node, float radius) { characters[node].radius = radius; }
-  void SetCharacterHeight(SNode* node, float height) { characters[node].height = height; }
-  void SetCharacterDestination(SNode* node, Ogre::Vector3 destination, bool) {
-    characters[node].destination = destination;
-  }
-  void UpdateCharacterNode(SNode* node) { characters[node].moves++; }
+  void RemoveCharacter(SNode* node);
+  void SetCharacterRadius(SNode* node, float radius);
+  void SetCharacterHeight(SNode* node, float height);
+  void SetCharacterSpeed(SNode* node, float speed);
+  float GetCharacterSpeed(SNode* node) const;
+  void SetCharacterVelocity(SNode* node, Ogre::Vector3 velocity);
+  Ogre::Vector3 GetCharacterVelocity(SNode* node) const;
+  void SetCharacterPositionAuto(SNode* node, bool on);
+  void SetCharacterLookingDirection(SNode* node, Ogre::Vector3 direction);
+  void SetCharacterRandomSpeedRange(SNode* node, float minimum, float maximum);
+  void SetCharacterDestination(SNode* node, Ogre::Vector3 destination, bool adjustVelocity);
+  void StopCharacter(SNode* node);
+  void ResumeCharacter(SNode* node);
+  // The program moved the node: its agent follows to the mesh.
+  void UpdateCharacterNode(SNode* node);
+  CharacterList GetCharacterNodeList() const { return characters; }
 
   // The manager's state.
   const std::vector<Ogre::Entity*>& GetNavigationMeshes() const { return meshEntities; }
@@ -95,7 +105,11 @@ class SRecastCrowdManager {
   const SCollision* GetObstacle(SNode* node) const;
   const SConvexVolume* GetConvexVolume(SNode* node) const;
   size_t GetObstacleCount() const { return obstacles.size(); }
-  const std::map<SNode*, Character>& GetCharacters() const { return characters; }
+  // The node's parameters, null for a node that is no character.
+  const CharacterParams* GetCharacterParams(SNode* node) const;
+  // The crowd, null while no navigation mesh is built; the node's live character, null for none.
+  SCrowdManagerInst* GetCrowd() const { return crowd.get(); }
+  SCharacter* GetCharacter(SNode* node) const;
   bool IsRebuildPending() const { return rebuildPending; }
   bool GetDebugShown() const { return debugDrawing; }
   OgreRecast* GetBuilder() const { return builder.get(); }
@@ -107,8 +121,10 @@ class SRecastCrowdManager {
   void freeNavigation();
   SCollision* findObstacle(SNode* node) const;
   SConvexVolume* findConvexVolume(SNode* node) const;
+  CharacterParams* findParams(SNode* node);
 
   SScene* scene;
+  std::unique_ptr<SCrowdManagerInst> crowd;
   std::unique_ptr<OgreRecast> builder;
   std::unique_ptr<OgreDetourTileCache> tileCache;
   bool rebuildPending = false;
@@ -119,7 +135,7 @@ class SRecastCrowdManager {
   std::vector<Ogre::Entity*> meshEntities;
   std::vector<std::unique_ptr<SCollision>> obstacles;
   std::vector<std::unique_ptr<SConvexVolume>> convexVolumes;
-  std::map<SNode*, Character> characters;
+  CharacterList characters;
   std::vector<OffConnectionParams> offConnections;
 };
 
