@@ -14,6 +14,7 @@
 #include "KQ7LightingNatives.h"
 #include "KQ7LineNatives.h"
 #include "KQ7LogNatives.h"
+#include "KQ7MaterialNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectNatives.h"
@@ -38,6 +39,7 @@ namespace {
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadObject,   ZELMloadScene,
+    ZELMloadMaterial,
     ZELMloadParticle, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
 
 std::string extraText(const char* name) {
