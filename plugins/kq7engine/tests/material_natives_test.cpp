@@ -1,0 +1,318 @@
+// The material package as scripts call it: the edge cases of its three families in one table (flag
+// and index rules, NIL values, absent techniques and passes, destroyed materials, texture units out
+// of range, blend factors, texture sizes, enumerations out of range), the groups and the engine-log
+// line of material creation, and the program parameters of a pass with a GLSL fragment program.
+#include <OgreLog.h>
+#include <OgreLogManager.h>
+
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KQ7Binders.h"
+#include "KQ7BindingValues.h"
+#include "KQ7Material.h"
+#include "KQ7Scene.h"
+#include "KQ7VmObjects.h"
+#include "engine_fixture.h"
+#include "plugin_kernel.h"
+
+namespace {
+
+// The material's flag that no native reads back, its group, a file value made from a text, and a
+// value shaped like a bitmap but marked as something else.
+int testIgnoresSlicePlane(Mmachine* m) {
+  const KQ7::SMaterial* material = KQ7::handleArg<KQ7::SMaterial>(m, ww->MMget(m, 0));
+  ww->MMset(m, 0, material ? ITOO(material->GetIgnoreSlicePlane() ? 1 : 0) : NIL);
+  return 0;
+}
+int testGroupOf(Mmachine* m) {
+  const KQ7::SMaterial* material = KQ7::handleArg<KQ7::SMaterial>(m, ww->MMget(m, 0));
+  const std::string group = material ? material->GetGroupName() : "";
+  ww->MMpull(m);
+  return zelm::pushString(m, group);
+}
+int testPath(Mmachine*) { return 0; }
+int testFakeBitmap(Mmachine* m) {
+  for (int32_t word : {ITOO(21), NIL, ITOO(0), NIL}) {
+    if (ww->MMpush(m, word)) return -1;
+  }
+  return zelm::pushTuple(m, 4);
+}
+
+const NativeDefinition testRows[] = {
+    {"_testIgnoresSlicePlane", 1, "fun [KQ7_MATERIAL] I", NATIVE_FUNCTION(testIgnoresSlicePlane)},
+    {"_testGroupOf", 1, "fun [KQ7_MATERIAL] S", NATIVE_FUNCTION(testGroupOf)},
+    {"_testPath", 1, "fun [S] P", NATIVE_FUNCTION(testPath)},
+    {"_testFakeBitmap", 0, "fun [] ObjBitmap", NATIVE_FUNCTION(testFakeBitmap)},
+};
+
+// What OGRE's log receives while a test runs.
+class OgreLines : public Ogre::LogListener {
+ public:
+  struct Line {
+    std::string text;
+    Ogre::LogMessageLevel level;
+    bool maskDebug;
+  };
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug, const Ogre::String&,
+                     bool&) override {
+    lines.push_back({message, level, maskDebug});
+  }
+  std::vector<Line> lines;
+};
+
+// A scene "room" in `s` with the material "m" in `mat` (one technique of one pass), which shows the
+// 256 x 256 texture `tex` on its units 0 and 1; all on an unplugged channel.
+class MaterialNativesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    onVm([&] {
+      ASSERT_NE(makeRenderWindow(64, 64), nullptr);
+      ASSERT_EQ(ww->PKhardpak2(m, "testmaterial.pkg", std::size(testRows), testRows), 0);
+      ASSERT_EQ(compile("typeof chn = Chn;;\n"
+                        "typeof s = KQ7_SCENE;;\n"
+                        "typeof mat = KQ7_MATERIAL;;\n"
+                        "typeof gone = KQ7_MATERIAL;;\n"
+                        "typeof tex = KQ7_TEXTURE;;\n"
+                        "fun unplugged() = set chn = _openchannel nil nil nil; 0;;\n"),
+                0)
+          << log->text();
+      ASSERT_EQ(evaluate("unplugged"), 1) << log->text();
+      ASSERT_EQ(evaluate("set s = KQ7SceneCreate chn \"room\""), 1) << log->text();
+      ASSERT_NE(value("set mat = KQ7MaterialCreate s \"m\" nil"), NIL) << log->text();
+      ASSERT_NE(value("set gone = KQ7MaterialCreate s \"gone\" nil"), NIL);
+      ASSERT_EQ(intOf("KQ7MaterialDestroy gone; 0"), 0);
+      ASSERT_NE(value("set tex = KQ7TextureCreate s \"t\" nil nil 256 256"), NIL) << log->text();
+      ASSERT_EQ(intOf("KQ7MaterialSetTexture mat tex 0 0 0"), 1) << log->text();
+      ASSERT_EQ(intOf("KQ7MaterialSetTexture mat tex 0 0 1"), 1) << log->text();
+      ASSERT_EQ(intOf("KQ7MaterialNumberOfTexturesByTechniqueAndPass mat 0 0"), 2);
+    });
+  }
+  void TearDown() override {
+    onVm([&] { evaluate("_killchannel chn"); });
+    EngineTest::TearDown();
+  }
+
+  int32_t value(const std::string& expression) {
+    EXPECT_EQ(evaluate(expression), 1) << expression << "\n" << log->text();
+    return result();
+  }
+  int intOf(const std::string& expression) {
+    const int32_t v = value(expression);
+    EXPECT_NE(v, NIL) << expression;
+    return v == NIL ? -999999 : OTOI(v);
+  }
+  // The answer as the table writes it: "nil", an integer, "f" and a float, or a quoted string.
+  std::string answer(int32_t v) {
+    if (v == NIL) return "nil";
+    if (!ISREF(v)) return std::to_string(OTOI(v));
+    std::string text;
+    if (zelm::stringArg(m, v, text)) return "\"" + text + "\"";
+    return "block";
+  }
+  // The lines the expression logs, after those of its compilation; the collector's and the shader
+  // generator's own lines are not the native's.
+  std::vector<std::string> logs(const std::string& expression, int32_t& v) {
+    v = value(expression);
+    const std::vector<std::string> all = log->messages();
+    auto from = all.end();
+    while (from != all.begin() && (from - 1)->rfind("Loading complete", 0) != 0) from--;
+    std::vector<std::string> lines;
+    for (auto it = from; it != all.end(); ++it) {
+      const size_t start = it->find_first_not_of('\n');
+      const std::string text = start == std::string::npos ? *it : it->substr(start);
+      // The shader generator names each program it builds.
+      if (text.rfind(">> ", 0) == 0) continue;
+      if (text.rfind("pp : ", 0) != 0 && text.rfind("debut GC : ", 0) != 0 && text.rfind("GC end : ", 0) != 0) {
+        lines.push_back(*it);
+      }
+    }
+    return lines;
+  }
+  KQ7::SScene* scene() { return root().GetScene("room"); }
+  std::string floatText(const std::string& expression) {
+    const int32_t v = value(expression);
+    if (v == NIL) return "nil";
+    char text[32];
+    snprintf(text, sizeof text, "f%g", v == ITOO(0) ? 0.0f : OTOF(v));
+    return text;
+  }
+};
+
+struct Case {
+  const char* call;
+  const char* answer;
+  // A text one of the lines logged holds; null: nothing logged.
+  const char* line;
+  // An expression read afterwards and its answer ("f" and a float for a float result).
+  const char* then;
+  const char* thenAnswer;
+};
+
+const Case CASES[] = {
+    // Lighting is set, never read; the three flag rules of the whole material.
+    {"KQ7MaterialIsLighting mat 1", "1", nullptr, "KQ7MaterialGetPassLighting mat 0 0", "1"},
+    {"KQ7MaterialIsLighting mat 0", "1", nullptr, "KQ7MaterialGetPassLighting mat 0 0", "0"},
+    {"KQ7MaterialSetReceiveShadows mat 2", "1", nullptr, "KQ7MaterialGetReceiveShadows mat", "0"},
+    {"KQ7MaterialSetIgnoreSlicePlane mat 2", "1", nullptr, "_testIgnoresSlicePlane mat", "1"},
+    {"KQ7MaterialSetIgnoreSlicePlane mat nil", "1", nullptr, "_testIgnoresSlicePlane mat", "0"},
+    {"KQ7MaterialSetAmbient mat nil", "1", nullptr, "KQ7MaterialGetAmbientByTechAndPass mat 0 0", "0"},
+    // Clamped and plain technique indexes.
+    {"KQ7MaterialNumberOfPassesByTechnique mat (-1)", "1", nullptr, nullptr, nullptr},
+    {"KQ7MaterialTechniqueGetNameByIndex mat (-1)", "\"0\"", nullptr, nullptr, nullptr},
+    {"KQ7MaterialSetDiffuseByTechAndPass mat (-1) (-1) 0", "1", nullptr, "KQ7MaterialGetDiffuseByTechAndPass mat 0 0",
+     "0"},
+    {"KQ7MaterialRemoveTechnique mat (-1)", "1", nullptr, "KQ7MaterialNumberOfTechniques mat", "1"},
+    {"KQ7MaterialAddPass mat (-1)", "1", nullptr, "KQ7MaterialNumberOfPassesByTechnique mat 0", "1"},
+    {"KQ7MaterialSetTechniqueSchemeName mat (-1) \"x\"", "1", nullptr, nullptr, nullptr},
+    {"KQ7MaterialNumberOfPassesByTechnique mat 5", "0", nullptr, nullptr, nullptr},
+    {"KQ7MaterialNumberOfTexturesByTechniqueAndPass mat 0 5", "0", nullptr, nullptr, nullptr},
+    {"KQ7MaterialAddPass mat 5", "1", nullptr, "KQ7MaterialNumberOfPassesByTechnique mat 0", "1"},
+    {"KQ7MaterialPassGetNameByIndex mat 0 5", "nil", nullptr, nullptr, nullptr},
+    // Names that nothing has.
+    {"KQ7MaterialTechniqueGetIndexByName mat \"none\"", "-1", nullptr, nullptr, nullptr},
+    {"KQ7MaterialPassGetIndexByName mat 0 \"none\"", "-1", nullptr, nullptr, nullptr},
+    {"KQ7MaterialTextureUnitGetIndexByName mat 0 0 \"none\"", "-1", nullptr, nullptr, nullptr},
+    {"KQ7MaterialTextureUnitGetIndexByType mat 0 0 KQ7_MAP_NORMAL", "nil", nullptr, nullptr, nullptr},
+    // A destroyed material: silent or logged as each native says.
+    {"KQ7MaterialGetName gone", "nil", nullptr, nullptr, nullptr},
+    {"KQ7MaterialSetDiffuse gone 0", "nil", "material==NULL\n", nullptr, nullptr},
+    {"KQ7MaterialNumberOfTexturesByTechniqueAndPass gone 0 0", "nil",
+     "KQ7MaterialNumberOfTexturesByTechniqueAndPass material==NULL\n", nullptr, nullptr},
+    {"KQ7MaterialSetPassDepthCheckEnabled gone 0 0 1", "nil", nullptr, nullptr, nullptr},
+    {"KQ7MaterialSetTexture mat nil nil 0 0", "nil", nullptr, nullptr, nullptr},
+    // Script files of a material that no script declared.
+    {"KQ7MaterialGetScriptPath mat", "nil", nullptr, nullptr, nullptr},
+    {"KQ7MaterialCountInScript _testPath \"\"", "nil", nullptr, nullptr, nullptr},
+    {"KQ7MaterialCountInScript _testPath \"/nowhere/x.material\"", "0", nullptr, nullptr, nullptr},
+    {"KQ7MaterialRewriteScript _testPath \"\"", "nil", nullptr, nullptr, nullptr},
+    // Blend factors: NIL is 1, above 1 is 1, below 0 stays.
+    {"KQ7MaterialSetTextureBlendFactor mat 0 0 0 2.5", "1", nullptr, "KQ7MaterialGetTextureBlendFactor mat 0 0 0",
+     "f1"},
+    {"KQ7MaterialSetTextureBlendFactor mat 0 0 0 (-.0.5)", "1", nullptr, "KQ7MaterialGetTextureBlendFactor mat 0 0 0",
+     "f-0.5"},
+    {"KQ7MaterialSetTextureBlendFactor mat 0 0 0 nil", "1", nullptr, "KQ7MaterialGetTextureBlendFactor mat 0 0 0",
+     "f1"},
+    {"KQ7MaterialSetTextureBlendFactor mat 0 0 9 0.5", "1", nullptr, "KQ7MaterialGetTextureBlendFactor mat 0 0 9",
+     "f1"},
+    // Units out of range, plain indexes.
+    {"KQ7MaterialSetTextureUScroll mat 0 0 7 0.5", "nil", "An exception has occurred: Texture unit not found on material.",
+     nullptr, nullptr},
+    {"KQ7MaterialSetTextureUScroll mat 0 0 (-1) 0.5", "nil",
+     "An exception has occurred: Texture unit not found on material.", nullptr, nullptr},
+    {"KQ7MaterialSetTextureUScroll mat 0 0 1 0.5", "1", nullptr, "KQ7MaterialGetTextureUScroll mat 0 0 1", "f0.5"},
+    {"KQ7MaterialTextureUnitGetNameByIndex mat 0 0 9", "\"\"", nullptr, nullptr, nullptr},
+    {"KQ7MaterialGetTexture mat 0 0 9", "nil", nullptr, nullptr, nullptr},
+    // Textures: sizes, names, bitmaps.
+    {"KQ7TextureCreate s \"t2\" nil nil 0 256", "nil", "KQ7TextureCreate : Texture creation failed ! bad texture size\n",
+     nullptr, nullptr},
+    {"KQ7TextureCreate s \"t3\" nil nil 16385 1", "nil",
+     "KQ7TextureCreate : Texture creation failed ! bad texture size\n", nullptr, nullptr},
+    {"KQ7TextureCreate s \"t\" nil nil 8 8", "nil", "KQ7TextureCreate : Texture creation failed ! > t", nullptr,
+     nullptr},
+    {"KQ7TextureGetName KQ7GetSceneTexture s nil \"t\"", "\"t\"", nullptr, nullptr, nullptr},
+    {"KQ7TextureGetName KQ7MaterialGetTexture mat (-1) 0 1", "\"t\"", nullptr, nullptr, nullptr},
+    {"KQ7TextureBlit tex _testFakeBitmap", "nil", nullptr, nullptr, nullptr},
+    {"KQ7TextureBlit nil _testFakeBitmap", "nil", "tex==NIL\n", nullptr, nullptr},
+    {"KQ7TextureBlit tex nil", "nil", "objBmp==NIL\n", nullptr, nullptr},
+    {"KQ7TextureBlitAlpha tex nil", "nil", "alphaBitmap==NIL\n", nullptr, nullptr},
+    // Render state: NIL keeps, the value is cut to 8 bits, the flag rules, enumerations refused.
+    {"KQ7MaterialSetPassAlphaRejection mat 0 0 nil 300 nil", "1", nullptr,
+     "KQ7MaterialGetPassAlphaRejectionValue mat 0 0", "44"},
+    {"KQ7MaterialSetPassAlphaRejection mat 0 0 nil nil nil", "1", nullptr,
+     "KQ7MaterialGetPassAlphaRejectionFunction mat 0 0", "1"},
+    {"KQ7MaterialSetPassDepthCheckEnabled mat 0 0 2", "1", nullptr, "KQ7MaterialGetPassDepthCheckEnabled mat 0 0", "0"},
+    {"KQ7MaterialSetPassDepthCheckEnabled mat 0 0 nil", "nil", nullptr, "KQ7MaterialGetPassDepthCheckEnabled mat 0 0",
+     "0"},
+    {"KQ7MaterialSetPassColourWriteEnabled mat 0 0 0", "1", nullptr, "KQ7MaterialGetPassColourWriteEnabled mat 0 0",
+     "0"},
+    {"KQ7MaterialSetPassColourWriteEnabled mat 0 0 2", "1", nullptr, "KQ7MaterialGetPassColourWriteEnabled mat 0 0",
+     "1"},
+    {"KQ7MaterialSetPassCullingEnable mat 0 0 (-1)", "1", nullptr, "KQ7MaterialGetPassCullingEnable mat 0 0", "0"},
+    {"KQ7MaterialSetPassCullingEnable mat 0 0 2", "1", nullptr, "KQ7MaterialGetPassCullingEnable mat 0 0", "1"},
+    {"KQ7MaterialSetPassLighting mat 0 0 nil", "1", nullptr, "KQ7MaterialGetPassLighting mat 0 0", "0"},
+    {"KQ7MaterialSetPassPolygonMode mat 0 0 nil", "1", nullptr, "KQ7MaterialGetPassPolygonMode mat 0 0", "3"},
+    {"KQ7MaterialSetPassPointSize mat 0 0 nil", "1", nullptr, "KQ7MaterialGetPassPointSize mat 0 0", "f1"},
+    {"KQ7MaterialGetPassDepthCheckEnabled mat 0 (-1)", "nil", nullptr, nullptr, nullptr},
+    {"KQ7MaterialSetPassSceneBlending mat 0 0 KQ7_SCENE_BLEND_FACTOR_ONE KQ7_SCENE_BLEND_FACTOR_ONE nil nil", "1",
+     nullptr, "KQ7MaterialGetPassDestBlendFactor mat 0 0", "0"},
+    {"KQ7MaterialSetPassSceneBlending mat 0 0 nil nil KQ7_SCENE_BLEND_FACTOR_ZERO nil", "1", nullptr,
+     "KQ7MaterialGetPassSourceBlendFactorAlpha mat 0 0", "1"},
+    {"KQ7MaterialSetPassSceneBlending mat 0 0 12 nil nil nil", "nil", "An exception has occurred: blend factor out of range: 12",
+     "KQ7MaterialGetPassSourceBlendFactor mat 0 0", "0"},
+    {"KQ7MaterialSetPassDepthFunction mat 0 0 8", "nil", "An exception has occurred: compare function out of range: 8",
+     "KQ7MaterialGetPassDepthFunction mat 0 0", "3"},
+    {"KQ7MaterialSetPassSceneBlendingOperation mat 0 0 5 nil", "nil",
+     "An exception has occurred: blend operation out of range: 5", nullptr, nullptr},
+    {"KQ7MaterialSetPassPolygonMode mat 0 0 0", "nil", "An exception has occurred: polygon mode out of range: 0",
+     "KQ7MaterialGetPassPolygonMode mat 0 0", "3"},
+    {"KQ7MaterialSetPassVertexProgramAutoParameter mat 0 0 \"x\" 136 nil", "nil",
+     "An exception has occurred: automatic constant out of range: 136", nullptr, nullptr},
+    {"KQ7MaterialSetPassVertexProgramParameter mat 0 0 \"x\" \"1\"", "nil", nullptr, nullptr, nullptr},
+};
+
+TEST_F(MaterialNativesTest, TheEdgeCasesOfTheThreeFamilies) {
+  onVm([&] {
+    for (const Case& c : CASES) {
+      SCOPED_TRACE(c.call);
+      int32_t v = NIL;
+      const std::vector<std::string> lines = logs(c.call, v);
+      EXPECT_EQ(answer(v), c.answer);
+      if (c.line) {
+        bool found = false;
+        for (const std::string& line : lines) found = found || line.find(c.line) != std::string::npos;
+        EXPECT_TRUE(found) << ::testing::PrintToString(lines);
+      } else {
+        EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+      }
+      if (c.then) {
+        const std::string then = std::string(c.thenAnswer).rfind('f', 0) == 0 ? floatText(c.then) : answer(value(c.then));
+        EXPECT_EQ(then, c.thenAnswer) << c.then;
+      }
+    }
+  });
+}
+
+TEST_F(MaterialNativesTest, GroupsOfNewMaterialsAndTheEngineLogLineOfATakenName) {
+  onVm([&] {
+    OgreLines ogre;
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&ogre);
+    EXPECT_EQ(answer(value("_testGroupOf mat")), "\"roomGeneral\"");
+    EXPECT_EQ(answer(value("_testGroupOf KQ7MaterialCreate s \"internal\" \"KQ7/Internal\"")), "\"KQ7/Internal\"");
+    EXPECT_TRUE(ogre.lines.empty());
+    EXPECT_EQ(value("KQ7MaterialCreate s \"m\" nil"), NIL);
+    EXPECT_EQ(value("KQ7MaterialCreate s \"n\" \"NoSuchGroup\""), NIL);
+    Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&ogre);
+    int refusals = 0;
+    for (const OgreLines::Line& line : ogre.lines) {
+      if (line.text != "Can't Create Material! ") continue;
+      refusals++;
+      EXPECT_EQ(line.level, Ogre::LML_CRITICAL);
+      EXPECT_TRUE(line.maskDebug);
+    }
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(value("KQ7MaterialCreate nil \"x\" nil"), NIL);
+    EXPECT_EQ(value("KQ7MaterialCreate s nil nil"), NIL);
+  });
+}
+
+TEST_F(MaterialNativesTest, ADestroyedMaterialAndTextureAnswerNil) {
+  onVm([&] {
+    ASSERT_NE(value("set gone = KQ7MaterialCreate s \"later\" nil"), NIL);
+    EXPECT_EQ(answer(value("KQ7MaterialGetName gone")), "\"later\"");
+    ASSERT_NE(value("KQ7MaterialDestroy gone"), NIL);
+    EXPECT_EQ(value("KQ7MaterialGetName gone"), NIL);
+    EXPECT_EQ(scene()->GetMaterial("roomGeneral", "later", false), nullptr);
+    int32_t v = NIL;
+    ASSERT_NE(value("KQ7TextureDestroy tex"), NIL);
+    EXPECT_EQ(value("KQ7TextureGetName tex"), NIL);
+    const std::vector<std::string> lines = logs("KQ7MaterialSetTexture mat tex 0 0 0", v);
+    EXPECT_EQ(v, NIL);
+    EXPECT_EQ(lines, std::vector<std::string>{"texture==NULL\n"});
+  });
+}
+
+}  // namespace
