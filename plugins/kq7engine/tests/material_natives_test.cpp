@@ -2,6 +2,8 @@
 // and index rules, NIL values, absent techniques and passes, destroyed materials, texture units out
 // of range, blend factors, texture sizes, enumerations out of range), the groups and the engine-log
 // line of material creation, and the program parameters of a pass with a GLSL fragment program.
+#include <OgreEntity.h>
+#include <OgreHighLevelGpuProgramManager.h>
 #include <OgreLog.h>
 #include <OgreLogManager.h>
 
@@ -70,7 +72,8 @@ class MaterialNativesTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     onVm([&] {
-      ASSERT_NE(makeRenderWindow(64, 64), nullptr);
+      window = makeRenderWindow(64, 64);
+      ASSERT_NE(window, nullptr);
       ASSERT_EQ(ww->PKhardpak2(m, "testmaterial.pkg", std::size(testRows), testRows), 0);
       ASSERT_EQ(compile("typeof chn = Chn;;\n"
                         "typeof s = KQ7_SCENE;;\n"
@@ -133,6 +136,52 @@ class MaterialNativesTest : public EngineTest {
     return lines;
   }
   KQ7::SScene* scene() { return root().GetScene("room"); }
+  KQ7::SMaterial* material() { return KQ7::handleArg<KQ7::SMaterial>(m, value("mat")); }
+  // A list of [name type] tuples as "name type" lines.
+  std::string parameterList(int32_t list) {
+    std::string text;
+    while (list != NIL) {
+      const int32_t pair = ww->MMfetch(m, OTOP(list), 0);
+      std::string name;
+      zelm::stringArg(m, ww->MMfetch(m, OTOP(pair), 0), name);
+      text += name + " " + std::to_string(OTOI(ww->MMfetch(m, OTOP(pair), 1))) + "\n";
+      list = ww->MMfetch(m, OTOP(list), 1);
+    }
+    return text;
+  }
+  // The square PT_PLANE (200 wide, scaled to 1) drawn with the material `mat`, seen by an
+  // orthographic camera whose window is 2 wide: the square covers the middle 32 x 32 pixels.
+  void stage() {
+    Ogre::SceneManager* manager = scene()->GetOgreScenePointer();
+    manager->setAmbientLight(Ogre::ColourValue::Black);
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(10);
+    camera->setOrthoWindow(2, 2);
+    manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue(0.25f, 0.25f, 0.25f));
+    viewport->setMaterialScheme("KQ7_LEGACY");
+    Ogre::Entity* square = manager->createEntity("square", Ogre::SceneManager::PT_PLANE);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->setScale(Ogre::Vector3(0.005f));
+    node->attachObject(square);
+    square->setMaterial(material()->getOgreMaterialPointer());
+  }
+  void frame() {
+    for (int i = 0; i < 2; i++) root().Update();
+  }
+  ::testing::AssertionResult shows(int x, int y, int r, int g, int b) {
+    const auto p = pixelAt(window, x, y);
+    if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << int(p[0]) << " " << int(p[1]) << " "
+                                         << int(p[2]);
+  }
+
+  KQ7::SWindow* window = nullptr;
   std::string floatText(const std::string& expression) {
     const int32_t v = value(expression);
     if (v == NIL) return "nil";
@@ -312,6 +361,86 @@ TEST_F(MaterialNativesTest, ADestroyedMaterialAndTextureAnswerNil) {
     const std::vector<std::string> lines = logs("KQ7MaterialSetTexture mat tex 0 0 0", v);
     EXPECT_EQ(v, NIL);
     EXPECT_EQ(lines, std::vector<std::string>{"texture==NULL\n"});
+  });
+}
+
+// A pass with GLSL programs of its own: the fragment program's constants listed by name whatever
+// their order of declaration, set from texts (NIL answered all the same), the vertex program's
+// matrix bound to OGRE's automatic constant.
+TEST_F(MaterialNativesTest, TheConstantsOfAPassProgramsAreListedAndSetByName) {
+  onVm([&] {
+    Ogre::HighLevelGpuProgramManager& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
+    Ogre::HighLevelGpuProgramPtr vp = programs.createProgram("quadVp", "roomGeneral", "glsl", Ogre::GPT_VERTEX_PROGRAM);
+    vp->setSource("#version 150\nin vec4 vertex;\nuniform mat4 wvp;\nvoid main() { gl_Position = wvp * vertex; }\n");
+    Ogre::HighLevelGpuProgramPtr fp =
+        programs.createProgram("quadFp", "roomGeneral", "glsl", Ogre::GPT_FRAGMENT_PROGRAM);
+    fp->setSource("#version 150\nuniform vec4 b_colour;\nuniform float a_scale;\nout vec4 c;\n"
+                  "void main() { c = b_colour * a_scale; }\n");
+    Ogre::Pass* pass = material()->GetTechnique(0)->GetPass(0)->GetOgrePassPointer();
+    pass->setVertexProgram("quadVp");
+    pass->setFragmentProgram("quadFp");
+    stage();
+    EXPECT_EQ(parameterList(value("KQ7MaterialGetPassFragmentProgramParameters mat 0 0")), "a_scale 1\nb_colour 4\n");
+    EXPECT_EQ(parameterList(value("KQ7MaterialGetPassVertexProgramParameters mat 0 0")), "wvp 13\n");
+    const std::string matrix = std::to_string(Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+    EXPECT_EQ(value("KQ7MaterialSetPassVertexProgramAutoParameter mat 0 0 \"wvp\" " + matrix + " nil"), NIL);
+    EXPECT_EQ(value("KQ7MaterialSetPassFragmentProgramParameter mat 0 0 \"b_colour\" \"1 0 0 1\""), NIL);
+    EXPECT_EQ(value("KQ7MaterialSetPassFragmentProgramParameter mat 0 0 \"a_scale\" \"1\""), NIL);
+    EXPECT_EQ(value("KQ7MaterialSetPassFragmentProgramParameter mat 0 0 \"none\" \"1\""), NIL);
+    frame();
+    EXPECT_TRUE(shows(32, 32, 255, 0, 0));
+    EXPECT_TRUE(shows(20, 20, 255, 0, 0));
+    EXPECT_TRUE(shows(4, 4, 64, 64, 64));
+    // A pass index that finds nothing.
+    EXPECT_EQ(value("KQ7MaterialGetPassFragmentProgramParameters mat 0 1"), NIL);
+  });
+}
+
+// The natives' render state as it draws: self-illumination on an unlit square, added blending,
+// wireframe, culling of a square seen from behind.
+TEST_F(MaterialNativesTest, RenderStateSetByTheNativesIsWhatIsDrawn) {
+  onVm([&] {
+    ASSERT_EQ(intOf("KQ7MaterialSetTexture mat nil 0 0 1"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetTexture mat nil 0 0 0"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialNumberOfTexturesByTechniqueAndPass mat 0 0"), 0);
+    stage();
+    const auto colour = [](int r, int g, int b) {
+      const uint32_t word = (static_cast<uint32_t>(r) << 23) | (g << 15) | (b << 7) | 0x7E;
+      return std::to_string(static_cast<int32_t>(word << 1) >> 1);
+    };
+    const auto literal = [](const std::string& i) { return i[0] == '-' ? "(" + i + ")" : i; };
+    ASSERT_EQ(intOf("KQ7MaterialSetDiffuse mat 0"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetAmbient mat 0"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetSpecular mat 0"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetSelfIllumination mat " + literal(colour(255, 0, 0))), 1);
+    frame();
+    EXPECT_TRUE(shows(32, 32, 255, 0, 0));
+    EXPECT_TRUE(shows(16, 16, 255, 0, 0));
+    EXPECT_TRUE(shows(47, 47, 255, 0, 0));
+    EXPECT_TRUE(shows(15, 32, 64, 64, 64));
+    EXPECT_TRUE(shows(48, 32, 64, 64, 64));
+
+    // Half grey added to the quarter-grey background.
+    ASSERT_EQ(intOf("KQ7MaterialSetSelfIlluminationByTechAndPass mat 0 0 " + literal(colour(128, 128, 128))), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetPassSceneBlending mat 0 0 KQ7_SCENE_BLEND_FACTOR_ONE KQ7_SCENE_BLEND_FACTOR_ONE nil nil"), 1);
+    frame();
+    EXPECT_TRUE(shows(32, 32, 192, 192, 192));
+    ASSERT_EQ(intOf("KQ7MaterialSetPassSceneBlending mat 0 0 KQ7_SCENE_BLEND_FACTOR_ONE KQ7_SCENE_BLEND_FACTOR_ZERO nil nil"), 1);
+
+    // Wireframe: the inside shows the background.
+    ASSERT_EQ(intOf("KQ7MaterialSetPassPolygonMode mat 0 0 KQ7_POLYGONMODE_WIREFRAME"), 1);
+    frame();
+    EXPECT_TRUE(shows(32, 24, 64, 64, 64));
+    ASSERT_EQ(intOf("KQ7MaterialSetPassPolygonMode mat 0 0 KQ7_POLYGONMODE_SOLID"), 1);
+
+    // Seen from behind: gone while culled, drawn once culling is off.
+    scene()->GetOgreScenePointer()->getEntity("square")->getParentSceneNode()->yaw(Ogre::Degree(180));
+    ASSERT_EQ(intOf("KQ7MaterialSetPassCullingEnable mat 0 0 1"), 1);
+    frame();
+    EXPECT_TRUE(shows(32, 32, 64, 64, 64));
+    ASSERT_EQ(intOf("KQ7MaterialSetPassCullingEnable mat 0 0 0"), 1);
+    frame();
+    EXPECT_TRUE(shows(32, 32, 128, 128, 128));
   });
 }
 
