@@ -7,7 +7,18 @@
 #include <OgreLog.h>
 #include <OgreLogManager.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,7 +29,9 @@
 #include "KQ7Scene.h"
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
+#include "partitions.h"
 #include "plugin_kernel.h"
+#include "rights.h"
 
 namespace {
 
@@ -441,6 +454,129 @@ TEST_F(MaterialNativesTest, RenderStateSetByTheNativesIsWhatIsDrawn) {
     ASSERT_EQ(intOf("KQ7MaterialSetPassCullingEnable mat 0 0 0"), 1);
     frame();
     EXPECT_TRUE(shows(32, 32, 128, 128, 128));
+  });
+}
+
+// Material scripts written by the natives into a partition of the test's own, read back by OGRE's
+// compiler in a process of its own.
+class MaterialFilesTest : public MaterialNativesTest {
+ protected:
+  void SetUp() override {
+    MaterialNativesTest::SetUp();
+    folder = ::testing::TempDir() + "material_natives_partition";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/cache");
+    std::filesystem::create_directories(folder + "/A/locked");
+    onVm([&] {
+      for (int i = 0; i < ipart; i++) saved.push_back({namepart[i], parampart[i], typepart[i]});
+      SPdesallocpackdir();
+      SPregistPart((folder + "/cache/").c_str(), "0", 0);
+      SPregistPart(a().c_str(), "0", 2);
+      SPinitpack();
+      savedRights = ZelmRights;
+      ZelmRights |= W_RIGHT;
+    });
+  }
+  void TearDown() override {
+    chmod((folder + "/A/locked").c_str(), 0755);
+    onVm([&] {
+      ZelmRights = savedRights;
+      SPdesallocpackdir();
+      for (const auto& entry : saved) SPregistPart(std::get<0>(entry).c_str(), std::get<1>(entry).c_str(), std::get<2>(entry));
+      SPinitpack();
+    });
+    MaterialNativesTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+  std::string a() const { return folder + "/A/"; }
+  static std::string read(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  }
+  static std::string readBack(const std::string& file) {
+    std::string output;
+    FILE* pipe = popen((std::string(KQ7_MATERIAL_READER) + " '" + file + "'").c_str(), "r");
+    if (!pipe) return "cannot run the reader";
+    std::array<char, 512> chunk;
+    while (fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) output += chunk.data();
+    return pclose(pipe) == 0 ? output : output + "reader failed";
+  }
+  // The native's call on a file value of the path, and whether it logged the exception line.
+  int32_t onFile(const std::string& call, const std::string& path, bool& refused) {
+    int32_t v = NIL;
+    const std::vector<std::string> lines = logs(call + " _testPath \"" + path + "\"", v);
+    refused = false;
+    for (const std::string& line : lines) refused = refused || line.rfind("An exception has occurred: ", 0) == 0;
+    return v;
+  }
+
+  std::string folder;
+  std::vector<std::tuple<std::string, std::string, int>> saved;
+  uint32_t savedRights = 0;
+};
+
+TEST_F(MaterialFilesTest, AnEditedMaterialIsExportedRewrittenAndRefusedOutsideThePartitions) {
+  onVm([&] {
+    ASSERT_EQ(intOf("KQ7MaterialSetTexture mat nil 0 0 1"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetTexture mat nil 0 0 0"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialAddTechnique mat"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetTechniqueSchemeName mat 1 \"Low\""), 1);
+    ASSERT_EQ(intOf("KQ7MaterialAddPass mat 1"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetAmbient mat 0"), 1);
+    ASSERT_EQ(intOf("KQ7MaterialSetDiffuseByTechAndPass mat 0 0 " + std::to_string(int32_t(0xFF << 15 | 0x7E))), 1);
+    // An internal technique of the engine's stays out of the file.
+    material()->getOgreMaterialPointer()->createTechnique()->setSchemeName("KQ7/Internal/Test");
+    const std::string script = a() + "mat/m.material";
+    bool refused = true;
+    EXPECT_EQ(answer(onFile("KQ7MaterialExport mat", script, refused)), "1");
+    EXPECT_FALSE(refused);
+    ASSERT_TRUE(std::filesystem::exists(script));
+    EXPECT_EQ(read(script).find("KQ7/Internal"), std::string::npos) << read(script);
+    // Alpha is kept in 6 bits: 126 of 127 at most.
+    EXPECT_EQ(readBack(script),
+              "material m\n"
+              " technique '' scheme Default\n"
+              "  pass ambient 0 0 0 0 diffuse 0 1 0 0.992126\n"
+              " technique '' scheme Low\n"
+              "  pass ambient 0 0 0 0 diffuse 1 1 1 1\n");
+    EXPECT_EQ(answer(value("KQ7MaterialGetScriptPath mat")), "\"" + script + "\"");
+    EXPECT_EQ(answer(onFile("KQ7MaterialCountInScript", script, refused)), "1");
+
+    // Rewritten from the live material after an edit.
+    ASSERT_EQ(intOf("KQ7MaterialSetDiffuseByTechAndPass mat 0 0 " + std::to_string(int32_t(0xFF << 7 | 0x7E))), 1);
+    EXPECT_EQ(answer(onFile("KQ7MaterialRewriteScript", script, refused)), "1");
+    EXPECT_NE(readBack(script).find("pass ambient 0 0 0 0 diffuse 0 0 1 0.992126"), std::string::npos) << readBack(script);
+
+    // Outside every partition, and into a folder that cannot be written: refused, nothing changed.
+    const std::string outside = ::testing::TempDir() + "material_natives_outside.material";
+    EXPECT_EQ(onFile("KQ7MaterialExport mat", outside, refused), NIL);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    const std::string locked = a() + "locked/m.material";
+    std::ofstream(locked) << "material old\n{\n}\n";
+    // The superuser writes into read-only folders: a write cut short by the file size limit stands
+    // in for the refused one there.
+    chmod((folder + "/A/locked").c_str(), 0555);
+    rlimit limit{}, small{};
+    if (geteuid() == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &limit);
+      small = limit;
+      small.rlim_cur = 16;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const int32_t answered = onFile("KQ7MaterialExport mat", locked, refused);
+    if (geteuid() == 0) {
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_DFL);
+    }
+    EXPECT_EQ(answered, NIL);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(read(locked), "material old\n{\n}\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/A/locked"), {}), 1);
+    EXPECT_EQ(onFile("KQ7MaterialRewriteScript", a() + "mat/nothing.material", refused), NIL);
+    EXPECT_TRUE(refused);
   });
 }
 
