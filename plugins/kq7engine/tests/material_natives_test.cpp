@@ -164,7 +164,7 @@ class MaterialNativesTest : public EngineTest {
   }
   // The square PT_PLANE (200 wide, scaled to 1) drawn with the material `mat`, seen by an
   // orthographic camera whose window is 2 wide: the square covers the middle 32 x 32 pixels.
-  void stage() {
+  void stage(const std::string& scheme = "KQ7_LEGACY") {
     Ogre::SceneManager* manager = scene()->GetOgreScenePointer();
     manager->setAmbientLight(Ogre::ColourValue::Black);
     Ogre::Camera* camera = manager->createCamera("eye");
@@ -175,7 +175,7 @@ class MaterialNativesTest : public EngineTest {
     manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
     Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
     viewport->setBackgroundColour(Ogre::ColourValue(0.25f, 0.25f, 0.25f));
-    viewport->setMaterialScheme("KQ7_LEGACY");
+    viewport->setMaterialScheme(scheme);
     Ogre::Entity* square = manager->createEntity("square", Ogre::SceneManager::PT_PLANE);
     Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
     node->setScale(Ogre::Vector3(0.005f));
@@ -577,6 +577,23 @@ TEST_F(MaterialFilesTest, AnEditedMaterialIsExportedRewrittenAndRefusedOutsideTh
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/A/locked"), {}), 1);
     EXPECT_EQ(onFile("KQ7MaterialRewriteScript", a() + "mat/nothing.material", refused), NIL);
     EXPECT_TRUE(refused);
+  });
+}
+
+// A texture destroyed while units show it: the units go blank, so that the shader generator, which
+// loads the material when it lets its technique go, reloads nothing through the texture's wrapper.
+TEST_F(MaterialNativesTest, ATextureDestroyedWhileShownLeavesBlankUnits) {
+  onVm([&] {
+    stage("ShaderGeneratorDefaultScheme");
+    frame();
+    ASSERT_NE(value("KQ7MaterialGetTexture mat 0 0 0"), NIL);
+    ASSERT_NE(value("KQ7TextureDestroy tex"), NIL);
+    EXPECT_EQ(value("KQ7MaterialGetTexture mat 0 0 0"), NIL);
+    EXPECT_EQ(value("KQ7MaterialGetTexture mat 0 0 1"), NIL);
+    frame();
+    ASSERT_NE(value("KQ7MaterialDestroy mat"), NIL);
+    EXPECT_EQ(value("KQ7MaterialGetName mat"), NIL);
+    frame();
   });
 }
 
