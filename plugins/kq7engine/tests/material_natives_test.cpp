@@ -13,9 +13,11 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +29,7 @@
 #include "KQ7BindingValues.h"
 #include "KQ7Material.h"
 #include "KQ7Scene.h"
+#include "KQ7Texture.h"
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
 #include "partitions.h"
@@ -594,6 +597,29 @@ TEST_F(MaterialNativesTest, ATextureDestroyedWhileShownLeavesBlankUnits) {
     ASSERT_NE(value("KQ7MaterialDestroy mat"), NIL);
     EXPECT_EQ(value("KQ7MaterialGetName mat"), NIL);
     frame();
+  });
+}
+
+// A texture made from a file inside a partition: found through the path relative to it.
+TEST_F(MaterialFilesTest, ATextureFileInsideAPartitionIsCreatedFromItsRelativePath) {
+  std::filesystem::create_directories(a() + "pictures");
+  ASSERT_EQ(std::system(("convert -size 8x4 xc:red '" + a() + "pictures/red.png'").c_str()), 0);
+  onVm([&] {
+    // A scene made after the partition: its default group finds the partition's files.
+    ASSERT_NE(value("set s = KQ7SceneCreate chn \"files\""), NIL);
+    const int32_t made = value("KQ7TextureCreate s \"red\" _testPath \"" + a() + "pictures/red.png\" nil nil nil");
+    ASSERT_NE(made, NIL) << log->text();
+    KQ7::STexture* texture = KQ7::handleArg<KQ7::STexture>(m, made);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getOgreTexturePointer()->getWidth(), 8u);
+    EXPECT_EQ(texture->getOgreTexturePointer()->getName(), "pictures/red.png");
+    EXPECT_EQ(answer(value("KQ7TextureGetName KQ7GetSceneTexture s nil \"red\"")), "\"red\"");
+    int32_t v = NIL;
+    const std::vector<std::string> lines =
+        logs("KQ7TextureCreate s \"absent\" _testPath \"" + a() + "pictures/absent.png\" nil nil nil", v);
+    EXPECT_EQ(v, NIL);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "KQ7TextureCreate : Texture creation failed ! > absent"), lines.end())
+        << ::testing::PrintToString(lines);
   });
 }
 
