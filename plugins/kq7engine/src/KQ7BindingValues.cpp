@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "KQ7Root.h"
+#include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
 #include "partitions.h"
 
@@ -32,6 +33,12 @@ int32_t objectValueOf(Mmachine* m, int type, const void* object) {
 int32_t objectChannelOf(Mmachine* m, int type, const void* object) {
   const int32_t record = liveRecordOf(m, type, object);
   return record < 0 ? NIL : ww->MMfetch(m, record, 1);
+}
+
+SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel) {
+  SScene* scene = handleArg<SScene>(m, value);
+  channel = scene ? objectChannelOf(m, KQ7SCENETYPE, scene) : NIL;
+  return channel == NIL ? nullptr : scene;
 }
 
 float readFloat(int32_t value, float fallback) {

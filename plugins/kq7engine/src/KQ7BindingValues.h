@@ -20,6 +20,8 @@
 
 namespace KQ7 {
 
+class SScene;
+
 // The engine object behind an object argument: null for NIL, for a value that is no handle block
 // and for an object whose engine object is gone (its block was cleared). The binders push their
 // objects untyped (one binder serves every node kind), and the compiler has already checked that
@@ -33,6 +35,9 @@ T* handleArg(Mmachine* m, int32_t value) {
 // record holds; NIL when the engine object has no object (or its block designates another).
 int32_t objectValueOf(Mmachine* m, int type, const void* object);
 int32_t objectChannelOf(Mmachine* m, int type, const void* object);
+// The scene argument when it is alive and has its object, with the channel that object's record
+// holds; null otherwise.
+SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel);
 
 // A float argument: NIL gives `fallback`; NaN and a zero of either sign read as +0.0.
 float readFloat(int32_t value, float fallback = 0.0f);

@@ -20,14 +20,6 @@ namespace KQ7 {
 
 namespace {
 
-// The scene argument when it is alive and has its object, with the channel that object's record
-// holds; null otherwise.
-SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel) {
-  SScene* scene = handleArg<SScene>(m, value);
-  channel = scene ? objectChannelOf(m, KQ7SCENETYPE, scene) : NIL;
-  return channel == NIL ? nullptr : scene;
-}
-
 // The arguments of the two entity loaders and of the background one, first to last.
 struct EntityRequest {
   SScene* scene = nullptr;

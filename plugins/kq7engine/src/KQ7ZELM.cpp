@@ -16,6 +16,7 @@
 #include "KQ7LightingNatives.h"
 #include "KQ7LineNatives.h"
 #include "KQ7LogNatives.h"
+#include "KQ7MaterialNatives.h"
 #include "KQ7MathsNatives.h"
 #include "KQ7Natives.h"
 #include "KQ7ObjectNatives.h"
@@ -39,8 +40,21 @@ namespace {
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
-    ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadAnim, ZELMloadObject,   ZELMloadScene,
-    ZELMloadParticle, ZELMloadBone, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
+    ZELMloadMaths,
+    ZELMloadViewport,
+    ZELMloadLight,
+    ZELMloadCamera,
+    ZELMloadAnim,
+    ZELMloadObject,
+    ZELMloadScene,
+    ZELMloadMaterial,
+    ZELMloadParticle,
+    ZELMloadBone,
+    ZELMloadEntity,
+    ZELMloadLineEntity,
+    ZELMloadEnvironment,
+    ZELMloadLighting,
+    ZELMloadLogs};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include <OgreBitwise.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
 
 #include "KQ7Root.h"
 #include "KQ7VmObjects.h"
@@ -28,6 +30,22 @@ bool wantsPowersOfTwo() {
 size_t lowerLevels(const Ogre::Texture& texture) {
   const Ogre::uint32 count = texture.getNumMipmaps();
   return count == static_cast<Ogre::uint32>(Ogre::MIP_UNLIMITED) ? 0 : count;
+}
+
+// Every texture unit of every material that shows the texture is made blank.
+void blankUnitsShowing(const Ogre::Texture* shown) {
+  Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+  if (!materials) return;
+  for (const auto& entry : materials->getResourceIterator()) {
+    Ogre::Material* material = static_cast<Ogre::Material*>(entry.second.get());
+    for (Ogre::Technique* technique : material->getTechniques()) {
+      for (Ogre::Pass* pass : technique->getPasses()) {
+        for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
+          if (unit->_getTexturePtr().get() == shown) unit->setBlank();
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -88,6 +106,10 @@ STexture::STexture(SScene* scene, const std::string& group, const std::string& n
 STexture::~STexture() {
   ForgetVmObject(KQ7TEXTURE, this);
   if (texture && texture->isManuallyLoaded()) {
+    // Units that still show the texture hold it alive, and a material loaded later (the shader
+    // generator loads its material while letting a technique go) would reload it through this
+    // wrapper, its loader: they are blanked first.
+    blankUnitsShowing(texture.get());
     const Ogre::ResourceHandle handle = texture->getHandle();
     texture.reset();
     // The scene may have let OGRE's texture go already; OGRE refuses unknown handles.
