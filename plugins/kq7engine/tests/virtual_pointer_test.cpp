@@ -102,13 +102,15 @@ TEST_F(VirtualPointerTest, IdentifiersCameraAndTheScenesFactory) {
 TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabled) {
   onVm([&] {
     buildScene();
+    // The window's buffer came from the stand-ins too; the pointer's are counted from here.
+    const int windowBuffers = selectors.made;
     selectors.picked = subEntity();
     selectors.depth = glDepthAt(4.5f);
     // Never enabled: no buffer, and an update does nothing.
     pointer->Update();
     EXPECT_EQ(pointer->GetSelectorBuffer(), nullptr);
     EXPECT_EQ(pointer->GetRaycastResult().entity, nullptr);
-    EXPECT_EQ(selectors.made, 0);
+    EXPECT_EQ(selectors.made - windowBuffers, 0);
 
     pointer->SetEnable(true);
     KQ7::SSubEntityCameraSelectorBuffer* buffer = pointer->GetSelectorBuffer();
@@ -148,20 +150,20 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
 
     pointer->SetEnable(true);
     EXPECT_EQ(pointer->GetSelectorBuffer(), buffer);
-    EXPECT_EQ(selectors.made, 1);
+    EXPECT_EQ(selectors.made - windowBuffers, 1);
     // The same mode rebuilds nothing; another one makes a buffer without depth, drawing while the
     // pointer is enabled and not while it is disabled.
     pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_DEPTH);
-    EXPECT_EQ(selectors.made, 1);
+    EXPECT_EQ(selectors.made - windowBuffers, 1);
     pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_TRIANGLE);
-    EXPECT_EQ(selectors.made, 2);
+    EXPECT_EQ(selectors.made - windowBuffers, 2);
     ASSERT_NE(pointer->GetSelectorBuffer(), nullptr);
     EXPECT_FALSE(pointer->GetSelectorBuffer()->UseDepthBuffer());
     EXPECT_TRUE(pointer->GetSelectorBuffer()->GetEnable());
     EXPECT_TRUE(pointer->GetEnable());
     pointer->SetEnable(false);
     pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_ENTITY_RAY);
-    EXPECT_EQ(selectors.made, 3);
+    EXPECT_EQ(selectors.made - windowBuffers, 3);
     EXPECT_FALSE(pointer->GetSelectorBuffer()->GetEnable());
     pointer->SetEnable(true);
     EXPECT_TRUE(pointer->GetSelectorBuffer()->GetEnable());
