@@ -2,6 +2,9 @@
 // reference drawn from their rectangles, picks of each and of the background, depth in a window's
 // pick, the slice plane, mouse flags, the window and camera buffers' sizes, switches and read-back,
 // and the virtual pointer picking through its camera's buffer.
+#include <OgreOverlay.h>
+#include <OgreOverlayManager.h>
+
 #include <cstdlib>
 
 #include "KQ7Camera.h"
@@ -148,6 +151,206 @@ TEST_F(SelectionBufferTest, TwoEntitiesDrawTheirColoursAndArePickedThroughAnOrth
     EXPECT_EQ(buffer()->GetSelectedSubEntity(160, 60), nullptr);
     EXPECT_EQ(buffer()->GetSelectedSubEntity(40, 120), nullptr);
     EXPECT_EQ(buffer()->GetSelectedSubEntity(-1, 60), nullptr);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(SelectionBufferTest, DepthGivesThePlanesDistanceAndTheSlicePlaneCutsWhatItHides) {
+  onVm([&] {
+    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_DEPTH)) GTEST_SKIP() << "no format to pick with";
+    ASSERT_TRUE(buffer()->UseDepthBuffer());
+    // The distance runs from the near plane.
+    camera->GetOgreCameraPointer()->setNearClipDistance(0.01f);
+    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(0, 0, 5), 1);
+    frames();
+    const KQ7::SRaycastResult hit = window->RayCast(80, 60);
+    EXPECT_EQ(hit.entity, wall);
+    EXPECT_EQ(hit.viewport, viewport);
+    EXPECT_NEAR(hit.distance, 5.0f, 0.05f);
+    EXPECT_NEAR(hit.position.z, 5.0f, 0.05f);
+    EXPECT_GT(buffer()->GetSelectedZdepth(80, 60), 0.0f);
+    // The background: nothing, at depth 0.
+    EXPECT_EQ(buffer()->GetSelectedSubEntity(2, 2), nullptr);
+    EXPECT_EQ(buffer()->GetSelectedZdepth(2, 2), 0.0f);
+    EXPECT_EQ(buffer()->GetSelectedZdepth(160, 60), 0.0f);
+
+    // The slice plane x = 0 takes the wall's right half away from the picture and the picks.
+    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
+    root().SetSlicePlaneState(true);
+    frames();
+    EXPECT_EQ(window->RayCast(70, 60).entity, wall);
+    EXPECT_EQ(window->RayCast(90, 60).entity, nullptr);
+    root().SetSlicePlaneState(false);
+    frames();
+    EXPECT_EQ(window->RayCast(90, 60).entity, wall);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(SelectionBufferTest, AnUnpickableEntityHidesWhatLiesBehindAndTheForegroundOneIsPickedOverIt) {
+  onVm([&] {
+    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_TRIANGLE)) GTEST_SKIP() << "no format to pick with";
+    KQ7::SEntity* near = squareEntity("near", Ogre::Vector3(0, 0, 4), 1);
+    KQ7::SEntity* far = squareEntity("far", Ogre::Vector3(0, 0, 0), 3);
+    frames();
+    EXPECT_EQ(window->RayCast(80, 60).entity, near);
+    near->SetSceneNodeIsMouseClick(false);
+    frames();
+    EXPECT_EQ(window->RayCast(80, 60).entity, nullptr);
+    // The far one still shows beside the near one.
+    EXPECT_EQ(window->RayCast(80, 20).entity, far);
+
+    near->SetSceneNodeIsMouseClick(true);
+    far->SetSceneNodeIsMouseForeground(true);
+    const Ogre::uint8 queue = far->getOgreEntityPointer()->getRenderQueueGroup();
+    frames();
+    EXPECT_EQ(window->RayCast(80, 60).entity, far);
+    EXPECT_EQ(far->getOgreEntityPointer()->getRenderQueueGroup(), queue);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(SelectionBufferTest, WindowBufferSizesRebuildsModesClearsAndPauses) {
+  onVm([&] {
+    if (!buildWindow(1280, 720, KQ7::SWindow::SELECTOR_TRIANGLE)) GTEST_SKIP() << "no format to pick with";
+    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(0, 0, 5), 1);
+    EXPECT_EQ(buffer()->GetBufferWidth(), 320u);
+    EXPECT_EQ(buffer()->GetBufferHeight(), 180u);
+    frames();
+    EXPECT_EQ(buffer()->GetSelectedSubEntity(640, 360), sub(wall));
+    EXPECT_EQ(lastMouse().x, 0.5f);
+    EXPECT_EQ(lastMouse().y, 0.5f);
+    EXPECT_EQ(buffer()->GetSelectedSubEntity(1280, 360), nullptr);
+    EXPECT_EQ(buffer()->GetSelectedSubEntity(640, 720), nullptr);
+
+    // Unchanged size: nothing is rebuilt unless forced.
+    const Ogre::ResourceHandle built = buffer()->GetColourTexture()->getHandle();
+    buffer()->UpdateBufferSize(false);
+    EXPECT_EQ(buffer()->GetColourTexture()->getHandle(), built);
+    buffer()->UpdateBufferSize(true);
+    EXPECT_NE(buffer()->GetColourTexture()->getHandle(), built);
+
+    // A wireframe camera draws the selection solid and is wireframe again afterwards.
+    Ogre::Camera* eye = camera->GetOgreCameraPointer();
+    eye->setPolygonMode(Ogre::PM_WIREFRAME);
+    TargetWatch watch;
+    watch.camera = eye;
+    watch.modeDuring = Ogre::PM_POINTS;
+    buffer()->GetDrawnTarget()->addListener(&watch);
+    frames();
+    buffer()->GetDrawnTarget()->removeListener(&watch);
+    EXPECT_GT(watch.updates, 0);
+    EXPECT_EQ(watch.modeDuring, Ogre::PM_SOLID);
+    EXPECT_EQ(eye->getPolygonMode(), Ogre::PM_WIREFRAME);
+    eye->setPolygonMode(Ogre::PM_SOLID);
+
+    // The selection viewports clear what the window viewport clears, and both when it clears none.
+    viewport->SetClearColor(false);
+    viewport->SetClearDepth(false);
+    buffer()->UpdateBufferSize(true);
+    EXPECT_EQ(buffer()->GetSelectionViewport(viewport)->getClearBuffers(), Ogre::FBT_COLOUR | Ogre::FBT_DEPTH);
+    viewport->SetClearColor(true);
+    buffer()->UpdateBufferSize(true);
+    EXPECT_EQ(buffer()->GetSelectionViewport(viewport)->getClearBuffers(), static_cast<unsigned>(Ogre::FBT_COLOUR));
+    viewport->SetClearDepth(true);
+    buffer()->UpdateBufferSize(true);
+
+    // Paused: nothing to read; resumed: picking again.
+    buffer()->DestroyBuffers();
+    EXPECT_EQ(buffer()->GetSelectedSubEntity(640, 360), nullptr);
+    EXPECT_EQ(buffer()->GetSelectedZdepth(640, 360), 0.0f);
+    buffer()->CreateBuffers();
+    EXPECT_EQ(buffer()->GetBufferWidth(), 320u);
+    frames();
+    EXPECT_EQ(buffer()->GetSelectedSubEntity(640, 360), sub(wall));
+
+    // A debug view still shown goes with its buffer.
+    buffer()->CreateDebugOverlay();
+    ASSERT_NE(buffer()->GetDebugOverlay(), nullptr);
+    const std::string overlay = buffer()->GetDebugOverlay()->getName();
+    frames();
+    window->SetSelectorEnable(false);
+    EXPECT_EQ(Ogre::OverlayManager::getSingleton().getByName(overlay), nullptr);
+    root().DeleteScene(scene);
+  });
+}
+
+TEST(SelectionSizes, SquareSideAndDepthDecoding) {
+  struct Side {
+    unsigned width, height, side;
+  };
+  for (const Side& c : {Side{1280, 720, 256}, Side{100, 100, 32}, Side{720, 1280, 256}, Side{0, 0, 1}, Side{2, 2, 1}}) {
+    EXPECT_EQ(KQ7::SquareSelectionSide(c.width, c.height), c.side) << c.width << " x " << c.height;
+  }
+  EXPECT_EQ(KQ7::DecodeSelectionDepth(Ogre::ColourValue(1, 0, 0, 0)), 1.0f);
+  EXPECT_EQ(KQ7::DecodeSelectionDepth(Ogre::ColourValue(0, 1, 0, 0)), 0.00390625f);
+  EXPECT_EQ(KQ7::DecodeSelectionDepth(Ogre::ColourValue(0, 0, 0, 0)), 0.0f);
+}
+
+TEST_F(SelectionBufferTest, CameraBufferDrawsOnlyWhileEnabledAndKeepsItsLastPicture) {
+  onVm([&] {
+    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_TRIANGLE)) GTEST_SKIP() << "no format to pick with";
+    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(0, 0, 5), 1);
+    Ogre::Camera* eye = camera->GetOgreCameraPointer();
+    for (bool depth : {false, true}) {
+      KQ7::SSubEntityCameraSelectorBuffer cameraBuffer(eye, depth ? "withDepth" : "plain", 32, 32, depth);
+      EXPECT_EQ(cameraBuffer.UseDepthBuffer(), depth);
+      EXPECT_EQ(cameraBuffer.GetBufferWidth(), 32u);
+      EXPECT_EQ(cameraBuffer.GetBufferHeight(), 32u);
+      TargetWatch watch;
+      cameraBuffer.GetDrawnTarget()->addListener(&watch);
+      frames();
+      EXPECT_EQ(watch.updates, 0) << depth;
+      EXPECT_EQ(cameraBuffer.GetSelectedSubEntity(16, 16), nullptr) << depth;
+      EXPECT_EQ(lastMouse().x, 0.5f);
+      EXPECT_EQ(lastMouse().y, 0.5f);
+
+      cameraBuffer.SetEnable(true);
+      EXPECT_TRUE(cameraBuffer.GetDrawnTarget()->isAutoUpdated());
+      // In depth mode the colour target never draws on its own.
+      EXPECT_EQ(cameraBuffer.GetColourTarget()->isAutoUpdated(), !depth);
+      frames();
+      EXPECT_GT(watch.updates, 0) << depth;
+      EXPECT_EQ(cameraBuffer.GetSelectedSubEntity(16, 16), sub(wall)) << depth;
+      EXPECT_EQ(cameraBuffer.GetSelectedZdepth(16, 16) > 0.0f, depth);
+      EXPECT_EQ(cameraBuffer.GetSelectedSubEntity(32, 16), nullptr);
+
+      cameraBuffer.SetEnable(false);
+      EXPECT_FALSE(cameraBuffer.GetDrawnTarget()->isAutoUpdated());
+      EXPECT_FALSE(cameraBuffer.GetColourTarget()->isAutoUpdated());
+      const int drawn = watch.updates;
+      frames();
+      EXPECT_EQ(watch.updates, drawn) << depth;
+      EXPECT_EQ(cameraBuffer.GetSelectedSubEntity(16, 16), sub(wall)) << depth;
+
+      const Ogre::ResourceHandle built = cameraBuffer.GetColourTexture()->getHandle();
+      cameraBuffer.UpdateBufferSize(32, 32, false);
+      EXPECT_EQ(cameraBuffer.GetColourTexture()->getHandle(), built);
+      cameraBuffer.GetDrawnTarget()->removeListener(&watch);
+    }
+    root().DeleteScene(scene);
+  });
+}
+
+TEST_F(SelectionBufferTest, AVirtualPointerPicksWhatItsCameraLooksAt) {
+  onVm([&] {
+    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_DEPTH)) GTEST_SKIP() << "no format to pick with";
+    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(2, 0, 0), 1);
+    KQ7::SVirtualPointer* pointer = scene->CreateVirtualPointer("p");
+    pointer->SetPosition(Ogre::Vector3(2, 0, 6));
+    pointer->SetEnable(true);
+    ASSERT_NE(pointer->GetSelectorBuffer(), nullptr);
+    EXPECT_TRUE(pointer->GetSelectorBuffer()->UseDepthBuffer());
+    frames();
+    pointer->Update();
+    EXPECT_EQ(pointer->GetSelectedObject(), wall);
+    EXPECT_NEAR(pointer->GetLength(), 6.0f, 0.06f);
+    EXPECT_NEAR(pointer->GetTargetPosition().z, 0.0f, 0.06f);
+    // Turned away, it finds nothing.
+    pointer->SetPosition(Ogre::Vector3(-2, 0, 6));
+    frames();
+    pointer->Update();
+    EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
     root().DeleteScene(scene);
   });
 }

@@ -1,10 +1,11 @@
-// What cannot be picked: its pass writes no colour, only depth, so that it still hides what lies
-// behind it.
-#define USE_OGRE_FROM_FUTURE
-#include <OgreUnifiedShader.h>
+#version 330 core
+// What cannot be picked: black in both targets (a colour the switcher never hands out, and depth 0)
+// and its depth in the depth buffer, so that it hides what lies behind it whichever is drawn first.
+layout(location = 0) out vec4 fragColour;
+layout(location = 1) out vec4 fragDepth;
 
-MAIN_PARAMETERS
-MAIN_DECLARATION
+void main()
 {
-    gl_FragColor = vec4(0.0, 0.0, 0.0, 0.0);
+    fragColour = vec4(0.0);
+    fragDepth = vec4(0.0);
 }

@@ -131,7 +131,8 @@ Ogre::Viewport* SSelectionTargets::AddViewports(Ogre::Camera* camera, int zOrder
     if (!target) continue;
     Ogre::Viewport* viewport = target->addViewport(camera, zOrder, left, top, width, height);
     viewport->setClearEveryFrame(true, buffers);
-    viewport->setBackgroundColour(Ogre::ColourValue::Black);
+    // Black with alpha 0: no colour and, in the depth target, depth 0.
+    viewport->setBackgroundColour(Ogre::ColourValue::ZERO);
     viewport->setOverlaysEnabled(false);
     viewport->setSkiesEnabled(false);
     viewport->setShadowsEnabled(false);
