@@ -355,4 +355,94 @@ TEST_F(SelectionBufferTest, AVirtualPointerPicksWhatItsCameraLooksAt) {
   });
 }
 
+TEST_F(SelectionBufferTest, TheSwitcherGivesOneColourARenderableAndRestoresWhatItChanged) {
+  onVm([&] {
+    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_TRIANGLE)) GTEST_SKIP() << "no format to pick with";
+    const std::string scheme = "KQ7/Internal/EntitySelector/switcher";
+    Ogre::ResourceGroupManager::getSingleton().createResourceGroup(scheme, false);
+    {
+      KQ7::SSubEntitySelectorMaterialSwitcher switcher(scheme, false);
+      ASSERT_TRUE(switcher.Ready());
+      struct Count {
+        int nth;
+        Ogre::uint8 r, g, b;
+      };
+      for (const Count& c : {Count{1, 0, 0, 1}, Count{2, 0, 0, 2}, Count{256, 0, 1, 0}, Count{65536, 1, 0, 0}}) {
+        switcher.ResetSwitcher();
+        Ogre::ColourValue colour;
+        for (int i = 0; i < c.nth; i++) colour = switcher.GetNextColour();
+        EXPECT_EQ(static_cast<uint32_t>(colour.getAsARGB()),
+                  0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b)
+            << c.nth;
+      }
+
+      KQ7::SEntity* a = squareEntity("a", Ogre::Vector3(-4, 0, 0), 1);
+      KQ7::SEntity* b = squareEntity("b", Ogre::Vector3(4, 0, 0), 1);
+      Ogre::Entity* raw = scene->GetOgreScenePointer()->createEntity("raw", "b.mesh", GROUP);
+      const auto handOut = [&](Ogre::SubEntity* renderable) {
+        return switcher.handleSchemeNotFound(0, scheme, renderable->getMaterial().get(), 0, renderable);
+      };
+      const Ogre::ColourValue first(0, 0, 1 / 255.0f), second(0, 0, 2 / 255.0f), third(0, 0, 3 / 255.0f);
+      switcher.ResetSwitcher();
+      EXPECT_EQ(switcher.handleSchemeNotFound(0, scheme, nullptr, 0, nullptr), nullptr);
+      // Met twice in a pass: one technique and one colour.
+      Ogre::Technique* drawn = handOut(sub(a));
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_EQ(handOut(sub(a)), drawn);
+      EXPECT_EQ(drawn->getSchemeName(), scheme);
+      EXPECT_EQ(sub(a)->getCustomParameter(1), Ogre::Vector4(0, 0, 1 / 255.0f, 1));
+      // No engine entity, or no mouse click: drawn unpickable, no colour spent.
+      Ogre::Technique* hidden = handOut(raw->getSubEntity(0));
+      EXPECT_EQ(hidden->getParent()->getName(), scheme + "/Material/Transparent");
+      b->SetSceneNodeIsMouseClick(false);
+      EXPECT_EQ(handOut(sub(b)), hidden);
+      EXPECT_EQ(switcher.GetSubEntity(first), sub(a));
+      EXPECT_EQ(switcher.GetSubEntity(second), nullptr);
+      EXPECT_EQ(switcher.GetSubEntity(Ogre::ColourValue::Black), nullptr);
+
+      // Raised and fog-less during the pass, back afterwards.
+      b->SetSceneNodeIsMouseClick(true);
+      b->SetSceneNodeIsMouseForeground(true);
+      Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+      const Ogre::ColourValue fogColour(0.2f, 0.3f, 0.4f);
+      const Ogre::uint8 queue = b->getOgreEntityPointer()->getRenderQueueGroup();
+      switcher.ResetSwitcher();
+      manager->setFog(Ogre::FOG_LINEAR, fogColour, 0.01f, 10.0f, 20.0f);
+      EXPECT_NE(handOut(sub(b))->getParent()->getName().find("/Material/PlainColorForeground"), std::string::npos);
+      EXPECT_EQ(b->getOgreEntityPointer()->getRenderQueueGroup(), 100);
+      EXPECT_EQ(manager->getFogMode(), Ogre::FOG_NONE);
+      switcher.ResetPriorizedObject();
+      EXPECT_EQ(b->getOgreEntityPointer()->getRenderQueueGroup(), queue);
+      EXPECT_EQ(manager->getFogMode(), Ogre::FOG_LINEAR);
+      EXPECT_EQ(manager->getFogColour(), fogColour);
+      EXPECT_EQ(manager->getFogDensity(), 0.01f);
+      EXPECT_EQ(manager->getFogStart(), 10.0f);
+      EXPECT_EQ(manager->getFogEnd(), 20.0f);
+
+      // Points of size 3 whatever the camera asks: drawn as points of size 6.
+      Ogre::MaterialPtr points = Ogre::MaterialManager::getSingleton().getByName("BaseWhite")->clone("M06Points");
+      Ogre::Pass* pointPass = points->getTechnique(0)->getPass(0);
+      pointPass->setPolygonMode(Ogre::PM_POINTS);
+      pointPass->setPolygonModeOverrideable(false);
+      pointPass->setPointSize(3);
+      Ogre::Technique* dots = switcher.handleSchemeNotFound(0, scheme, points.get(), 0, sub(a));
+      EXPECT_EQ(dots->getPass(0)->getPolygonMode(), Ogre::PM_POINTS);
+      EXPECT_EQ(dots->getPass(0)->getPointSize(), 6.0f);
+      EXPECT_EQ(switcher.GetSubEntity(second), sub(a));
+      Ogre::MaterialManager::getSingleton().remove(points);
+
+      // A colour whose entity went, even if another took its name, stands for nothing.
+      EXPECT_EQ(switcher.GetSubEntity(third), nullptr);
+      // (Something else is made first where the old one was, as a program would.)
+      scene->DeleteEntity(a);
+      squareEntity("other", Ogre::Vector3(-4, 0, 0), 1);
+      squareEntity("a", Ogre::Vector3(-4, 0, 0), 1);
+      EXPECT_EQ(switcher.GetSubEntity(second), nullptr);
+      manager->destroyEntity(raw);
+    }
+    Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(scheme);
+    root().DeleteScene(scene);
+  });
+}
+
 }  // namespace

@@ -197,7 +197,14 @@ Ogre::SubEntity* SSubEntitySelectorMaterialSwitcher::GetSubEntity(const Ogre::Co
   if (!root.hasSceneManager(record.sceneManagerName)) return nullptr;
   Ogre::SceneManager* sceneManager = root.getSceneManager(record.sceneManagerName);
   if (!sceneManager->hasEntity(record.entityName)) return nullptr;
-  return sceneManager->getEntity(record.entityName) == record.entity ? record.subEntity : nullptr;
+  Ogre::Entity* entity = sceneManager->getEntity(record.entityName);
+  if (entity != record.entity) return nullptr;
+  // A new entity may have been made where the old one was: only one of its own sub-entities is
+  // answered, never a pointer into memory that went with the old one.
+  for (size_t i = 0; i < entity->getNumSubEntities(); i++) {
+    if (entity->getSubEntity(i) == record.subEntity) return record.subEntity;
+  }
+  return nullptr;
 }
 
 }  // namespace KQ7
