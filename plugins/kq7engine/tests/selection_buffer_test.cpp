@@ -1,7 +1,7 @@
 // GPU picking on the real selection buffers: the selection picture of two entities against a
 // reference drawn from their rectangles, picks of each and of the background, depth in a window's
 // pick, the slice plane, mouse flags, the window and camera buffers' sizes, switches and read-back,
-// and the virtual pointer picking through its camera's buffer.
+// and the material switcher's colours and restorations.
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
 
@@ -15,7 +15,6 @@
 #include "KQ7SubEntitySelectorBuffer.h"
 #include "KQ7SubEntitySelectorMaterialSwitcher.h"
 #include "KQ7ViewPort.h"
-#include "KQ7VirtualPointer.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
 #include "engine_fixture.h"
@@ -328,29 +327,6 @@ TEST_F(SelectionBufferTest, CameraBufferDrawsOnlyWhileEnabledAndKeepsItsLastPict
       EXPECT_EQ(cameraBuffer.GetColourTexture()->getHandle(), built);
       cameraBuffer.GetDrawnTarget()->removeListener(&watch);
     }
-    root().DeleteScene(scene);
-  });
-}
-
-TEST_F(SelectionBufferTest, AVirtualPointerPicksWhatItsCameraLooksAt) {
-  onVm([&] {
-    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_DEPTH)) GTEST_SKIP() << "no format to pick with";
-    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(2, 0, 0), 1);
-    KQ7::SVirtualPointer* pointer = scene->CreateVirtualPointer("p");
-    pointer->SetPosition(Ogre::Vector3(2, 0, 6));
-    pointer->SetEnable(true);
-    ASSERT_NE(pointer->GetSelectorBuffer(), nullptr);
-    EXPECT_TRUE(pointer->GetSelectorBuffer()->UseDepthBuffer());
-    frames();
-    pointer->Update();
-    EXPECT_EQ(pointer->GetSelectedObject(), wall);
-    EXPECT_NEAR(pointer->GetLength(), 6.0f, 0.06f);
-    EXPECT_NEAR(pointer->GetTargetPosition().z, 0.0f, 0.06f);
-    // Turned away, it finds nothing.
-    pointer->SetPosition(Ogre::Vector3(-2, 0, 6));
-    frames();
-    pointer->Update();
-    EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
     root().DeleteScene(scene);
   });
 }

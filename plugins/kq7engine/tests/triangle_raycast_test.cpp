@@ -141,6 +141,14 @@ TEST_F(TriangleRaycastTest, TheCameraFormsIdentityFieldsTiesBackFacesAndMirrored
     EXPECT_EQ(miss.position, Ogre::Vector3::ZERO);
     KQ7::SEntity* behind = entity("behind", mesh("behind.mesh", quadCorners(), {{false, {0, 2, 1, 0, 3, 2}}}));
     EXPECT_EQ(KQ7::SRaycast::Cast(eye(), 0.5f, 0.5f, sub(behind), false).distance, -1.0f);
+    // Mirrored, its triangles face the camera; the mirrored layers face away.
+    behind->SetScale(Ogre::Vector3(-1, 1, 1));
+    layered->SetScale(Ogre::Vector3(1, -1, 1));
+    root().Update();
+    EXPECT_NEAR(KQ7::SRaycast::Cast(eye(), 0.5f, 0.5f, sub(behind), false).distance, 10.0f - nearClip, 1e-3f);
+    EXPECT_EQ(KQ7::SRaycast::Cast(eye(), 0.5f, 0.5f, sub(layered), false).distance, -1.0f);
+    layered->SetScale(Ogre::Vector3::UNIT_SCALE);
+    root().Update();
     // A corner past the vertices (a corrupt file) skips its triangle.
     KQ7::SEntity* corrupt = entity("corrupt", mesh("corrupt.mesh", quadCorners(), {{false, {0, 1, 99, 0, 1, 2, 0, 2, 3}}}));
     const KQ7::SRaycastResult skipped = KQ7::SRaycast::Cast(eye(), 0.55f, 0.48f, sub(corrupt), false);

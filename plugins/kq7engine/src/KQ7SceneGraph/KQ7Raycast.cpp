@@ -80,19 +80,34 @@ long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std
       data, data ? data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION) : nullptr, 3);
   if (!positions.Readable()) return -1;
   const Placement placement = placementOf(subEntity->getParent());
+  // The ray is tested in the mesh's own space, which spares placing every corner: its parameter
+  // there, the distance along the world ray, is the same. A mirroring scale turns the triangles'
+  // sides over; a zero scale has no such space, and the corners are placed instead.
+  const Ogre::Vector3& scale = placement.scale;
+  const bool ownSpace = scale.x != 0 && scale.y != 0 && scale.z != 0;
+  Ogre::Ray tested = ray;
+  bool front = true;
+  if (ownSpace) {
+    const Ogre::Quaternion back = placement.orientation.Inverse();
+    tested = Ogre::Ray(back * (ray.getOrigin() - placement.position) / scale, back * ray.getDirection() / scale);
+    front = scale.x * scale.y * scale.z > 0;
+  }
   long hitIndex = -1;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    float local[3][3];
-    if (!positions.Read(&indices[i], local)) continue;
+    const float* local[3] = {positions.At(indices[i]), positions.At(indices[i + 1]), positions.At(indices[i + 2])};
+    if (!local[0] || !local[1] || !local[2]) continue;
     Ogre::Vector3 corners[3];
-    for (int k = 0; k < 3; k++) corners[k] = placement(local[k]);
-    const std::pair<bool, Ogre::Real> crossing = Ogre::Math::intersects(ray, corners[0], corners[1], corners[2], true, false);
+    for (int k = 0; k < 3; k++) {
+      corners[k] = ownSpace ? Ogre::Vector3(local[k][0], local[k][1], local[k][2]) : placement(local[k]);
+    }
+    const std::pair<bool, Ogre::Real> crossing =
+        Ogre::Math::intersects(tested, corners[0], corners[1], corners[2], front, !front);
     if (!crossing.first || (hitIndex >= 0 && crossing.second >= result.distance)) continue;
     hitIndex = static_cast<long>(i);
     result.distance = crossing.second;
     result.flags = static_cast<int>(i / 3);
     result.position = ray.getPoint(crossing.second);
-    for (int k = 0; k < 3; k++) result.vertices[k] = corners[k];
+    for (int k = 0; k < 3; k++) result.vertices[k] = ownSpace ? placement(local[k]) : corners[k];
   }
   return hitIndex;
 }

@@ -235,7 +235,9 @@ bool SSelectionTargets::ReadPixel(bool depth, int x, int y, Ogre::ColourValue& p
   pass->getFragmentProgramParameters()->setNamedConstant(
       "inMouse", Ogre::Vector4(static_cast<float>(x) / static_cast<float>(bufferWidth),
                                static_cast<float>(y) / static_cast<float>(bufferHeight), 0.0f, 0.0f));
-  pass->getTextureUnitState(0)->setTexture(texture);
+  // Setting the same texture again would have the pass recompiled for nothing.
+  Ogre::TextureUnitState* unit = pass->getTextureUnitState(0);
+  if (unit->_getTexturePtr() != texture) unit->setTexture(texture);
   pickerTarget->update(true);
   pickerTarget->copyContentsToMemory(Ogre::Box(0, 0, 1, 1), *pickerPixelBox, Ogre::RenderTarget::FB_AUTO);
   pixel = pickerData ? pickerPixelBox->getColourAt(0, 0, 0) : Ogre::ColourValue::White;
