@@ -50,7 +50,8 @@ class SelectionBufferTest : public EngineTest {
   Ogre::MeshPtr square(const std::string& name) {
     Ogre::ManualObject manual(name + "/build");
     manual.begin("BaseWhite", Ogre::RenderOperation::OT_TRIANGLE_LIST, GROUP);
-    for (const Ogre::Vector2& c : {Ogre::Vector2(-1, -1), Ogre::Vector2(1, -1), Ogre::Vector2(1, 1), Ogre::Vector2(-1, 1)}) {
+    for (const Ogre::Vector2& c :
+         {Ogre::Vector2(-1, -1), Ogre::Vector2(1, -1), Ogre::Vector2(1, 1), Ogre::Vector2(-1, 1)}) {
       manual.position(c.x, c.y, 0);
       manual.normal(0, 0, 1);
       manual.textureCoord(0.5f * (c.x + 1), 0.5f * (1 - c.y));

@@ -150,7 +150,8 @@ TEST_F(TriangleRaycastTest, TheCameraFormsIdentityFieldsTiesBackFacesAndMirrored
     layered->SetScale(Ogre::Vector3::UNIT_SCALE);
     root().Update();
     // A corner past the vertices (a corrupt file) skips its triangle.
-    KQ7::SEntity* corrupt = entity("corrupt", mesh("corrupt.mesh", quadCorners(), {{false, {0, 1, 99, 0, 1, 2, 0, 2, 3}}}));
+    KQ7::SEntity* corrupt =
+        entity("corrupt", mesh("corrupt.mesh", quadCorners(), {{false, {0, 1, 99, 0, 1, 2, 0, 2, 3}}}));
     const KQ7::SRaycastResult skipped = KQ7::SRaycast::Cast(eye(), 0.55f, 0.48f, sub(corrupt), false);
     EXPECT_EQ(skipped.flags, 1);
     EXPECT_NEAR(skipped.distance, 10.0f - nearClip, 0.05f);
@@ -244,9 +245,9 @@ TEST_F(TriangleRaycastTest, TheSceneFormHonoursItsLengthAndSkipsCorruptTriangles
       Ogre::Vector3 origin;
       float length, distance;
     };
-    for (const Case& c : {Case{{0.2f, -0.3f, 10}, 100, 10}, Case{{0.2f, -0.3f, 10}, 9.5f, -1},
-                          Case{{0.5f, 0.5f, 10}, 100, 8}, Case{{0.5f, 0.5f, 10}, 8.5f, 8},
-                          Case{{0.5f, 0.5f, 10}, 7.5f, -1}, Case{{5, 5, 10}, 100, -1}}) {
+    for (const Case& c :
+         {Case{{0.2f, -0.3f, 10}, 100, 10}, Case{{0.2f, -0.3f, 10}, 9.5f, -1}, Case{{0.5f, 0.5f, 10}, 100, 8},
+          Case{{0.5f, 0.5f, 10}, 8.5f, 8}, Case{{0.5f, 0.5f, 10}, 7.5f, -1}, Case{{5, 5, 10}, 100, -1}}) {
       const KQ7::SRaycastResult r = KQ7::SRaycast::Cast(scene, c.origin, Ogre::Vector3(0, 0, -1), c.length, false);
       EXPECT_NEAR(r.distance, c.distance, 1e-3f) << c.origin << " " << c.length;
       EXPECT_EQ(r.entity, nullptr);

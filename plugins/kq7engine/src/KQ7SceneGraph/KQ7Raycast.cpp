@@ -318,7 +318,8 @@ SRaycastResult SRaycast::Cast(SScene* scene, Ogre::Vector3 origin, Ogre::Vector3
     for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
       const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
       if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-      const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, vertices[a], vertices[b], vertices[c], true, false);
+      const std::pair<bool, Ogre::Real> hit =
+          Ogre::Math::intersects(ray, vertices[a], vertices[b], vertices[c], true, false);
       if (hit.first && hit.second <= length && (best < 0.0f || hit.second < best)) best = hit.second;
     }
     delete[] vertices;

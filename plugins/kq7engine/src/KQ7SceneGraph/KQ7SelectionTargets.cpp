@@ -10,9 +10,10 @@
 
 namespace KQ7 {
 
+const std::string SELECTION_GROUP = "KQ7/Internal/EntitySelector";
+
 namespace {
 
-const std::string GROUP = "KQ7/Internal/EntitySelector";
 const std::string MOUSE_MATERIAL = "KQ7/Internal/EntitySelector/Material/MouseColor";
 
 unsigned nextPow2(unsigned v) {
@@ -29,8 +30,8 @@ Ogre::PixelFormat rttFormat(bool alpha, Ogre::PixelFormat fallback) {
 }
 
 Ogre::TexturePtr renderTexture(const std::string& name, unsigned width, unsigned height, Ogre::PixelFormat format) {
-  return Ogre::TextureManager::getSingleton().createManual(name, GROUP, Ogre::TEX_TYPE_2D, width, height, 1, 0, format,
-                                                           Ogre::TU_RENDERTARGET);
+  return Ogre::TextureManager::getSingleton().createManual(name, SELECTION_GROUP, Ogre::TEX_TYPE_2D, width, height, 1,
+                                                           0, format, Ogre::TU_RENDERTARGET);
 }
 
 void removeTexture(Ogre::TexturePtr& texture) {
@@ -44,6 +45,12 @@ void logFailure(const std::string& where, const Ogre::Exception& e) {
 }
 
 }  // namespace
+
+bool SelectionTexturesPowerOfTwoOnly() {
+  Ogre::RenderSystem* system = Ogre::Root::getSingleton().getRenderSystem();
+  const Ogre::RenderSystemCapabilities* caps = system ? system->getCapabilities() : nullptr;
+  return caps && !caps->hasCapability(Ogre::RSC_NON_POWER_OF_2_TEXTURES);
+}
 
 unsigned SquareSelectionSide(unsigned width, unsigned height) {
   return std::max({nextPow2(width / 3) / 2, nextPow2(height / 3) / 2, 1u});
@@ -125,9 +132,9 @@ void SSelectionTargets::DeleteTextures(Ogre::RenderTargetListener* listener) {
 Ogre::Viewport* SSelectionTargets::AddViewports(Ogre::Camera* camera, int zOrder, float left, float top, float width,
                                                 float height, unsigned buffers, uint32_t visibilityMask) {
   Ogre::Viewport* onColour = nullptr;
-  for (Ogre::RenderTarget* target : {static_cast<Ogre::RenderTarget*>(colourTarget),
-                                     static_cast<Ogre::RenderTarget*>(depthTarget),
-                                     static_cast<Ogre::RenderTarget*>(multiTarget)}) {
+  for (Ogre::RenderTarget* target :
+       {static_cast<Ogre::RenderTarget*>(colourTarget), static_cast<Ogre::RenderTarget*>(depthTarget),
+        static_cast<Ogre::RenderTarget*>(multiTarget)}) {
     if (!target) continue;
     Ogre::Viewport* viewport = target->addViewport(camera, zOrder, left, top, width, height);
     viewport->setClearEveryFrame(true, buffers);

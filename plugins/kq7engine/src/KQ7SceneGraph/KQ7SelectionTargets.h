@@ -9,6 +9,12 @@
 
 namespace KQ7 {
 
+// The selection archive's resource group, the prefix of every buffer's name.
+extern const std::string SELECTION_GROUP;
+// What a selection viewport draws of its source's visibility mask: bits 0, 27 and 29 never.
+constexpr uint32_t SELECTION_VISIBILITY_MASK = 0xD7FFFFFE;
+// Whether the render system wants textures of power-of-two sides (the square rule then holds).
+bool SelectionTexturesPowerOfTwoOnly();
 // The side of the square selection texture for a w x h source where textures must be powers of
 // two: the larger of nextPow2(w / 3) / 2 and nextPow2(h / 3) / 2, at least 1.
 unsigned SquareSelectionSide(unsigned width, unsigned height);

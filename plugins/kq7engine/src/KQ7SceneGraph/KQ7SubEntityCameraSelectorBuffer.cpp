@@ -9,15 +9,7 @@ namespace KQ7 {
 
 namespace {
 
-const std::string GROUP = "KQ7/Internal/EntitySelector";
 const std::string OWNER = "SSubEntityCameraSelectorBuffer";
-constexpr uint32_t SELECTION_MASK = 0xD7FFFFFE;
-
-bool powerOfTwoOnly() {
-  Ogre::RenderSystem* system = Ogre::Root::getSingleton().getRenderSystem();
-  const Ogre::RenderSystemCapabilities* caps = system ? system->getCapabilities() : nullptr;
-  return caps && !caps->hasCapability(Ogre::RSC_NON_POWER_OF_2_TEXTURES);
-}
 
 }  // namespace
 
@@ -27,7 +19,11 @@ SSubEntityCameraSelectorBuffer::SSubEntityCameraSelectorBuffer(Ogre::Camera* cam
 
 SSubEntityCameraSelectorBuffer::SSubEntityCameraSelectorBuffer(Ogre::Camera* camera, const std::string& name,
                                                                unsigned width, unsigned height, bool depth)
-    : name(GROUP + "/" + name), camera(camera), requestedWidth(width), requestedHeight(height), depthAsked(depth) {
+    : name(SELECTION_GROUP + "/" + name),
+      camera(camera),
+      requestedWidth(width),
+      requestedHeight(height),
+      depthAsked(depth) {
   targets.reset(new SSelectionTargets(this->name, depth));
   Ogre::ResourceGroupManager::getSingleton().createResourceGroup(this->name, false);
   // The picker's rectangle needs the read-back material: without it nothing is built.
@@ -56,7 +52,7 @@ SSubEntityCameraSelectorBuffer::~SSubEntityCameraSelectorBuffer() {
 
 void SSubEntityCameraSelectorBuffer::CreateTexture(const unsigned& width, const unsigned& height) {
   unsigned w = std::max(width, 1u), h = std::max(height, 1u);
-  if (powerOfTwoOnly()) w = h = SquareSelectionSide(width, height);
+  if (SelectionTexturesPowerOfTwoOnly()) w = h = SquareSelectionSide(width, height);
   if (width == 0 || height == 0) w = h = 0;
   requestedWidth = width;
   requestedHeight = height;
@@ -65,7 +61,8 @@ void SSubEntityCameraSelectorBuffer::CreateTexture(const unsigned& width, const 
   if (!targets->HasColourTarget()) return;
   Ogre::Viewport* before = camera->getViewport();
   const Ogre::Real aspect = camera->getAspectRatio();
-  targets->AddViewports(camera, 0, 0, 0, 1, 1, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH, 0xFFFFFFFF & SELECTION_MASK);
+  targets->AddViewports(camera, 0, 0, 0, 1, 1, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH,
+                        0xFFFFFFFF & SELECTION_VISIBILITY_MASK);
   if (before) {
     camera->setAspectRatio(aspect);
     camera->_notifyViewport(before);

@@ -17,22 +17,13 @@ namespace KQ7 {
 
 namespace {
 
-const std::string GROUP = "KQ7/Internal/EntitySelector";
 const std::string OWNER = "SSubEntitySelectorBuffer";
-// Bits of the visibility mask the selection never draws.
-constexpr uint32_t SELECTION_MASK = 0xD7FFFFFE;
-
-bool powerOfTwoOnly() {
-  Ogre::RenderSystem* system = Ogre::Root::getSingleton().getRenderSystem();
-  const Ogre::RenderSystemCapabilities* caps = system ? system->getCapabilities() : nullptr;
-  return caps && !caps->hasCapability(Ogre::RSC_NON_POWER_OF_2_TEXTURES);
-}
 
 // The frame buffers a selection viewport clears: those its window viewport clears, or both when
 // that one clears neither.
 unsigned clearedBuffers(const SViewPort* viewport) {
-  const unsigned buffers = (viewport->GetClearColor() ? Ogre::FBT_COLOUR : 0u) |
-                           (viewport->GetClearDepth() ? Ogre::FBT_DEPTH : 0u);
+  const unsigned buffers =
+      (viewport->GetClearColor() ? Ogre::FBT_COLOUR : 0u) | (viewport->GetClearDepth() ? Ogre::FBT_DEPTH : 0u);
   return buffers ? buffers : (Ogre::FBT_COLOUR | Ogre::FBT_DEPTH);
 }
 
@@ -42,7 +33,7 @@ SSubEntitySelectorBuffer::SSubEntitySelectorBuffer(SWindow* window, bool depth, 
     : window(window), depthAsked(depth) {}
 
 SSubEntitySelectorBuffer::SSubEntitySelectorBuffer(SWindow* window, bool depth)
-    : name(GROUP + "/" + window->GetOgreRenderWindowPointer()->getName()), window(window), depthAsked(depth) {
+    : name(SELECTION_GROUP + "/" + window->GetOgreRenderWindowPointer()->getName()), window(window), depthAsked(depth) {
   targets.reset(new SSelectionTargets(name, depth));
   Ogre::ResourceGroupManager::getSingleton().createResourceGroup(name, false);
   renderWindow = window->GetOgreRenderWindowPointer();
@@ -76,7 +67,7 @@ void SSubEntitySelectorBuffer::RemoveViewport(SViewPort* viewport) { viewports.e
 
 void SSubEntitySelectorBuffer::CreateTexture(const unsigned& width, const unsigned& height) {
   unsigned w = std::max(width / 4, 1u), h = std::max(height / 4, 1u);
-  if (powerOfTwoOnly()) w = h = SquareSelectionSide(width, height);
+  if (SelectionTexturesPowerOfTwoOnly()) w = h = SquareSelectionSide(width, height);
   // A window without pixels has nothing to pick.
   if (width == 0 || height == 0) w = h = 0;
   scaled = true;
@@ -91,9 +82,9 @@ void SSubEntitySelectorBuffer::CreateTexture(const unsigned& width, const unsign
     Ogre::Camera* camera = viewport->GetCamera()->GetOgreCameraPointer();
     Ogre::Viewport* shown = viewport->GetOgreViewPortPointer();
     const Ogre::Real aspect = camera->getAspectRatio();
-    Ogre::Viewport* selection =
-        targets->AddViewports(camera, shown->getZOrder(), shown->getLeft(), shown->getTop(), shown->getWidth(),
-                              shown->getHeight(), clearedBuffers(viewport), shown->getVisibilityMask() & SELECTION_MASK);
+    Ogre::Viewport* selection = targets->AddViewports(camera, shown->getZOrder(), shown->getLeft(), shown->getTop(),
+                                                      shown->getWidth(), shown->getHeight(), clearedBuffers(viewport),
+                                                      shown->getVisibilityMask() & SELECTION_VISIBILITY_MASK);
     camera->setAspectRatio(aspect);
     camera->_notifyViewport(shown);
     viewports[viewport] = selection;
@@ -195,8 +186,8 @@ void SSubEntitySelectorBuffer::CreateDebugOverlay() {
   technique->setLightingEnabled(false);
   Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
   debugOverlay = overlays.create(name + "/Overlay/DebugOverlay");
-  debugPanel = static_cast<Ogre::OverlayContainer*>(
-      overlays.createOverlayElement("Panel", name + "/Overlay/DebugOverlayPanel"));
+  debugPanel =
+      static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", name + "/Overlay/DebugOverlayPanel"));
   debugPanel->setPosition(0.5f, 0.5f);
   debugPanel->setDimensions(0.5f, 0.5f);
   debugPanel->setMaterialName(debugMaterial->getName(), Ogre::RGN_AUTODETECT);

@@ -7,12 +7,12 @@
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
 #include "KQ7Scene.h"
+#include "KQ7SelectionTargets.h"
 
 namespace KQ7 {
 
 namespace {
 
-const std::string GROUP = "KQ7/Internal/EntitySelector";
 const std::string TRANSPARENT = "/Material/Transparent";
 const std::string PLAIN = "/Material/PlainColor";
 const std::string PLAIN_DEPTH = "/Material/PlainColorWithDepth";
@@ -31,11 +31,10 @@ Ogre::MaterialPtr cloneInto(const Ogre::MaterialPtr& source, const std::string& 
 // The template G + suffix; with depth, falls back to the depthless form when the render system
 // cannot draw the depth one. `suffix` ends as the name that was used.
 Ogre::MaterialPtr depthTemplate(std::string& suffix, const std::string& withoutDepth) {
-  Ogre::MaterialPtr material = SelectionMaterial(GROUP + suffix, GROUP);
-  if (material && suffix != withoutDepth &&
-      (!material->getTechnique(0) || !material->getTechnique(0)->isSupported())) {
+  Ogre::MaterialPtr material = SelectionMaterial(SELECTION_GROUP + suffix, SELECTION_GROUP);
+  if (material && suffix != withoutDepth && (!material->getTechnique(0) || !material->getTechnique(0)->isSupported())) {
     suffix = withoutDepth;
-    material = SelectionMaterial(GROUP + suffix, GROUP);
+    material = SelectionMaterial(SELECTION_GROUP + suffix, SELECTION_GROUP);
   }
   return material;
 }
@@ -75,26 +74,27 @@ Ogre::MaterialPtr SelectionMaterial(const std::string& name, const std::string& 
 }
 
 SSubEntitySelectorMaterialSwitcher::SSubEntitySelectorMaterialSwitcher(const std::string& scheme, bool depth) {
-  transparentMaterial = cloneInto(SelectionMaterial(GROUP + TRANSPARENT, GROUP), scheme, TRANSPARENT);
+  transparentMaterial =
+      cloneInto(SelectionMaterial(SELECTION_GROUP + TRANSPARENT, SELECTION_GROUP), scheme, TRANSPARENT);
   std::string plain = depth ? PLAIN_DEPTH : PLAIN;
   const Ogre::MaterialPtr plainTemplate = depthTemplate(plain, PLAIN);
   plainMaterial = cloneInto(plainTemplate, scheme, plain);
   plainSlicePlaneMaterial =
-      cloneInto(SelectionMaterial(GROUP + plain + SLICE_PLANE, GROUP), scheme, plain + SLICE_PLANE);
+      cloneInto(SelectionMaterial(SELECTION_GROUP + plain + SLICE_PLANE, SELECTION_GROUP), scheme, plain + SLICE_PLANE);
   plainPointMaterial = cloneInto(plainMaterial, scheme, plain + POINTS);
   plainSlicePlanePointMaterial = cloneInto(plainSlicePlaneMaterial, scheme, plain + SLICE_PLANE + POINTS);
   std::string foreground = depth ? FOREGROUND_DEPTH : FOREGROUND;
   foregroundMaterial = cloneInto(depthTemplate(foreground, FOREGROUND), scheme, foreground);
-  foregroundSlicePlaneMaterial =
-      cloneInto(SelectionMaterial(GROUP + foreground + SLICE_PLANE, GROUP), scheme, foreground + SLICE_PLANE);
+  foregroundSlicePlaneMaterial = cloneInto(
+      SelectionMaterial(SELECTION_GROUP + foreground + SLICE_PLANE, SELECTION_GROUP), scheme, foreground + SLICE_PLANE);
   ResetSwitcher();
 }
 
 SSubEntitySelectorMaterialSwitcher::~SSubEntitySelectorMaterialSwitcher() {
   Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-  for (Ogre::MaterialPtr* material : {&foregroundMaterial, &plainMaterial, &plainPointMaterial,
-                                      &foregroundSlicePlaneMaterial, &plainSlicePlaneMaterial,
-                                      &plainSlicePlanePointMaterial, &transparentMaterial}) {
+  for (Ogre::MaterialPtr* material :
+       {&foregroundMaterial, &plainMaterial, &plainPointMaterial, &foregroundSlicePlaneMaterial,
+        &plainSlicePlaneMaterial, &plainSlicePlanePointMaterial, &transparentMaterial}) {
     // The buffer may have taken its resource group, and the clones with it, down first.
     if (*material && materials.getByHandle((*material)->getHandle())) materials.unload((*material)->getHandle());
     material->reset();

@@ -69,7 +69,6 @@ class SSubEntitySelectorMaterialSwitcher : public Ogre::MaterialManager::Listene
 
 // The selection material of that name in the selection archive's group, loaded; null (logged once
 // per name to OGRE's log) when the archive lacks it. Used by the switcher and the buffers.
-Ogre::MaterialPtr SelectionMaterial(const std::string& name,
-                                    const std::string& group = Ogre::RGN_AUTODETECT);
+Ogre::MaterialPtr SelectionMaterial(const std::string& name, const std::string& group = Ogre::RGN_AUTODETECT);
 
 }  // namespace KQ7
