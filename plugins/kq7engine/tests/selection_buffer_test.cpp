@@ -328,6 +328,14 @@ TEST_F(SelectionBufferTest, CameraBufferDrawsOnlyWhileEnabledAndKeepsItsLastPict
       EXPECT_EQ(cameraBuffer.GetColourTexture()->getHandle(), built);
       cameraBuffer.GetDrawnTarget()->removeListener(&watch);
     }
+    // Nothing asked for, nothing built, nothing read.
+    KQ7::SSubEntityCameraSelectorBuffer empty(eye, "empty", 0, 0, false);
+    EXPECT_EQ(empty.GetBufferWidth(), 0u);
+    EXPECT_EQ(empty.GetDrawnTarget(), nullptr);
+    empty.SetEnable(true);
+    frames();
+    EXPECT_EQ(empty.GetSelectedSubEntity(0, 0), nullptr);
+    EXPECT_EQ(empty.GetSelectedZdepth(0, 0), 0.0f);
     root().DeleteScene(scene);
   });
 }
