@@ -1,7 +1,10 @@
 // The peer of engine_frame: a plain OGRE 1.12 program drawing the benchmark's scene with the same
 // plugins and arrangement (SDL window on the main thread, OGRE on a second thread in a child of
 // it), its own minimal resolver of generated techniques, vsync off, frames by renderOneFrame.
-// Prints the median milliseconds per frame. Run: build/bench/engine_frame/plain_ogre_frame
+// Prints the median milliseconds per frame. With --selection it also draws the scene into a
+// quarter-size colour target every frame, and then prints the microseconds of one look-up of a pixel
+// the plain way: the whole target copied to memory and the pixel read there.
+// Run: build/bench/engine_frame/plain_ogre_frame [--selection]
 #include <Ogre.h>
 #include <OgreRTShaderSystem.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
+  bool withSelection = false;
+  for (int i = 1; i < argc; i++) withSelection = withSelection || !strcmp(argv[i], "--selection");
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
     fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
@@ -24,7 +29,7 @@ int main(int argc, char** argv) {
   SDL_VERSION(&info.version);
   SDL_GetWindowWMInfo(sdl, &info);
   const unsigned long x11 = info.info.x11.window;
-  double ms = 0;
+  double ms = 0, copyUs = 0;
   auto done = std::async(std::launch::async, [&] {
     auto* logs = new Ogre::LogManager();
     logs->createLog("plain", true, false, true);
@@ -48,7 +53,30 @@ int main(int argc, char** argv) {
     Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
     groups.initialiseAllResourceGroups();
     BenchScene scene = buildBenchScene(*root, *window);
+    Ogre::TexturePtr selection;
+    if (withSelection) {
+      selection = Ogre::TextureManager::getSingleton().createManual(
+          "selection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 160, 120, 0, Ogre::PF_A8R8G8B8, Ogre::TU_RENDERTARGET);
+      Ogre::RenderTarget* target = selection->getBuffer()->getRenderTarget();
+      target->addViewport(scene.camera)->setOverlaysEnabled(false);
+      scene.camera->setAspectRatio(640.0f / 480.0f);
+      scene.camera->_notifyViewport(scene.viewport);
+    }
     ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+    if (withSelection) {
+      std::vector<unsigned char> pixels(160 * 120 * 4);
+      const Ogre::PixelBox box(160, 120, 1, Ogre::PF_A8R8G8B8, pixels.data());
+      Ogre::RenderTarget* target = selection->getBuffer()->getRenderTarget();
+      float seen = 0;
+      copyUs = 1000.0 * medianFrameMs(counts, [&] {
+        target->copyContentsToMemory(Ogre::Box(0, 0, 160, 120), box, Ogre::RenderTarget::FB_AUTO);
+        seen += box.getColourAt(87, 54, 0).b;
+      });
+      if (seen < 0) ms = -1;
+      selection->getBuffer()->getRenderTarget()->removeAllViewports();
+      Ogre::TextureManager::getSingleton().remove(selection);
+      selection.reset();
+    }
     destroyBenchScene(*root, *window, scene);
     Ogre::MaterialManager::getSingleton().removeListener(&resolver);
     Ogre::RTShader::ShaderGenerator::destroy();
@@ -61,9 +89,10 @@ int main(int argc, char** argv) {
   SDL_DestroyWindow(sdl);
   SDL_Quit();
   if (counts.child) {
-    printf("%.3f\n", ms);
+    printf("%.3f %.3f\n", ms, copyUs);
   } else {
     printf("plain OGRE 1.12: %.3f ms per frame\n", ms);
+    if (withSelection) printf("copy of the target and one pixel: %.3f us\n", copyUs);
   }
   return 0;
 }

@@ -72,6 +72,11 @@ LockedVertexElement::LockedVertexElement(Ogre::VertexData* data, const Ogre::Ver
   buffer = data->vertexBufferBinding->getBuffer(element->getSource());
   if (!buffer || buffer->isLocked()) return;
   base = static_cast<unsigned char*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
+  const size_t held = buffer->getNumVertices();
+  readable = data->vertexStart < held ? std::min(data->vertexCount, held - data->vertexStart) : 0;
+  stride = buffer->getVertexSize();
+  offset = element->getOffset();
+  first = base + data->vertexStart * stride;
 }
 
 LockedVertexElement::~LockedVertexElement() {

@@ -38,6 +38,10 @@ class LockedVertexElement {
   bool Read(uint32_t vertex, float* out) const;
   // The element of a triangle's three vertices; false when an index lies outside the data.
   bool Read(const uint32_t corners[3], float out[3][3]) const;
+  // The element's floats of one vertex, null outside the data: for loops over many vertices.
+  const float* At(uint32_t vertex) const {
+    return vertex < readable ? reinterpret_cast<const float*>(first + vertex * stride + offset) : nullptr;
+  }
 
  private:
   Ogre::VertexData* data;
@@ -45,6 +49,10 @@ class LockedVertexElement {
   int components;
   Ogre::HardwareVertexBufferSharedPtr buffer;
   unsigned char* base = nullptr;
+  // The data's first vertex in the locked buffer, how many of its vertices the buffer holds, and
+  // where the element lies in each.
+  const unsigned char* first = nullptr;
+  size_t readable = 0, stride = 0, offset = 0;
 };
 
 }  // namespace OgreMeshReader

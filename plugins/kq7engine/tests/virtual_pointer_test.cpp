@@ -1,6 +1,7 @@
 // Virtual pointers over stand-in camera buffers: identifiers, the pointer camera, the scene's
 // factory, enabling and its buffer, the pick in each selector mode with plain and widget materials,
-// the queries while disabled, vanished targets and the widget events.
+// the queries while disabled, vanished targets and the widget events; then one pointer picking
+// through its real camera buffer.
 #include <functional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "KQ7Exception.h"
 #include "KQ7Material.h"
 #include "KQ7Scene.h"
+#include "KQ7SubEntitySelectorBuffer.h"
 #include "KQ7VirtualPointer.h"
 #include "KQ7Widgets.h"
 #include "engine_fixture.h"
@@ -98,13 +100,15 @@ TEST_F(VirtualPointerTest, IdentifiersCameraAndTheScenesFactory) {
 TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabled) {
   onVm([&] {
     buildScene();
+    // The window's buffer came from the stand-ins too; the pointer's are counted from here.
+    const int windowBuffers = selectors.made;
     selectors.picked = subEntity();
     selectors.depth = glDepthAt(4.5f);
     // Never enabled: no buffer, and an update does nothing.
     pointer->Update();
     EXPECT_EQ(pointer->GetSelectorBuffer(), nullptr);
     EXPECT_EQ(pointer->GetRaycastResult().entity, nullptr);
-    EXPECT_EQ(selectors.made, 0);
+    EXPECT_EQ(selectors.made - windowBuffers, 0);
 
     pointer->SetEnable(true);
     KQ7::SSubEntityCameraSelectorBuffer* buffer = pointer->GetSelectorBuffer();
@@ -144,20 +148,20 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
 
     pointer->SetEnable(true);
     EXPECT_EQ(pointer->GetSelectorBuffer(), buffer);
-    EXPECT_EQ(selectors.made, 1);
+    EXPECT_EQ(selectors.made - windowBuffers, 1);
     // The same mode rebuilds nothing; another one makes a buffer without depth, drawing while the
     // pointer is enabled and not while it is disabled.
     pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_DEPTH);
-    EXPECT_EQ(selectors.made, 1);
+    EXPECT_EQ(selectors.made - windowBuffers, 1);
     pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_TRIANGLE);
-    EXPECT_EQ(selectors.made, 2);
+    EXPECT_EQ(selectors.made - windowBuffers, 2);
     ASSERT_NE(pointer->GetSelectorBuffer(), nullptr);
     EXPECT_FALSE(pointer->GetSelectorBuffer()->UseDepthBuffer());
     EXPECT_TRUE(pointer->GetSelectorBuffer()->GetEnable());
     EXPECT_TRUE(pointer->GetEnable());
     pointer->SetEnable(false);
     pointer->SetSelectorMode(KQ7::SWindow::SELECTOR_ENTITY_RAY);
-    EXPECT_EQ(selectors.made, 3);
+    EXPECT_EQ(selectors.made - windowBuffers, 3);
     EXPECT_FALSE(pointer->GetSelectorBuffer()->GetEnable());
     pointer->SetEnable(true);
     EXPECT_TRUE(pointer->GetSelectorBuffer()->GetEnable());
@@ -261,6 +265,45 @@ TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
     pointer->MoveCursor(0);
     EXPECT_EQ(injected().operation, "InjectMouseMove");
     EXPECT_EQ(injected().widget, nullptr);
+    root().DeleteScene(scene);
+  });
+}
+
+// On the GPU camera buffer (no stand-ins): after the tests above, which count the process's first
+// identifiers.
+class VirtualPointerGpuTest : public EngineTest {};
+
+TEST_F(VirtualPointerGpuTest, APointerPicksWhatItsCameraLooksAt) {
+  onVm([&] {
+    KQ7::SWindow* window = makeRenderWindow(64, 48);
+    Ogre::PixelFormat format;
+    if (!root().GetRttPixelFormat(format, true, false)) GTEST_SKIP() << "no format to pick with";
+    openTestMeshes(GROUP);
+    KQ7::SScene* scene = root().CreateScene("pointed");
+    KQ7::SEntity* quad = scene->CreateEntity(GROUP, "quad", "two_parts.mesh", false);
+    KQ7::SCamera* camera = scene->CreateCamera("eye");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    KQ7::SVirtualPointer* pointer = scene->CreateVirtualPointer("p");
+    pointer->SetPosition(Ogre::Vector3(0.3f, -0.2f, 5));
+    pointer->SetEnable(true);
+    ASSERT_NE(pointer->GetSelectorBuffer(), nullptr);
+    EXPECT_TRUE(pointer->GetSelectorBuffer()->UseDepthBuffer());
+    scene->SetFrameClock([](bool) { return 16000; });
+    root().Update();
+    root().Update();
+    pointer->Update();
+    EXPECT_EQ(pointer->GetSelectedObject(), quad);
+    EXPECT_EQ(pointer->GetSelectedSubEntity(), 0);
+    // From its near plane, 0.01 before the pointer.
+    EXPECT_NEAR(pointer->GetLength(), 5.0f, 0.05f);
+    EXPECT_NEAR(pointer->GetTargetPosition().z, 0.0f, 0.05f);
+    // Moved off the quad, it finds nothing.
+    pointer->SetPosition(Ogre::Vector3(3, 0, 5));
+    root().Update();
+    root().Update();
+    pointer->Update();
+    EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
     root().DeleteScene(scene);
   });
 }

@@ -6,7 +6,7 @@ namespace {
 class WindowBuffer : public KQ7::SSubEntitySelectorBuffer {
  public:
   WindowBuffer(KQ7::SWindow* window, bool depth, StandInSelectors* owner)
-      : SSubEntitySelectorBuffer(window, depth), owner(owner) {}
+      : SSubEntitySelectorBuffer(window, depth, nullptr), owner(owner) {}
   Ogre::SubEntity* GetSelectedSubEntity(int x, int y) override {
     owner->askedX = x;
     owner->askedY = y;
@@ -21,17 +21,18 @@ class WindowBuffer : public KQ7::SSubEntitySelectorBuffer {
 
 class CameraBuffer : public KQ7::SSubEntityCameraSelectorBuffer {
  public:
-  CameraBuffer(Ogre::Camera* camera, const std::string& name, unsigned width, unsigned height, bool depth,
-               StandInSelectors* owner)
-      : SSubEntityCameraSelectorBuffer(camera, name, width, height, depth), owner(owner) {}
+  CameraBuffer(Ogre::Camera* camera, unsigned width, unsigned height, bool depth, StandInSelectors* owner)
+      : SSubEntityCameraSelectorBuffer(camera, width, height, depth, nullptr), depth(depth), owner(owner) {}
   Ogre::SubEntity* GetSelectedSubEntity(int x, int y) override {
     owner->askedX = x;
     owner->askedY = y;
     return owner->picked;
   }
-  float GetSelectedZdepth(int, int) override { return UseDepthBuffer() ? owner->depth : 0.0f; }
+  float GetSelectedZdepth(int, int) override { return depth ? owner->depth : 0.0f; }
+  bool UseDepthBuffer() const override { return depth; }
 
  private:
+  bool depth;
   StandInSelectors* owner;
 };
 
@@ -42,9 +43,9 @@ KQ7::SSubEntitySelectorBuffer* StandInSelectors::MakeWindowBuffer(KQ7::SWindow* 
   return new WindowBuffer(window, withDepth, this);
 }
 
-KQ7::SSubEntityCameraSelectorBuffer* StandInSelectors::MakeCameraBuffer(Ogre::Camera* camera, const std::string& name,
+KQ7::SSubEntityCameraSelectorBuffer* StandInSelectors::MakeCameraBuffer(Ogre::Camera* camera, const std::string&,
                                                                         unsigned width, unsigned height,
                                                                         bool withDepth) {
   made++;
-  return new CameraBuffer(camera, name, width, height, withDepth, this);
+  return new CameraBuffer(camera, width, height, withDepth, this);
 }

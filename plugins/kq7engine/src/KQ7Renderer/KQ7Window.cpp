@@ -86,7 +86,7 @@ SWindow::SWindow(SRoot* root, const void* windowHandle, const std::string& name,
     stereo = new StereoManager(this);
     Ogre::PixelFormat format;
     if (root->GetRttPixelFormat(format, true, false)) {
-      selectorBuffer = new SSubEntitySelectorBuffer(this, selectorMode == SELECTOR_DEPTH);
+      selectorBuffer = MakeSelectorBuffer(this, selectorMode == SELECTOR_DEPTH);
     }
     Update();
   } catch (...) {

@@ -1,10 +1,12 @@
-// The triangle-exact cast of a pick against one sub-entity, and the unprojection of a pick's depth
-// (see KQ7Raycast.h); the viewport and virtual-pointer picking call them on what their selector
-// buffer found.
+// The triangle-exact casts (a pick against one sub-entity, a ray through a scene), the extraction of
+// meshes' triangles and the unprojection of a pick's depth (see KQ7Raycast.h); the viewport and
+// virtual-pointer picking call them on what their selector buffer found.
 #include "KQ7Raycast.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -36,6 +38,39 @@ Ogre::VertexData* drawnVertexData(Ogre::SubEntity* sub) {
   return animated ? animated : staticVertexData(sub);
 }
 
+// Where a node puts local positions: scale, then rotation, then translation.
+struct Placement {
+  Ogre::Vector3 position = Ogre::Vector3::ZERO;
+  Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+  Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+  Ogre::Vector3 operator()(const float local[3]) const {
+    return orientation * (Ogre::Vector3(local[0], local[1], local[2]) * scale) + position;
+  }
+};
+
+Placement placementOf(Ogre::Entity* entity) {
+  Placement placement;
+  if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
+    placement.position = node->_getDerivedPosition();
+    placement.orientation = node->_getDerivedOrientation();
+    placement.scale = node->_getDerivedScale();
+  }
+  return placement;
+}
+
+// Reads `count` world positions of the data into `out`; false when its position buffer cannot be
+// read. Vertices the buffer does not hold stay at the origin.
+bool readPositions(Ogre::VertexData* data, const Placement& placement, Ogre::Vector3* out, uint32_t count) {
+  const OgreMeshReader::LockedVertexElement positions(
+      data, data ? data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION) : nullptr, 3);
+  if (!positions.Readable()) return false;
+  for (uint32_t v = 0; v < count; v++) {
+    float local[3];
+    out[v] = positions.Read(v, local) ? placement(local) : Ogre::Vector3::ZERO;
+  }
+  return true;
+}
+
 // Tests the ray against each triangle front-side and keeps the nearest hit (the earlier one on a
 // tie) in the result; the hit triangle's first index position, or -1 without hit.
 long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std::vector<uint32_t>& indices,
@@ -44,28 +79,35 @@ long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std
   const OgreMeshReader::LockedVertexElement positions(
       data, data ? data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION) : nullptr, 3);
   if (!positions.Readable()) return -1;
-  Ogre::Vector3 nodePosition = Ogre::Vector3::ZERO, nodeScale = Ogre::Vector3::UNIT_SCALE;
-  Ogre::Quaternion nodeOrientation = Ogre::Quaternion::IDENTITY;
-  if (Ogre::SceneNode* node = subEntity->getParent()->getParentSceneNode()) {
-    nodePosition = node->_getDerivedPosition();
-    nodeOrientation = node->_getDerivedOrientation();
-    nodeScale = node->_getDerivedScale();
+  const Placement placement = placementOf(subEntity->getParent());
+  // The ray is tested in the mesh's own space, which spares placing every corner: its parameter
+  // there, the distance along the world ray, is the same. A mirroring scale turns the triangles'
+  // sides over; a zero scale has no such space, and the corners are placed instead.
+  const Ogre::Vector3& scale = placement.scale;
+  const bool ownSpace = scale.x != 0 && scale.y != 0 && scale.z != 0;
+  Ogre::Ray tested = ray;
+  bool front = true;
+  if (ownSpace) {
+    const Ogre::Quaternion back = placement.orientation.Inverse();
+    tested = Ogre::Ray(back * (ray.getOrigin() - placement.position) / scale, back * ray.getDirection() / scale);
+    front = scale.x * scale.y * scale.z > 0;
   }
   long hitIndex = -1;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    float local[3][3];
-    if (!positions.Read(&indices[i], local)) continue;
+    const float* local[3] = {positions.At(indices[i]), positions.At(indices[i + 1]), positions.At(indices[i + 2])};
+    if (!local[0] || !local[1] || !local[2]) continue;
     Ogre::Vector3 corners[3];
     for (int k = 0; k < 3; k++) {
-      corners[k] = nodeOrientation * (Ogre::Vector3(local[k][0], local[k][1], local[k][2]) * nodeScale) + nodePosition;
+      corners[k] = ownSpace ? Ogre::Vector3(local[k][0], local[k][1], local[k][2]) : placement(local[k]);
     }
-    const std::pair<bool, Ogre::Real> crossing = Ogre::Math::intersects(ray, corners[0], corners[1], corners[2], true, false);
+    const std::pair<bool, Ogre::Real> crossing =
+        Ogre::Math::intersects(tested, corners[0], corners[1], corners[2], front, !front);
     if (!crossing.first || (hitIndex >= 0 && crossing.second >= result.distance)) continue;
     hitIndex = static_cast<long>(i);
     result.distance = crossing.second;
     result.flags = static_cast<int>(i / 3);
     result.position = ray.getPoint(crossing.second);
-    for (int k = 0; k < 3; k++) result.vertices[k] = corners[k];
+    for (int k = 0; k < 3; k++) result.vertices[k] = ownSpace ? placement(local[k]) : corners[k];
   }
   return hitIndex;
 }
@@ -184,6 +226,109 @@ SRaycastResult SRaycast::Cast(SCamera* camera, float const& x, float const& y, O
                               bool withUV) {
   SRaycastResult result = Cast(camera ? camera->GetOgreCameraPointer() : nullptr, x, y, subEntity, withUV);
   if (camera) result.viewport = camera->getCurrentViewPort();
+  return result;
+}
+
+void SRaycast::GetMeshInformation(Ogre::MeshPtr mesh, uint32_t& vertexCount, Ogre::Vector3*& vertices,
+                                  uint32_t& indexCount, uint32_t*& indices, const Ogre::Vector3& position,
+                                  const Ogre::Quaternion& orientation, const Ogre::Vector3& scale) {
+  vertexCount = indexCount = 0;
+  vertices = nullptr;
+  indices = nullptr;
+  if (!mesh) return;
+  std::vector<std::vector<uint32_t>> corners;
+  bool sharedCounted = false;
+  uint64_t vertexTotal = 0, indexTotal = 0;
+  for (Ogre::SubMesh* subMesh : mesh->getSubMeshes()) {
+    Ogre::VertexData* data = OgreMeshReader::VertexDataOf(subMesh);
+    if (data && (!subMesh->useSharedVertices || !sharedCounted)) vertexTotal += data->vertexCount;
+    sharedCounted = sharedCounted || subMesh->useSharedVertices;
+    corners.push_back(OgreMeshReader::TriangleIndices(subMesh->indexData));
+    indexTotal += corners.back().size();
+  }
+  if (vertexTotal > UINT32_MAX || indexTotal > UINT32_MAX) return;
+  std::unique_ptr<Ogre::Vector3[]> positions(new Ogre::Vector3[vertexTotal]);
+  std::unique_ptr<uint32_t[]> triangles(new uint32_t[indexTotal]);
+  const Placement placement{position, orientation, scale};
+  uint32_t offset = 0, sharedOffset = 0, copied = 0;
+  sharedCounted = false;
+  size_t s = 0;
+  for (Ogre::SubMesh* subMesh : mesh->getSubMeshes()) {
+    Ogre::VertexData* data = OgreMeshReader::VertexDataOf(subMesh);
+    uint32_t base = offset;
+    if (data && (!subMesh->useSharedVertices || !sharedCounted)) {
+      const auto count = static_cast<uint32_t>(data->vertexCount);
+      if (!readPositions(data, placement, positions.get() + offset, count)) return;
+      if (subMesh->useSharedVertices) sharedOffset = offset;
+      offset += count;
+    }
+    if (subMesh->useSharedVertices) {
+      sharedCounted = true;
+      base = sharedOffset;
+    }
+    for (uint32_t corner : corners[s++]) triangles[copied++] = corner + base;
+  }
+  vertexCount = static_cast<uint32_t>(vertexTotal);
+  indexCount = static_cast<uint32_t>(indexTotal);
+  vertices = positions.release();
+  indices = triangles.release();
+}
+
+void SRaycast::GetSubEntityInformation(Ogre::SubEntity* subEntity, uint32_t& vertexCount, Ogre::Vector3*& vertices,
+                                       uint32_t& indexCount, uint32_t*& indices) {
+  vertexCount = indexCount = 0;
+  vertices = nullptr;
+  indices = nullptr;
+  Ogre::VertexData* data = subEntity ? staticVertexData(subEntity) : nullptr;
+  if (!data) return;
+  const std::vector<uint32_t> corners = OgreMeshReader::TriangleIndices(subEntity->getSubMesh()->indexData);
+  const auto count = static_cast<uint32_t>(data->vertexCount);
+  std::unique_ptr<Ogre::Vector3[]> positions(new Ogre::Vector3[count]);
+  if (!readPositions(drawnVertexData(subEntity), placementOf(subEntity->getParent()), positions.get(), count)) return;
+  std::unique_ptr<uint32_t[]> triangles(new uint32_t[corners.size()]);
+  std::copy(corners.begin(), corners.end(), triangles.get());
+  vertexCount = count;
+  indexCount = static_cast<uint32_t>(corners.size());
+  vertices = positions.release();
+  indices = triangles.release();
+}
+
+SRaycastResult SRaycast::Cast(SScene* scene, Ogre::Vector3 origin, Ogre::Vector3 direction, float length, bool) {
+  SRaycastResult result;
+  Ogre::RaySceneQuery* query = scene ? scene->GetRayQuery() : nullptr;
+  if (!query) return result;
+  const Ogre::Ray ray(origin, direction);
+  query->setRay(ray);
+  query->setSortByDistance(true, 0);
+  const Ogre::RaySceneQueryResult& found = query->execute();
+  const std::vector<Ogre::RaySceneQueryResultEntry> entries(found.begin(), found.end());
+  query->clearResults();
+  float best = -1.0f;
+  for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
+    // Sorted by the distance to their bounds: nothing after these can be nearer or within reach.
+    if (entry.distance > length || (best >= 0.0f && entry.distance > best)) break;
+    if (!entry.movable || entry.movable->getMovableType() != "Entity") continue;
+    auto* entity = static_cast<Ogre::Entity*>(entry.movable);
+    const Placement placement = placementOf(entity);
+    uint32_t vertexCount = 0, indexCount = 0;
+    Ogre::Vector3* vertices = nullptr;
+    uint32_t* indices = nullptr;
+    GetMeshInformation(entity->getMesh(), vertexCount, vertices, indexCount, indices, placement.position,
+                       placement.orientation, placement.scale);
+    for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
+      const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+      if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+      const std::pair<bool, Ogre::Real> hit =
+          Ogre::Math::intersects(ray, vertices[a], vertices[b], vertices[c], true, false);
+      if (hit.first && hit.second <= length && (best < 0.0f || hit.second < best)) best = hit.second;
+    }
+    delete[] vertices;
+    delete[] indices;
+  }
+  if (best >= 0.0f) {
+    result.distance = best;
+    result.position = ray.getPoint(best);
+  }
   return result;
 }
 

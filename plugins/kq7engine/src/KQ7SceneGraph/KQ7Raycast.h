@@ -5,6 +5,7 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <cstdint>
 #include <string>
 
 namespace KQ7 {
@@ -43,6 +44,20 @@ class SRaycast {
   // The same through an engine camera; the result's viewport is the camera's current one.
   static SRaycastResult Cast(SCamera* camera, float const& x, float const& y, Ogre::SubEntity* subEntity,
                              bool withUV);
+  // The ray from `origin` along `direction` against the triangles (bind pose) of the entities the
+  // scene's ray query meets, nearest first: the distance (in direction units) and position of the
+  // nearest front-side hit no farther than `length`; nothing else is named. `flag` is not used.
+  static SRaycastResult Cast(SScene* scene, Ogre::Vector3 origin, Ogre::Vector3 direction, float length, bool flag);
+
+  // The world positions of the whole mesh's vertices (its static geometry placed by the transform;
+  // vertices shared by sub-meshes once) and the corners of its whole triangles, indexing them. The
+  // arrays are the caller's to delete[]; a buffer that cannot be read gives counts of 0 and none.
+  static void GetMeshInformation(Ogre::MeshPtr mesh, uint32_t& vertexCount, Ogre::Vector3*& vertices,
+                                 uint32_t& indexCount, uint32_t*& indices, const Ogre::Vector3& position,
+                                 const Ogre::Quaternion& orientation, const Ogre::Vector3& scale);
+  // The same for one sub-entity, in its current animated pose, placed by its entity's node.
+  static void GetSubEntityInformation(Ogre::SubEntity* subEntity, uint32_t& vertexCount, Ogre::Vector3*& vertices,
+                                      uint32_t& indexCount, uint32_t*& indices);
 };
 
 // Where a pick's depth lies: the distance along the pick ray and the point it reaches.

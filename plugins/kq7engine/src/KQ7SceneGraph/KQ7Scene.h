@@ -230,6 +230,8 @@ class SScene : public SData {
 
   // Accessors.
   Ogre::SceneManager* GetOgreScenePointer() const { return sceneManager; }
+  // The scene's ray query over its entities, sorted by distance (the triangle ray cast walks it).
+  Ogre::RaySceneQuery* GetRayQuery() const { return rayQuery; }
   SRoot* GetParent() const { return parent; }
   SPhysicWorld* GetPhysicsWorld() const { return physicsWorld; }
   SEnvironment* GetEnvironment() const { return environment; }

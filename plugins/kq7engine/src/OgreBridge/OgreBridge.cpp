@@ -200,6 +200,10 @@ bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int
   return false;
 }
 
+bool MultiTargetSurfacesMayDiffer(const Ogre::RenderSystemCapabilities& caps) {
+  return caps.hasCapability(Ogre::RSC_MRT_DIFFERENT_BIT_DEPTHS);
+}
+
 bool CanSaveImage(const std::string& path) {
   const std::string ext = lowerExtension(path);
   return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp" || ext == "tga";

@@ -77,6 +77,9 @@ void RemoveGpuProgram(const std::string& name);
 
 // A capability named by its category and bit, as scripts ask for them; false for unknown pairs.
 bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int bit);
+// Whether the surfaces of one multiple render target may have different bit depths (1.12 names
+// that capability; newer OGREs name its opposite).
+bool MultiTargetSurfacesMayDiffer(const Ogre::RenderSystemCapabilities& caps);
 
 // Writes RGBA pixels (rows top first, 4 bytes a pixel) to `path`, the format chosen by the
 // extension (png, jpg, bmp, tga, in any letter case). An extension without writer throws OGRE's
