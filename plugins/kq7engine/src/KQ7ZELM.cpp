@@ -19,6 +19,7 @@
 #include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7ParticleNatives.h"
+#include "KQ7PhysicsNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7ViewportNatives.h"
@@ -38,6 +39,7 @@ namespace {
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadObject,   ZELMloadScene,
+    ZELMloadPhysics,
     ZELMloadParticle, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
 
 std::string extraText(const char* name) {

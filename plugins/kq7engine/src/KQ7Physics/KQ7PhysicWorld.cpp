@@ -21,7 +21,8 @@ int KQ7_PHYSICS_IMPULSE_HIT_MSG = -1;
 SPhysicDelivery& PhysicDelivery() {
   static SPhysicDelivery delivery{{}, {}, {}, [](SBody* body) {
                                     if (KQ7_PHYSICS_IMPULSE_HIT_MSG >= 0) {
-                                      ww->OBJpostEvent(KQ7_PHYSICS_IMPULSE_HIT_MSG, reinterpret_cast<intptr_t>(body), 0);
+                                      zelm::postRecord(KQ7_PHYSICS_IMPULSE_HIT_MSG, body->serial(),
+                                                       std::make_unique<SImpulseHit>());
                                     }
                                   }};
   return delivery;

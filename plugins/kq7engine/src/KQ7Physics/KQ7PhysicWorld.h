@@ -57,6 +57,10 @@ struct SPhysicDelivery {
 };
 SPhysicDelivery& PhysicDelivery();
 
+// The record an impulse hit posts by default: the event names the body by its live-object serial
+// and nothing more travels.
+struct SImpulseHit {};
+
 // The event an impulse hit posts by default; -1 until the physics natives register it.
 extern int KQ7_PHYSICS_IMPULSE_HIT_MSG;
 
