@@ -71,6 +71,10 @@ int SMaterialPair::onAABBOverlap(OgreNewt::Body* body0, OgreNewt::Body* body1, i
 
 void SMaterialPair::contactsProcess(OgreNewt::ContactJoint& joint, float, int) {
   const NewtonJoint* handle = joint.getNewtonJoint();
+  // The kit keeps the points of bodies still some way apart; only a touch, as the step's test of
+  // pairs that came apart counts it, makes records: else a pair about to touch starts twice, and
+  // the point of a bounce that already parted the bodies replaces the record of the impact.
+  if (!NewtonJointIsActive(handle)) return;
   const NewtonBody* n0 = NewtonJointGetBody0(handle);
   const NewtonBody* n1 = NewtonJointGetBody1(handle);
   SNode* node0 = n0 ? NodeOfKitBody(n0->kit) : nullptr;
