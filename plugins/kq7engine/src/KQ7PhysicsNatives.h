@@ -1,8 +1,9 @@
-// The physics package "KQ7Phys.pkg": the rows of its natives by family (world, materials, ray casts
-// and callbacks in KQ7PhysicsWorldNatives.cpp, body creation in KQ7PhysicsCreationNatives.cpp,
-// bodies in KQ7PhysicsBodyNatives.cpp), the functions that run the scripts' physics callbacks
-// (KQ7PhysicsDelivery.cpp), and the package's table and loader (KQ7PhysicsPackage.cpp), which the
-// plugin entry calls once among the binding loaders.
+// The physics package "KQ7Phys.pkg": the rows of its natives by family (constants, world and impulse
+// point in KQ7PhysicsWorldNatives.cpp, body creation in KQ7PhysicsCreationNatives.cpp, bodies in
+// KQ7PhysicsBodyNatives.cpp, materials, pairs and ray casts in KQ7PhysicsMaterialNatives.cpp), the
+// functions that run the scripts' physics callbacks (KQ7PhysicsDelivery.cpp), and the package's
+// table and loader (KQ7PhysicsPackage.cpp), which the plugin entry calls once among the binding
+// loaders.
 #pragma once
 
 #include <cstddef>
