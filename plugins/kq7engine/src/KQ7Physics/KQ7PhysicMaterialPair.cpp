@@ -95,19 +95,24 @@ void SMaterialPair::contactsProcess(OgreNewt::ContactJoint& joint, float, int) {
     world->AddContactOverlapStart(b0, b1, record);
   }
   if (!contactActivated) return;
-  int recorded = 0;
-  for (OgreNewt::Contact contact = joint.getFirstContact(); contact && recorded < 3; contact = contact.getNext()) {
-    auto* record = new MCOLL;
-    record->scene = node0->GetParentScene();
-    record->pair = this;
-    record->firstNode = node0->GetName();
-    record->secondNode = node1->GetName();
-    NewtonMaterialGetContactPositionAndNormal(contact.getMaterial(), n0, record->position.ptr(), record->normal.ptr());
-    contact.getForce(record->force);
-    record->normalSpeed = NewtonMaterialGetContactNormalSpeed(contact.getMaterial());
-    world->SetContactActivated(b0, b1, record);
-    recorded++;
+  // Of the joint's first three contacts the world keeps the record of the last one only, each
+  // replacing the one before: that one alone is made.
+  OgreNewt::Contact last;
+  int walked = 0;
+  for (OgreNewt::Contact contact = joint.getFirstContact(); contact && walked < 3; contact = contact.getNext()) {
+    last = contact;
+    walked++;
   }
+  if (!last) return;
+  auto* record = new MCOLL;
+  record->scene = node0->GetParentScene();
+  record->pair = this;
+  record->firstNode = node0->GetName();
+  record->secondNode = node1->GetName();
+  NewtonMaterialGetContactPositionAndNormal(last.getMaterial(), n0, record->position.ptr(), record->normal.ptr());
+  last.getForce(record->force);
+  record->normalSpeed = NewtonMaterialGetContactNormalSpeed(last.getMaterial());
+  world->SetContactActivated(b0, b1, record);
 }
 
 }  // namespace KQ7
