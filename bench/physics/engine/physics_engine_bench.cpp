@@ -1,6 +1,6 @@
-// N one-metre boxes of 1 kg dropped in a grid onto a static floor: as scene nodes with bodies of the
-// node factories stepped by the scene's pre-update (no rendering), and as a plain Bullet program
-// that writes each body's pose into a plain OGRE scene node and brings it up to date every update.
+// N one-metre boxes of 1 kg dropped in a grid onto a static floor (plain_bullet.h): as scene nodes
+// with bodies of the node factories stepped by the scene's pre-update (no rendering), and as the
+// plain Bullet program that writes each body's pose into a plain OGRE scene node.
 // A second engine row has the floor pair's contact and overlap callbacks on. Rounds alternate.
 // Run by bench/run; --smoke runs one small round of each.
 #include <algorithm>
@@ -17,19 +17,15 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "engine_machine.h"
+#include "plain_bullet.h"
 #include "service.h"
 
 namespace {
 
-constexpr float kRate = 120.0f;
-constexpr float kFrame = 1.0f / 60.0f;
-
-Ogre::Vector3 gridPlace(int i, int n) {
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-  return Ogre::Vector3(1.5f * (i % side - side / 2), 2.0f, 1.5f * (i / side - side / 2));
-}
-
-float floorSize(int n) { return 1.5f * std::ceil(std::sqrt(static_cast<float>(n))) + 10; }
+using plain_bullet::bulletRun;
+using plain_bullet::floorSize;
+using plain_bullet::gridPlace;
+using plain_bullet::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -73,55 +69,6 @@ double engineRun(KQ7::SRoot& root, int n, int updates, bool callbacks) {
   return ms;
 }
 
-// Milliseconds per update of plain Bullet with the poses written into plain OGRE scene nodes.
-double bulletRun(KQ7::SRoot& root, int n, int updates) {
-  Ogre::SceneManager* manager = root.GetOgreRootPointer()->createSceneManager();
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-  world.setGravity(btVector3(0, -9.81f, 0));
-  btBoxShape floorShape(btVector3(floorSize(n) / 2, 0.5f, floorSize(n) / 2));
-  btRigidBody floor(0, nullptr, &floorShape);
-  floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-  world.addRigidBody(&floor);
-  btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
-  btVector3 inertia;
-  boxShape.calculateLocalInertia(1, inertia);
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<Ogre::SceneNode*> nodes;
-  for (int i = 0; i < n; i++) {
-    bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia));
-    const Ogre::Vector3 p = gridPlace(i, n);
-    bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-    world.addRigidBody(bodies.back().get());
-    nodes.push_back(manager->getRootSceneNode()->createChildSceneNode(p));
-  }
-  float sink = 0;
-  const Clock::time_point start = Clock::now();
-  for (int i = 0; i < updates; i++) {
-    world.stepSimulation(kFrame, 2, 1 / kRate);
-    for (int b = 0; b < n; b++) {
-      const btTransform& pose = bodies[b]->getWorldTransform();
-      const btQuaternion q = pose.getRotation();
-      nodes[b]->setPosition(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z());
-      nodes[b]->setOrientation(q.w(), q.x(), q.y(), q.z());
-      sink += nodes[b]->_getDerivedPosition().y;
-    }
-  }
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
-  for (auto& body : bodies) world.removeRigidBody(body.get());
-  world.removeRigidBody(&floor);
-  root.GetOgreRootPointer()->destroySceneManager(manager);
-  return sink == -1.0f ? -1 : ms;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +89,7 @@ int main(int argc, char** argv) {
       std::vector<double> engine, delivered, bullet;
       for (int r = 0; r < rounds; r++) {
         engine.push_back(engineRun(root, n, updates, false));
-        bullet.push_back(bulletRun(root, n, updates));
+        bullet.push_back(bulletRun(root.GetOgreRootPointer(), n, updates));
         delivered.push_back(engineRun(root, n, updates, true));
       }
       rows.push_back({static_cast<double>(n), median(bullet), median(engine), median(delivered)});

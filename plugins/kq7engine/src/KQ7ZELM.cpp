@@ -22,6 +22,7 @@
 #include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7ParticleNatives.h"
+#include "KQ7PhysicsNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7ViewportNatives.h"
@@ -48,6 +49,7 @@ const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadObject,
     ZELMloadScene,
     ZELMloadMaterial,
+    ZELMloadPhysics,
     ZELMloadParticle,
     ZELMloadBone,
     ZELMloadEntity,

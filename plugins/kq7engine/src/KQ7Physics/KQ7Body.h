@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OgreNewt.h"
+#include "posted_records.h"
 
 namespace KQ7 {
 
@@ -20,11 +21,13 @@ class SMaterialID;
 // The node a kit body belongs to, or null.
 SNode* NodeOfKitBody(const OgreNewt::Body* body);
 
-class SBody {
+// A live object: an impulse hit posted for it names it by its serial, so that a body deleted before
+// the event is handled gets no callback.
+class SBody : public zelm::LiveObject {
  public:
   // The body of the node, frozen and static (mass 0) at the node's pose; it owns the shape.
   SBody(SNode* node, SShape* shape);
-  ~SBody();
+  ~SBody() override;
   SBody(const SBody&) = delete;
   SBody& operator=(const SBody&) = delete;
 

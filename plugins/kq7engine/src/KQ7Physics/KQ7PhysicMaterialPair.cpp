@@ -71,6 +71,10 @@ int SMaterialPair::onAABBOverlap(OgreNewt::Body* body0, OgreNewt::Body* body1, i
 
 void SMaterialPair::contactsProcess(OgreNewt::ContactJoint& joint, float, int) {
   const NewtonJoint* handle = joint.getNewtonJoint();
+  // The kit keeps the points of bodies still some way apart; only a touch, as the step's test of
+  // pairs that came apart counts it, makes records: else a pair about to touch starts twice, and
+  // the point of a bounce that already parted the bodies replaces the record of the impact.
+  if (!NewtonJointIsActive(handle)) return;
   const NewtonBody* n0 = NewtonJointGetBody0(handle);
   const NewtonBody* n1 = NewtonJointGetBody1(handle);
   SNode* node0 = n0 ? NodeOfKitBody(n0->kit) : nullptr;
@@ -91,19 +95,24 @@ void SMaterialPair::contactsProcess(OgreNewt::ContactJoint& joint, float, int) {
     world->AddContactOverlapStart(b0, b1, record);
   }
   if (!contactActivated) return;
-  int recorded = 0;
-  for (OgreNewt::Contact contact = joint.getFirstContact(); contact && recorded < 3; contact = contact.getNext()) {
-    auto* record = new MCOLL;
-    record->scene = node0->GetParentScene();
-    record->pair = this;
-    record->firstNode = node0->GetName();
-    record->secondNode = node1->GetName();
-    NewtonMaterialGetContactPositionAndNormal(contact.getMaterial(), n0, record->position.ptr(), record->normal.ptr());
-    contact.getForce(record->force);
-    record->normalSpeed = NewtonMaterialGetContactNormalSpeed(contact.getMaterial());
-    world->SetContactActivated(b0, b1, record);
-    recorded++;
+  // Of the joint's first three contacts the world keeps the record of the last one only, each
+  // replacing the one before: that one alone is made.
+  OgreNewt::Contact last;
+  int walked = 0;
+  for (OgreNewt::Contact contact = joint.getFirstContact(); contact && walked < 3; contact = contact.getNext()) {
+    last = contact;
+    walked++;
   }
+  if (!last) return;
+  auto* record = new MCOLL;
+  record->scene = node0->GetParentScene();
+  record->pair = this;
+  record->firstNode = node0->GetName();
+  record->secondNode = node1->GetName();
+  NewtonMaterialGetContactPositionAndNormal(last.getMaterial(), n0, record->position.ptr(), record->normal.ptr());
+  last.getForce(record->force);
+  record->normalSpeed = NewtonMaterialGetContactNormalSpeed(last.getMaterial());
+  world->SetContactActivated(b0, b1, record);
 }
 
 }  // namespace KQ7

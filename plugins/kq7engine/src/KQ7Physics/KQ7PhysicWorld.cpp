@@ -21,7 +21,8 @@ int KQ7_PHYSICS_IMPULSE_HIT_MSG = -1;
 SPhysicDelivery& PhysicDelivery() {
   static SPhysicDelivery delivery{{}, {}, {}, [](SBody* body) {
                                     if (KQ7_PHYSICS_IMPULSE_HIT_MSG >= 0) {
-                                      ww->OBJpostEvent(KQ7_PHYSICS_IMPULSE_HIT_MSG, reinterpret_cast<intptr_t>(body), 0);
+                                      zelm::postRecord(KQ7_PHYSICS_IMPULSE_HIT_MSG, body->serial(),
+                                                       std::make_unique<SImpulseHit>());
                                     }
                                   }};
   return delivery;
@@ -122,6 +123,7 @@ void SPhysicWorld::UpdatePhysic(const float& dt) {
     std::lock_guard<std::mutex> lock(contactMutex);
     started.swap(overlapStarted);
     touching.swap(contacts);
+    contactIndex.clear();
     collectEndedPairs(ended);
   }
   deliver(started, touching, ended);
@@ -311,13 +313,6 @@ int SPhysicWorld::find(const std::vector<BodyKey>& keys, SBody* a, SBody* b) {
   return -1;
 }
 
-int SPhysicWorld::find(const Records& records, SBody* a, SBody* b) {
-  for (size_t i = 0; i < records.size(); i++) {
-    if (records[i].first == BodyKey(a, b) || records[i].first == BodyKey(b, a)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 void SPhysicWorld::AddBodyPair(SBody* first, SBody* second) {
   std::lock_guard<std::mutex> lock(contactMutex);
   const BodyKey key(first, second);
@@ -360,11 +355,12 @@ void SPhysicWorld::AddContactOverlapStart(SBody* first, SBody* second, MCOLL* re
 
 void SPhysicWorld::SetContactActivated(SBody* a, SBody* b, MCOLL* record) {
   std::lock_guard<std::mutex> lock(contactMutex);
-  const int index = find(contacts, a, b);
-  if (index >= 0) {
-    delete contacts[index].second;
-    contacts[index].second = record;
+  const auto found = contactIndex.find(BodyKey(a, b));
+  if (found != contactIndex.end()) {
+    delete contacts[found->second].second;
+    contacts[found->second].second = record;
   } else {
+    contactIndex.emplace(BodyKey(a, b), contacts.size());
     contacts.emplace_back(BodyKey(a, b), record);
   }
 }
@@ -379,6 +375,7 @@ void SPhysicWorld::ClearContactActivated() {
   std::lock_guard<std::mutex> lock(contactMutex);
   for (auto& entry : contacts) delete entry.second;
   contacts.clear();
+  contactIndex.clear();
 }
 
 void SPhysicWorld::RemovePhysicContraint(SPhysicContraint* constraint) {

@@ -57,6 +57,10 @@ struct SPhysicDelivery {
 };
 SPhysicDelivery& PhysicDelivery();
 
+// The record an impulse hit posts by default: the event names the body by its live-object serial
+// and nothing more travels.
+struct SImpulseHit {};
+
 // The event an impulse hit posts by default; -1 until the physics natives register it.
 extern int KQ7_PHYSICS_IMPULSE_HIT_MSG;
 
@@ -131,6 +135,15 @@ class SPhysicWorld {
  private:
   using BodyKey = std::pair<SBody*, SBody*>;
   using Records = std::vector<std::pair<BodyKey, MCOLL*>>;
+  // A pair of bodies in either order, for the index of the contact records.
+  struct EitherOrder {
+    size_t operator()(const BodyKey& key) const {
+      return std::hash<SBody*>()(key.first) ^ std::hash<SBody*>()(key.second);
+    }
+    bool operator()(const BodyKey& a, const BodyKey& b) const {
+      return a == b || (a.first == b.second && a.second == b.first);
+    }
+  };
 
   void initNewtonWorld();
   void hideDebugger();
@@ -138,7 +151,6 @@ class SPhysicWorld {
   static void ImpulsePointCallback(const NewtonBody* body, void* record);
   // The index of the key in either order, or -1 (the lock held).
   static int find(const std::vector<BodyKey>& keys, SBody* a, SBody* b);
-  static int find(const Records& records, SBody* a, SBody* b);
   // Pairs that stopped touching leave the registry, those of a pair with an overlap-ended record.
   void collectEndedPairs(std::vector<MCOLL*>& ended);
   void deliver(Records& started, Records& contacts, std::vector<MCOLL*>& ended);
@@ -162,6 +174,9 @@ class SPhysicWorld {
   std::vector<BodyKey> bodyPairs;
   std::atomic<unsigned int> bodyPairCount{0};
   Records contacts;
+  // Where each pair's record stands in `contacts`: every contact of a step replaces its pair's record,
+  // and a scene of thousands of touching pairs must not search them all each time.
+  std::unordered_map<BodyKey, size_t, EitherOrder, EitherOrder> contactIndex;
   Records overlapStarted;
   std::set<SPhysicContraint*> constraints;
 };

@@ -1,8 +1,13 @@
 // The root's scene registry and what it forwards to every scene (see KQ7Root.h).
 #include <OgreOverlaySystem.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
+#include "plugin_kernel.h"
 
 namespace KQ7 {
 
@@ -12,6 +17,25 @@ namespace {
   OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
               "Can not add Scene named \"" + name + "\", an element with the same name already exist!",
               "SRoot::AddScene");
+}
+
+// A frame length fixed for every scene, in microseconds, when ZELM_KQ7_FRAME_TIME holds a whole number
+// from 1 to 1,000,000 (0 otherwise): script cases need frames of a known length, as the simulation
+// of a wall-clock frame differs from run to run. A bad value is logged once and ignored.
+uint64_t fixedFrameTime() {
+  static const uint64_t microseconds = [] {
+    const char* text = std::getenv("ZELM_KQ7_FRAME_TIME");
+    if (!text) return uint64_t{0};
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno || end == text || *end || text[0] < '0' || text[0] > '9' || value < 1 || value > 1000000) {
+      ww->MMechostr(2, "ZELM_KQ7_FRAME_TIME : bad value %s\n", text);
+      return uint64_t{0};
+    }
+    return static_cast<uint64_t>(value);
+  }();
+  return microseconds;
 }
 
 }  // namespace
@@ -29,6 +53,7 @@ SScene* SRoot::CreateScene(const std::string& name) {
   // OGRE's octree scene manager exists once the renderer has started, with or without a window.
   if (!renderInitialised) InitRenderer(nullptr);
   auto* scene = new SScene(this, name);
+  if (const uint64_t frame = fixedFrameTime()) scene->SetFrameClock([frame](bool) { return frame; });
   try {
     AddScene(scene);
   } catch (...) {
