@@ -60,6 +60,23 @@ class GeneratedShadersRenderTest : public EngineTest {
   void frame() {
     for (int i = 0; i < 2; i++) root().Update();
   }
+  // Puts a sphere of radius 0.5 at the origin in the square's place (the helpers above then draw it).
+  void useSphere() {
+    Ogre::SceneNode* node = square->getParentSceneNode();
+    node->detachObject(square);
+    square = manager->createEntity("ball", Ogre::SceneManager::PT_SPHERE);
+    node->attachObject(square);
+  }
+  // A 2 x 2 texture of one colour.
+  static Ogre::TexturePtr solidTexture(const std::string& name, const std::array<unsigned char, 4>& texel,
+                                       const std::string& group = Ogre::RGN_DEFAULT) {
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        name, group, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    unsigned char texels[16];
+    for (int i = 0; i < 16; i++) texels[i] = texel[i % 4];
+    texture->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    return texture;
+  }
   // The world position of a pixel's centre on the square.
   static Ogre::Vector2 worldOf(int x, int y) {
     return Ogre::Vector2((x + 0.5f) / SIZE * 2 - 1, 1 - (y + 0.5f) / SIZE * 2);
@@ -350,6 +367,72 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       EXPECT_EQ(types, c.types) << c.label;
     }
     root().SetSlicePlaneState(false);
+  });
+}
+
+// The metal-roughness model where the normal, the view and the light coincide (the sphere's centre
+// under a light along the view axis): N.H = N.V = N.L = V.H = 1, so the distribution is
+// 1 / (pi a^2), the visibility 1 / 4 and the Fresnel term F0, with a = roughness^2.
+Ogre::ColourValue metalRoughnessAtCentre(Ogre::ColourValue base, float roughness, float metal, Ogre::ColourValue light) {
+  const float alpha = roughness * roughness;
+  const float specular = Ogre::Math::PI * (1 / (Ogre::Math::PI * alpha * alpha)) * 0.25f;
+  Ogre::ColourValue f0 = Ogre::ColourValue(0.04f, 0.04f, 0.04f) * (1 - metal) + base * metal;
+  return (base * (1 - metal) + f0 * specular) * light;
+}
+
+TEST_F(GeneratedShadersRenderTest, ARoughnessMapLightsASphereByTheMetalRoughnessModel) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    Ogre::Light* light = manager->createLight("sun");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, 0, -1), Ogre::Node::TS_WORLD);
+    const Ogre::ColourValue base(0.2f, 0.1f, 0.05f);
+    for (unsigned char metal : {0, 255}) {
+      const std::string name = "metal" + std::to_string(metal);
+      Ogre::TexturePtr map = solidTexture(name + "_roughness", {255, 128, metal, 255}, "rGeneral");
+      material(name, [&](Ogre::Pass* p) {
+        p->setDiffuse(base);
+        Ogre::TextureUnitState* unit = p->createTextureUnitState();
+        unit->setName("roughness");
+        unit->setTexture(map);
+      });
+      frame();
+      const Ogre::ColourValue expected = metalRoughnessAtCentre(base, 128 / 255.0f, metal / 255.0f, Ogre::ColourValue::White);
+      EXPECT_TRUE(near(64, 64, expected, 3)) << name;
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, AnOcclusionMapsRedScalesTheAmbientOfTheMetalRoughnessLighting) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    scene->SetAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    // A light behind the sphere: the lighting code is there, the front gets none of it.
+    Ogre::Light* light = manager->createLight("back");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, 0, 1), Ogre::Node::TS_WORLD);
+    const struct {
+      const char* texture;
+      float ambient;
+    } cases[] = {{"plain_roughness", 0.6f}, {"rock_orm", 0.6f * 128 / 255}, {"Rock_Occlusion", 0.6f * 128 / 255}};
+    for (const auto& c : cases) {
+      Ogre::TexturePtr map = solidTexture(c.texture, {128, 255, 0, 255}, "rGeneral");
+      material(std::string("occlusion_") + c.texture, [&](Ogre::Pass* p) {
+        p->setAmbient(Ogre::ColourValue::White);
+        Ogre::TextureUnitState* unit = p->createTextureUnitState();
+        unit->setName("roughness");
+        unit->setTexture(map);
+      });
+      frame();
+      EXPECT_TRUE(near(64, 64, Ogre::ColourValue(c.ambient, c.ambient, c.ambient), 3)) << c.texture;
+    }
   });
 }
 

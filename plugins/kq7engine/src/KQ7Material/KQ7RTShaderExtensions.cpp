@@ -58,13 +58,7 @@ void FFPClipPLane::updateGpuProgramsParams(Ogre::Renderable*, const Ogre::Pass*,
   if (slicePlane && root) slicePlane->setGpuParameter(root->GetSlicePlane());
 }
 
-int AdvancedCookTorranceLighting::getExecutionOrder() const { return FFP_LIGHTING; }
-
 SubRenderState* FFPClipPLaneFactory::createInstanceImpl() { return OGRE_NEW FFPClipPLane(); }
-
-SubRenderState* AdvancedCookTorranceLightingFactory::createInstanceImpl() {
-  return OGRE_NEW AdvancedCookTorranceLighting();
-}
 
 void SEngineTexturing::copyFrom(const SubRenderState& other) {
   FFPTexturing::copyFrom(other);

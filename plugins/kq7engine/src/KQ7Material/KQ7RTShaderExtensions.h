@@ -50,18 +50,49 @@ class FFPClipPLaneFactory : public Ogre::RTShader::SubRenderStateFactory {
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;
 };
 
-// The metal-roughness lighting's place in the render state; it leaves the programs as the other
-// lighting states make them.
+// Physically based lighting of a pass with the metal-roughness model (engine library
+// "SGXLib_CookTorrance"): it takes the place of OGRE's lighting stage. The roughness and metal come
+// from the green and blue channels of a metal-roughness map ("texture"), or from the red and green
+// of the pass's specular colour without one; "occlusion" lets the map's red darken the ambient.
 class AdvancedCookTorranceLighting : public Ogre::RTShader::SubRenderState {
  public:
   const Ogre::String& getType() const override { return SRS_ADV_COOK_TORRANCE_LIGHTING; }
   int getExecutionOrder() const override;
-  void copyFrom(const Ogre::RTShader::SubRenderState&) override {}
+  void copyFrom(const Ogre::RTShader::SubRenderState& other) override;
+  bool createCpuSubPrograms(Ogre::RTShader::ProgramSet* programSet) override;
+  bool preAddToRenderState(const Ogre::RTShader::RenderState* renderState, Ogre::Pass* sourcePass,
+                           Ogre::Pass* destinationPass) override;
+  bool setParameter(const Ogre::String& name, const Ogre::String& value) override;
+  void updateGpuProgramsParams(Ogre::Renderable* renderable, const Ogre::Pass* pass,
+                               const Ogre::AutoParamDataSource* source, const Ogre::LightList* lights) override;
+
+  const Ogre::String& GetMetalRoughnessMap() const { return metalRoughnessMap; }
+  bool GetOcclusion() const { return occlusion; }
+  int GetLightCount() const { return lightCount; }
+  Ogre::uint8 GetMetalRoughnessSampler() const { return metalRoughnessSampler; }
+  Ogre::int8 GetAreaLightSampler() const { return areaLightSampler; }
+
+ private:
+  Ogre::String metalRoughnessMap;
+  bool occlusion = false;
+  int lightCount = 0;
+  Ogre::uint8 metalRoughnessSampler = 0;
+  // OGRE 1.12 has no area lights, so no look-up texture is ever added.
+  Ogre::int8 areaLightSampler = -1;
+  // 1.12 binds a light array's auto constant for no light at all; the pass's parameters are bound
+  // again for the light count, once for each parameter set.
+  std::vector<Ogre::RTShader::UniformParameterPtr> lightArrays;
+  const Ogre::GpuProgramParameters* boundParameters = nullptr;
 };
 
 class AdvancedCookTorranceLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
  public:
   const Ogre::String& getType() const override { return SRS_ADV_COOK_TORRANCE_LIGHTING; }
+  // "lighting_stage metal_roughness [texture <file>]" in a pass's rtshader_system block.
+  Ogre::RTShader::SubRenderState* createInstance(Ogre::ScriptCompiler* compiler, Ogre::PropertyAbstractNode* prop,
+                                                 Ogre::Pass* pass, Ogre::RTShader::SGScriptTranslator* translator) override;
+  void writeInstance(Ogre::MaterialSerializer* serializer, Ogre::RTShader::SubRenderState* state,
+                     Ogre::Pass* sourcePass, Ogre::Pass* destinationPass) override;
 
  protected:
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;

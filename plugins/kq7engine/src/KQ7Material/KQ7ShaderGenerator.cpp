@@ -210,6 +210,15 @@ std::string normalMapSpace(const std::string& texture) {
   return "tangent_space";
 }
 
+// Whether a metal-roughness map's texture name says its red channel holds the ambient occlusion.
+bool carriesOcclusion(const std::string& texture) {
+  const std::string name = lowered(texture);
+  for (const char* part : {"occlusion", "orm", "arm", "occ_"}) {
+    if (name.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SShaderGenerator::computeRuntimeShaderState() {
@@ -229,6 +238,7 @@ void SShaderGenerator::computeRuntimeShaderState() {
   if (vertexColour) add(OgreBridge::VertexColourType());
   if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
   bool normalMapped = false;
+  bool roughnessLit = false;
   SEngineTexturing* texturing = nullptr;
   const auto keepOutOfColour = [&](size_t i) {
     if (!texturing) texturing = static_cast<SEngineTexturing*>(generator->createSubRenderState(SRS_ENGINE_TEXTURING));
@@ -250,6 +260,14 @@ void SShaderGenerator::computeRuntimeShaderState() {
         normalMapped = true;
         break;
       }
+      case MAP_ROUGHNESS: {
+        Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(SRS_ADV_COOK_TORRANCE_LIGHTING);
+        lighting->setParameter("texture", unit->getTextureName());
+        if (carriesOcclusion(unit->getTextureName())) lighting->setParameter("occlusion", "YES");
+        state->addTemplateSubRenderState(lighting);
+        roughnessLit = true;
+        break;
+      }
       case MAP_EMISSIVE: {
         Ogre::RTShader::SubRenderState* blending = generator->createSubRenderState(OgreBridge::LayeredBlendingType());
         OgreBridge::SetLayerBlendAdd(*blending, static_cast<unsigned short>(i));
@@ -263,7 +281,7 @@ void SShaderGenerator::computeRuntimeShaderState() {
         break;
     }
   }
-  if (!normalMapped) add(OgreBridge::PerPixelLightingType());
+  if (!normalMapped && !roughnessLit) add(OgreBridge::PerPixelLightingType());
   if (texturing) state->addTemplateSubRenderState(texturing);
 }
 
