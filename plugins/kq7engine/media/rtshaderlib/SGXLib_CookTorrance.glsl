@@ -2,7 +2,7 @@
 // Cook-Torrance lighting state: GGX distribution, height-correlated Smith visibility, Schlick
 // Fresnel, Lambert diffuse. A light's colour is the radiance that lights a white Lambert surface
 // facing it to exactly that colour, so the specular lobe is scaled by pi as the diffuse is not.
-// The fragment program defines LIGHT_COUNT.
+// The fragment program defines LIGHT_COUNT, which may be 0.
 
 #define PBR_PI 3.14159265359
 // Below this the distribution becomes a spike that single-precision maths cannot hold.
@@ -64,8 +64,9 @@ float PBR_LightFactor(in vec4 lightPos, in vec4 attenuation, in vec4 spotDir, in
 	return factor;
 }
 
+#if LIGHT_COUNT > 0
 // Adds the ambient and every light's diffuse and specular to colour; positions and directions
-// are in view space.
+// are in view space. Without lights the state calls nothing and arrays of no element cannot exist.
 void PBR_Lights(in vec3 viewNormal, in vec3 viewPos, in vec4 ambient,
                 in vec4 lightPos[LIGHT_COUNT], in vec4 lightColor[LIGHT_COUNT],
                 in vec4 attenuation[LIGHT_COUNT], in vec4 lightDir[LIGHT_COUNT],
@@ -91,3 +92,4 @@ void PBR_Lights(in vec3 viewNormal, in vec3 viewPos, in vec4 ambient,
 		colour += (diffuseColor + PBR_PI * specular) * lightColor[i].rgb * (NdotL * factor);
 	}
 }
+#endif
