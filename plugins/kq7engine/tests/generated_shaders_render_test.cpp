@@ -342,6 +342,7 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       {"normal map", "normal", false, false, {OgreBridge::NormalMapLightingType(), KQ7::SRS_ENGINE_TEXTURING}},
       {"emissive map", "emissive", false, false, {OgreBridge::LayeredBlendingType(), perPixel}},
       {"opacity map", "opacity", false, false, {OgreBridge::AlphaTestType(), perPixel}},
+      {"roughness map", "roughness", false, false, {KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING, KQ7::SRS_ENGINE_TEXTURING}},
   };
   onVm([&] {
     stage(OgreBridge::ShaderGeneratorScheme());
@@ -432,6 +433,50 @@ TEST_F(GeneratedShadersRenderTest, AnOcclusionMapsRedScalesTheAmbientOfTheMetalR
       });
       frame();
       EXPECT_TRUE(near(64, 64, Ogre::ColourValue(c.ambient, c.ambient, c.ambient), 3)) << c.texture;
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, AReflectionCubeLightsAMetalSphereFromEachSide) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    // +X red, -X green, +Y blue, -Y yellow, +Z magenta, -Z cyan, in OGRE's face order.
+    const unsigned char faces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+    Ogre::TexturePtr cube = Ogre::TextureManager::getSingleton().createManual(
+        "six_colours", "rGeneral", Ogre::TEX_TYPE_CUBE_MAP, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    for (size_t face = 0; face < 6; face++) {
+      unsigned char texels[16];
+      for (int i = 0; i < 16; i++) texels[i] = i % 4 == 3 ? 255 : faces[face][i % 4];
+      cube->getBuffer(face)->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    }
+    // Smooth and fully metal: the colour is the environment along the reflected view.
+    Ogre::TexturePtr map = solidTexture("mirror_roughness", {255, 0, 255, 255}, "rGeneral");
+    material("mirror", [&](Ogre::Pass* p) {
+      p->setDiffuse(Ogre::ColourValue::White);
+      Ogre::TextureUnitState* roughness = p->createTextureUnitState();
+      roughness->setName("roughness");
+      roughness->setTexture(map);
+      Ogre::TextureUnitState* reflection = p->createTextureUnitState();
+      reflection->setName("reflection");
+      reflection->setTexture(cube);
+    });
+    frame();
+    // Where the normal is at 45 degrees to the view axis the view reflects along the normal's side.
+    const int offset = static_cast<int>(std::lround(64 * 0.5 * std::sqrt(0.5)));
+    const struct {
+      int x, y;
+      int face;
+    } sides[] = {{64 + offset, 64, 0}, {63 - offset, 64, 1}, {64, 63 - offset, 2}, {64, 64 + offset, 3}};
+    for (const auto& side : sides) {
+      const std::array<unsigned char, 4> got = pixelAt(window, side.x, side.y);
+      for (int c = 0; c < 3; c++) {
+        if (faces[side.face][c]) {
+          EXPECT_GT(got[c], 150) << "face " << side.face << " channel " << c;
+        } else {
+          EXPECT_LT(got[c], 40) << "face " << side.face << " channel " << c;
+        }
+      }
     }
   });
 }

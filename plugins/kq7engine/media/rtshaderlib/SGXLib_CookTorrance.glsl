@@ -93,3 +93,30 @@ void PBR_Lights(in vec3 viewNormal, in vec3 viewPos, in vec4 ambient,
 	}
 }
 #endif
+
+// The environment's light on the pixel: the cube (in OGRE's faces, whose z runs opposite to the
+// world's) is read along the normal at its coarsest level for the diffuse part and along the
+// reflected view at a level that grows with roughness for the specular part, the latter weighted
+// by Karis's analytic fit of the split-sum environment BRDF; both are scaled by luminance.
+void PBR_Environment(in vec3 viewNormal, in vec3 viewPos, in mat4 inverseView, in samplerCube environment,
+                     in float luminance, in vec3 diffuseColor, in vec3 f0, in float roughness,
+                     inout vec3 colour)
+{
+	vec3 N = normalize(viewNormal);
+	vec3 V = normalize(-viewPos);
+	float NdotV = max(dot(N, V), 1e-4);
+	vec3 worldNormal = mat3(inverseView) * N;
+	vec3 worldReflection = mat3(inverseView) * reflect(-V, N);
+	worldNormal.z = -worldNormal.z;
+	worldReflection.z = -worldReflection.z;
+	float levels = float(textureQueryLevels(environment) - 1);
+	float perceptual = sqrt(roughness);
+	vec3 irradiance = textureLod(environment, worldNormal, levels).rgb;
+	vec3 radiance = textureLod(environment, worldReflection, perceptual * levels).rgb;
+	vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+	vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+	vec4 r = perceptual * c0 + c1;
+	float a004 = min(r.x * r.x, exp2(-9.28 * NdotV)) * r.x + r.y;
+	vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+	colour += luminance * (diffuseColor * irradiance + radiance * (f0 * ab.x + ab.y));
+}

@@ -1,8 +1,8 @@
 // The engine's sub-render states for OGRE's shader generator and their factories: the slice plane
-// (KQ7::FFPClipPLane), the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLighting) and the
-// texturing that leaves lighting maps out of the colour (KQ7::SEngineTexturing). The root
-// registers the factories when it starts the run-time shader system; the shader set-up of a pass
-// (KQ7ShaderGenerator.cpp) adds the states.
+// (KQ7::FFPClipPLane), the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLighting), the light of
+// an environment cube (KQ7::SImageBasedLighting) and the texturing that leaves lighting maps out of
+// the colour (KQ7::SEngineTexturing). The root registers the factories when it starts the run-time
+// shader system; the shader set-up of a pass (KQ7ShaderGenerator.cpp) adds the states.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -16,6 +16,7 @@ namespace KQ7 {
 extern const Ogre::String SRS_CLIP_PLANE;
 extern const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING;
 extern const Ogre::String SRS_ENGINE_TEXTURING;
+extern const Ogre::String SRS_IMAGE_BASED_LIGHTING;
 
 // Drops fragments on the positive side of the root's slice plane, read at every parameter update
 // so that a new plane needs no rebuild. Only passes of engine materials that heed the plane get it.
@@ -93,6 +94,36 @@ class AdvancedCookTorranceLightingFactory : public Ogre::RTShader::SubRenderStat
                                                  Ogre::Pass* pass, Ogre::RTShader::SGScriptTranslator* translator) override;
   void writeInstance(Ogre::MaterialSerializer* serializer, Ogre::RTShader::SubRenderState* state,
                      Ogre::Pass* sourcePass, Ogre::Pass* destinationPass) override;
+
+ protected:
+  Ogre::RTShader::SubRenderState* createInstanceImpl() override;
+};
+
+// Light from an environment cube ("texture") on top of the metal-roughness lighting: the cube is
+// sampled along the reflected view at a level chosen by roughness, weighted by an analytic
+// environment BRDF and by "luminance". A pass without that lighting gets nothing from it.
+class SImageBasedLighting : public Ogre::RTShader::SubRenderState {
+ public:
+  const Ogre::String& getType() const override { return SRS_IMAGE_BASED_LIGHTING; }
+  int getExecutionOrder() const override;
+  void copyFrom(const Ogre::RTShader::SubRenderState& other) override;
+  bool createCpuSubPrograms(Ogre::RTShader::ProgramSet* programSet) override;
+  bool preAddToRenderState(const Ogre::RTShader::RenderState* renderState, Ogre::Pass* sourcePass,
+                           Ogre::Pass* destinationPass) override;
+  bool setParameter(const Ogre::String& name, const Ogre::String& value) override;
+
+  const Ogre::String& GetEnvironmentMap() const { return environmentMap; }
+  float GetLuminance() const { return luminance; }
+
+ private:
+  Ogre::String environmentMap;
+  float luminance = 1.0f;
+  Ogre::uint8 environmentSampler = 0;
+};
+
+class SImageBasedLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
+ public:
+  const Ogre::String& getType() const override { return SRS_IMAGE_BASED_LIGHTING; }
 
  protected:
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;

@@ -7,6 +7,7 @@
 #include "KQ7Material.h"
 #include "KQ7RTShaderExtensions.h"
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 #include "OgreBridge.h"
 
 namespace KQ7 {
@@ -239,6 +240,8 @@ void SShaderGenerator::computeRuntimeShaderState() {
   if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
   bool normalMapped = false;
   bool roughnessLit = false;
+  Ogre::TextureUnitState* reflection = nullptr;
+  size_t reflectionIndex = 0;
   SEngineTexturing* texturing = nullptr;
   const auto keepOutOfColour = [&](size_t i) {
     if (!texturing) texturing = static_cast<SEngineTexturing*>(generator->createSubRenderState(SRS_ENGINE_TEXTURING));
@@ -277,11 +280,34 @@ void SShaderGenerator::computeRuntimeShaderState() {
       case MAP_OPACITY:
         add(OgreBridge::AlphaTestType());
         break;
+      case MAP_REFLECTION:
+        reflection = unit;
+        reflectionIndex = i;
+        break;
       default:
         break;
     }
   }
   if (!normalMapped && !roughnessLit) add(OgreBridge::PerPixelLightingType());
+  if (roughnessLit) {
+    std::string environment;
+    std::string luminance = "1.0";
+    if (reflection) {
+      // The reflection map lights the surface instead of being layered on its colour.
+      keepOutOfColour(reflectionIndex);
+      environment = reflection->getTextureName();
+      const float factor = reflection->getColourBlendMode().factor;
+      luminance = Ogre::StringUtil::format("%f", factor != 0.0f ? 4 * factor : 4.0f);
+    } else if (scene && scene->GetDefaultIBL()) {
+      environment = scene->GetDefaultIBL()->getName();
+    }
+    if (!environment.empty()) {
+      Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(SRS_IMAGE_BASED_LIGHTING);
+      lighting->setParameter("texture", environment);
+      lighting->setParameter("luminance", luminance);
+      state->addTemplateSubRenderState(lighting);
+    }
+  }
   if (texturing) state->addTemplateSubRenderState(texturing);
 }
 
