@@ -4,6 +4,8 @@
 // and the slice plane in the run-time shader system's programs (the root's active scheme).
 #include <cmath>
 
+#include <RTShaderSystem/OgreShaderExHardwareSkinning.h>
+
 #include "KQ7Material.h"
 #include "KQ7RTShaderExtensions.h"
 #include "OgreBridge.h"
@@ -343,6 +345,7 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       {"emissive map", "emissive", false, false, {OgreBridge::LayeredBlendingType(), perPixel}},
       {"opacity map", "opacity", false, false, {OgreBridge::AlphaTestType(), perPixel}},
       {"roughness map", "roughness", false, false, {KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING, KQ7::SRS_ENGINE_TEXTURING}},
+      {"specular map", "specular", false, false, {perPixel}},
   };
   onVm([&] {
     stage(OgreBridge::ShaderGeneratorScheme());
@@ -366,7 +369,17 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       std::vector<std::string> types;
       for (Ogre::RTShader::SubRenderState* added : state->getSubRenderStates()) types.push_back(added->getType());
       EXPECT_EQ(types, c.types) << c.label;
+      if (c.unit && std::string(c.unit) == "specular") {
+        // The map modulates the specular colour rather than the surface's.
+        const Ogre::LayerBlendModeEx mode =
+            Ogre::MaterialManager::getSingleton().getByName(name, "rGeneral")->getTechnique(0)->getPass(0)
+                ->getTextureUnitState(0)->getColourBlendMode();
+        EXPECT_EQ(mode.operation, Ogre::LBX_MODULATE);
+        EXPECT_EQ(mode.source1, Ogre::LBS_TEXTURE);
+        EXPECT_EQ(mode.source2, Ogre::LBS_SPECULAR);
+      }
     }
+    EXPECT_EQ(Ogre::RTShader::HardwareSkinningFactory::getSingleton().getMaxCalculableBoneCount(), 80);
     root().SetSlicePlaneState(false);
   });
 }
@@ -478,6 +491,29 @@ TEST_F(GeneratedShadersRenderTest, AReflectionCubeLightsAMetalSphereFromEachSide
         }
       }
     }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, APassWithoutCullingIsLitOnItsBackAsOnItsFront) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::Light* light = manager->createLight("sun");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, 0, -1), Ogre::Node::TS_WORLD);
+    // The square turned round: the camera sees its back, whose normal points away from the light.
+    square->getParentSceneNode()->yaw(Ogre::Degree(180));
+    const Ogre::ColourValue diffuse(0.6f, 0.4f, 0.2f);
+    material("both_sides", [&](Ogre::Pass* p) {
+      p->setDiffuse(diffuse);
+      p->setCullingMode(Ogre::CULL_NONE);
+    });
+    frame();
+    EXPECT_TRUE(near(64, 64, diffuse));
+    EXPECT_TRUE(near(10, 110, diffuse));
   });
 }
 

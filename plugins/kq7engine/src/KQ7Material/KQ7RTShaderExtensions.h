@@ -1,6 +1,7 @@
 // The engine's sub-render states for OGRE's shader generator and their factories: the slice plane
 // (KQ7::FFPClipPLane), the Cook-Torrance lighting (KQ7::AdvancedCookTorranceLighting), the light of
-// an environment cube (KQ7::SImageBasedLighting) and the texturing that leaves lighting maps out of
+// an environment cube (KQ7::SImageBasedLighting), the lighting of back faces
+// (KQ7::STwoSidedLighting) and the texturing that leaves lighting maps out of
 // the colour (KQ7::SEngineTexturing). The root registers the factories when it starts the run-time
 // shader system; the shader set-up of a pass (KQ7ShaderGenerator.cpp) adds the states.
 #pragma once
@@ -17,6 +18,7 @@ extern const Ogre::String SRS_CLIP_PLANE;
 extern const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING;
 extern const Ogre::String SRS_ENGINE_TEXTURING;
 extern const Ogre::String SRS_IMAGE_BASED_LIGHTING;
+extern const Ogre::String SRS_TWO_SIDED_LIGHTING;
 
 // Drops fragments on the positive side of the root's slice plane, read at every parameter update
 // so that a new plane needs no rebuild. Only passes of engine materials that heed the plane get it.
@@ -124,6 +126,26 @@ class SImageBasedLighting : public Ogre::RTShader::SubRenderState {
 class SImageBasedLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
  public:
   const Ogre::String& getType() const override { return SRS_IMAGE_BASED_LIGHTING; }
+
+ protected:
+  Ogre::RTShader::SubRenderState* createInstanceImpl() override;
+};
+
+// Lighting for both sides of a pass drawn without culling: on a vertex whose normal faces away
+// from the viewer, the normal handed to the lighting is turned round, so that a back face is lit
+// as its front would be. 1.12's per-pixel lighting reads the normal from the vertex program's
+// output, which is the last place it can be changed.
+class STwoSidedLighting : public Ogre::RTShader::SubRenderState {
+ public:
+  const Ogre::String& getType() const override { return SRS_TWO_SIDED_LIGHTING; }
+  int getExecutionOrder() const override;
+  void copyFrom(const Ogre::RTShader::SubRenderState&) override {}
+  bool createCpuSubPrograms(Ogre::RTShader::ProgramSet* programSet) override;
+};
+
+class STwoSidedLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
+ public:
+  const Ogre::String& getType() const override { return SRS_TWO_SIDED_LIGHTING; }
 
  protected:
   Ogre::RTShader::SubRenderState* createInstanceImpl() override;

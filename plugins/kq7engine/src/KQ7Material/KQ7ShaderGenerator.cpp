@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <RTShaderSystem/OgreShaderExHardwareSkinning.h>
+
 #include "KQ7Material.h"
 #include "KQ7RTShaderExtensions.h"
 #include "KQ7Root.h"
@@ -235,6 +237,9 @@ void SShaderGenerator::computeRuntimeShaderState() {
     state->addTemplateSubRenderState(added);
     return added;
   };
+  if (Ogre::RTShader::HardwareSkinningFactory* skinning = Ogre::RTShader::HardwareSkinningFactory::getSingletonPtr()) {
+    skinning->setMaxCalculableBoneCount(80);
+  }
   vertexColour = usesVertexColour(pass);
   if (vertexColour) add(OgreBridge::VertexColourType());
   if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
@@ -280,6 +285,9 @@ void SShaderGenerator::computeRuntimeShaderState() {
       case MAP_OPACITY:
         add(OgreBridge::AlphaTestType());
         break;
+      case MAP_SPECULAR:
+        unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_SPECULAR);
+        break;
       case MAP_REFLECTION:
         reflection = unit;
         reflectionIndex = i;
@@ -288,7 +296,10 @@ void SShaderGenerator::computeRuntimeShaderState() {
         break;
     }
   }
-  if (!normalMapped && !roughnessLit) add(OgreBridge::PerPixelLightingType());
+  if (!normalMapped && !roughnessLit) {
+    add(OgreBridge::PerPixelLightingType());
+    if (pass->getCullingMode() == Ogre::CULL_NONE) add(SRS_TWO_SIDED_LIGHTING);
+  }
   if (roughnessLit) {
     std::string environment;
     std::string luminance = "1.0";
