@@ -3,6 +3,8 @@
 // the wrapped technique keeps), under ambient, directional and point lights and the slice plane;
 // and the slice plane in the run-time shader system's programs (the root's active scheme).
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include <RTShaderSystem/OgreShaderExHardwareSkinning.h>
 
@@ -11,6 +13,7 @@
 #include "OgreBridge.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
+#include "lit_sphere_scene.h"
 
 namespace {
 
@@ -514,6 +517,65 @@ TEST_F(GeneratedShadersRenderTest, APassWithoutCullingIsLitOnItsBackAsOnItsFront
     frame();
     EXPECT_TRUE(near(64, 64, diffuse));
     EXPECT_TRUE(near(10, 110, diffuse));
+  });
+}
+
+// The lit sphere's frame as plain OGRE draws it with its run-time shader system, RGBA from the top
+// row; empty when the program fails.
+std::vector<unsigned char> plainOgreFrame() {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return {};
+  self[length] = 0;
+  std::string redist = self;
+  redist = redist.substr(0, redist.rfind('/')) + "/ogre_redist";
+  const std::string raw = ::testing::TempDir() + "plain_rtss_frame.rgba";
+  const std::string command = std::string(KQ7_PLAIN_RTSS_FRAME) + " '" + raw + "' '" + redist + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(raw, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderPathDrawsAsPlainOgreDoes) {
+  const std::vector<unsigned char> plain = plainOgreFrame();
+  ASSERT_EQ(plain.size(), static_cast<size_t>(SIZE) * SIZE * 4);
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    scene->SetAmbientLight(lit_sphere::AMBIENT);
+    lit_sphere::addLights(*manager);
+    const auto matchesPlain = [&](const std::string& label) {
+      frame();
+      int differing = 0;
+      int largest = 0;
+      int lit = 0;
+      for (int y = 0; y < SIZE; y++) {
+        for (int x = 0; x < SIZE; x++) {
+          const std::array<unsigned char, 4> got = pixelAt(window, x, y);
+          const unsigned char* want = &plain[(static_cast<size_t>(y) * SIZE + x) * 4];
+          int worst = 0;
+          for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(got[c] - want[c]));
+          differing += worst > 2;
+          largest = std::max(largest, worst);
+          lit += want[0] + want[1] + want[2] > 0;
+        }
+      }
+      EXPECT_EQ(differing, 0) << label << ": largest difference " << largest;
+      // The sphere covers about a fifth of the frame.
+      EXPECT_GT(lit, SIZE * SIZE / 6) << label;
+    };
+
+    // A wrapped pass in scheme "basic" keeps no programs of its own: the run-time system draws it.
+    Ogre::MaterialPtr basic = Ogre::MaterialManager::getSingleton().create("cmp_basic", "rGeneral");
+    basic->getTechnique(0)->setSchemeName("basic");
+    lit_sphere::preparePass(basic->getTechnique(0)->getPass(0));
+    scene->CreateMaterial("rGeneral", "cmp_basic", false);
+    EXPECT_FALSE(basic->getTechnique(0)->getPass(0)->hasVertexProgram());
+    square->setMaterialName("cmp_basic", "rGeneral");
+    matchesPlain("wrapped, scheme basic");
+
+    plainMaterial("cmp_plain", lit_sphere::preparePass);
+    matchesPlain("without wrapper");
   });
 }
 
