@@ -257,6 +257,37 @@ TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMate
   });
 }
 
+// A plane whose first three components sum to zero is taken for "no plane", in the engine's programs
+// and in the run-time shader system's alike; a plane like (1, -1, 0, 0) then cuts nothing either.
+TEST_F(GeneratedShadersRenderTest, ASlicePlaneWhoseDirectionSumsToZeroCutsNothing) {
+  onVm([&] {
+    stage();
+    root().SetSlicePlaneState(true);
+    material("unsliced", [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->getViewport(0);
+    for (const std::string& scheme : {std::string("KQ7_LEGACY"), OgreBridge::ShaderGeneratorScheme()}) {
+      viewport->setMaterialScheme(scheme);
+      root().SetSlicePlane(Ogre::Vector4(1, 1, 0, 0));
+      frame();
+      // The top right corner (x + y > 0) goes, the bottom left stays.
+      EXPECT_TRUE(near(20, 107, Ogre::ColourValue::White)) << scheme;
+      EXPECT_TRUE(near(107, 20, Ogre::ColourValue::Black)) << scheme;
+      for (const Ogre::Vector4& plane : {Ogre::Vector4(1, -1, 0, 0), Ogre::Vector4(0, 0, 0, 1), Ogre::Vector4(2, -1, -1, 5)}) {
+        root().SetSlicePlane(plane);
+        frame();
+        for (int corner : {20, 107}) {
+          EXPECT_TRUE(near(corner, corner, Ogre::ColourValue::White)) << scheme << " " << plane;
+          EXPECT_TRUE(near(corner, 127 - corner, Ogre::ColourValue::White)) << scheme << " " << plane;
+        }
+      }
+    }
+    root().SetSlicePlaneState(false);
+  });
+}
+
 TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderSystemCutsEngineMaterialsOnly) {
   onVm([&] {
     stage(OgreBridge::ShaderGeneratorScheme());
