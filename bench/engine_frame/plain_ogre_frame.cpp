@@ -7,29 +7,11 @@
 #include <unistd.h>
 
 #include "bench_scene.h"
+#include "plain_rtss_resolver.h"
 #include "frame_timing.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include <SDL_syswm.h>
-
-namespace {
-
-struct Resolver : Ogre::MaterialManager::Listener {
-  Ogre::Technique* handleSchemeNotFound(unsigned short, const Ogre::String& scheme, Ogre::Material* material,
-                                        unsigned short, const Ogre::Renderable*) override {
-    auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
-    if (!generator.createShaderBasedTechnique(*material, Ogre::MaterialManager::DEFAULT_SCHEME_NAME, scheme)) {
-      return nullptr;
-    }
-    generator.validateMaterial(scheme, material->getName(), material->getGroup());
-    for (Ogre::Technique* t : material->getTechniques()) {
-      if (t->getSchemeName() == scheme) return t;
-    }
-    return nullptr;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
@@ -61,7 +43,7 @@ int main(int argc, char** argv) {
     groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
     groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
     Ogre::RTShader::ShaderGenerator::initialize();
-    Resolver resolver;
+    PlainRtssResolver resolver;
     Ogre::MaterialManager::getSingleton().addListener(&resolver);
     Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
     groups.initialiseAllResourceGroups();

@@ -10,26 +10,7 @@
 #include <vector>
 
 #include "lit_sphere_scene.h"
-
-namespace {
-
-// Builds the shader-based technique of any material a viewport asks for in the generator's scheme.
-struct Resolver : Ogre::MaterialManager::Listener {
-  Ogre::Technique* handleSchemeNotFound(unsigned short, const Ogre::String& scheme, Ogre::Material* material,
-                                        unsigned short, const Ogre::Renderable*) override {
-    auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
-    if (!generator.createShaderBasedTechnique(*material, Ogre::MaterialManager::DEFAULT_SCHEME_NAME, scheme)) {
-      return nullptr;
-    }
-    generator.validateMaterial(scheme, material->getName(), material->getGroup());
-    for (Ogre::Technique* t : material->getTechniques()) {
-      if (t->getSchemeName() == scheme) return t;
-    }
-    return nullptr;
-  }
-};
-
-}  // namespace
+#include "plain_rtss_resolver.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -51,7 +32,7 @@ int main(int argc, char** argv) {
   auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
   const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
   generator.getRenderState(scheme)->addTemplateSubRenderState(generator.createSubRenderState("SGX_PerPixelLighting"));
-  Resolver resolver;
+  PlainRtssResolver resolver;
   Ogre::MaterialManager::getSingleton().addListener(&resolver);
   groups.initialiseAllResourceGroups();
 
