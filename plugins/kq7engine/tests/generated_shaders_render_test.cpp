@@ -508,23 +508,36 @@ TEST_F(GeneratedShadersRenderTest, AReflectionCubeLightsAMetalSphereFromEachSide
       reflection->setName("reflection");
       reflection->setTexture(cube);
     });
-    frame();
     // Where the normal is at 45 degrees to the view axis the view reflects along the normal's side.
-    const int offset = static_cast<int>(std::lround(64 * 0.5 * std::sqrt(0.5)));
-    const struct {
-      int x, y;
-      int face;
-    } sides[] = {{64 + offset, 64, 0}, {63 - offset, 64, 1}, {64, 63 - offset, 2}, {64, 64 + offset, 3}};
-    for (const auto& side : sides) {
-      const std::array<unsigned char, 4> got = pixelAt(window, side.x, side.y);
-      for (int c = 0; c < 3; c++) {
-        if (faces[side.face][c]) {
-          EXPECT_GT(got[c], 150) << "face " << side.face << " channel " << c;
-        } else {
-          EXPECT_LT(got[c], 40) << "face " << side.face << " channel " << c;
+    const auto showsEachSide = [&](const std::string& label) {
+      frame();
+      const int offset = static_cast<int>(std::lround(64 * 0.5 * std::sqrt(0.5)));
+      const struct {
+        int x, y;
+        int face;
+      } sides[] = {{64 + offset, 64, 0}, {63 - offset, 64, 1}, {64, 63 - offset, 2}, {64, 64 + offset, 3}};
+      for (const auto& side : sides) {
+        const std::array<unsigned char, 4> got = pixelAt(window, side.x, side.y);
+        for (int c = 0; c < 3; c++) {
+          if (faces[side.face][c]) {
+            EXPECT_GT(got[c], 150) << label << ": face " << side.face << " channel " << c;
+          } else {
+            EXPECT_LT(got[c], 40) << label << ": face " << side.face << " channel " << c;
+          }
         }
       }
-    }
+    };
+    showsEachSide("reflection unit");
+    // Without a reflection unit the scene's default environment lights the surface.
+    scene->SetDefaultIBL("six_colours");
+    material("mirror_default", [&](Ogre::Pass* p) {
+      p->setDiffuse(Ogre::ColourValue::White);
+      Ogre::TextureUnitState* roughness = p->createTextureUnitState();
+      roughness->setName("roughness");
+      roughness->setTexture(map);
+    });
+    showsEachSide("scene default");
+    scene->SetDefaultIBL("");
   });
 }
 
