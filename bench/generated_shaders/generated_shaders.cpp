@@ -1,7 +1,8 @@
 // The engine's generated shaders against plain OGRE's run-time shader system, measured in the same
 // run on one display: the frame of 100 lit, textured spheres (engine entities whose wrapped
 // material draws with the engine's own programs) against plain OGRE drawing them with per-pixel
-// lighting; and the time to generate and compile 50 distinct variants (wrapping 50 materials)
+// lighting (and the engine's own run-time shader path for the same material, to tell the
+// programs' share from the engine's); and the time to generate and compile 50 distinct variants (wrapping 50 materials)
 // against plain OGRE compiling the same program texts. plain_generated_shaders, beside this
 // program, runs as a child process. Prints the medians and the ratios.
 // Run: build/bench/generated_shaders/generated_shaders [--smoke]
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
   }
   MainThreadWork main;
   KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
-  double ms = -1;
+  double ms = -1, runtimeMs = -1;
   Compiled compiled;
   auto done = std::async(std::launch::async, [&] {
     if (!bootEngineMachine()) return;
@@ -154,12 +155,16 @@ int main(int argc, char** argv) {
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
     viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
-    // The viewport draws the wrapped technique, whose passes carry the engine's programs.
+    // The viewport draws the wrapped technique, whose passes carry the engine's programs; then,
+    // in its own scheme, what the engine's run-time shader path makes of the same material.
+    const std::string ownScheme = viewport->GetOgreViewPortPointer()->getMaterialScheme();
     viewport->SetMaterialScheme("KQ7_LEGACY");
     root.Update();
     Ogre::Technique* drawn = made.front()->getOgreEntityPointer()->getSubEntity(0)->getTechnique();
     if (drawn && drawn->getPass(0)->getVertexProgramName().rfind("KQ7vs", 0) == 0) {
       ms = medianFrameMs(counts, [&root] { root.Update(); });
+      viewport->SetMaterialScheme(ownScheme);
+      runtimeMs = medianFrameMs(counts, [&root] { root.Update(); });
     } else {
       fprintf(stderr, "the spheres are not drawn with the engine's programs\n");
     }
@@ -187,6 +192,7 @@ int main(int argc, char** argv) {
   printf("%-44s %10.3f\n", "plain OGRE 1.12 (per-pixel lighting)", plain);
   printf("%-44s %10.3f\n", "engine (generated programs)", ms);
   printf("%-44s %10.2f\n", "ratio engine / plain", ms / plain);
+  printf("%-44s %10.3f\n", "engine (run-time shader path)", runtimeMs);
   printf("%-44s %10s\n", "50 variants", "ms");
   printf("%-44s %10.3f\n", "plain OGRE 1.12 (compiling the same texts)", plainCompile);
   printf("%-44s %10.3f\n", "engine (generating and compiling)", compiled.ms);
