@@ -18,6 +18,8 @@ using Ogre::GpuProgramParameters;
 
 namespace {
 
+// Right after the vertex transform; in the fragment program after the texturing has left the
+// surface's colour in the output, the material first, then the lights.
 const int VS_STAGE = 101;
 const int PS_MATERIAL_STAGE = 350;
 const int PS_LIGHTS_STAGE = 360;
