@@ -109,7 +109,12 @@ void PBR_Environment(in vec3 viewNormal, in vec3 viewPos, in mat4 inverseView, i
 	vec3 worldReflection = mat3(inverseView) * reflect(-V, N);
 	worldNormal.z = -worldNormal.z;
 	worldReflection.z = -worldReflection.z;
+#if __VERSION__ >= 430
 	float levels = float(textureQueryLevels(environment) - 1);
+#else
+	// Without the level count the finest level stands for every roughness.
+	float levels = 0.0;
+#endif
 	float perceptual = sqrt(roughness);
 	vec3 irradiance = textureLod(environment, worldNormal, levels).rgb;
 	vec3 radiance = textureLod(environment, worldReflection, perceptual * levels).rgb;
