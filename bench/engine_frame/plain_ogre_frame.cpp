@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "bench_scene.h"
+#include "plain_rtss_resolver.h"
 #include "frame_timing.h"
 #include "plain_resolver.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
     groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
     Ogre::RTShader::ShaderGenerator::initialize();
-    Resolver resolver;
+    PlainRtssResolver resolver;
     Ogre::MaterialManager::getSingleton().addListener(&resolver);
     Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
     groups.initialiseAllResourceGroups();

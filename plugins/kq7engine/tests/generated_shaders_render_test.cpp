@@ -3,12 +3,17 @@
 // the wrapped technique keeps), under ambient, directional and point lights and the slice plane;
 // and the slice plane in the run-time shader system's programs (the root's active scheme).
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include <RTShaderSystem/OgreShaderExHardwareSkinning.h>
 
 #include "KQ7Material.h"
 #include "KQ7RTShaderExtensions.h"
 #include "OgreBridge.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
+#include "lit_sphere_scene.h"
 
 namespace {
 
@@ -59,6 +64,23 @@ class GeneratedShadersRenderTest : public EngineTest {
   }
   void frame() {
     for (int i = 0; i < 2; i++) root().Update();
+  }
+  // Puts a sphere of radius 0.5 at the origin in the square's place (the helpers above then draw it).
+  void useSphere() {
+    Ogre::SceneNode* node = square->getParentSceneNode();
+    node->detachObject(square);
+    square = manager->createEntity("ball", Ogre::SceneManager::PT_SPHERE);
+    node->attachObject(square);
+  }
+  // A 2 x 2 texture of one colour.
+  static Ogre::TexturePtr solidTexture(const std::string& name, const std::array<unsigned char, 4>& texel,
+                                       const std::string& group = Ogre::RGN_DEFAULT) {
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        name, group, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    unsigned char texels[16];
+    for (int i = 0; i < 16; i++) texels[i] = texel[i % 4];
+    texture->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    return texture;
   }
   // The world position of a pixel's centre on the square.
   static Ogre::Vector2 worldOf(int x, int y) {
@@ -235,6 +257,37 @@ TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMate
   });
 }
 
+// A plane whose first three components sum to zero is taken for "no plane", in the engine's programs
+// and in the run-time shader system's alike; a plane like (1, -1, 0, 0) then cuts nothing either.
+TEST_F(GeneratedShadersRenderTest, ASlicePlaneWhoseDirectionSumsToZeroCutsNothing) {
+  onVm([&] {
+    stage();
+    root().SetSlicePlaneState(true);
+    material("unsliced", [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->getViewport(0);
+    for (const std::string& scheme : {std::string("KQ7_LEGACY"), OgreBridge::ShaderGeneratorScheme()}) {
+      viewport->setMaterialScheme(scheme);
+      root().SetSlicePlane(Ogre::Vector4(1, 1, 0, 0));
+      frame();
+      // The top right corner (x + y > 0) goes, the bottom left stays.
+      EXPECT_TRUE(near(20, 107, Ogre::ColourValue::White)) << scheme;
+      EXPECT_TRUE(near(107, 20, Ogre::ColourValue::Black)) << scheme;
+      for (const Ogre::Vector4& plane : {Ogre::Vector4(1, -1, 0, 0), Ogre::Vector4(0, 0, 0, 1), Ogre::Vector4(2, -1, -1, 5)}) {
+        root().SetSlicePlane(plane);
+        frame();
+        for (int corner : {20, 107}) {
+          EXPECT_TRUE(near(corner, corner, Ogre::ColourValue::White)) << scheme << " " << plane;
+          EXPECT_TRUE(near(corner, 127 - corner, Ogre::ColourValue::White)) << scheme << " " << plane;
+        }
+      }
+    }
+    root().SetSlicePlaneState(false);
+  });
+}
+
 TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderSystemCutsEngineMaterialsOnly) {
   onVm([&] {
     stage(OgreBridge::ShaderGeneratorScheme());
@@ -325,6 +378,8 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       {"normal map", "normal", false, false, {OgreBridge::NormalMapLightingType(), KQ7::SRS_ENGINE_TEXTURING}},
       {"emissive map", "emissive", false, false, {OgreBridge::LayeredBlendingType(), perPixel}},
       {"opacity map", "opacity", false, false, {OgreBridge::AlphaTestType(), perPixel}},
+      {"roughness map", "roughness", false, false, {KQ7::SRS_ADV_COOK_TORRANCE_LIGHTING, KQ7::SRS_ENGINE_TEXTURING}},
+      {"specular map", "specular", false, false, {perPixel}},
   };
   onVm([&] {
     stage(OgreBridge::ShaderGeneratorScheme());
@@ -348,8 +403,223 @@ TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderStatesOfAPass) {
       std::vector<std::string> types;
       for (Ogre::RTShader::SubRenderState* added : state->getSubRenderStates()) types.push_back(added->getType());
       EXPECT_EQ(types, c.types) << c.label;
+      if (c.unit && std::string(c.unit) == "specular") {
+        // The map modulates the specular colour rather than the surface's.
+        const Ogre::LayerBlendModeEx mode =
+            Ogre::MaterialManager::getSingleton().getByName(name, "rGeneral")->getTechnique(0)->getPass(0)
+                ->getTextureUnitState(0)->getColourBlendMode();
+        EXPECT_EQ(mode.operation, Ogre::LBX_MODULATE);
+        EXPECT_EQ(mode.source1, Ogre::LBS_TEXTURE);
+        EXPECT_EQ(mode.source2, Ogre::LBS_SPECULAR);
+      }
     }
+    EXPECT_EQ(Ogre::RTShader::HardwareSkinningFactory::getSingleton().getMaxCalculableBoneCount(), 80);
     root().SetSlicePlaneState(false);
+  });
+}
+
+// The metal-roughness model where the normal, the view and the light coincide (the sphere's centre
+// under a light along the view axis): N.H = N.V = N.L = V.H = 1, so the distribution is
+// 1 / (pi a^2), the visibility 1 / 4 and the Fresnel term F0, with a = roughness^2.
+Ogre::ColourValue metalRoughnessAtCentre(Ogre::ColourValue base, float roughness, float metal, Ogre::ColourValue light) {
+  const float alpha = roughness * roughness;
+  const float specular = Ogre::Math::PI * (1 / (Ogre::Math::PI * alpha * alpha)) * 0.25f;
+  Ogre::ColourValue f0 = Ogre::ColourValue(0.04f, 0.04f, 0.04f) * (1 - metal) + base * metal;
+  return (base * (1 - metal) + f0 * specular) * light;
+}
+
+TEST_F(GeneratedShadersRenderTest, ARoughnessMapLightsASphereByTheMetalRoughnessModel) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    Ogre::Light* light = manager->createLight("sun");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, 0, -1), Ogre::Node::TS_WORLD);
+    const Ogre::ColourValue base(0.2f, 0.1f, 0.05f);
+    for (unsigned char metal : {0, 255}) {
+      const std::string name = "metal" + std::to_string(metal);
+      Ogre::TexturePtr map = solidTexture(name + "_roughness", {255, 128, metal, 255}, "rGeneral");
+      material(name, [&](Ogre::Pass* p) {
+        p->setDiffuse(base);
+        Ogre::TextureUnitState* unit = p->createTextureUnitState();
+        unit->setName("roughness");
+        unit->setTexture(map);
+      });
+      frame();
+      const Ogre::ColourValue expected = metalRoughnessAtCentre(base, 128 / 255.0f, metal / 255.0f, Ogre::ColourValue::White);
+      EXPECT_TRUE(near(64, 64, expected, 3)) << name;
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, AnOcclusionMapsRedScalesTheAmbientOfTheMetalRoughnessLighting) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    scene->SetAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    // A light behind the sphere: the lighting code is there, the front gets none of it.
+    Ogre::Light* light = manager->createLight("back");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, 0, 1), Ogre::Node::TS_WORLD);
+    const struct {
+      const char* texture;
+      float ambient;
+    } cases[] = {{"plain_roughness", 0.6f}, {"rock_orm", 0.6f * 128 / 255}, {"Rock_Occlusion", 0.6f * 128 / 255}};
+    for (const auto& c : cases) {
+      Ogre::TexturePtr map = solidTexture(c.texture, {128, 255, 0, 255}, "rGeneral");
+      material(std::string("occlusion_") + c.texture, [&](Ogre::Pass* p) {
+        p->setAmbient(Ogre::ColourValue::White);
+        Ogre::TextureUnitState* unit = p->createTextureUnitState();
+        unit->setName("roughness");
+        unit->setTexture(map);
+      });
+      frame();
+      EXPECT_TRUE(near(64, 64, Ogre::ColourValue(c.ambient, c.ambient, c.ambient), 3)) << c.texture;
+    }
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, AReflectionCubeLightsAMetalSphereFromEachSide) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    // +X red, -X green, +Y blue, -Y yellow, +Z magenta, -Z cyan, in OGRE's face order.
+    const unsigned char faces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+    Ogre::TexturePtr cube = Ogre::TextureManager::getSingleton().createManual(
+        "six_colours", "rGeneral", Ogre::TEX_TYPE_CUBE_MAP, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    for (size_t face = 0; face < 6; face++) {
+      unsigned char texels[16];
+      for (int i = 0; i < 16; i++) texels[i] = i % 4 == 3 ? 255 : faces[face][i % 4];
+      cube->getBuffer(face)->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    }
+    // Smooth and fully metal: the colour is the environment along the reflected view.
+    Ogre::TexturePtr map = solidTexture("mirror_roughness", {255, 0, 255, 255}, "rGeneral");
+    material("mirror", [&](Ogre::Pass* p) {
+      p->setDiffuse(Ogre::ColourValue::White);
+      Ogre::TextureUnitState* roughness = p->createTextureUnitState();
+      roughness->setName("roughness");
+      roughness->setTexture(map);
+      Ogre::TextureUnitState* reflection = p->createTextureUnitState();
+      reflection->setName("reflection");
+      reflection->setTexture(cube);
+    });
+    // Where the normal is at 45 degrees to the view axis the view reflects along the normal's side.
+    const auto showsEachSide = [&](const std::string& label) {
+      frame();
+      const int offset = static_cast<int>(std::lround(64 * 0.5 * std::sqrt(0.5)));
+      const struct {
+        int x, y;
+        int face;
+      } sides[] = {{64 + offset, 64, 0}, {63 - offset, 64, 1}, {64, 63 - offset, 2}, {64, 64 + offset, 3}};
+      for (const auto& side : sides) {
+        const std::array<unsigned char, 4> got = pixelAt(window, side.x, side.y);
+        for (int c = 0; c < 3; c++) {
+          if (faces[side.face][c]) {
+            EXPECT_GT(got[c], 150) << label << ": face " << side.face << " channel " << c;
+          } else {
+            EXPECT_LT(got[c], 40) << label << ": face " << side.face << " channel " << c;
+          }
+        }
+      }
+    };
+    showsEachSide("reflection unit");
+    // Without a reflection unit the scene's default environment lights the surface.
+    scene->SetDefaultIBL("six_colours");
+    material("mirror_default", [&](Ogre::Pass* p) {
+      p->setDiffuse(Ogre::ColourValue::White);
+      Ogre::TextureUnitState* roughness = p->createTextureUnitState();
+      roughness->setName("roughness");
+      roughness->setTexture(map);
+    });
+    showsEachSide("scene default");
+    scene->SetDefaultIBL("");
+  });
+}
+
+TEST_F(GeneratedShadersRenderTest, APassWithoutCullingIsLitOnItsBackAsOnItsFront) {
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    Ogre::Light* light = manager->createLight("sun");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3(0, 0, -1), Ogre::Node::TS_WORLD);
+    // The square turned round: the camera sees its back, whose normal points away from the light.
+    square->getParentSceneNode()->yaw(Ogre::Degree(180));
+    const Ogre::ColourValue diffuse(0.6f, 0.4f, 0.2f);
+    material("both_sides", [&](Ogre::Pass* p) {
+      p->setDiffuse(diffuse);
+      p->setCullingMode(Ogre::CULL_NONE);
+    });
+    frame();
+    EXPECT_TRUE(near(64, 64, diffuse));
+    EXPECT_TRUE(near(10, 110, diffuse));
+  });
+}
+
+// The lit sphere's frame as plain OGRE draws it with its run-time shader system, RGBA from the top
+// row; empty when the program fails.
+std::vector<unsigned char> plainOgreFrame() {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return {};
+  self[length] = 0;
+  std::string redist = self;
+  redist = redist.substr(0, redist.rfind('/')) + "/ogre_redist";
+  const std::string raw = ::testing::TempDir() + "plain_rtss_frame.rgba";
+  const std::string command = std::string(KQ7_PLAIN_RTSS_FRAME) + " '" + raw + "' '" + redist + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(raw, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GeneratedShadersRenderTest, TheRunTimeShaderPathDrawsAsPlainOgreDoes) {
+  const std::vector<unsigned char> plain = plainOgreFrame();
+  ASSERT_EQ(plain.size(), static_cast<size_t>(SIZE) * SIZE * 4);
+  onVm([&] {
+    stage(OgreBridge::ShaderGeneratorScheme());
+    useSphere();
+    scene->SetAmbientLight(lit_sphere::AMBIENT);
+    lit_sphere::addLights(*manager);
+    const auto matchesPlain = [&](const std::string& label) {
+      frame();
+      int differing = 0;
+      int largest = 0;
+      int lit = 0;
+      for (int y = 0; y < SIZE; y++) {
+        for (int x = 0; x < SIZE; x++) {
+          const std::array<unsigned char, 4> got = pixelAt(window, x, y);
+          const unsigned char* want = &plain[(static_cast<size_t>(y) * SIZE + x) * 4];
+          int worst = 0;
+          for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(got[c] - want[c]));
+          differing += worst > 2;
+          largest = std::max(largest, worst);
+          lit += want[0] + want[1] + want[2] > 0;
+        }
+      }
+      EXPECT_EQ(differing, 0) << label << ": largest difference " << largest;
+      // The sphere covers about a fifth of the frame.
+      EXPECT_GT(lit, SIZE * SIZE / 6) << label;
+    };
+
+    // A wrapped pass in scheme "basic" keeps no programs of its own: the run-time system draws it.
+    Ogre::MaterialPtr basic = Ogre::MaterialManager::getSingleton().create("cmp_basic", "rGeneral");
+    basic->getTechnique(0)->setSchemeName("basic");
+    lit_sphere::preparePass(basic->getTechnique(0)->getPass(0));
+    scene->CreateMaterial("rGeneral", "cmp_basic", false);
+    EXPECT_FALSE(basic->getTechnique(0)->getPass(0)->hasVertexProgram());
+    square->setMaterialName("cmp_basic", "rGeneral");
+    matchesPlain("wrapped, scheme basic");
+
+    plainMaterial("cmp_plain", lit_sphere::preparePass);
+    matchesPlain("without wrapper");
   });
 }
 

@@ -14,6 +14,7 @@ namespace KQ7 {
 const Ogre::String SRS_CLIP_PLANE = "FFP_Clip_Plane";
 const Ogre::String SRS_ADV_COOK_TORRANCE_LIGHTING = "AdvancedCookTorranceLighting";
 const Ogre::String SRS_ENGINE_TEXTURING = "KQ7_Texturing";
+const Ogre::String SRS_TWO_SIDED_LIGHTING = "KQ7_TwoSidedLighting";
 
 using namespace Ogre::RTShader;
 
@@ -58,13 +59,29 @@ void FFPClipPLane::updateGpuProgramsParams(Ogre::Renderable*, const Ogre::Pass*,
   if (slicePlane && root) slicePlane->setGpuParameter(root->GetSlicePlane());
 }
 
-int AdvancedCookTorranceLighting::getExecutionOrder() const { return FFP_LIGHTING; }
+// After the lighting states have written the vertex program's normal.
+int STwoSidedLighting::getExecutionOrder() const { return FFP_LIGHTING + 1; }
+
+bool STwoSidedLighting::createCpuSubPrograms(ProgramSet* programSet) {
+  Program* vertex = programSet->getCpuProgram(Ogre::GPT_VERTEX_PROGRAM);
+  Function* vertexMain = vertex->getEntryPointFunction();
+  ParameterPtr normal = vertexMain->getOutputParameter(Parameter::SPC_NORMAL_VIEW_SPACE);
+  if (!normal) return true;
+  vertex->addDependency(FFP_LIB_TRANSFORM);
+  vertex->addDependency("SGXLib_TwoSided");
+  UniformParameterPtr worldView = vertex->resolveParameter(Ogre::GpuProgramParameters::ACT_WORLDVIEW_MATRIX);
+  UniformParameterPtr projection = vertex->resolveParameter(Ogre::GpuProgramParameters::ACT_PROJECTION_MATRIX);
+  ParameterPtr position = vertexMain->resolveInputParameter(Parameter::SPC_POSITION_OBJECT_SPACE);
+  ParameterPtr viewPosition = vertexMain->resolveLocalParameter(Ogre::GCT_FLOAT3, "twoSidedViewPosition");
+  auto stage = vertexMain->getStage(FFP_VS_POST_PROCESS);
+  stage.callFunction("FFP_Transform", In(worldView), In(position), Out(viewPosition));
+  stage.callFunction("SGX_FaceViewer", {In(projection), In(viewPosition), InOut(normal)});
+  return true;
+}
+
+SubRenderState* STwoSidedLightingFactory::createInstanceImpl() { return OGRE_NEW STwoSidedLighting(); }
 
 SubRenderState* FFPClipPLaneFactory::createInstanceImpl() { return OGRE_NEW FFPClipPLane(); }
-
-SubRenderState* AdvancedCookTorranceLightingFactory::createInstanceImpl() {
-  return OGRE_NEW AdvancedCookTorranceLighting();
-}
 
 void SEngineTexturing::copyFrom(const SubRenderState& other) {
   FFPTexturing::copyFrom(other);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include <RTShaderSystem/OgreShaderExHardwareSkinning.h>
+
 #include "KQ7Material.h"
 #include "KQ7RTShaderExtensions.h"
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 #include "OgreBridge.h"
 
 namespace KQ7 {
@@ -210,6 +213,15 @@ std::string normalMapSpace(const std::string& texture) {
   return "tangent_space";
 }
 
+// Whether a metal-roughness map's texture name says its red channel holds the ambient occlusion.
+bool carriesOcclusion(const std::string& texture) {
+  const std::string name = lowered(texture);
+  for (const char* part : {"occlusion", "orm", "arm", "occ_"}) {
+    if (name.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SShaderGenerator::computeRuntimeShaderState() {
@@ -225,10 +237,16 @@ void SShaderGenerator::computeRuntimeShaderState() {
     state->addTemplateSubRenderState(added);
     return added;
   };
+  if (Ogre::RTShader::HardwareSkinningFactory* skinning = Ogre::RTShader::HardwareSkinningFactory::getSingletonPtr()) {
+    skinning->setMaxCalculableBoneCount(80);
+  }
   vertexColour = usesVertexColour(pass);
   if (vertexColour) add(OgreBridge::VertexColourType());
   if (!ignoreSlicePlane) add(SRS_CLIP_PLANE);
   bool normalMapped = false;
+  bool roughnessLit = false;
+  Ogre::TextureUnitState* reflection = nullptr;
+  size_t reflectionIndex = 0;
   SEngineTexturing* texturing = nullptr;
   const auto keepOutOfColour = [&](size_t i) {
     if (!texturing) texturing = static_cast<SEngineTexturing*>(generator->createSubRenderState(SRS_ENGINE_TEXTURING));
@@ -250,6 +268,14 @@ void SShaderGenerator::computeRuntimeShaderState() {
         normalMapped = true;
         break;
       }
+      case MAP_ROUGHNESS: {
+        Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(SRS_ADV_COOK_TORRANCE_LIGHTING);
+        lighting->setParameter("texture", unit->getTextureName());
+        if (carriesOcclusion(unit->getTextureName())) lighting->setParameter("occlusion", "YES");
+        state->addTemplateSubRenderState(lighting);
+        roughnessLit = true;
+        break;
+      }
       case MAP_EMISSIVE: {
         Ogre::RTShader::SubRenderState* blending = generator->createSubRenderState(OgreBridge::LayeredBlendingType());
         OgreBridge::SetLayerBlendAdd(*blending, static_cast<unsigned short>(i));
@@ -259,11 +285,40 @@ void SShaderGenerator::computeRuntimeShaderState() {
       case MAP_OPACITY:
         add(OgreBridge::AlphaTestType());
         break;
+      case MAP_SPECULAR:
+        unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_SPECULAR);
+        break;
+      case MAP_REFLECTION:
+        reflection = unit;
+        reflectionIndex = i;
+        break;
       default:
         break;
     }
   }
-  if (!normalMapped) add(OgreBridge::PerPixelLightingType());
+  if (!normalMapped && !roughnessLit) {
+    add(OgreBridge::PerPixelLightingType());
+    if (pass->getCullingMode() == Ogre::CULL_NONE) add(SRS_TWO_SIDED_LIGHTING);
+  }
+  if (roughnessLit) {
+    std::string environment;
+    std::string luminance = "1.0";
+    if (reflection) {
+      // The reflection map lights the surface instead of being layered on its colour.
+      keepOutOfColour(reflectionIndex);
+      environment = reflection->getTextureName();
+      const float factor = reflection->getColourBlendMode().factor;
+      luminance = Ogre::StringUtil::format("%f", factor != 0.0f ? 4 * factor : 4.0f);
+    } else if (scene && scene->GetDefaultIBL()) {
+      environment = scene->GetDefaultIBL()->getName();
+    }
+    if (!environment.empty()) {
+      Ogre::RTShader::SubRenderState* lighting = generator->createSubRenderState(SRS_IMAGE_BASED_LIGHTING);
+      lighting->setParameter("texture", environment);
+      lighting->setParameter("luminance", luminance);
+      state->addTemplateSubRenderState(lighting);
+    }
+  }
   if (texturing) state->addTemplateSubRenderState(texturing);
 }
 

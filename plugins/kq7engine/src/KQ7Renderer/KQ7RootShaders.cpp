@@ -60,6 +60,7 @@ bool SRoot::initialiseRTShaderSystem() {
   if (!Ogre::RTShader::ShaderGenerator::initialize()) return true;
   shaderGenerator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
   shaderFactories = {OGRE_NEW FFPClipPLaneFactory(), OGRE_NEW AdvancedCookTorranceLightingFactory(),
+                     OGRE_NEW SImageBasedLightingFactory(), OGRE_NEW STwoSidedLightingFactory(),
                      OGRE_NEW SEngineTexturingFactory()};
   for (Ogre::RTShader::SubRenderStateFactory* factory : shaderFactories) shaderGenerator->addSubRenderStateFactory(factory);
   if (!techniqueResolver) {
