@@ -49,9 +49,8 @@ void expectRecordsRefused(Mmachine* m, const LogCapture& log, const std::vector<
       EXPECT_GE(row.native(m), 0);
       EXPECT_EQ(MMgetPP(m), depth - 1);
       EXPECT_EQ(MMget(m, 0), NIL);
-      if (!row.line.empty()) {
-        EXPECT_NE(log.text().find(row.line, logged), std::string::npos) << log.text().substr(logged);
-      }
+      const std::string line = row.line.empty() ? std::string(row.name) + " : bad object\n" : row.line;
+      if (row.logs) EXPECT_NE(log.text().find(line, logged), std::string::npos) << log.text().substr(logged);
       MMsetPP(m, depth);
     }
   }

@@ -16,7 +16,8 @@ struct RecordNative {
   NativeFunction native;
   int arity;
   int position;      // the record's argument, 0 for the first
-  std::string line;  // what the refusal logs; empty where the native refuses without a line
+  std::string line;  // what the refusal logs; empty for "<name> : bad object\n"
+  bool logs = true;   // false where the other arguments, NIL, refuse the call before the record is read
 };
 
 // Calls each native once per kind of word, the other arguments NIL, and checks that it answers NIL
