@@ -56,3 +56,19 @@ void expectRecordsRefused(Mmachine* m, const LogCapture& log, const std::vector<
   }
   MMgcEveryAlloc = everyAlloc;
 }
+
+std::vector<RecordNative> firstArgumentTakers(const NativeDefinition* rows, size_t count,
+                                              const std::vector<std::string>& types) {
+  std::vector<RecordNative> takers;
+  for (size_t i = 0; i < count; i++) {
+    const NativeDefinition& row = rows[i];
+    if (row.kind < 1 || !row.type || std::string(row.name).rfind("_DS", 0) == 0) continue;
+    const std::string type = row.type;
+    for (const std::string& taken : types) {
+      const std::string head = "fun [" + taken;
+      if (type.rfind(head, 0) != 0 || (type[head.size()] != ' ' && type[head.size()] != ']')) continue;
+      takers.push_back({row.name, reinterpret_cast<NativeFunction>(row.value), static_cast<int>(row.kind), 0, ""});
+    }
+  }
+  return takers;
+}
