@@ -18,6 +18,18 @@ machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
 # OGRE 1.12's STBI codec hands images malloc'd pixels that the image frees with delete[].
 collecting_labels='^zelm_(kernel|compiler|base|net|scripts|plugins|3d)$'
 rendering_labels='^zelm_3d$'
+# The thread sanitizer's pass: the programs of the subsystems and plugins that run threads (the
+# kernel's channels, timers and script threads, sockets, the curl pool, speech and recognition, the
+# audio update thread, serial, joypad and sensor polls, VRPN, the toolkit's detectors, classifiers
+# and media player). Races inside libraries we do not own are suppressed in tools/tsan.supp.
+tsan_targets=(zelm_kernel_tests zelm_net_tests zelm_scurl_tests zelm_speech_plugin_tests zelm_piper_tests
+  zelm_vosk_tests zelm_audio_plugin_tests zelm_caudio_tests zelm_serial_plugin_tests zelm_joypad_tests
+  zelm_sensor_tests zelm_vrpn_plugin_tests zelm_vrpn_tests zelm_zerire_zaredad_tests)
+# The toolkit's image work itself (training, tracking passes, drawing, conversions) runs on one
+# thread or inside OpenCV's loops, which the sanitizer cannot see into; run ten times slower under it,
+# those suites would only lengthen the pass. Their threads are the detectors', which ArManagerTest,
+# DetectorLoopTest and DetectorThread drive.
+tsan_excluded='^(bench|crash_report|script|kq7engine|example|docs)\.|^script_|_NOT_BUILT$|^(FeaturedPass|ArTkMarkerTest|ArTkSaving|ArTkDetectorTest|ArTkNatives|ImageRows|ImageEdges|AlphaRows|TextLayout|FreeTypeFont|ConversionTools|PictureMarker[A-Za-z]*|SlamTracker|TextNatives|NeuralNetworkData|MlDataFile|FaceMarker|FacePass)\.'
 
 install_packages() {
   local missing=()
@@ -98,7 +110,13 @@ run_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" -L "$rendering_labels" --output-on-failure --timeout 300) ||
     failed_step "rendering tests under the sanitizers" build-asan
 
-  stage "sanitizer tests" "fuzz targets, a bounded run each on their corpus"
+  stage "sanitizer tests" "thread tests under ThreadSanitizer"
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_TSAN=ON >/dev/null
+  ninja -C build-tsan -j "$jobs" "${tsan_targets[@]}"
+  (cd build-tsan && TSAN_OPTIONS="suppressions=$here/tools/tsan.supp second_deadlock_stack=1" ctest -j "$jobs" -L "$machine_labels" -E "$tsan_excluded" --output-on-failure --timeout 600) ||
+    failed_step "thread tests under ThreadSanitizer" build-tsan
+
+  stage "thread sanitizer build and tests" "fuzz targets, a bounded run each on their corpus"
   mkdir -p build-fuzz
   if ! tools/fuzz.sh 2>&1 | tee build-fuzz/runs.log; then
     failed_step "fuzz runs"

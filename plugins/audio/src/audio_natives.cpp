@@ -14,23 +14,24 @@ namespace {
 
 SAudioManager* manager() { return SAudioManager::GetInstance(); }
 
-// The sound of a value: NIL logs its line; a destroyed or unregistered sound is null quietly.
-SAudioSound* soundOf(Mmachine* m, int32_t value) {
+// The sound a native was handed: NIL logs its line; a destroyed or unregistered sound is null
+// quietly; a word that is no sound logs the native's "bad object" line.
+SAudioSound* soundOf(Mmachine* m, int32_t value, const char* native) {
   if (value == NIL) {
     ww->MMechostr(16, "ObjAudio NIL\n");
     return nullptr;
   }
-  auto* sound = zelm::objectOf<SAudioSound>(m, value);
+  auto* sound = zelm::objectArg<SAudioSound>(m, value, native);
   SAudioManager* am = manager();
   return sound && am && am->GetValidSound(sound) ? sound : nullptr;
 }
 
-SAudioInput* inputOf(Mmachine* m, int32_t value) {
+SAudioInput* inputOf(Mmachine* m, int32_t value, const char* native) {
   if (value == NIL) {
     ww->MMechostr(16, "ObjAudioInput NIL\n");
     return nullptr;
   }
-  return zelm::objectOf<SAudioInput>(m, value);
+  return zelm::objectArg<SAudioInput>(m, value, native);
 }
 
 int32_t floatWord(float f) {
@@ -164,10 +165,10 @@ int DSAudioInput(Mmachine* m) {
 
 // The natives of one sound and n further arguments: `body(sound, args)` answers the result word.
 template <int N, typename Body>
-int withSound(Mmachine* m, Body body) {
+int withSound(Mmachine* m, const char* native, Body body) {
   int32_t a[N > 0 ? N : 1];
   popAbove(m, N, a);
-  SAudioSound* sound = soundOf(m, ww->MMget(m, 0));
+  SAudioSound* sound = soundOf(m, ww->MMget(m, 0), native);
   if (!sound) return answer(m, NIL);
   return answer(m, body(sound, a));
 }
@@ -175,36 +176,36 @@ int withSound(Mmachine* m, Body body) {
 bool isOne(int32_t word) { return word != NIL && OTOI(word) == 1; }
 
 int AudioPlay(Mmachine* m) {
-  return withSound<1>(m, [](SAudioSound* s, int32_t* a) { return s->Play(isOne(a[0])), ITOO(0); });
+  return withSound<1>(m, "_AudioPlay", [](SAudioSound* s, int32_t* a) { return s->Play(isOne(a[0])), ITOO(0); });
 }
 int AudioPlay3d(Mmachine* m) {
-  return withSound<2>(m, [](SAudioSound* s, int32_t* a) { return s->Play3d(floatArg(a[0], 1.0f), isOne(a[1])), ITOO(0); });
+  return withSound<2>(m, "_AudioPlay3d", [](SAudioSound* s, int32_t* a) { return s->Play3d(floatArg(a[0], 1.0f), isOne(a[1])), ITOO(0); });
 }
 int AudioStop(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return s->Stop(), ITOO(0); });
+  return withSound<0>(m, "_AudioStop", [](SAudioSound* s, int32_t*) { return s->Stop(), ITOO(0); });
 }
 int AudioPause(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return s->Pause(), ITOO(0); });
+  return withSound<0>(m, "_AudioPause", [](SAudioSound* s, int32_t*) { return s->Pause(), ITOO(0); });
 }
 int AudioSeek(Mmachine* m) {
-  return withSound<2>(m, [](SAudioSound* s, int32_t* a) { return s->Seek(floatArg(a[0], 0), isOne(a[1])), ITOO(0); });
+  return withSound<2>(m, "_AudioSeek", [](SAudioSound* s, int32_t* a) { return s->Seek(floatArg(a[0], 0), isOne(a[1])), ITOO(0); });
 }
 int AudioSetVolume(Mmachine* m) {
-  return withSound<1>(m, [](SAudioSound* s, int32_t* a) {
+  return withSound<1>(m, "_AudioSetVolume", [](SAudioSound* s, int32_t* a) {
     return s->SetVolume(a[0] == NIL ? 1.0f : static_cast<float>(OTOI(a[0])) / 100.0f), ITOO(0);
   });
 }
 int AudioGetVolume(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return ITOO(percent(s->GetVolume())); });
+  return withSound<0>(m, "_AudioGetVolume", [](SAudioSound* s, int32_t*) { return ITOO(percent(s->GetVolume())); });
 }
 int AudioIsPlaying(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return ITOO(s->IsPlaying() ? 1 : 0); });
+  return withSound<0>(m, "_AudioIsPlaying", [](SAudioSound* s, int32_t*) { return ITOO(s->IsPlaying() ? 1 : 0); });
 }
 int AudioIs3d(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return ITOO(s->Is3d() ? 1 : 0); });
+  return withSound<0>(m, "_AudioIs3d", [](SAudioSound* s, int32_t*) { return ITOO(s->Is3d() ? 1 : 0); });
 }
 int AudioIsLoop(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return ITOO(s->IsLoop() ? 1 : 0); });
+  return withSound<0>(m, "_AudioIsLoop", [](SAudioSound* s, int32_t*) { return ITOO(s->IsLoop() ? 1 : 0); });
 }
 
 // Pitch and roll-off: NIL is 1.0, 0 and NaN are 0, a negative value is 1.0.
@@ -214,26 +215,26 @@ float positiveArg(int32_t word) {
 }
 
 int AudioSetPitch(Mmachine* m) {
-  return withSound<1>(m, [](SAudioSound* s, int32_t* a) { return s->SetPitch(positiveArg(a[0])), ITOO(0); });
+  return withSound<1>(m, "_AudioSetPitch", [](SAudioSound* s, int32_t* a) { return s->SetPitch(positiveArg(a[0])), ITOO(0); });
 }
 int AudioGetPitch(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return floatWord(s->GetPitch()); });
+  return withSound<0>(m, "_AudioGetPitch", [](SAudioSound* s, int32_t*) { return floatWord(s->GetPitch()); });
 }
 int AudioSetRolloffFactor(Mmachine* m) {
-  return withSound<1>(m, [](SAudioSound* s, int32_t* a) { return s->SetRolloffFactor(positiveArg(a[0])), ITOO(0); });
+  return withSound<1>(m, "_AudioSetRolloffFactor", [](SAudioSound* s, int32_t* a) { return s->SetRolloffFactor(positiveArg(a[0])), ITOO(0); });
 }
 int AudioGetRolloffFactor(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return floatWord(s->GetRolloffFactor()); });
+  return withSound<0>(m, "_AudioGetRolloffFactor", [](SAudioSound* s, int32_t*) { return floatWord(s->GetRolloffFactor()); });
 }
 int AudioGetCurrentTime(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return floatWord(s->GetTime()); });
+  return withSound<0>(m, "_AudioGetCurrentTime", [](SAudioSound* s, int32_t*) { return floatWord(s->GetTime()); });
 }
 int AudioGetTotalTime(Mmachine* m) {
-  return withSound<0>(m, [](SAudioSound* s, int32_t*) { return floatWord(s->GetTotalTime()); });
+  return withSound<0>(m, "_AudioGetTotalTime", [](SAudioSound* s, int32_t*) { return floatWord(s->GetTotalTime()); });
 }
 
 int AudioSetPosition(Mmachine* m) {
-  return withSound<2>(m, [m](SAudioSound* s, int32_t* a) {
+  return withSound<2>(m, "_AudioSetPosition", [m](SAudioSound* s, int32_t* a) {
     cAudio::cVector3 position, direction;
     if (!vectorArg(m, a[0], position) || !vectorArg(m, a[1], direction)) return NIL;
     s->SetPositionAndDirection(position, direction);
@@ -247,7 +248,7 @@ int pushVector(Mmachine* m, const cAudio::cVector3& v) {
 }
 
 int AudioGetPosition(Mmachine* m) {
-  SAudioSound* s = soundOf(m, ww->MMget(m, 0));
+  SAudioSound* s = soundOf(m, ww->MMget(m, 0), "_AudioGetPosition");
   if (!s) return answer(m, NIL);
   if (pushVector(m, s->GetPosition()) || pushVector(m, s->GetDirection()) || zelm::pushTuple(m, 2)) {
     answer(m, NIL);
@@ -257,7 +258,7 @@ int AudioGetPosition(Mmachine* m) {
 }
 
 int AudioSetCone(Mmachine* m) {
-  return withSound<3>(m, [](SAudioSound* s, int32_t* a) {
+  return withSound<3>(m, "_AudioSetCone", [](SAudioSound* s, int32_t* a) {
     if (a[0] == NIL || a[1] == NIL) return NIL;
     float volume = a[2] == NIL ? 0.0f : static_cast<float>(OTOI(a[2])) / 100.0f;
     s->SetCone(static_cast<float>(OTOI(a[0])), static_cast<float>(OTOI(a[1])), volume);
@@ -266,7 +267,7 @@ int AudioSetCone(Mmachine* m) {
 }
 
 int AudioGetCone(Mmachine* m) {
-  SAudioSound* s = soundOf(m, ww->MMget(m, 0));
+  SAudioSound* s = soundOf(m, ww->MMget(m, 0), "_AudioGetCone");
   if (!s) return answer(m, NIL);
   if (ww->MMpush(m, ITOO(static_cast<int>(s->GetInnerCone()))) ||
       ww->MMpush(m, ITOO(static_cast<int>(s->GetOuterCone()))) ||
@@ -286,7 +287,7 @@ int AudioFillBuffer(Mmachine* m) {
     ww->MMechostr(16, "_AudioFillBuffer: ObjAudio or data is NIL\n");
     return answer(m, NIL);
   }
-  SAudioSound* s = soundOf(m, value);
+  SAudioSound* s = soundOf(m, value, "_AudioFillBuffer");
   if (!s) return answer(m, NIL);
   int size = ww->MMsizestr(m, OTOP(data));
   s->FillBuffer(ww->MMstartstr(m, OTOP(data)), size > 0 ? static_cast<unsigned int>(size) : 0u);
@@ -302,7 +303,7 @@ int enableRouting(Mmachine* m) {
                              : "_AudioEnableSoundFilter: ObjAudio or data is NIL\n");
     return answer(m, NIL);
   }
-  SAudioSound* s = soundOf(m, value);
+  SAudioSound* s = soundOf(m, value, Effect ? "_AudioEnableSoundEffect" : "_AudioEnableSoundFilter");
   if (!s) return answer(m, NIL);
   bool on = enabled != NIL && OTOI(enabled) >= 1;
   if (Effect) s->SetEffectState(on);
@@ -368,19 +369,21 @@ int AudioSetMasterEffect(Mmachine* m) {
   return answer(m, NIL);
 }
 
-template <void (SAudioInput::*Operation)()>
-int captureCall(Mmachine* m) {
-  SAudioInput* input = inputOf(m, ww->MMget(m, 0));
+int captureCall(Mmachine* m, const char* native, void (SAudioInput::*operation)()) {
+  SAudioInput* input = inputOf(m, ww->MMget(m, 0), native);
   if (!input) return answer(m, NIL);
-  (input->*Operation)();
+  (input->*operation)();
   return answer(m, ITOO(0));
 }
+
+int AudioStartCapture(Mmachine* m) { return captureCall(m, "_AudioStartCapture", &SAudioInput::Start); }
+int AudioStopCapture(Mmachine* m) { return captureCall(m, "_AudioStopCapture", &SAudioInput::Stop); }
 
 constexpr unsigned int kCaptureRead = 19200;
 
 int AudioGetCaptureBuffer(Mmachine* m) {
   return zelm::runGuarded(m, "_AudioGetCaptureBuffer", 1, [m]() -> int {
-    SAudioInput* input = inputOf(m, ww->MMget(m, 0));
+    SAudioInput* input = inputOf(m, ww->MMget(m, 0), "_AudioGetCaptureBuffer");
     if (!input || !manager() || !manager()->GetValidAudioCapture(input)) return answer(m, NIL);
     std::vector<char> buffer(kCaptureRead, 0);
     unsigned int got = 0;
@@ -460,7 +463,7 @@ const NativeDefinition natCAudio[kAudioRows] = {
     {"_AudioSetMasterEffect", 2, "fun [I S] I", NATIVE_FUNCTION(AudioSetMasterEffect)},
     {"_AudioEnableSoundEffect", 2, "fun [ObjAudio I] I", NATIVE_FUNCTION(AudioEnableSoundEffect)},
     {"_AudioEnableSoundFilter", 2, "fun [ObjAudio I] I", NATIVE_FUNCTION(AudioEnableSoundFilter)},
-    {"_AudioStartCapture", 1, "fun [ObjAudioInput] I", NATIVE_FUNCTION(captureCall<&SAudioInput::Start>)},
-    {"_AudioStopCapture", 1, "fun [ObjAudioInput] I", NATIVE_FUNCTION(captureCall<&SAudioInput::Stop>)},
+    {"_AudioStartCapture", 1, "fun [ObjAudioInput] I", NATIVE_FUNCTION(AudioStartCapture)},
+    {"_AudioStopCapture", 1, "fun [ObjAudioInput] I", NATIVE_FUNCTION(AudioStopCapture)},
     {"_AudioGetCaptureBuffer", 1, "fun [ObjAudioInput] S", NATIVE_FUNCTION(AudioGetCaptureBuffer)},
 };

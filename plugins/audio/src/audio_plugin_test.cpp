@@ -10,6 +10,7 @@
 #include "environments.h"
 #include "partitions.h"
 #include "plugin_fixture.h"
+#include "record_refusals.h"
 #include "settings.h"
 #include "string_values.h"
 #include "testsupport/temp_folder.h"
@@ -102,6 +103,19 @@ TEST_F(AudioPluginTest, ThePackageRegistersItsFiftyNineRows) {
                                 {"AUDIO_EFFECT_ECHO", 5},      {"AUDIO_EFFECT_FLANGER", 6},   {"AUDIO_EFFECT_RING_MODULATOR", 10},
                                 {"AUDIO_EFFECT_COMPRESSOR", 12}, {"AUDIO_EFFECT_EQUALIZER", 13}};
   for (const Constant& c : constants) EXPECT_EQ(eval(c.name), c.value) << c.name;
+}
+
+// Every native of a sound or a capture device handed words that are none: NIL and its line.
+// (_CBAudioEnd binds through the kernel, which finds no object for such a word and binds nothing.)
+TEST_F(AudioPluginTest, WordsThatAreNoSoundOrInputAreRefused) {
+  std::vector<RecordNative> natives;
+  for (RecordNative& row : firstArgumentTakers(natCAudio, kAudioRows, {"ObjAudio", "ObjAudioInput"})) {
+    if (std::string(row.name) == "_CBAudioEnd") continue;
+    if (std::string(row.name) == "_AudioFillBuffer") row.line = "_AudioFillBuffer: ObjAudio or data is NIL\n";
+    natives.push_back(row);
+  }
+  ASSERT_GE(natives.size(), 20u);
+  expectRecordsRefused(m, *log, natives);
 }
 
 TEST_F(AudioPluginTest, APlayedToneIsRenderedAtItsFrequency) {

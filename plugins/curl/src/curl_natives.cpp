@@ -60,7 +60,7 @@ int setter(Mmachine* m, const char* name, unsigned required, Store&& store) {
   return zelm::runGuarded(m, name, N + 1, [&]() -> int {
     int32_t args[N];
     for (size_t i = N; i-- > 0;) args[i] = ww->MMpull(m);
-    SCurl* request = zelm::objectOf<SCurl>(m, ww->MMget(m, 0));
+    SCurl* request = zelm::objectArg<SCurl>(m, ww->MMget(m, 0), name);
     bool missing = false;
     for (size_t i = 0; i < N; i++) missing |= (required >> i & 1) && args[i] == NIL;
     if (!request || missing) {
@@ -125,7 +125,7 @@ int CRcurlRequest(Mmachine* m) {
 
 int KILLcurlRequest(Mmachine* m) {
   int32_t value = ww->MMget(m, 0);
-  if (!zelm::objectOf<SCurl>(m, value)) {
+  if (!zelm::objectArg<SCurl>(m, value, "_KILLcurlRequest")) {
     answerNil(m);
     return 0;
   }
@@ -138,7 +138,7 @@ int KILLcurlRequest(Mmachine* m) {
 // transfer starts on the pool or runs here.
 int call(Mmachine* m, const char* name, bool secondForm, bool sync) {
   return zelm::runGuarded(m, name, 3, [&]() -> int {
-    SCurl* request = zelm::objectOf<SCurl>(m, ww->MMget(m, 2));
+    SCurl* request = zelm::objectArg<SCurl>(m, ww->MMget(m, 2), name);
     if (!request || request->busy()) {
       if (request) logRunning();
       ww->MMpull(m);

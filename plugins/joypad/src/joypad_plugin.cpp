@@ -96,14 +96,14 @@ int CloseJoypad(Mmachine* m) {
 
 int StartJoypadRumble(Mmachine* m) {
   int32_t strength = ww->MMget(m, 0);
-  Joypad* joypad = zelm::objectOf<Joypad>(m, ww->MMget(m, 1));
+  Joypad* joypad = zelm::objectArg<Joypad>(m, ww->MMget(m, 1), "_StartJoypadRumble");
   if (!joypad) return answer(m, 2, NIL);
   joypad->StartRumble(strength == NIL ? 0.0f : OTOF(strength));
   return answer(m, 2, ITOO(0));
 }
 
 int StopJoypadRumble(Mmachine* m) {
-  Joypad* joypad = zelm::objectOf<Joypad>(m, ww->MMget(m, 0));
+  Joypad* joypad = zelm::objectArg<Joypad>(m, ww->MMget(m, 0), "_StopJoypadRumble");
   if (!joypad) return answer(m, 1, NIL);
   joypad->StopRumble();
   return answer(m, 1, ITOO(0));

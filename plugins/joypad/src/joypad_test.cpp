@@ -8,6 +8,7 @@
 #include "joypad_plugin.h"
 #include "joypad_state.h"
 #include "objects.h"
+#include "record_refusals.h"
 #include "string_values.h"
 #include "variables.h"
 
@@ -264,6 +265,17 @@ TEST_F(JoypadWithoutMainThreadTest, AnOpenGivesNilWhenSdlCannotStart) {
 }
 
 // The package as the kernel holds it: each row's name, kind and type text in table order.
+// The rumble natives handed words that are none of the joypads: NIL and their line. (_CloseJoypad
+// deletes what its word names, if anything.)
+TEST_F(JoypadWithoutMainThreadTest, WordsThatAreNoJoypadAreRefused) {
+  std::vector<RecordNative> natives;
+  for (const RecordNative& row : firstArgumentTakers(sJoypadDef, sJoypadDefCount, {"ObjJoypad"})) {
+    if (std::string(row.name) != "_CloseJoypad") natives.push_back(row);
+  }
+  ASSERT_EQ(natives.size(), 2u);
+  expectRecordsRefused(m, *log, natives);
+}
+
 TEST_F(JoypadWithoutMainThreadTest, ThePackageHoldsItsSixRows) {
   const struct {
     const char* name;

@@ -78,7 +78,7 @@ std::string textOr(Mmachine* m, int32_t word, const char* fallback) {
   return textArg(m, word, text) ? text : std::string(fallback);
 }
 
-SPdfDoc* docArg(Mmachine* m, int32_t word) { return zelm::objectOf<SPdfDoc>(m, word); }
+SPdfDoc* docArg(Mmachine* m, int32_t word, const char* native) { return zelm::objectArg<SPdfDoc>(m, word, native); }
 
 // A page of this document; null for NIL, a destroyed page or a page of another document.
 HPDF_Page pageArg(Mmachine* m, SPdfDoc* doc, int32_t word) {
@@ -93,7 +93,7 @@ template <typename Draw>
 int onPage(Mmachine* m, const char* name, int arity, Draw&& draw) {
   return zelm::runGuarded(m, name, arity, [&]() -> int {
     Call c{m, arity};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), name);
     HPDF_Page page = pageArg(m, doc, c.arg(1));
     if (!page) return c.nil();
     return draw(c, *doc, page);
@@ -157,7 +157,7 @@ int CRpdfDocument(Mmachine* m) {
 
 int DSpdfDocument(Mmachine* m) {
   Call c{m, 1};
-  if (!docArg(m, c.arg(0))) return c.nil();
+  if (!docArg(m, c.arg(0), "_DSpdfDocument")) return c.nil();
   ww->OBJdelTM(m, OBJ_PDFDOC_ZELM, c.arg(0));
   return c.answer(ITOO(0));
 }
@@ -165,7 +165,7 @@ int DSpdfDocument(Mmachine* m) {
 int SetPdfDocumentCharset(Mmachine* m) {
   return zelm::runGuarded(m, "_SetPdfDocumentCharset", 2, [&]() -> int {
     Call c{m, 2};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), "_SetPdfDocumentCharset");
     std::string name;
     if (!doc || !textArg(m, c.arg(1), name)) return c.nil();
     doc->SetCharset(name);
@@ -176,7 +176,7 @@ int SetPdfDocumentCharset(Mmachine* m) {
 int SavePdfDocument(Mmachine* m) {
   return zelm::runGuarded(m, "_SavePdfDocument", 2, [&]() -> int {
     Call c{m, 2};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), "_SavePdfDocument");
     std::string path, error;
     if (!doc || !textArg(m, c.arg(1), path) || path.empty()) return c.nil();
     if (doc->SaveToFile(path, error)) return c.done(true);
@@ -188,7 +188,7 @@ int SavePdfDocument(Mmachine* m) {
 int SetPdfPageMode(Mmachine* m) {
   return zelm::runGuarded(m, "_SetPdfPageMode", 2, [&]() -> int {
     Call c{m, 2};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), "_SetPdfPageMode");
     if (!doc || c.arg(1) == NIL) return c.nil();
     return c.done(doc->SetPageMode(OTOI(c.arg(1))));
   });
@@ -197,7 +197,7 @@ int SetPdfPageMode(Mmachine* m) {
 int SetPdfLayoutMode(Mmachine* m) {
   return zelm::runGuarded(m, "_SetPdfLayoutMode", 2, [&]() -> int {
     Call c{m, 2};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), "_SetPdfLayoutMode");
     if (!doc || c.arg(1) == NIL) return c.nil();
     return c.done(doc->SetPageLayout(OTOI(c.arg(1))));
   });
@@ -206,7 +206,7 @@ int SetPdfLayoutMode(Mmachine* m) {
 int LoadPdfTrueTypeFont(Mmachine* m) {
   return zelm::runGuarded(m, "_LoadPdfTrueTypeFont", 2, [&]() -> int {
     Call c{m, 2};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), "_LoadPdfTrueTypeFont");
     std::string path, name;
     if (!doc || !textArg(m, c.arg(1), path) || !doc->LoadFontTTF(path, name)) return c.nil();
     c.drop();
@@ -237,7 +237,7 @@ int GetPdfPageTextWidth(Mmachine* m) {
 int AddPdfPage(Mmachine* m) {
   return zelm::runGuarded(m, "_AddPdfPage", 3, [&]() -> int {
     Call c{m, 3};
-    SPdfDoc* doc = docArg(m, c.arg(0));
+    SPdfDoc* doc = docArg(m, c.arg(0), "_AddPdfPage");
     if (!doc) return c.nil();
     HPDF_Page page = doc->AddPage(intOr(c.arg(1), HPDF_PAGE_SIZE_A4), intOr(c.arg(2), HPDF_PAGE_PORTRAIT));
     int32_t record = page ? ww->OBJfindTH(m, OBJ_PDFDOC_ZELM, reinterpret_cast<intptr_t>(doc)) : -1;

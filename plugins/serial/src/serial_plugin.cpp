@@ -87,12 +87,9 @@ int closeSIO(Mmachine* m) {
 
 int writeSIO(Mmachine* m) {
   int32_t textValue = ww->MMpull(m);
-  auto* port = zelm::objectOf<BufferedAsyncSerial>(m, ww->MMget(m, 0));
+  auto* port = zelm::objectArg<BufferedAsyncSerial>(m, ww->MMget(m, 0), "_writeSIO");
   std::string text;
   if (!port || !textArg(m, textValue, text)) {
-    if (!port && ww->MMget(m, 0) != NIL && !zelm::closedObject(m, ww->MMget(m, 0))) {
-      ww->MMechostr(2, "_writeSIO : bad object\n");
-    }
     ww->MMset(m, 0, NIL);
     return 0;
   }

@@ -17,19 +17,19 @@ int answer(Mmachine* m, int32_t word) {
   return 0;
 }
 
-// The recogniser of an object value: NIL logs "ObjRecognition NIL\n", a destroyed object answers
-// null quietly.
-Recognition* recognitionOf(Mmachine* m, int32_t value) {
+// The recogniser a native was handed: NIL logs "ObjRecognition NIL\n", a destroyed object answers
+// null quietly, a word that is no recogniser logs the native's "bad object" line.
+Recognition* recognitionOf(Mmachine* m, int32_t value, const char* native) {
   if (value == NIL) {
     ww->MMechostr(16, "ObjRecognition NIL\n");
     return nullptr;
   }
-  return zelm::objectOf<Recognition>(m, value);
+  return zelm::objectArg<Recognition>(m, value, native);
 }
 
 template <typename Act>
-int onRecognition(Mmachine* m, Act act) {
-  Recognition* recognition = recognitionOf(m, ww->MMget(m, 0));
+int onRecognition(Mmachine* m, const char* native, Act act) {
+  Recognition* recognition = recognitionOf(m, ww->MMget(m, 0), native);
   if (!recognition) return answer(m, NIL);
   act(*recognition);
   return answer(m, ITOO(1));
@@ -78,20 +78,20 @@ int FillRecognitionBuffer(Mmachine* m) {
   if (bytes == NIL) return answer(m, NIL);
   std::string audio;
   zelm::stringArg(m, bytes, audio);
-  return onRecognition(m, [&](Recognition& r) { r.fillAudioBuffer(audio.data(), audio.size()); });
+  return onRecognition(m, "_FillRecognitionBuffer", [&](Recognition& r) { r.fillAudioBuffer(audio.data(), audio.size()); });
 }
 
 int ClearRecognitionBuffer(Mmachine* m) {
-  return onRecognition(m, [](Recognition& r) { r.clearAudioBuffer(); });
+  return onRecognition(m, "_ClearRecognitionBuffer", [](Recognition& r) { r.clearAudioBuffer(); });
 }
 
 int SetRecogntionVolume(Mmachine* m) {
   int32_t volume = ww->MMpull(m);
-  return onRecognition(m, [&](Recognition& r) { r.setVolume(volume == NIL ? 0 : OTOI(volume)); });
+  return onRecognition(m, "_SetRecogntionVolume", [&](Recognition& r) { r.setVolume(volume == NIL ? 0 : OTOI(volume)); });
 }
 
 int GetRecogntionVolume(Mmachine* m) {
-  Recognition* recognition = recognitionOf(m, ww->MMget(m, 0));
+  Recognition* recognition = recognitionOf(m, ww->MMget(m, 0), "_GetRecogntionVolume");
   return answer(m, recognition ? ITOO(recognition->getVolume()) : NIL);
 }
 
@@ -102,21 +102,21 @@ int AddRecognitionWord(Mmachine* m) {
   std::string tag, word;
   zelm::stringArg(m, tagValue, tag);
   zelm::stringArg(m, wordValue, word);
-  Recognition* recognition = recognitionOf(m, ww->MMget(m, 0));
+  Recognition* recognition = recognitionOf(m, ww->MMget(m, 0), "_AddRecognitionWord");
   if (!recognition || tag.empty() || word.empty()) return answer(m, NIL);
   recognition->AddWord(tag, word);
   return answer(m, ITOO(1));
 }
 
 int ResetRecognitionWords(Mmachine* m) {
-  return onRecognition(m, [](Recognition& r) { r.ResetWords(); });
+  return onRecognition(m, "_ResetRecognitionWords", [](Recognition& r) { r.ResetWords(); });
 }
 
 int SetRecogntionWordsConfidence(Mmachine* m) {
   int32_t value = ww->MMpull(m);
   float confidence = value == NIL ? 0.0f : OTOF(value);
   if (std::isnan(confidence) || confidence < 0) confidence = 0;
-  return onRecognition(m, [&](Recognition& r) { r.setGrammarConfidence(confidence); });
+  return onRecognition(m, "_SetRecogntionWordsConfidence", [&](Recognition& r) { r.setGrammarConfidence(confidence); });
 }
 
 int CBRecognition(Mmachine* m, int slot) { return ww->OBJaddreflex(m, OBJRECOZELM, slot); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 
 #include "plugin_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 struct Script {
   std::deque<std::pair<int, std::string>> answers;
   std::string grammar;
-  int recognizers = 0;
+  std::atomic<int> recognizers{0};  // counted on the worker, read by the test
   std::string last;
   // While `hold` is set, applying a grammar waits: the worker then takes no audio.
   std::mutex lock;

@@ -16,19 +16,20 @@ int answer(Mmachine* m, int32_t word) {
   return 0;
 }
 
-// The speech of an object value: NIL logs "ObjSpeech NIL\n", a destroyed object answers null quietly.
-Speech* speechOf(Mmachine* m, int32_t value) {
+// The speech a native was handed: NIL logs "ObjSpeech NIL\n", a destroyed object answers null
+// quietly, a word that is no speech logs the native's "bad object" line.
+Speech* speechOf(Mmachine* m, int32_t value, const char* native) {
   if (value == NIL) {
     ww->MMechostr(16, "ObjSpeech NIL\n");
     return nullptr;
   }
-  return zelm::objectOf<Speech>(m, value);
+  return zelm::objectArg<Speech>(m, value, native);
 }
 
 // A native of the object alone that calls `act` and answers 1.
 template <typename Act>
-int onSpeech(Mmachine* m, Act act) {
-  Speech* speech = speechOf(m, ww->MMget(m, 0));
+int onSpeech(Mmachine* m, const char* native, Act act) {
+  Speech* speech = speechOf(m, ww->MMget(m, 0), native);
   if (!speech) return answer(m, NIL);
   act(*speech);
   return answer(m, ITOO(1));
@@ -57,16 +58,18 @@ int CRSpeech(Mmachine* m) {
 
 int DSSpeech(Mmachine* m) {
   int32_t value = ww->MMget(m, 0);
-  if (!speechOf(m, value)) return answer(m, NIL);
+  if (!speechOf(m, value, "_DSSpeech")) return answer(m, NIL);
   ww->OBJdelTM(m, OBJSPEECHZELM, value);
   return answer(m, ITOO(1));
 }
 
-template <void (Speech::*Method)(const std::string&)>
-int textNative(Mmachine* m) {
+int textNative(Mmachine* m, const char* native, void (Speech::*method)(const std::string&)) {
   std::string text = textArg(m, ww->MMpull(m));
-  return onSpeech(m, [&](Speech& s) { (s.*Method)(text); });
+  return onSpeech(m, native, [&](Speech& s) { (s.*method)(text); });
 }
+
+int SetSpeechText(Mmachine* m) { return textNative(m, "_SetSpeechText", &Speech::SetSpeechText); }
+int AddSpeechText(Mmachine* m) { return textNative(m, "_AddSpeechText", &Speech::AddSpeechText); }
 
 int SetSpeechVolume(Mmachine* m) {
   int32_t volume = ww->MMpull(m);
@@ -88,41 +91,41 @@ int SetSpeechRate(Mmachine* m) {
     ww->MMechostr(16, "ObjSpeech NIL\n");
     return answer(m, NIL);
   }
-  return onSpeech(m, [&](Speech& s) { s.SetRateSpeech(OTOI(rate)); });
+  return onSpeech(m, "_SetSpeechRate", [&](Speech& s) { s.SetRateSpeech(OTOI(rate)); });
 }
 
 int GetSpeechRate(Mmachine* m) {
-  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  Speech* speech = speechOf(m, ww->MMget(m, 0), "_GetSpeechRate");
   return answer(m, speech ? ITOO(speech->GetRateSpeech()) : NIL);
 }
 
 int GetSpeechVoiceSampleRate(Mmachine* m) {
-  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  Speech* speech = speechOf(m, ww->MMget(m, 0), "_GetSpeechVoiceSampleRate");
   return answer(m, speech ? ITOO(speech->GetSpeechVoiceSampleRate()) : NIL);
 }
 
-int PlaySpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Play(); }); }
-int PauseSpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Pause(true); }); }
-int ResumeSpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Pause(false); }); }
-int StopSpeech(Mmachine* m) { return onSpeech(m, [](Speech& s) { s.Stop(); }); }
+int PlaySpeech(Mmachine* m) { return onSpeech(m, "_PlaySpeech", [](Speech& s) { s.Play(); }); }
+int PauseSpeech(Mmachine* m) { return onSpeech(m, "_PauseSpeech", [](Speech& s) { s.Pause(true); }); }
+int ResumeSpeech(Mmachine* m) { return onSpeech(m, "_ResumeSpeech", [](Speech& s) { s.Pause(false); }); }
+int StopSpeech(Mmachine* m) { return onSpeech(m, "_StopSpeech", [](Speech& s) { s.Stop(); }); }
 
 int GetSpeechVoices(Mmachine* m) {
   ww->MMpull(m);
-  Speech* speech = speechOf(m, ww->MMpull(m));
+  Speech* speech = speechOf(m, ww->MMpull(m), "_GetSpeechVoices");
   if (!speech) return ww->MMpush(m, NIL);
   std::vector<std::string> names = speech->GetVoices(0);
   return zelm::pushList(m, names.size(), [&](size_t i) { return zelm::pushString(m, names[i]); });
 }
 
 int GetSpeechVoice(Mmachine* m) {
-  Speech* speech = speechOf(m, ww->MMpull(m));
+  Speech* speech = speechOf(m, ww->MMpull(m), "_GetSpeechVoice");
   std::string path = speech ? speech->GetSpeechVoice() : "";
   return path.empty() ? ww->MMpush(m, NIL) : zelm::pushString(m, path);
 }
 
 int SetSpeechVoice(Mmachine* m) {
   std::string name = textArg(m, ww->MMpull(m));
-  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  Speech* speech = speechOf(m, ww->MMget(m, 0), "_SetSpeechVoice");
   if (!speech || name.empty()) return answer(m, NIL);
   speech->SetSpeechVoiceName(name);
   return answer(m, ITOO(1));
@@ -130,7 +133,7 @@ int SetSpeechVoice(Mmachine* m) {
 
 int SetSpeechVoiceModel(Mmachine* m) {
   int32_t file = ww->MMpull(m);
-  Speech* speech = speechOf(m, ww->MMget(m, 0));
+  Speech* speech = speechOf(m, ww->MMget(m, 0), "_SetSpeechVoiceModel");
   if (!speech) return answer(m, NIL);
   if (file == NIL) {
     ww->MMechostr(16, "Voice file is NIL\n");
@@ -161,8 +164,8 @@ const NativeDefinition speechNatives[speechNativeCount] = {
     {"ObjRecognition", NATIVE_TYPE, nullptr, 0},
     {"_CRSpeech", 1, "fun [Chn] ObjSpeech", NATIVE_FUNCTION(CRSpeech)},
     {"_DSSpeech", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(DSSpeech)},
-    {"_SetSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(textNative<&Speech::SetSpeechText>)},
-    {"_AddSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(textNative<&Speech::AddSpeechText>)},
+    {"_SetSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(SetSpeechText)},
+    {"_AddSpeechText", 2, "fun [ObjSpeech S] I", NATIVE_FUNCTION(AddSpeechText)},
     {"_SetSpeechVolume", 2, "fun [ObjSpeech I] I", NATIVE_FUNCTION(SetSpeechVolume)},
     {"_GetSpeechVolume", 1, "fun [ObjSpeech] I", NATIVE_FUNCTION(GetSpeechVolume)},
     {"_SetSpeechRate", 2, "fun [ObjSpeech I] I", NATIVE_FUNCTION(SetSpeechRate)},

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "plugin_fixture.h"
+#include "record_refusals.h"
 #include "speech.h"
+#include "speech_natives.h"
 
 namespace {
 
@@ -73,6 +78,25 @@ TEST_F(SpeechNativesTest, NilAndDestroyedObjects) {
   log = std::make_unique<LogCapture>();
   for (const char* native : natives) EXPECT_EQ(answer(std::string(native) + " speech"), "nil") << native;
   EXPECT_FALSE(log->contains("ObjSpeech NIL\n")) << log->text();
+}
+
+// Every native of a speech or a recogniser handed words that are none: NIL and its line. (The
+// callback natives bind through the kernel, which finds no object for such a word.)
+TEST_F(SpeechNativesTest, WordsThatAreNoSpeechOrRecogniserAreRefused) {
+  const std::map<std::string, std::string> lines = {{"_SetSpeechVolume", "ObjSpeech NIL\n"},
+                                                    {"_GetSpeechVolume", "ObjSpeech Not implemented\n"},
+                                                    {"_SetSpeechRate", "ObjSpeech NIL\n"}};
+  const std::set<std::string> refusedByTheirArguments = {"_FillRecognitionBuffer", "_AddRecognitionWord"};
+  std::vector<RecordNative> natives;
+  for (RecordNative& row : firstArgumentTakers(speechNatives, speechNativeCount, {"ObjSpeech", "ObjRecognition"})) {
+    const std::string name = row.name;
+    if (name.rfind("_CB", 0) == 0) continue;
+    if (lines.count(name)) row.line = lines.at(name);
+    row.logs = !refusedByTheirArguments.count(name);
+    natives.push_back(row);
+  }
+  ASSERT_GE(natives.size(), 20u);
+  expectRecordsRefused(m, *log, natives);
 }
 
 TEST_F(SpeechNativesTest, EventsOfAStoppedOrVanishedSpeechCallNothing) {

@@ -84,6 +84,12 @@ bool closedObject(Mmachine* m, int32_t value) {
          !pointerOf(m, value);
 }
 
+void* objectArg(Mmachine* m, int32_t value, ObjectKind kind, const char* native) {
+  void* p = pointerOf(m, value, kind);
+  if (!p && value != NIL && !closedObject(m, value)) ww->MMechostr(2, "%s : bad object\n", native);
+  return p;
+}
+
 void clearPointer(Mmachine* m, int32_t value) {
   static const auto write = reinterpret_cast<WritePointer>(ww->SCgetExtra("MMwritePointer"));
   int32_t block = blockOf(value);

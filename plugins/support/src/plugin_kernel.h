@@ -47,6 +47,14 @@ template <typename T>
 T* objectOf(Mmachine* m, int32_t value) {
   return static_cast<T*>(pointerOf(m, value, kindOf<std::remove_cv_t<T>>()));
 }
+// The object of that kind that a native was handed as an argument. A word that is none (an integer,
+// a string, a tuple, another plugin's object) gives null with "<native> : bad object\n" at level 2;
+// NIL and a destroyed object give null without a line, as natives answer them everywhere.
+void* objectArg(Mmachine* m, int32_t value, ObjectKind kind, const char* native);
+template <typename T>
+T* objectArg(Mmachine* m, int32_t value, const char* native) {
+  return static_cast<T*>(objectArg(m, value, kindOf<std::remove_cv_t<T>>(), native));
+}
 // Pushes an "ObjPtr" value, a native handle handed to scripts that never read it: a one-word block
 // whose field refers to a raw block holding `native` at full width. The outer block is scanned by
 // the collector, so the inner one lives and moves with it. 0, or the allocation's code with

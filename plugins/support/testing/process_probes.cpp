@@ -40,6 +40,12 @@ double processCpuSeconds() {
 }
 
 int processThreadCount() {
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer starts a thread of its own with the first one the program makes: one made
+  // here first keeps a count taken before a test's threads comparable with the counts after.
+  static const bool started = (std::thread([] {}).join(), true);
+  (void)started;
+#endif
   int n = 0;
   DIR* d = opendir("/proc/self/task");
   if (!d) return 0;

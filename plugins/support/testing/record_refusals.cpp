@@ -49,11 +49,26 @@ void expectRecordsRefused(Mmachine* m, const LogCapture& log, const std::vector<
       EXPECT_GE(row.native(m), 0);
       EXPECT_EQ(MMgetPP(m), depth - 1);
       EXPECT_EQ(MMget(m, 0), NIL);
-      if (!row.line.empty()) {
-        EXPECT_NE(log.text().find(row.line, logged), std::string::npos) << log.text().substr(logged);
-      }
+      const std::string line = row.line.empty() ? std::string(row.name) + " : bad object\n" : row.line;
+      if (row.logs) EXPECT_NE(log.text().find(line, logged), std::string::npos) << log.text().substr(logged);
       MMsetPP(m, depth);
     }
   }
   MMgcEveryAlloc = everyAlloc;
+}
+
+std::vector<RecordNative> firstArgumentTakers(const NativeDefinition* rows, size_t count,
+                                              const std::vector<std::string>& types) {
+  std::vector<RecordNative> takers;
+  for (size_t i = 0; i < count; i++) {
+    const NativeDefinition& row = rows[i];
+    if (row.kind < 1 || !row.type || std::string(row.name).rfind("_DS", 0) == 0) continue;
+    const std::string type = row.type;
+    for (const std::string& taken : types) {
+      const std::string head = "fun [" + taken;
+      if (type.rfind(head, 0) != 0 || (type[head.size()] != ' ' && type[head.size()] != ']')) continue;
+      takers.push_back({row.name, reinterpret_cast<NativeFunction>(row.value), static_cast<int>(row.kind), 0, ""});
+    }
+  }
+  return takers;
 }

@@ -16,9 +16,14 @@ struct RecordNative {
   NativeFunction native;
   int arity;
   int position;      // the record's argument, 0 for the first
-  std::string line;  // what the refusal logs; empty where the native refuses without a line
+  std::string line;  // what the refusal logs; empty for "<name> : bad object\n"
+  bool logs = true;   // false where the other arguments, NIL, refuse the call before the record is read
 };
 
 // Calls each native once per kind of word, the other arguments NIL, and checks that it answers NIL
 // in place of its arguments and logs its line.
 void expectRecordsRefused(Mmachine* m, const LogCapture& log, const std::vector<RecordNative>& natives);
+// The rows of a package table whose first argument is one of `types` (destroying natives "_DS…"
+// left out: they delete what their word names, if anything), as rows of the table above.
+std::vector<RecordNative> firstArgumentTakers(const NativeDefinition* rows, size_t count,
+                                              const std::vector<std::string>& types);

@@ -46,19 +46,19 @@ class SxmlPluginTest : public PluginTest {
 // through them. (_DestroyXml deletes the object its word names, if any, and answers 0.)
 TEST_F(SxmlPluginTest, WordsThatAreNoDocumentOrElementAreRefused) {
   expectRecordsRefused(m, *log,
-                       {{"_SaveXml", SaveXml, 2, 0, ""},
-                        {"_GetXmlRootNodes", GetXmlRootNodes, 1, 0, ""},
-                        {"_GetXmlNodeChilds", GetXmlNodeChilds, 1, 0, ""},
-                        {"_GetXmlNodeValue", GetXmlNodeValue, 1, 0, ""},
-                        {"_SetXmlNodeValue", SetXmlNodeValue, 2, 0, ""},
-                        {"_GetXmlNodeContent", GetXmlNodeContent, 1, 0, ""},
-                        {"_SetXmlNodeContent", SetXmlNodeContent, 2, 0, ""},
-                        {"_GetXmlNodeAttributes", GetXmlNodeAttributes, 1, 0, ""},
-                        {"_SetXmlNodeAttributes", SetXmlNodeAttributes, 2, 0, ""},
-                        {"_RemoveXmlNode", RemoveXmlNode, 1, 0, ""},
-                        {"_AddXmlRootNode", AddXmlRootNode, 2, 0, ""},
-                        {"_AddXmlNode", AddXmlNode, 2, 0, ""},
-                        {"_GetXmlContent", GetXmlContent, 1, 0, ""}});
+                       {{"_SaveXml", SaveXml, 2, 0, "_SaveXml : param nil.\n"},
+                        {"_GetXmlRootNodes", GetXmlRootNodes, 1, 0, "_GetXmlRootNodes : bad ObjSXML object.\n"},
+                        {"_GetXmlNodeChilds", GetXmlNodeChilds, 1, 0, "_GetXmlNodeChilds : bad ObjSXMLNode object.\n"},
+                        {"_GetXmlNodeValue", GetXmlNodeValue, 1, 0, "_GetXmlNodeValue : bad ObjSXMLNode object.\n"},
+                        {"_SetXmlNodeValue", SetXmlNodeValue, 2, 0, "", false},
+                        {"_GetXmlNodeContent", GetXmlNodeContent, 1, 0, "_GetXmlNodeContent : bad ObjSXMLNode object.\n"},
+                        {"_SetXmlNodeContent", SetXmlNodeContent, 2, 0, "_SetXmlNodeContent : bad ObjSXMLNode object.\n"},
+                        {"_GetXmlNodeAttributes", GetXmlNodeAttributes, 1, 0, "_GetXmlNodeAttributes : bad ObjSXMLNode object.\n"},
+                        {"_SetXmlNodeAttributes", SetXmlNodeAttributes, 2, 0, "_SetXmlNodeAttributes : bad ObjSXMLNode object.\n"},
+                        {"_RemoveXmlNode", RemoveXmlNode, 1, 0, "_RemoveXmlNode : bad ObjSXMLNode object.\n"},
+                        {"_AddXmlRootNode", AddXmlRootNode, 2, 0, "", false},
+                        {"_AddXmlNode", AddXmlNode, 2, 0, "", false},
+                        {"_GetXmlContent", GetXmlContent, 1, 0, "_GetXmlContent : bad ObjSXML object.\n"}});
 }
 
 TEST_F(SxmlPluginTest, AValueOfARemovedElementNeverNamesTheElementMadeInItsPlace) {

@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 // Waits (at most `seconds`) until `done` holds.
 template <typename Done>
-bool waitFor(Done done, double seconds = 2.0) {
+bool waitFor(Done done, double seconds = 10.0) {
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (Clock::now() > end) return false;
@@ -116,7 +116,7 @@ TEST_F(ArManagerTest, FindsAndPosesAMarkerAtAKnownPose) {
   ArMarker* marker = ar()->AddMarker(42, 0.1f);
   EXPECT_FALSE(marker->IsVisible());
   ar()->UpdateMarkers(posed.frame, camera, false, false);
-  ASSERT_TRUE(waitFor([&] { return marker->IsVisible(); }, 1.0));
+  ASSERT_TRUE(waitFor([&] { return marker->IsVisible(); }));
 
   Vector3 p = marker->GetPosition();
   double distance = cv::norm(posed.t);

@@ -91,6 +91,12 @@ int answerObject(Mmachine* m, int type, T* object, GiveBack giveBack) {
 
 ArMarker* markerOf(Mmachine* m, int32_t value) { return zelm::objectOf<ArMarker>(m, value); }
 ArCameraParam* cameraOf(Mmachine* m, int32_t value) { return zelm::objectOf<ArCameraParam>(m, value); }
+ArMarker* markerArg(Mmachine* m, int32_t value, const char* native) {
+  return zelm::objectArg<ArMarker>(m, value, native);
+}
+ArCameraParam* cameraArg(Mmachine* m, int32_t value, const char* native) {
+  return zelm::objectArg<ArCameraParam>(m, value, native);
+}
 
 int CRarMarker(Mmachine* m) {
   return bt::guardNative(m, "_CRarMarker", 3, [&] {
@@ -190,15 +196,15 @@ int CRarMarkerFromFileEx2(Mmachine* m) {
   });
 }
 
-ArTkMarker* nftMarkerOf(Mmachine* m, int32_t value) {
-  ArMarker* marker = markerOf(m, value);
+ArTkMarker* nftMarkerOf(Mmachine* m, int32_t value, const char* native) {
+  ArMarker* marker = markerArg(m, value, native);
   return marker && marker->GetType() == ArMarker::MARKER_NFT ? dynamic_cast<ArTkMarker*>(marker) : nullptr;
 }
 
 int SAVEarMarkerTrainnedData(Mmachine* m) {
   return bt::guardNative(m, "_SAVEarMarkerTrainnedData", 2, [&] {
     int32_t file = ww->MMpull(m);
-    ArTkMarker* marker = nftMarkerOf(m, ww->MMget(m, 0));
+    ArTkMarker* marker = nftMarkerOf(m, ww->MMget(m, 0), "_SAVEarMarkerTrainnedData");
     std::string path;
     if (!marker || file == NIL || !zelm::stringArg(m, file, path)) return answerNil(m);
     // The three files land beside the path the kernel gave, and each must be ours to write.
@@ -248,7 +254,7 @@ int UPDATEarMarkers(Mmachine* m) {
     int32_t draw = ww->MMpull(m), mirror = ww->MMpull(m), camera = ww->MMpull(m);
     ImageArg frame;
     if (camera == NIL || !readBitmapArg(m, ww->MMget(m, 0), frame)) return answerNil(m);
-    ArCameraParam* param = cameraOf(m, camera);
+    ArCameraParam* param = cameraArg(m, camera, "_UPDATEarMarkers");
     if (!param) return answerNil(m);
     ArManager::GetInstance()->UpdateMarkers(frame.matrix, *param, flagOn(mirror), flagOn(draw));
     return 0;
@@ -263,7 +269,7 @@ int UPDATEarMarkersBuff(Mmachine* m) {
     int32_t buffer = ww->MMget(m, 0);
     if (buffer == NIL || width == NIL || height == NIL || bpp == NIL || camera == NIL || !zelm::pointerOf(m, buffer))
       return answerNil(m);
-    ArCameraParam* param = cameraOf(m, camera);
+    ArCameraParam* param = cameraArg(m, camera, native);
     if (!param) return answerNil(m);
     int32_t bytes = decodeBytesPerPixel(OTOI(bpp)).bytesPerPixel;
     // Other layouts make no matrix: the manager would ignore the frame as one of the wrong size.
@@ -279,7 +285,7 @@ int GETarMarkerBitmap(Mmachine* m) {
   constexpr const char* native = "_GETarMarkerBitmap";
   return bt::guardNative(m, native, 3, [&] {
     int32_t sizeWord = ww->MMpull(m), markerWord = ww->MMpull(m);
-    ArMarker* marker = markerOf(m, markerWord);
+    ArMarker* marker = markerArg(m, markerWord, native);
     if (!marker) return answerNil(m);
     int size = sizeWord == NIL || OTOI(sizeWord) < 8 ? 16 : OTOI(sizeWord);
     if (size > MAX_PATTERN_SIZE) {
@@ -310,7 +316,7 @@ int GETarMarkerBitmap(Mmachine* m) {
 
 int GETarMarkerPosition(Mmachine* m) {
   return bt::guardNative(m, "_GETarMarkerPosition", 1, [&] {
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_GETarMarkerPosition");
     if (!marker) return answerNil(m);
     Vector3 p = marker->GetPosition();
     const float v[3] = {p.x, p.y, p.z};
@@ -320,7 +326,7 @@ int GETarMarkerPosition(Mmachine* m) {
 
 int GETarMarkerPixelPosition(Mmachine* m) {
   return bt::guardNative(m, "_GETarMarkerPixelPosition", 1, [&] {
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_GETarMarkerPixelPosition");
     if (!marker) return answerNil(m);
     Vector3 p = marker->GetPixelPosition();
     int32_t entry = ww->MMgetPP(m);
@@ -335,7 +341,7 @@ int GETarMarkerPixelPosition(Mmachine* m) {
 
 int GETarMarkerOrientation(Mmachine* m) {
   return bt::guardNative(m, "_GETarMarkerOrientation", 1, [&] {
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_GETarMarkerOrientation");
     if (!marker) return answerNil(m);
     BtQuaternion q = marker->GetOrientation();
     const float v[4] = {q.x, q.y, q.z, q.w};
@@ -345,7 +351,7 @@ int GETarMarkerOrientation(Mmachine* m) {
 
 int ISarMarkerVisible(Mmachine* m) {
   return bt::guardNative(m, "_ISarMarkerVisible", 1, [&] {
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_ISarMarkerVisible");
     if (!marker) return answerNil(m);
     ww->MMset(m, 0, ITOO(marker->IsVisible() ? 1 : 0));
     return 0;
@@ -404,7 +410,7 @@ int CRarCameraParamIntrinsics(Mmachine* m) {
 int SETcameraSensorsQuat(Mmachine* m) {
   return bt::guardNative(m, "_SETcameraSensorsQuat", 2, [&] {
     int32_t tuple = ww->MMpull(m);
-    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    ArCameraParam* param = cameraArg(m, ww->MMget(m, 0), "_SETcameraSensorsQuat");
     float q[4];
     if (!param || !floatTuple(m, tuple, 4, q)) return answerNil(m);
     param->SetCameraQuat(BtQuaternion(q[0], q[1], q[2], q[3]));
@@ -415,7 +421,7 @@ int SETcameraSensorsQuat(Mmachine* m) {
 int AddcameraSensorsImu(Mmachine* m) {
   return bt::guardNative(m, "_AddcameraSensorsImu", 4, [&] {
     int32_t time = ww->MMpull(m), second = ww->MMpull(m), first = ww->MMpull(m);
-    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    ArCameraParam* param = cameraArg(m, ww->MMget(m, 0), "_AddcameraSensorsImu");
     float a[3], b[3];
     if (!param || !floatTuple(m, first, 3, a) || !floatTuple(m, second, 3, b)) return answerNil(m);
     param->AddCameraImu(Vector3(a[0], a[1], a[2]), Vector3(b[0], b[1], b[2]), time == NIL ? 0.0 : OTOF(time));
@@ -426,7 +432,7 @@ int AddcameraSensorsImu(Mmachine* m) {
 int SETcameraOffset(Mmachine* m) {
   return bt::guardNative(m, "_SETcameraOffset", 2, [&] {
     int32_t tuple = ww->MMpull(m);
-    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    ArCameraParam* param = cameraArg(m, ww->MMget(m, 0), "_SETcameraOffset");
     float v[3];
     if (!param || !floatTuple(m, tuple, 3, v)) return answerNil(m);
     param->SetCameraOffset(Vector3(v[0], v[1], v[2]));
@@ -436,7 +442,7 @@ int SETcameraOffset(Mmachine* m) {
 
 int GETcameraOffset(Mmachine* m) {
   return bt::guardNative(m, "_GETcameraOffset", 1, [&] {
-    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    ArCameraParam* param = cameraArg(m, ww->MMget(m, 0), "_GETcameraOffset");
     if (!param) return answerNil(m);
     Vector3 o = param->GetCameraOffset();
     const float v[3] = {o.x, o.y, o.z};
@@ -447,7 +453,7 @@ int GETcameraOffset(Mmachine* m) {
 int GETarProjectionMatrix(Mmachine* m) {
   return bt::guardNative(m, "_GETarProjectionMatrix", 3, [&] {
     int32_t height = ww->MMpull(m), width = ww->MMpull(m);
-    ArCameraParam* param = cameraOf(m, ww->MMget(m, 0));
+    ArCameraParam* param = cameraArg(m, ww->MMget(m, 0), "_GETarProjectionMatrix");
     if (!param || width == NIL || height == NIL) return answerNil(m);
     double values[16] = {};
     param->GetProjectionMatrix(values, cv::Size(OTOI(width), OTOI(height)));
@@ -467,7 +473,7 @@ int GETarProjectionMatrix(Mmachine* m) {
 
 int GETarMarkerSize(Mmachine* m) {
   return bt::guardNative(m, "_GETarMarkerSize", 1, [&] {
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_GETarMarkerSize");
     if (!marker) return answerNil(m);
     ww->MMset(m, 0, FTOO(marker->GetSize()));
     return 0;
@@ -477,7 +483,7 @@ int GETarMarkerSize(Mmachine* m) {
 int SETarMarkerSize(Mmachine* m) {
   return bt::guardNative(m, "_SETarMarkerSize", 2, [&] {
     int32_t size = ww->MMpull(m);
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_SETarMarkerSize");
     if (!marker || size == NIL) return answerNil(m);
     if (!(OTOF(size) > 0)) {
       ww->MMechostr(2, "_SETarMarkerSize : The marker size can not be inferior or equal to 0.\n");
@@ -498,7 +504,7 @@ bool hasPicture(const ArMarker* marker) {
 int SETarMarkerFromPictureZone(Mmachine* m) {
   return bt::guardNative(m, "_SETarMarkerFromPictureZone", 5, [&] {
     int32_t height = ww->MMpull(m), width = ww->MMpull(m), y = ww->MMpull(m), x = ww->MMpull(m);
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_SETarMarkerFromPictureZone");
     if (!marker || x == NIL || y == NIL || width == NIL || height == NIL || !hasPicture(marker)) return answerNil(m);
     // A zone this thin could never be learnt and would keep the marker from following for ever.
     if (OTOI(width) < 2 || OTOI(height) < 2) {
@@ -534,7 +540,7 @@ bool toChannels(cv::Mat& view, int channels) {
 int GETarMarkerWarpedBitmap(Mmachine* m) {
   return bt::guardNative(m, "_GETarMarkerWarpedBitmap", 2, [&] {
     int32_t bitmapWord = ww->MMpull(m);
-    ArMarker* marker = markerOf(m, ww->MMget(m, 0));
+    ArMarker* marker = markerArg(m, ww->MMget(m, 0), "_GETarMarkerWarpedBitmap");
     ImageArg bitmap;
     if (!marker || !hasPicture(marker) || !readBitmapArg(m, bitmapWord, bitmap)) return answerNil(m);
     cv::Mat view;

@@ -137,14 +137,8 @@ TEST_F(ArNatives, BuffersBeyondTheirMemoryAreRefused) {
 // Every native of a marker or a camera's parameters handed words that are none: NIL, and nothing
 // read through them. (The destroying natives delete the object the word names, if any, and answer 0.)
 TEST_F(ArNatives, WordsThatAreNoMarkerOrCameraAreRefused) {
-  std::vector<RecordNative> natives;
-  for (size_t i = 0; i < arToolkitRowCount; i++) {
-    const NativeDefinition& row = arToolkitRows[i];
-    if (row.kind < 1 || !row.type || std::string(row.name).rfind("_DS", 0) == 0) continue;
-    const std::string type = row.type;
-    if (type.rfind("fun [ObjArMarker", 0) != 0 && type.rfind("fun [ObjArCameraParam", 0) != 0) continue;
-    natives.push_back({row.name, reinterpret_cast<NativeFunction>(row.value), static_cast<int>(row.kind), 0, ""});
-  }
+  std::vector<RecordNative> natives =
+      firstArgumentTakers(arToolkitRows, arToolkitRowCount, {"ObjArMarker", "ObjArCameraParam"});
   ASSERT_GE(natives.size(), 10u);
   expectRecordsRefused(m, *log, natives);
 }

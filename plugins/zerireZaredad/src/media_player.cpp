@@ -357,7 +357,8 @@ void MediaPlayer::FreeVideo() {
 void MediaPlayer::FreeAudio() {
   std::lock_guard<std::mutex> lock(audioMutex_);
   avcodec_free_context(&audioCodec_);
-  swr_free(&resampler_);
+  SwrContext* old = resampler_.exchange(nullptr);
+  swr_free(&old);
   audioStreamIndex_ = -1;
 }
 
@@ -649,7 +650,8 @@ void MediaPlayer::AllocResampler(const AVChannelLayout& layout, AVSampleFormat f
 
 void MediaPlayer::ReplaceResampler(const AVChannelLayout& layout, AVSampleFormat format, int rate,
                                    AVCodecContext* decoder) {
-  swr_free(&resampler_);
+  SwrContext* old = resampler_.exchange(nullptr);
+  swr_free(&old);
   if (av_sample_fmt_is_planar(format)) throw std::runtime_error("Planar formats are not supported");
   SwrContext* resampler = swr_alloc();
   if (!resampler) throw std::runtime_error("Couldn't allocate resampler context");

@@ -219,7 +219,8 @@ class MediaPlayer : public zelm::LiveObject {
   std::deque<AudioFrame> ring_;
   std::atomic<int> ringCount_{0};
   Clock audioClock_;
-  SwrContext* resampler_ = nullptr;
+  // Replaced under audioMutex_, but whether there is one is read by the decoding thread unlocked.
+  std::atomic<SwrContext*> resampler_{nullptr};
   AVChannelLayout outLayout_{};
   AVSampleFormat outFormat_ = AV_SAMPLE_FMT_NONE;
   int outRate_ = 0;

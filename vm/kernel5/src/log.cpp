@@ -7,8 +7,8 @@
 
 #include "machine.h"
 
-int flaglog = 0;
-FILE* flog = nullptr;
+std::atomic<int> flaglog{0};
+std::atomic<FILE*> flog{nullptr};
 uint32_t MaskEcho = 0xFFFFFFFFu;
 ScErrRecord scErrLast = {};
 

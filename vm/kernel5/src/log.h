@@ -2,14 +2,17 @@
 // the echo mask; also the natives' failure helper that leaves NIL as a result.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
 struct Mmachine;
 
-extern int flaglog;        // logging enabled
-extern FILE* flog;         // the open log file, or null
-extern uint32_t MaskEcho;  // level bits that pass; levels 0 and 2 always do
+// Worker threads log while the VM thread opens, swaps or closes the log: the switch and the file
+// are read whole.
+extern std::atomic<int> flaglog;  // logging enabled
+extern std::atomic<FILE*> flog;   // the open log file, or null
+extern uint32_t MaskEcho;         // level bits that pass; levels 0 and 2 always do
 
 constexpr int MM_LOG_BUFFER = 65535;
 

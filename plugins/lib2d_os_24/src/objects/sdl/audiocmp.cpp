@@ -37,12 +37,13 @@ int transform(Mmachine* m, Transform f) {
   return answerString(m, f(in));
 }
 
-// The codec state of a codec value; null for NIL or a destroyed codec.
-gsm codecOf(Mmachine* m, int32_t value) { return static_cast<gsm>(zelm::pointerOf(m, value)); }
+// The codec state of a codec value; null for NIL or a destroyed codec, and, with the native's "bad
+// object" line, for a word that is no codec.
+gsm codecOf(Mmachine* m, int32_t value, const char* native) { return zelm::objectArg<gsm_state>(m, value, native); }
 
 using Encoder = std::string (*)(gsm, const std::string&, int);
-int encode(Mmachine* m, Encoder f) {
-  gsm state = codecOf(m, ww->MMpull(m));
+int encode(Mmachine* m, const char* native, Encoder f) {
+  gsm state = codecOf(m, ww->MMpull(m), native);
   std::string sound;
   if (!state || !zelm::stringArg(m, ww->MMget(m, 0), sound)) {
     ww->MMset(m, 0, NIL);
@@ -52,8 +53,8 @@ int encode(Mmachine* m, Encoder f) {
 }
 
 using Decoder = std::string (*)(gsm, const std::string&, bool&);
-int decode(Mmachine* m, Decoder f, size_t sampleBytes) {
-  gsm state = codecOf(m, ww->MMpull(m));
+int decode(Mmachine* m, const char* native, Decoder f, size_t sampleBytes) {
+  gsm state = codecOf(m, ww->MMpull(m), native);
   std::string stream;
   if (!state || !zelm::stringArg(m, ww->MMget(m, 0), stream)) {
     ww->MMset(m, 0, NIL);
@@ -140,7 +141,7 @@ int AudioGsmDestroy(Mmachine* m) {
     ww->MMset(m, 0, ITOO(0));
     return 0;
   }
-  gsm state = codecOf(m, value);
+  gsm state = codecOf(m, value, "_AudioGsmDestroy");
   if (state) {
     gsm_destroy(state);
     zelm::clearPointer(m, value);
@@ -149,10 +150,10 @@ int AudioGsmDestroy(Mmachine* m) {
   return 0;
 }
 
-int AudioGsmCrunch(Mmachine* m) { return encode(m, audio::gsmEncode8); }
-int AudioGsmDecrunch(Mmachine* m) { return decode(m, audio::gsmDecode8, 1); }
-int AudioGsmCrunch16(Mmachine* m) { return encode(m, audio::gsmEncode16); }
-int AudioGsmDecrunch16(Mmachine* m) { return decode(m, audio::gsmDecode16, 2); }
+int AudioGsmCrunch(Mmachine* m) { return encode(m, "_AudioGsmEncode", audio::gsmEncode8); }
+int AudioGsmDecrunch(Mmachine* m) { return decode(m, "_AudioGsmDecode", audio::gsmDecode8, 1); }
+int AudioGsmCrunch16(Mmachine* m) { return encode(m, "_AudioGsmEncode16", audio::gsmEncode16); }
+int AudioGsmDecrunch16(Mmachine* m) { return decode(m, "_AudioGsmDecode16", audio::gsmDecode16, 2); }
 int AudioNoiseGate8(Mmachine* m) { return noiseGate(m, audio::noiseGate8); }
 int AudioNoiseGate16(Mmachine* m) { return noiseGate(m, audio::noiseGate16); }
 int AudioNormalyse8(Mmachine* m) { return normalise(m, audio::normalise8); }

@@ -1,6 +1,10 @@
 // "AudioCmp.pkg" as scripts use it: the codec's life as a pointer block, NIL and destroyed
 // codecs, the noise level, gates changing their string in place, and the line of a cut stream.
+#include <string>
+
+#include "more_packages.h"
 #include "plugin_fixture.h"
+#include "record_refusals.h"
 
 namespace {
 
@@ -68,6 +72,20 @@ TEST_F(AudioCmpTest, NilArgumentsGiveNil) {
     ASSERT_EQ(evaluate(e), 1) << e << log->text();
     EXPECT_EQ(result(), NIL) << e;
   }
+}
+
+// The natives of a codec handed words that are none: NIL and their line. (_AudioGsmDestroy deletes
+// what its word names, if anything.)
+TEST_F(AudioCmpTest, WordsThatAreNoCodecAreRefused) {
+  std::vector<RecordNative> natives;
+  for (int i = 0; i < base_audiocmp_count; i++) {
+    const NativeDefinition& row = base_audiocmp[i];
+    if (row.type && std::string(row.type).find("GsmCodec] S") != std::string::npos) {
+      natives.push_back({row.name, reinterpret_cast<NativeFunction>(row.value), 2, 1, ""});
+    }
+  }
+  ASSERT_EQ(natives.size(), 4u);
+  expectRecordsRefused(m, *log, natives);
 }
 
 TEST_F(AudioCmpTest, PackingLevelsAndResampling) {
