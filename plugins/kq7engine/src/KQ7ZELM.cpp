@@ -23,6 +23,7 @@
 #include "KQ7ParticleNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
+#include "KQ7TerrainNatives.h"
 #include "KQ7ViewportNatives.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
@@ -40,7 +41,7 @@ namespace {
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadMaths,    ZELMloadViewport, ZELMloadLight,      ZELMloadCamera,      ZELMloadAnim, ZELMloadObject,   ZELMloadScene,
-    ZELMloadParticle, ZELMloadBone, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadLogs};
+    ZELMloadParticle, ZELMloadBone, ZELMloadEntity,   ZELMloadLineEntity, ZELMloadEnvironment, ZELMloadLighting, ZELMloadTerrain, ZELMloadLogs};
 
 std::string extraText(const char* name) {
   const char* text = static_cast<const char*>(ww->SCgetExtra(name));
