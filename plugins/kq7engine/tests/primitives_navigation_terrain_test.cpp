@@ -227,6 +227,17 @@ TEST_F(ShapesNativesTest, PointsLieOnTheFloorsNavigationMesh) {
     EXPECT_NEAR(nearest.z, 3.0f, 0.1f);
     EXPECT_TRUE(isNil("KQ7SceneGetNavigationPosition s nil"));
     EXPECT_TRUE(isNil("KQ7SceneGetNavigationRandomPositionInCircle s nil 2.0"));
+
+    // A cone's box, 2 wide, cut out of the floor by the frames after it became an obstacle.
+    ASSERT_FALSE(isNil("set o = KQ7ConeCreate s nil \"post\" 1.0 2.0 nil"));
+    ASSERT_EQ(intOf("KQ7ObjectSetNavigationType o KQ7_NAVIGATION_BOX_OBSTACLE"), 1);
+    scene->PreUpdate();
+    scene->PreUpdate();
+    EXPECT_EQ(scene->GetRecastCrowdManager()->GetObstacleCount(), 1u);
+    for (int i = 0; i < 300; i++) {
+      const Ogre::Vector3 p = pointOf("KQ7SceneGetNavigationRandomPosition s");
+      EXPECT_FALSE(std::fabs(p.x) < 1.0f && std::fabs(p.z) < 1.0f) << p;
+    }
   });
 }
 
