@@ -275,6 +275,39 @@ TEST_F(ShapesNativesTest, ConnectionsWithoutBothEndsAreLeftOutAndNilClearsThem) 
   });
 }
 
+TEST_F(ShapesNativesTest, ACharacterCrossesTheGapBetweenTwoFloorsOnAConnection) {
+  onVm([&] {
+    scene->SetFrameClock([](bool) { return 16667; });
+    // Two 8 x 8 floors, 4 m apart along x: -4 to 4 and 8 to 16.
+    ASSERT_FALSE(isNil("set o = KQ7PlaneCreate s nil \"near\" [8.0 8.0] nil nil"));
+    ASSERT_EQ(intOf("KQ7ObjectSetNavigationType o KQ7_NAVIGATION_MESH"), 1);
+    ASSERT_FALSE(isNil("set o = KQ7PlaneCreate s nil \"far\" [8.0 8.0] nil nil"));
+    ASSERT_EQ(intOf("KQ7ObjectSetPosition o [12.0 0.0 0.0]"), 1);
+    ASSERT_EQ(intOf("KQ7ObjectSetNavigationType o KQ7_NAVIGATION_MESH"), 1);
+    EXPECT_EQ(intOf("KQ7SceneSetNavigationMeshConnections s [[3.5 0.0 0.0] [8.5 0.0 0.0] 0.5 1]::nil"), 0);
+    EXPECT_EQ(intOf("KQ7SceneUpdateNavigationMesh s"), 0);
+    ASSERT_FALSE(isNil("set o = KQ7SceneNodeCreate s \"walker\""));
+    ASSERT_EQ(intOf("KQ7ObjectSetPosition o [0.0 0.0 0.0]"), 1);
+    ASSERT_EQ(intOf("KQ7ObjectSetNavigationType o KQ7_NAVIGATION_CHARACTER"), 1);
+    ASSERT_EQ(intOf("KQ7ObjectSetCharacterDestination o [12.0 0.0 0.0] 0"), 1);
+    KQ7::SNode* walker = scene->GetNode("walker");
+    auto distance = [&] {
+      const Ogre::Vector3 p = walker->GetGlobalPosition();
+      return Ogre::Vector2(p.x - 12.0f, p.z).length();
+    };
+    for (int i = 0; i < 1800 && distance() > 0.5f; i++) scene->PreUpdate();
+    EXPECT_LT(distance(), 1.0f) << walker->GetGlobalPosition();
+
+    // Without the connection the walker, back on the near floor, stays there.
+    EXPECT_EQ(intOf("KQ7SceneSetNavigationMeshConnections s nil"), 0);
+    EXPECT_EQ(intOf("KQ7SceneUpdateNavigationMesh s"), 0);
+    ASSERT_EQ(intOf("KQ7ObjectSetPosition o [0.0 0.0 0.0]"), 1);
+    ASSERT_EQ(intOf("KQ7ObjectSetCharacterDestination o [12.0 0.0 0.0] 0"), 1);
+    for (int i = 0; i < 600; i++) scene->PreUpdate();
+    EXPECT_LE(walker->GetGlobalPosition().x, 4.0f) << walker->GetGlobalPosition();
+  });
+}
+
 // A ramp along x: 0 at the left edge, the 16-bit maximum at the right one.
 std::string writeRamp(const std::string& folder, int size) {
   const std::string pgm = folder + "/ramp.pgm", png = folder + "/ramp" + std::to_string(size) + ".png";
