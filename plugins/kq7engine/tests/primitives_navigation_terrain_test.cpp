@@ -2,10 +2,12 @@
 // the terrain package's rows, primitives with their defaults and refusals, the navigation settings
 // with the values refused one by one, points on a floor's navigation mesh, and a ramp terrain with
 // the batch-size repairs. The ramp image is written as PGM and turned into a 16-bit PNG by ImageMagick.
+#include <OgreMeshSerializer.h>
 #include <OgreSubMesh.h>
 #include <OgreTerrain.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,17 @@ class ShapesNativesTest : public EngineTest {
   }
   static size_t indexCount(KQ7::SEntity* e) { return e->GetMesh()->getSubMesh(0)->indexData->indexCount; }
 
+  // How many nodes of the XML file the path selects; -1 when it cannot be read.
+  static int xmlCount(const std::string& file, const std::string& path) {
+    FILE* pipe = popen(("xmlstarlet sel -t -v 'count(" + path + ")' " + file).c_str(), "r");
+    int n = -1;
+    if (pipe) {
+      if (fscanf(pipe, "%d", &n) != 1) n = -1;
+      pclose(pipe);
+    }
+    return n;
+  }
+
   std::string parts_;
   KQ7::SWindow* window = nullptr;
   KQ7::SScene* scene = nullptr;
@@ -141,6 +154,13 @@ TEST_F(ShapesNativesTest, PrimitivesTakeTheirDefaultsAndRefusalsMakeNothing) {
     EXPECT_EQ(vertexCount(entity("ball")), vertexCount(reference));
     EXPECT_EQ(indexCount(entity("ball")), indexCount(reference));
     EXPECT_FLOAT_EQ(entity("ball")->GetMesh()->getBoundingSphereRadius(), reference->GetMesh()->getBoundingSphereRadius());
+    // OGRE's converter reads the ball's mesh as the serializer writes it: 9 x 9 vertices, two faces
+    // for each of the 8 x 9 cells between rings.
+    const std::string mesh = parts_ + "/ball.mesh", xml = mesh + ".xml";
+    Ogre::MeshSerializer().exportMesh(entity("ball")->GetMesh().get(), mesh);
+    ASSERT_EQ(std::system(("OgreXMLConverter -q " + mesh + " " + xml + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(xmlCount(xml, "//sharedgeometry/vertexbuffer/vertex"), 81);
+    EXPECT_EQ(xmlCount(xml, "//submesh/faces/face"), 144);
 
     EXPECT_TRUE(isNil("KQ7PlaneCreate s nil \"nosize\" nil nil nil"));
     EXPECT_EQ(scene->GetNode("nosize"), nullptr);
