@@ -80,6 +80,23 @@ bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out) {
   return true;
 }
 
+int32_t fieldOf(Mmachine* m, int32_t tuple, int field) {
+  return ISREF(tuple) && ww->MMsize(m, OTOP(tuple)) > field ? ww->MMfetch(m, OTOP(tuple), field) : NIL;
+}
+
+void forEachListElement(Mmachine* m, int32_t list, const char* native, const std::function<void(int32_t)>& visit) {
+  constexpr size_t kMaxListCells = size_t(1) << 20;
+  for (size_t cells = 0; ISREF(list); cells++) {
+    if (cells == kMaxListCells) {
+      ww->MMechostr(2, "%s: a list of more than %d elements is cut there\n", native, static_cast<int>(kMaxListCells));
+      return;
+    }
+    if (ww->MMsize(m, OTOP(list)) < 2) return;
+    visit(ww->MMfetch(m, OTOP(list), 0));
+    list = ww->MMfetch(m, OTOP(list), 1);
+  }
+}
+
 int32_t floatAnswer(float value) {
   if (std::isnan(value)) return NIL;
   return value == 0.0f ? ITOO(0) : FTOO(value);

@@ -49,6 +49,11 @@ bool readVector(Mmachine* m, int32_t value, Ogre::Vector3& out, bool nilAsZero =
 bool readQuaternion(Mmachine* m, int32_t value, Ogre::Quaternion& out);
 // The first `count` floats of a tuple into `out`, under the same rules as the vectors.
 bool readFloats(Mmachine* m, int32_t value, int count, float* out, bool nilAsZero = false);
+// A tuple's field, or NIL when the value is no tuple that long.
+int32_t fieldOf(Mmachine* m, int32_t tuple, int field);
+// Walks a script list ([element next] cells) and hands each element to `visit`, NIL ones included.
+// A list made circular by a script ends after a million cells, with a log line naming `native`.
+void forEachListElement(Mmachine* m, int32_t list, const char* native, const std::function<void(int32_t)>& visit);
 // A float result: 0.0 is the integer 0, NaN is NIL, anything else its bits with bit 0 cleared.
 int32_t floatAnswer(float value);
 

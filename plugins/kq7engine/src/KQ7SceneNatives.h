@@ -1,6 +1,6 @@
 // The scene package "KQ7Scene.pkg": its table (KQ7ScenePackage.cpp) and loader, called once by the
 // plugin entry among the binding loaders; the scene natives (KQ7SceneNatives.cpp) and the node,
-// entity and animation natives (KQ7SceneNodeNatives.cpp). Each leaves its result in its first
+// entity and animation natives (KQ7SceneNodeNatives.cpp), the primitives and the navigation mesh. Each leaves its result in its first
 // argument's place.
 #pragma once
 
@@ -44,5 +44,20 @@ int KQ7SceneCreateAnimationSequence(Mmachine* m);
 int KQ7SceneGetAnimation(Mmachine* m);
 int KQ7SceneGetAnimations(Mmachine* m);
 int KQ7SceneGetNumAnimations(Mmachine* m);
+
+// Primitives (KQ7ScenePrimitiveNatives.cpp).
+int KQ7PlaneCreate(Mmachine* m);
+int KQ7SphereCreate(Mmachine* m);
+int KQ7ConeCreate(Mmachine* m);
+int KQ7OctahedronCreate(Mmachine* m);
+
+// The navigation mesh (KQ7SceneNavigationNatives.cpp).
+int KQ7SceneSetNavigationMeshParams(Mmachine* m);
+int KQ7SceneGetNavigationMeshParams(Mmachine* m);
+int KQ7SceneGetNavigationRandomPosition(Mmachine* m);
+int KQ7SceneGetNavigationRandomPositionInCircle(Mmachine* m);
+int KQ7SceneGetNavigationPosition(Mmachine* m);
+int KQ7SceneUpdateNavigationMesh(Mmachine* m);
+int KQ7SceneSetNavigationMeshConnections(Mmachine* m);
 
 }  // namespace KQ7

@@ -1,5 +1,6 @@
 // The scene package "KQ7Scene.pkg": its one table of rows (the importer's flag constants, then the
-// natives of KQ7SceneNatives.cpp and KQ7SceneNodeNatives.cpp) and its loader, which binds the scene
+// natives of KQ7SceneNatives.cpp, KQ7SceneNodeNatives.cpp,
+// KQ7ScenePrimitiveNatives.cpp and KQ7SceneNavigationNatives.cpp) and its loader, which binds the scene
 // frame events first (see KQ7SceneNatives.h).
 #include "KQ7SceneEvents.h"
 #include "KQ7SceneNatives.h"
@@ -76,6 +77,23 @@ const NativeDefinition natKQ7Scene[] = {
     {"KQ7SceneGetAnimation", 2, "fun [KQ7_SCENE S] KQ7_ANIM", NATIVE_FUNCTION(KQ7SceneGetAnimation)},
     {"KQ7SceneGetAnimations", 1, "fun [KQ7_SCENE] [KQ7_ANIM r1]", NATIVE_FUNCTION(KQ7SceneGetAnimations)},
     {"KQ7SceneGetNumAnimations", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneGetNumAnimations)},
+    {"KQ7PlaneCreate", 6, "fun [KQ7_SCENE S S [F F] [I I] [F F]] KQ7_OBJECT", NATIVE_FUNCTION(KQ7PlaneCreate)},
+    {"KQ7SphereCreate", 6, "fun [KQ7_SCENE S S F I I] KQ7_OBJECT", NATIVE_FUNCTION(KQ7SphereCreate)},
+    {"KQ7ConeCreate", 6, "fun [KQ7_SCENE S S F F I] KQ7_OBJECT", NATIVE_FUNCTION(KQ7ConeCreate)},
+    {"KQ7OctahedronCreate", 6, "fun [KQ7_SCENE S S F F F] KQ7_OBJECT", NATIVE_FUNCTION(KQ7OctahedronCreate)},
+    {"KQ7SceneSetNavigationMeshParams", 10, "fun [KQ7_SCENE F F F F F F I F F] KQ7_SCENE",
+     NATIVE_FUNCTION(KQ7SceneSetNavigationMeshParams)},
+    {"KQ7SceneGetNavigationMeshParams", 1, "fun [KQ7_SCENE] [F F F F F F I F F]",
+     NATIVE_FUNCTION(KQ7SceneGetNavigationMeshParams)},
+    {"KQ7SceneGetNavigationRandomPosition", 1, "fun [KQ7_SCENE] [F F F]",
+     NATIVE_FUNCTION(KQ7SceneGetNavigationRandomPosition)},
+    {"KQ7SceneGetNavigationRandomPositionInCircle", 3, "fun [KQ7_SCENE [F F F] F] [F F F]",
+     NATIVE_FUNCTION(KQ7SceneGetNavigationRandomPositionInCircle)},
+    {"KQ7SceneGetNavigationPosition", 2, "fun [KQ7_SCENE [F F F]] [F F F]",
+     NATIVE_FUNCTION(KQ7SceneGetNavigationPosition)},
+    {"KQ7SceneUpdateNavigationMesh", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneUpdateNavigationMesh)},
+    {"KQ7SceneSetNavigationMeshConnections", 2, "fun [KQ7_SCENE [[[F F F] [F F F] F I] r1]] I",
+     NATIVE_FUNCTION(KQ7SceneSetNavigationMeshConnections)},
 };
 const size_t natKQ7SceneCount = sizeof natKQ7Scene / sizeof natKQ7Scene[0];
 

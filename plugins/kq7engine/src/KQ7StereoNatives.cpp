@@ -92,26 +92,6 @@ bool vector2Arg(Mmachine* m, int32_t value, Ogre::Vector2& out) {
   return true;
 }
 
-// Walks a script list ([element next] cells) and hands each element to `visit`, NIL ones included.
-// A list made circular by a script ends after kMaxListCells cells, with a log line.
-constexpr size_t kMaxListCells = size_t(1) << 20;
-void forEachListElement(Mmachine* m, int32_t list, const char* native, const std::function<void(int32_t)>& visit) {
-  for (size_t cells = 0; ISREF(list); cells++) {
-    if (cells == kMaxListCells) {
-      ww->MMechostr(2, "%s: a list of more than %d elements is cut there\n", native, static_cast<int>(kMaxListCells));
-      return;
-    }
-    if (ww->MMsize(m, OTOP(list)) < 2) return;
-    visit(ww->MMfetch(m, OTOP(list), 0));
-    list = ww->MMfetch(m, OTOP(list), 1);
-  }
-}
-
-// A tuple's field, or NIL when the value is no tuple that long.
-int32_t fieldOf(Mmachine* m, int32_t tuple, int field) {
-  return ISREF(tuple) && ww->MMsize(m, OTOP(tuple)) > field ? ww->MMfetch(m, OTOP(tuple), field) : NIL;
-}
-
 // One eye's distortion mesh [vertices indices] read into the stereo manager's arrays. Vertices
 // that are NIL or have no position are skipped, as are NIL texture coordinates and NIL or -1 indices.
 StereoManager::Mesh meshArg(Mmachine* m, int32_t mesh, const char* native) {

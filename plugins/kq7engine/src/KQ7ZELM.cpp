@@ -25,6 +25,7 @@
 #include "KQ7PhysicsNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
+#include "KQ7TerrainNatives.h"
 #include "KQ7ViewportNatives.h"
 #include "KQ7VmObjects.h"
 #include "KQ7Window.h"
@@ -56,6 +57,7 @@ const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadLineEntity,
     ZELMloadEnvironment,
     ZELMloadLighting,
+    ZELMloadTerrain,
     ZELMloadLogs};
 
 std::string extraText(const char* name) {

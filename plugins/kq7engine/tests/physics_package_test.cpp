@@ -16,21 +16,21 @@
 
 namespace {
 
-using KQ7::FlagRule;
+using KQ7::BodyFlagRule;
 
 struct Row {
   const char* name;
   intptr_t kind;
   const char* type;
   int value;
-  FlagRule flag;
+  BodyFlagRule flag;
 };
 
 constexpr intptr_t C = NATIVE_CONSTANT;
-constexpr FlagRule NO = FlagRule::NONE;
-constexpr FlagRule ONE = FlagRule::ONE;
-constexpr FlagRule ONE_OFF = FlagRule::ONE_NIL_OFF;
-constexpr FlagRule POS_OFF = FlagRule::POSITIVE_NIL_OFF;
+constexpr BodyFlagRule NO = BodyFlagRule::NONE;
+constexpr BodyFlagRule ONE = BodyFlagRule::ONE;
+constexpr BodyFlagRule ONE_OFF = BodyFlagRule::ONE_NIL_OFF;
+constexpr BodyFlagRule POS_OFF = BodyFlagRule::POSITIVE_NIL_OFF;
 
 const char* const SIZED = "fun [KQ7_OBJECT [F F F]] KQ7_PHYSICBODY";
 const char* const ROUND = "fun [KQ7_OBJECT F F] KQ7_PHYSICBODY";

@@ -71,6 +71,17 @@ const Row EXPECTED[] = {
     {"KQ7SceneGetAnimation", 2, "fun [KQ7_SCENE S] KQ7_ANIM", 0},
     {"KQ7SceneGetAnimations", 1, "fun [KQ7_SCENE] [KQ7_ANIM r1]", 0},
     {"KQ7SceneGetNumAnimations", 1, "fun [KQ7_SCENE] I", 0},
+    {"KQ7PlaneCreate", 6, "fun [KQ7_SCENE S S [F F] [I I] [F F]] KQ7_OBJECT", 0},
+    {"KQ7SphereCreate", 6, "fun [KQ7_SCENE S S F I I] KQ7_OBJECT", 0},
+    {"KQ7ConeCreate", 6, "fun [KQ7_SCENE S S F F I] KQ7_OBJECT", 0},
+    {"KQ7OctahedronCreate", 6, "fun [KQ7_SCENE S S F F F] KQ7_OBJECT", 0},
+    {"KQ7SceneSetNavigationMeshParams", 10, "fun [KQ7_SCENE F F F F F F I F F] KQ7_SCENE", 0},
+    {"KQ7SceneGetNavigationMeshParams", 1, "fun [KQ7_SCENE] [F F F F F F I F F]", 0},
+    {"KQ7SceneGetNavigationRandomPosition", 1, "fun [KQ7_SCENE] [F F F]", 0},
+    {"KQ7SceneGetNavigationRandomPositionInCircle", 3, "fun [KQ7_SCENE [F F F] F] [F F F]", 0},
+    {"KQ7SceneGetNavigationPosition", 2, "fun [KQ7_SCENE [F F F]] [F F F]", 0},
+    {"KQ7SceneUpdateNavigationMesh", 1, "fun [KQ7_SCENE] I", 0},
+    {"KQ7SceneSetNavigationMeshConnections", 2, "fun [KQ7_SCENE [[[F F F] [F F F] F I] r1]] I", 0},
 };
 
 TEST(ScenePackageTableTest, TheRowsAreTheConstantsThenTheNatives) {

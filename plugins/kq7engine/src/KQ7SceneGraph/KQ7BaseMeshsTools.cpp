@@ -70,6 +70,10 @@ Ogre::MeshPtr buildMesh(const std::string& name, const std::string& group, const
     mesh->_setBoundingSphereRadius(radius);
     mesh->load();
   } catch (...) {
+    // Only unloading frees a mesh's parts, and this one was never loaded.
+    while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
+    delete mesh->sharedVertexData;
+    mesh->sharedVertexData = nullptr;
     Ogre::MeshManager::getSingleton().remove(mesh);
     throw;
   }
