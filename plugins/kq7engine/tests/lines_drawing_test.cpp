@@ -1,6 +1,8 @@
 // Line entities drawn through an orthographic camera of one world unit a pixel: a polyline in its
-// colour, the gap of a dashed line, a line behind a quad hidden by it unless drawn without depth.
+// colour, the gap of a dashed line, a line behind a quad hidden by it unless drawn without depth;
+// probed pixel by pixel and against the same picture drawn by ImageMagick.
 #include <array>
+#include <cstdlib>
 
 #include "KQ7LineEntity.h"
 #include "KQ7Scene.h"
@@ -91,6 +93,18 @@ TEST_F(LinesDrawingTest, PolylinesDashesAndDepth) {
     for (const auto& probe : probes) {
       EXPECT_TRUE(pixelIs(pixelAt(window, probe.column, probe.row), probe.colour)) << probe.what;
     }
+    // The same lines in pixels, in the order they cover each other: the quad over the blue line,
+    // the green one over the quad.
+    const std::string picture = ::testing::TempDir() + "m05_lines.png";
+    const std::string reference = ::testing::TempDir() + "m05_lines.reference.png";
+    window->WriteContentsToFile(picture);
+    const std::string command =
+        "convert -size 128x128 xc:black +antialias -fill none -stroke blue -draw 'line 3,99 124,99' "
+        "-fill white -stroke none -draw 'rectangle 14,89 53,127' -fill none -stroke lime -draw 'line 3,114 124,114' "
+        "-stroke red -draw 'polyline 23,43 104,43 104,74' -stroke white -draw 'line 13,64 53,64' "
+        "-draw 'line 74,64 114,64' '" + reference + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(framesMatch(picture, reference, FrameTolerance{2.0, 0.5}));
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteScene(scene);
     root().DeleteRenderWindow(window);

@@ -1,0 +1,179 @@
+// Two frame benchmarks of the scene's effect objects, each against plain OGRE in the same run, in one
+// window of the engine's test arrangement (the plain side on the engine's root, drawn with the same
+// generated programs): a script replacing the 10,000 points of a line entity every frame from its
+// scene's pre-render callback through KQ7LineEntitySetPoints, against a manual object rebuilt with
+// the same line list every frame; and 20 particle systems of one template, engine nodes against
+// plain OGRE systems, both at a fixed frame time and in their steady state. Prints the medians and
+// the ratios (targets: lines within 1.5 of plain, particles within 1.1).
+// Run: bench/line_particle_frames/line_particle_frames [--smoke] (on a display: tests/display/with_display.sh)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "KQ7Camera.h"
+#include "KQ7ParticleSystem.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "OgreBridge.h"
+#include "engine_fixture.h"
+#include "frame_timing.h"
+
+namespace {
+
+constexpr int POINTS = 10000;
+constexpr int SYSTEMS = 20;
+constexpr float FRAME_TIME = 1.0f / 60;
+const char* const TEMPLATE = "Bench/Fountain";
+
+// The polyline the script builds: a zigzag across the view, as the script's makePoints does.
+Ogre::Vector3 point(int i) { return Ogre::Vector3(i * 0.0001f - 0.5f, (i % 2 == 0) ? 0.3f : -0.3f, 0); }
+
+// A point emitter of a fixed rate straight up, no randomness; a second of life, so that a hundred
+// particles live in each system from the first second on.
+void makeTemplate() {
+  Ogre::ParticleSystemManager& manager = Ogre::ParticleSystemManager::getSingleton();
+  if (manager.getTemplate(TEMPLATE)) return;
+  Ogre::ParticleSystem* system = manager.createTemplate(TEMPLATE, Ogre::RGN_DEFAULT);
+  system->setParticleQuota(200);
+  system->setDefaultDimensions(0.05f, 0.05f);
+  system->setMaterialName("BaseWhiteNoLighting", Ogre::RGN_AUTODETECT);
+  Ogre::ParticleEmitter* emitter = system->addEmitter("Point");
+  emitter->setEmissionRate(100);
+  emitter->setAngle(Ogre::Radian(0));
+  emitter->setDirection(Ogre::Vector3::UNIT_Y);
+  emitter->setParticleVelocity(1);
+  emitter->setTimeToLive(1);
+}
+
+Ogre::Vector3 systemPosition(int i) { return Ogre::Vector3((i % 5) * 0.4f - 0.8f, (i / 5) * 0.4f - 1.0f, 0); }
+
+class Bench : public EngineTest {
+ public:
+  explicit Bench(const FrameCounts& counts) : counts_(counts) {}
+  void run() {
+    SetUp();
+    if (!HasFatalFailure()) TestBody();
+    TearDown();
+  }
+
+ protected:
+  void TestBody() override { onVm([&] { measure(); }); }
+
+ private:
+  // A plain scene manager with a camera 5 units in front of the origin, shown in the whole window.
+  Ogre::SceneManager* plainScene(Ogre::RenderWindow& target) {
+    Ogre::SceneManager* manager = root().GetOgreRootPointer()->createSceneManager(OgreBridge::OctreeSceneManagerType());
+    Ogre::Camera* camera = manager->createCamera("plainEye");
+    camera->setNearClipDistance(0.1f);
+    camera->setAutoAspectRatio(true);
+    manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
+    Ogre::Viewport* viewport = target.addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    // The engine's resolver gives the plain scene's materials their generated programs.
+    viewport->setMaterialScheme(OgreBridge::ShaderGeneratorScheme());
+    return manager;
+  }
+  void endPlainScene(Ogre::RenderWindow& target, Ogre::SceneManager* manager) {
+    target.removeAllViewports();
+    root().GetOgreRootPointer()->destroySceneManager(manager);
+  }
+
+  double plainLines(Ogre::RenderWindow& target) {
+    Ogre::Root& ogre = *root().GetOgreRootPointer();
+    Ogre::SceneManager* manager = plainScene(target);
+    Ogre::ManualObject* lines = manager->createManualObject("lines");
+    manager->getRootSceneNode()->attachObject(lines);
+    std::vector<Ogre::Vector3> points;
+    for (int i = 0; i < POINTS; i++) points.push_back(point(i));
+    const double ms = medianFrameMs(counts_, [&] {
+      lines->clear();
+      lines->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_LINE_LIST, Ogre::RGN_AUTODETECT);
+      for (size_t i = 1; i < points.size(); i++) {
+        lines->position(points[i - 1]);
+        lines->position(points[i]);
+      }
+      lines->end();
+      ogre.renderOneFrame();
+    });
+    endPlainScene(target, manager);
+    return ms;
+  }
+
+  double plainParticles(Ogre::RenderWindow& target) {
+    Ogre::Root& ogre = *root().GetOgreRootPointer();
+    Ogre::SceneManager* manager = plainScene(target);
+    for (int i = 0; i < SYSTEMS; i++) {
+      Ogre::ParticleSystem* system = manager->createParticleSystem("plain" + std::to_string(i), TEMPLATE);
+      manager->getRootSceneNode()->createChildSceneNode(systemPosition(i))->attachObject(system);
+      system->fastForward(2);
+    }
+    const double ms = medianFrameMs(counts_, [&] { ogre.renderOneFrame(); });
+    endPlainScene(target, manager);
+    return ms;
+  }
+
+  void measure() {
+    KQ7::SWindow* window = makeRenderWindow(640, 480);
+    ASSERT_NE(window, nullptr);
+    Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
+    makeTemplate();
+    // The particles of both sides advance by the same time every frame.
+    Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
+    const double plainLinesMs = plainLines(target);
+    const double plainParticlesMs = plainParticles(target);
+
+    ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof line = KQ7_OBJECT;;\n"
+                      "typeof pts = [[F F F] r1];;\n"
+                      "fun zig(i) = if (mod i 2) == 0 then 0.3 else 0.0 -. 0.3;;\n"
+                      "fun makePoints(n) = let n - 1 -> i in (while i >= 0 do\n"
+                      "  let zig i -> y in let ((itof i) *. 0.0001) -. 0.5 -> x in\n"
+                      "  (set pts = [x y 0.0] :: pts; set i = i - 1); 0);;\n"
+                      "fun prepare() = set chn = _openchannel nil nil nil; set s = KQ7SceneCreate chn \"bench\";\n"
+                      "  makePoints " + std::to_string(POINTS) + "; set line = KQ7LineEntityCreate s \"line\" pts 0; 0;;\n"
+                      "fun step(scene, u, elapsed) = KQ7LineEntitySetPoints line pts; 0;;\n"
+                      "fun redrawEveryFrame() = KQ7CbScenePreRender s @step 0; 0;;\n"),
+              0)
+        << log->text();
+    ASSERT_EQ(evaluate("prepare"), 1) << log->text();
+    KQ7::SScene* scene = root().GetScene("bench");
+    ASSERT_NE(scene, nullptr);
+    KQ7::SCamera* camera = scene->CreateCamera("BenchEngineCamera");
+    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    ASSERT_EQ(evaluate("redrawEveryFrame"), 1) << log->text();
+    const double linesMs = medianFrameMs(counts_, [&] { root().Update(); });
+    ASSERT_EQ(evaluate("KQ7LineEntityGetNumberOfPoints line"), 1);
+    ASSERT_EQ(result(), ITOO(POINTS)) << "the script's list did not reach the line";
+    ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
+    ASSERT_EQ(evaluate("KQ7LineEntityClearPoints line"), 1);
+
+    for (int i = 0; i < SYSTEMS; i++) {
+      KQ7::SParticleSystem* system = scene->CreateParticleSystem("p" + std::to_string(i), TEMPLATE);
+      system->SetPosition(systemPosition(i));
+      system->GetOgreParticleSystem()->fastForward(2);
+    }
+    const double particlesMs = medianFrameMs(counts_, [&] { root().Update(); });
+    Ogre::ControllerManager::getSingleton().setFrameDelay(0);
+
+    std::printf("%-48s %10s %8s\n", "frame", "ms/frame", "/plain");
+    std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: manual object of 10,000 points", plainLinesMs, 1.0);
+    std::printf("%-48s %10.3f %8.2f\n", "script: KQ7LineEntitySetPoints, 10,000 points", linesMs,
+                linesMs / plainLinesMs);
+    std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: 20 particle systems", plainParticlesMs, 1.0);
+    std::printf("%-48s %10.3f %8.2f\n", "engine: 20 particle system nodes", particlesMs, particlesMs / plainParticlesMs);
+    window->DeleteViewport(viewport);
+    evaluate("_killchannel chn");
+    root().DeleteRenderWindow(window);
+  }
+
+  FrameCounts counts_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench bench(parseCounts(argc, argv));
+  bench.run();
+  return testing::Test::HasFailure() ? 1 : 0;
+}

@@ -1,0 +1,141 @@
+// Particle systems as drawn, frame by frame at a fixed frame time, from a template read out of a
+// particle script the scene parses: the live count grows by rate times frame time, twice as fast at
+// speed 2; paused, two frames are the same picture; disabled, no particle comes and the live ones
+// move on.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "KQ7ParticleSystem.h"
+#include "KQ7Resource.h"
+#include "KQ7Scene.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const char* const GROUP = "ParticleFrames";
+const int SIZE = 128;
+// A quarter of a second a frame: two particles a frame from an emitter of eight a second.
+const float FRAME_TIME = 0.25f;
+const float RATE = 8;
+const float VELOCITY = 6;
+
+class ParticleFramesTest : public EngineTest {
+ protected:
+  KQ7::SScene* scene = nullptr;
+  KQ7::SWindow* window = nullptr;
+  KQ7::SParticleSystem* particles = nullptr;
+  std::string folder;
+  int pictures = 0;
+  void SetUp() override {
+    EngineTest::SetUp();
+    folder = ::testing::TempDir() + "particle_frames";
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
+    // OGRE looks the template's material up in the template's own group: it sits beside the script.
+    std::ofstream(folder + "/dot.material")
+        << "material ParticleFrames/Dot\n{\n  technique\n  {\n    pass\n    {\n      lighting off\n    }\n  }\n}\n";
+    // Straight up from one point, at a fixed rate, living far longer than the test; under a name
+    // OGRE does not parse by itself when the group is initialised.
+    std::ofstream(folder + "/fountain.txt")
+        << "particle_system ParticleFrames/Fountain\n{\n  material ParticleFrames/Dot\n  particle_width 4\n"
+        << "  particle_height 4\n  quota 200\n  billboard_type point\n  emitter Point\n  {\n"
+        << "    emission_rate " << RATE << "\n    angle 0\n    direction 0 1 0\n    velocity " << VELOCITY << "\n"
+        << "    time_to_live 1000\n    position 0 -60 0\n  }\n}\n";
+    onVm([&] {
+      window = makeRenderWindow(SIZE, SIZE);
+      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+      groups.addResourceLocation(folder, "FileSystem", GROUP);
+      groups.initialiseResourceGroup(GROUP);
+      scene = root().CreateScene("sparks");
+      ASSERT_TRUE(scene->ParseResourceScript(GROUP, "fountain.txt", KQ7::SResource::RESOURCE_PARTICLE_SYSTEM));
+      Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+      Ogre::Camera* camera = manager->createCamera("eye");
+      camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+      camera->setOrthoWindow(SIZE, SIZE);
+      camera->setNearClipDistance(1);
+      camera->setFarClipDistance(100);
+      KQ7::SNode* eye = scene->CreateNode("eyeNode");
+      eye->GetOgreSceneNodePointer()->attachObject(camera);
+      eye->SetPosition(Ogre::Vector3(0, 0, 20));
+      Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+      viewport->setBackgroundColour(Ogre::ColourValue::Black);
+      // OGRE's particles take the frame time of its controllers, not the scene's clock.
+      Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
+      particles = scene->CreateParticleSystem("fountain", "ParticleFrames/Fountain");
+      // The frame the system is made in starts its clock: it emits from the next one on.
+      frames(1);
+      EXPECT_EQ(live(), 0u);
+    });
+  }
+  void TearDown() override {
+    onVm([&] {
+      Ogre::ControllerManager::getSingleton().setFrameDelay(0);
+      window->GetOgreRenderWindowPointer()->removeAllViewports();
+      root().DeleteScene(scene);
+      root().DeleteRenderWindow(window);
+      Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(GROUP);
+    });
+    EngineTest::TearDown();
+    std::system(("rm -rf '" + folder + "'").c_str());
+  }
+  size_t live() const { return particles->GetOgreParticleSystem()->getNumParticles(); }
+  void frames(int n) {
+    for (int i = 0; i < n; i++) root().Update();
+  }
+  // The highest particle's height.
+  float top() const {
+    Ogre::ParticleSystem* system = particles->GetOgreParticleSystem();
+    float highest = -1e9f;
+    for (size_t i = 0; i < system->getNumParticles(); i++) highest = std::max(highest, system->getParticle(i)->mPosition.y);
+    return highest;
+  }
+  // A new picture of the window.
+  std::string picture() {
+    const std::string file = ::testing::TempDir() + "m05_particles_" + std::to_string(pictures++) + ".png";
+    window->WriteContentsToFile(file);
+    return file;
+  }
+};
+
+TEST_F(ParticleFramesTest, TheCountGrowsByRateTimesFrameTimeAndTwiceAsFastAtSpeedTwo) {
+  onVm([&] {
+    EXPECT_EQ(particles->GetParticleTemplateName(), "ParticleFrames/Fountain");
+    frames(4);
+    EXPECT_EQ(live(), static_cast<size_t>(RATE * 4 * FRAME_TIME));
+    particles->SetSpeed(2);
+    frames(3);
+    EXPECT_EQ(live(), static_cast<size_t>(RATE * 4 * FRAME_TIME + 2 * RATE * 3 * FRAME_TIME));
+    particles->ClearParticles();
+    EXPECT_EQ(live(), 0u);
+  });
+}
+
+TEST_F(ParticleFramesTest, PausedTwoFramesAreTheSamePictureAndDisabledTheParticlesMoveOn) {
+  onVm([&] {
+    frames(6);
+    const size_t before = live();
+    ASSERT_EQ(before, static_cast<size_t>(RATE * 6 * FRAME_TIME));
+    particles->SetPaused(true);
+    frames(1);
+    const std::string first = picture();
+    EXPECT_GT(pixelAt(window, 64, 120)[0], 200) << "no particle drawn above the emitter";
+    frames(1);
+    EXPECT_TRUE(framesMatch(picture(), first, FrameTolerance{0, 0}));
+    EXPECT_EQ(live(), before);
+
+    particles->SetPaused(false);
+    particles->SetEnable(false);
+    frames(1);
+    const std::string moving = picture();
+    const float height = top();
+    frames(1);
+    EXPECT_EQ(live(), before);
+    EXPECT_NEAR(top() - height, VELOCITY * FRAME_TIME, 1e-3f);
+    // Something was drawn and it moved: the two pictures differ.
+    const std::string next = picture();
+    EXPECT_FALSE(framesMatch(next, moving, FrameTolerance{0, 0}));
+    EXPECT_FALSE(framesMatch(next, first, FrameTolerance{0, 0})) << "the picture is the same as the paused one";
+  });
+}
+
+}  // namespace
