@@ -1,5 +1,6 @@
 // The scene package "KQ7Scene.pkg": its one table of rows (the importer's flag constants, then the
-// natives of KQ7SceneNatives.cpp and KQ7SceneNodeNatives.cpp) and its loader, which binds the scene
+// natives of KQ7SceneNatives.cpp, KQ7SceneNodeNatives.cpp, KQ7SceneSkyNatives.cpp and
+// KQ7SceneResourceNatives.cpp) and its loader, which binds the scene
 // frame events first (see KQ7SceneNatives.h).
 #include "KQ7SceneEvents.h"
 #include "KQ7SceneNatives.h"
@@ -76,6 +77,42 @@ const NativeDefinition natKQ7Scene[] = {
     {"KQ7SceneGetAnimation", 2, "fun [KQ7_SCENE S] KQ7_ANIM", NATIVE_FUNCTION(KQ7SceneGetAnimation)},
     {"KQ7SceneGetAnimations", 1, "fun [KQ7_SCENE] [KQ7_ANIM r1]", NATIVE_FUNCTION(KQ7SceneGetAnimations)},
     {"KQ7SceneGetNumAnimations", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneGetNumAnimations)},
+    {"KQ7SceneSetSkyBox", 7, "fun [KQ7_SCENE KQ7_MATERIAL F [F F F F] S I I] I", NATIVE_FUNCTION(KQ7SceneSetSkyBox)},
+    {"KQ7SceneSetSkyBoxEnable", 2, "fun [KQ7_SCENE I] I", NATIVE_FUNCTION(KQ7SceneSetSkyBoxEnable)},
+    {"KQ7SceneGetSkyBoxParameters", 1, "fun [KQ7_SCENE] [KQ7_MATERIAL F [F F F F] I I]",
+     NATIVE_FUNCTION(KQ7SceneGetSkyBoxParameters)},
+    {"KQ7SceneSetSkyDome", 12, "fun [KQ7_SCENE KQ7_MATERIAL F [F F F F] F F I I I S I I] I",
+     NATIVE_FUNCTION(KQ7SceneSetSkyDome)},
+    {"KQ7SceneSetSkyDomeEnable", 2, "fun [KQ7_SCENE I] I", NATIVE_FUNCTION(KQ7SceneSetSkyDomeEnable)},
+    {"KQ7SceneGetSkyDomeParameters", 1, "fun [KQ7_SCENE] [KQ7_MATERIAL F F F I I I [F F F F] I I]",
+     NATIVE_FUNCTION(KQ7SceneGetSkyDomeParameters)},
+    {"KQ7SceneSetSkyPlane", 12, "fun [KQ7_SCENE KQ7_MATERIAL F [F F F] F F F I I S I I] I",
+     NATIVE_FUNCTION(KQ7SceneSetSkyPlane)},
+    {"KQ7SceneSetSkyPlaneEnable", 2, "fun [KQ7_SCENE I] I", NATIVE_FUNCTION(KQ7SceneSetSkyPlaneEnable)},
+    {"KQ7SceneGetSkyPlaneParameters", 1, "fun [KQ7_SCENE] [KQ7_MATERIAL F F F I I F [F F F] I I]",
+     NATIVE_FUNCTION(KQ7SceneGetSkyPlaneParameters)},
+    {"KQ7SceneSetFog", 6, "fun [KQ7_SCENE I I F F F] I", NATIVE_FUNCTION(KQ7SceneSetFog)},
+    {"KQ7SceneGetFogMode", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneGetFogMode)},
+    {"KQ7SceneGetFogColor", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneGetFogColor)},
+    {"KQ7SceneGetFogDensity", 1, "fun [KQ7_SCENE] F", NATIVE_FUNCTION(KQ7SceneGetFogDensity)},
+    {"KQ7SceneGetFogStart", 1, "fun [KQ7_SCENE] F", NATIVE_FUNCTION(KQ7SceneGetFogStart)},
+    {"KQ7SceneGetFogEnd", 1, "fun [KQ7_SCENE] F", NATIVE_FUNCTION(KQ7SceneGetFogEnd)},
+    {"KQ7SceneSetAmbientLight", 2, "fun [KQ7_SCENE I] I", NATIVE_FUNCTION(KQ7SceneSetAmbientLight)},
+    {"KQ7SceneGetAmbientLight", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneGetAmbientLight)},
+    {"KQ7SceneGetMaterial", 3, "fun [KQ7_SCENE S S] KQ7_MATERIAL", NATIVE_FUNCTION(KQ7SceneGetMaterial)},
+    {"KQ7SceneGetTexture", 3, "fun [KQ7_SCENE S S] KQ7_TEXTURE", NATIVE_FUNCTION(KQ7SceneGetTexture)},
+    {"KQ7SceneLoadResource", 4, "fun [KQ7_SCENE S P I] I", NATIVE_FUNCTION(KQ7SceneLoadResource)},
+    {"KQ7SceneLoadResourceMaterial", 3, "fun [KQ7_SCENE S S] I", NATIVE_FUNCTION(KQ7SceneLoadResourceMaterial)},
+    {"KQ7SceneUnloadResource", 3, "fun [KQ7_SCENE S I] I", NATIVE_FUNCTION(KQ7SceneUnloadResource)},
+    {"KQ7SceneParseMaterialsFromGroup", 2, "fun [KQ7_SCENE S] [KQ7_MATERIAL r1]",
+     NATIVE_FUNCTION(KQ7SceneParseMaterialsFromGroup)},
+    {"KQ7SceneParseCompositorsFromGroup", 2, "fun [KQ7_SCENE S] [S r1]",
+     NATIVE_FUNCTION(KQ7SceneParseCompositorsFromGroup)},
+    {"KQ7SceneParseParticleSystemsFromGroup", 2, "fun [KQ7_SCENE S] [S r1]",
+     NATIVE_FUNCTION(KQ7SceneParseParticleSystemsFromGroup)},
+    {"KQ7SceneParseSchemeFromGroup", 2, "fun [KQ7_SCENE S] [S r1]", NATIVE_FUNCTION(KQ7SceneParseSchemeFromGroup)},
+    {"KQ7SceneSetMaterialsPointSize", 2, "fun [KQ7_SCENE F] KQ7_SCENE", NATIVE_FUNCTION(KQ7SceneSetMaterialsPointSize)},
+    {"KQ7SceneSetDefaultIBL", 2, "fun [KQ7_SCENE P] I", NATIVE_FUNCTION(KQ7SceneSetDefaultIBL)},
 };
 const size_t natKQ7SceneCount = sizeof natKQ7Scene / sizeof natKQ7Scene[0];
 

@@ -22,6 +22,7 @@
 #include "KQ7ObjectNatives.h"
 #include "KQ7ObjectTypes.h"
 #include "KQ7ParticleNatives.h"
+#include "KQ7ResourceNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7ViewportNatives.h"
@@ -41,6 +42,7 @@ namespace {
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadMaths,
+    ZELMloadResources,
     ZELMloadViewport,
     ZELMloadLight,
     ZELMloadCamera,
