@@ -31,13 +31,14 @@ const char* copyPrefix(Sky kind) {
   return kind == Sky::Box ? BOX_COPY : kind == Sky::Dome ? DOME_COPY : PLANE_COPY;
 }
 
-// An older copy goes from every group, so that the next clone may take its name again.
+// An older copy goes from the material manager, so that the next clone may take its name again;
+// a copy already gone (a switch removed it) is left alone, since OGRE refuses unknown names.
 void removeCopy(const Ogre::MaterialPtr& copy) {
   if (!copy) return;
   Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-  const std::string name = copy->getName();
-  materials.remove(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
-  materials.unload(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+  const Ogre::ResourcePtr held =
+      materials.getResourceByName(copy->getName(), Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+  if (held) materials.remove(held);
 }
 
 std::string copyName(SScene* scene, Sky kind, const Ogre::MaterialPtr& source) {
@@ -183,14 +184,14 @@ int KQ7SceneSetSkyPlane(Mmachine* m) {
   if (!readSkyCall(m, 12, "material==NULL\n", call)) return leaveResult(m, 12, NIL);
   if (!call.material) return leaveResult(m, 12, ITOO(1));
   Ogre::Plane plane(Ogre::Vector3::ZERO, 0);
-  plane.d = readFloat(ww->MMget(m, 10));
-  const int32_t normal = ww->MMget(m, 9);
+  plane.d = readFloat(ww->MMget(m, 9));
+  const int32_t normal = ww->MMget(m, 8);
   if (normal != NIL) readVector(m, normal, plane.normal, true);
-  const float scale = readFloat(ww->MMget(m, 8));
-  const float tiling = readFloat(ww->MMget(m, 7));
-  const float bow = readFloat(ww->MMget(m, 6));
+  const float scale = readFloat(ww->MMget(m, 7));
+  const float tiling = readFloat(ww->MMget(m, 6));
+  const float bow = readFloat(ww->MMget(m, 5));
   int xSegments = 0, ySegments = 0;
-  if (!segmentsArg(ww->MMget(m, 5), xSegments) || !segmentsArg(ww->MMget(m, 4), ySegments)) {
+  if (!segmentsArg(ww->MMget(m, 4), xSegments) || !segmentsArg(ww->MMget(m, 3), ySegments)) {
     return leaveResult(m, 12, NIL);
   }
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
