@@ -1,7 +1,8 @@
 # The engine's archives of this build beside the case's program, the unit square of testdata/meshes
 # (a hard link: the engine's archive refuses links out of a partition), a zip made by zip(1) holding
 # a material script and its texture (the loose files go, so only the zip can give them), the same zip
-# under two other names, an image for the lighting texture, and a loose script of two materials, a compositor and a particle template.
+# under two other names, an image for the lighting texture, loose scripts of materials (one broken),
+# compositors and particle templates.
 redist="$(cd ../../../../../tree/ogre_redist && pwd)"
 ln -s "$redist" ogre_redist
 ln ../../meshes/quad.mesh quad.mesh 2>/dev/null || cp ../../meshes/quad.mesh quad.mesh
@@ -57,3 +58,35 @@ MATERIAL
 mkdir -p sub
 cp room.material sub/again.material
 printf 'material Broken\n{\n  technique\n  {\n    pass\n    {\n      ambient 1 2 3\n' > broken.material
+cat > room.compositor <<'SCRIPT'
+compositor Zeta
+{
+  technique
+  {
+    target_output
+    {
+      input previous
+    }
+  }
+}
+compositor Alpha
+{
+  technique
+  {
+    target_output
+    {
+      input previous
+    }
+  }
+}
+SCRIPT
+cat > room.particle <<'SCRIPT'
+particle_system Sparks
+{
+  quota 10
+}
+particle_system Embers
+{
+  quota 10
+}
+SCRIPT
