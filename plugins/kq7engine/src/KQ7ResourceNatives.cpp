@@ -9,7 +9,6 @@
 #include <OgreTextureManager.h>
 #include <RTShaderSystem/OgreShaderGenerator.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,19 +64,6 @@ bool groupRefused(SScene* scene, const std::string& full) {
 bool locationGroupArg(Mmachine* m, int32_t value, std::string& group) {
   group = "General";
   return value == NIL || textArg(m, value, group);
-}
-
-// A directory that stays inside each partition it is appended to.
-bool confinedDirectory(const std::string& directory) {
-  if (directory.empty()) return true;
-  if (directory[0] == '/' || directory.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= directory.size()) {
-    const size_t end = std::min(directory.find('/', start), directory.size());
-    if (directory.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 void deleteGroupContents(Mmachine* m, SScene* scene, const std::string& full) {
@@ -248,7 +234,7 @@ int KQ7AddResourceLocationDirectory(Mmachine* m) {
   if (!textArg(m, ww->MMget(m, 0), directory) || !locationGroupArg(m, ww->MMget(m, 1), group)) {
     return leaveResult(m, 2, NIL);
   }
-  if (!confinedDirectory(directory)) {
+  if (!staysInPartition(directory)) {
     ww->MMechostr(16, EXCEPTION_LINE, ("the directory " + directory + " leaves its partition").c_str());
     return leaveResult(m, 2, NIL);
   }

@@ -112,12 +112,20 @@ int KQ7SceneLoadResourceMaterial(Mmachine* m) {
   }
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (!staysInPartition(directory)) {
+    ww->MMechostr(16, EXCEPTION_LINE, ("the directory " + directory + " leaves its partition").c_str());
+    return leaveResult(m, 3, NIL);
+  }
+  // The directory is read in every partition, as the machine's files are found.
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceLocationExists(directory, group)) {
-      groups.addResourceLocation(directory, "ZelmFileSystem", group, false, true);
+    for (const std::string& root : partitionRoots()) {
+      if (!groups.resourceLocationExists(root + directory, group)) {
+        groups.addResourceLocation(root + directory, "ZelmFileSystem", group, false, true);
+      }
     }
-    Ogre::DataStreamPtr stream = groups.openResource(path, group, nullptr, true);
+    // The location serves the directory's files under their own names.
+    Ogre::DataStreamPtr stream = groups.openResource(path.substr(directory.size()), group, nullptr, false);
     if (!stream) stream = groups.openResource(path, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     Ogre::MaterialManager::getSingleton().parseScript(stream, group);
   });
