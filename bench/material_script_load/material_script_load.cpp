@@ -2,13 +2,16 @@
 // what KQ7SceneLoadResource calls: the previous definitions of the file unloaded, the script parsed
 // and every new material wrapped with its techniques bound) against plain OGRE parsing the same file
 // (MaterialManager::parseScript, then the group's materials removed for the next round), in the same
-// run. The script is written into a temporary folder. Prints both medians and the ratio.
-// Run: build/bench/material_script_load/material_script_load [--smoke]
+// run. The script is written into a temporary folder. Prints both medians and the ratio. With
+// --side engine, plain or none only that side runs (none: the set-up alone), three rounds, so that
+// bench/run can count each side's instructions under cachegrind less those of the set-up.
+// Run: build/bench/material_script_load/material_script_load [--smoke] [--side engine|plain|none]
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "KQ7MainThread.h"
@@ -64,7 +67,11 @@ void writeScript(const std::string& path) {
 
 int main(int argc, char** argv) {
   const bool smoke = parseCounts(argc, argv).frames < 300;
-  const int rounds = smoke ? 1 : 15;
+  std::string side;
+  for (int i = 1; i + 1 < argc; i++) {
+    if (!strcmp(argv[i], "--side")) side = argv[i + 1];
+  }
+  const int rounds = !side.empty() ? 3 : smoke ? 1 : 15;
   char pattern[] = "/tmp/material_script_load_XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;
@@ -98,12 +105,19 @@ int main(int argc, char** argv) {
       materials.parseScript(stream, PLAIN_GROUP);
       for (int i = 0; i < MATERIALS; i++) materials.remove(materialName(i), PLAIN_GROUP);
     };
-    // The two sides take turns, so that neither gets the machine's quieter half.
-    for (int turn = 0; turn < 2; turn++) {
-      const double e = medianRoundMs(rounds, engineRound);
-      const double p = medianRoundMs(rounds, plainRound);
-      engineMs = turn == 0 ? e : (engineMs + e) / 2;
-      plainMs = turn == 0 ? p : (plainMs + p) / 2;
+    if (side.empty()) {
+      // The two sides take turns, so that neither gets the machine's quieter half.
+      for (int turn = 0; turn < 2; turn++) {
+        const double e = medianRoundMs(rounds, engineRound);
+        const double p = medianRoundMs(rounds, plainRound);
+        engineMs = turn == 0 ? e : (engineMs + e) / 2;
+        plainMs = turn == 0 ? p : (plainMs + p) / 2;
+      }
+    } else {
+      for (int i = 0; i < rounds; i++) {
+        if (side == "engine") engineRound();
+        if (side == "plain") plainRound();
+      }
     }
     if (KQ7::SScene::MaterialMap* held = scene->GetMaterials(sceneGroup)) wrapped = held->size();
     root.DeleteScene(scene);
@@ -116,6 +130,7 @@ int main(int argc, char** argv) {
   SDL_DestroyWindow(sdl);
   SDL_Quit();
   std::system(("rm -rf '" + folder + "'").c_str());
+  if (!side.empty()) return side == "engine" && wrapped < static_cast<size_t>(MATERIALS) ? 1 : 0;
   if (engineMs < 0 || plainMs <= 0 || wrapped < static_cast<size_t>(MATERIALS)) {
     fprintf(stderr, "a run failed: engine %.3f, plain %.3f, %zu materials wrapped\n", engineMs, plainMs, wrapped);
     return 1;
