@@ -33,21 +33,28 @@ const char* copyPrefix(Sky kind) {
 
 // An older copy goes from the material manager, so that the next clone may take its name again;
 // a copy already gone (a switch removed it) is left alone, since OGRE refuses unknown names.
-void removeCopy(const Ogre::MaterialPtr& copy) {
-  if (!copy) return;
+void removeCopyNamed(const std::string& name) {
   Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
   const Ogre::ResourcePtr held =
-      materials.getResourceByName(copy->getName(), Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+      materials.getResourceByName(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
   if (held) materials.remove(held);
+}
+
+void removeCopy(const Ogre::MaterialPtr& copy) {
+  if (copy) removeCopyNamed(copy->getName());
 }
 
 std::string copyName(SScene* scene, Sky kind, const Ogre::MaterialPtr& source) {
   return scene->GetName() + copyPrefix(kind) + source->getName();
 }
 
+// The copy left by a deleted scene of the same name goes too: nothing else would ever free it, and
+// it would refuse the clone.
 Ogre::MaterialPtr makeCopy(SScene* scene, Sky kind, const Ogre::MaterialPtr& source) {
   removeCopy(scene->GetSkyRecord(kind).material);
-  Ogre::MaterialPtr copy = source->clone(copyName(scene, kind, source), true, "General");
+  const std::string name = copyName(scene, kind, source);
+  removeCopyNamed(name);
+  Ogre::MaterialPtr copy = source->clone(name, true, "General");
   copy->setLightingEnabled(false);
   return copy;
 }
