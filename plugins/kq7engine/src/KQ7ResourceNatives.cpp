@@ -171,7 +171,7 @@ int KQ7GroupList(Mmachine* m) {
   const std::string prefix = scene->GetName();
   std::vector<std::string> names;
   for (const std::string& group : groups().getResourceGroups()) {
-    if (group.compare(0, prefix.size(), prefix) != 0 || group.size() < prefix.size()) continue;
+    if (group.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string rest = group.substr(prefix.size());
     if (rest != "General") names.push_back(rest);
   }
