@@ -129,6 +129,18 @@ std::vector<std::string> partitionRoots() {
   return roots;
 }
 
+bool staysInPartition(const std::string& directory) {
+  if (!directory.empty() && directory[0] == '/') return false;
+  if (directory.find('\\') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= directory.size()) {
+    const size_t end = std::min(directory.find('/', start), directory.size());
+    if (end - start == 2 && directory.compare(start, 2, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool pathArg(Mmachine* m, int32_t value, std::string& out) {
   if (!slashedArg(m, value, out)) return false;
   for (const std::string& root : partitionRoots()) {

@@ -73,6 +73,9 @@ inline int32_t flagAnswer(bool flag) { return ITOO(flag ? 1 : 0); }
 inline bool textArg(Mmachine* m, int32_t value, std::string& out) { return zelm::stringArg(m, value, out); }
 // The root folders of the machine's partitions, in the machine's order, with forward slashes.
 std::vector<std::string> partitionRoots();
+// Whether a relative directory appended to a partition's root stays below it: no absolute name,
+// no ".." component, no backslash.
+bool staysInPartition(const std::string& directory);
 // A name argument as the engine takes it: every "\" turned into "/". False as for texts.
 bool slashedArg(Mmachine* m, int32_t value, std::string& out);
 // A file argument (a P value holds the file's path on disk) as the engine's partition archive takes

@@ -59,5 +59,36 @@ int KQ7SceneGetNavigationRandomPositionInCircle(Mmachine* m);
 int KQ7SceneGetNavigationPosition(Mmachine* m);
 int KQ7SceneUpdateNavigationMesh(Mmachine* m);
 int KQ7SceneSetNavigationMeshConnections(Mmachine* m);
+// Sky, fog and ambient light (KQ7SceneSkyNatives.cpp).
+int KQ7SceneSetSkyBox(Mmachine* m);
+int KQ7SceneSetSkyBoxEnable(Mmachine* m);
+int KQ7SceneGetSkyBoxParameters(Mmachine* m);
+int KQ7SceneSetSkyDome(Mmachine* m);
+int KQ7SceneSetSkyDomeEnable(Mmachine* m);
+int KQ7SceneGetSkyDomeParameters(Mmachine* m);
+int KQ7SceneSetSkyPlane(Mmachine* m);
+int KQ7SceneSetSkyPlaneEnable(Mmachine* m);
+int KQ7SceneGetSkyPlaneParameters(Mmachine* m);
+int KQ7SceneSetFog(Mmachine* m);
+int KQ7SceneGetFogMode(Mmachine* m);
+int KQ7SceneGetFogColor(Mmachine* m);
+int KQ7SceneGetFogDensity(Mmachine* m);
+int KQ7SceneGetFogStart(Mmachine* m);
+int KQ7SceneGetFogEnd(Mmachine* m);
+int KQ7SceneSetAmbientLight(Mmachine* m);
+int KQ7SceneGetAmbientLight(Mmachine* m);
+
+// Materials, textures and resource scripts (KQ7SceneResourceNatives.cpp).
+int KQ7SceneGetMaterial(Mmachine* m);
+int KQ7SceneGetTexture(Mmachine* m);
+int KQ7SceneLoadResource(Mmachine* m);
+int KQ7SceneLoadResourceMaterial(Mmachine* m);
+int KQ7SceneUnloadResource(Mmachine* m);
+int KQ7SceneParseMaterialsFromGroup(Mmachine* m);
+int KQ7SceneParseCompositorsFromGroup(Mmachine* m);
+int KQ7SceneParseParticleSystemsFromGroup(Mmachine* m);
+int KQ7SceneParseSchemeFromGroup(Mmachine* m);
+int KQ7SceneSetMaterialsPointSize(Mmachine* m);
+int KQ7SceneSetDefaultIBL(Mmachine* m);
 
 }  // namespace KQ7

@@ -23,6 +23,7 @@
 #include "KQ7ObjectTypes.h"
 #include "KQ7ParticleNatives.h"
 #include "KQ7PhysicsNatives.h"
+#include "KQ7ResourceNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7TerrainNatives.h"
@@ -43,6 +44,7 @@ namespace {
 using Loader = int (*)(Mmachine*, CBmachine*);
 const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadMaths,
+    ZELMloadResources,
     ZELMloadViewport,
     ZELMloadLight,
     ZELMloadCamera,

@@ -214,6 +214,18 @@ void SScene::SetSkyPlaneShown(const Ogre::MaterialPtr& material, const Ogre::Pla
   skyPlane = plane;
 }
 
+SScene::SkyRecord SScene::GetSkyRecord(Sky kind) const {
+  switch (kind) {
+    case Sky::Box:
+      return {skyBoxShown, skyBoxFirst, skyBoxMaterial};
+    case Sky::Dome:
+      return {skyDomeShown, skyDomeFirst, skyDomeMaterial};
+    case Sky::Plane:
+      break;
+  }
+  return {skyPlaneShown, skyPlaneFirst, skyPlaneMaterial};
+}
+
 uint64_t SScene::readClock(bool postUpdate) {
   if (frameClock) return frameClock(postUpdate);
   Ogre::Timer& timer = postUpdate ? postUpdateTimer : preUpdateTimer;

@@ -245,6 +245,15 @@ class SScene : public SData {
   void SetSkyBoxShown(const Ogre::MaterialPtr& material, bool drawFirst);
   void SetSkyDomeShown(const Ogre::MaterialPtr& material, bool drawFirst);
   void SetSkyPlaneShown(const Ogre::MaterialPtr& material, const Ogre::Plane& plane, bool drawFirst);
+  // What the sky natives read back of the last setter call of a kind.
+  enum class Sky { Box, Dome, Plane };
+  struct SkyRecord {
+    bool set;
+    bool drawFirst;
+    Ogre::MaterialPtr material;
+  };
+  SkyRecord GetSkyRecord(Sky kind) const;
+  const Ogre::Plane& GetSkyPlane() const { return skyPlane; }
 
  private:
   // Throws when the name is taken; nothing is built then.

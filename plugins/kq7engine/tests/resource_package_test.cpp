@@ -1,0 +1,54 @@
+// The resource package as scripts see it: the eight resource-kind constants, then the group and
+// location natives, in their order.
+#include <iterator>
+
+#include "KQ7ResourceNatives.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+struct Row {
+  const char* name;
+  intptr_t kind;
+  const char* type;
+  int value;
+};
+
+constexpr intptr_t C = NATIVE_CONSTANT;
+
+const Row EXPECTED[] = {
+    {"KQ7_RESOURCE_MESH", C, "I", 0},
+    {"KQ7_RESOURCE_MATERIAL", C, "I", 1},
+    {"KQ7_RESOURCE_TEXTURE", C, "I", 2},
+    {"KQ7_RESOURCE_SKELETON", C, "I", 3},
+    {"KQ7_RESOURCE_GPUPROGRAM", C, "I", 4},
+    {"KQ7_RESOURCE_HIGHLEVELGPUPROGRAM", C, "I", 5},
+    {"KQ7_RESOURCE_COMPOSITOR", C, "I", 6},
+    {"KQ7_RESOURCE_PARTICLE_SYSTEM", C, "I", 7},
+    {"KQ7GroupCreate", 2, "fun [KQ7_SCENE S] I", 0},
+    {"KQ7GroupDelete", 2, "fun [KQ7_SCENE S] I", 0},
+    {"KQ7GroupReload", 2, "fun [KQ7_SCENE S] I", 0},
+    {"KQ7GroupList", 1, "fun [KQ7_SCENE] [S r1]", 0},
+    {"KQ7AddResourceLocationURL", 2, "fun [S S] I", 0},
+    {"KQ7AddResourceLocationZIP", 2, "fun [S P] I", 0},
+    {"KQ7AddResourceLocationDirectory", 2, "fun [S S] I", 0},
+};
+
+TEST(ResourcePackageTableTest, TheKindConstantsThenTheGroupAndLocationNatives) {
+  ASSERT_EQ(KQ7::natKQ7ResCount, std::size(EXPECTED));
+  for (size_t i = 0; i < KQ7::natKQ7ResCount; i++) {
+    const NativeDefinition& row = KQ7::natKQ7Res[i];
+    const Row& expected = EXPECTED[i];
+    SCOPED_TRACE(expected.name);
+    EXPECT_STREQ(row.name, expected.name);
+    EXPECT_EQ(row.kind, expected.kind);
+    EXPECT_STREQ(row.type, expected.type);
+    if (expected.kind == C) {
+      EXPECT_EQ(static_cast<int32_t>(row.value), ITOO(expected.value));
+    } else {
+      EXPECT_NE(row.value, 0);
+    }
+  }
+}
+
+}  // namespace
