@@ -451,9 +451,11 @@ TEST_F(ImporterTest, SubMeshMaterialsAreNamedPlaceholdersOrNone) {
     const std::vector<KQ7::SNode*> nodes = load(model, "Robot", {elsewhere});
     ASSERT_EQ(nodes.size(), 2u);
     Ogre::MeshPtr mesh = meshOf(nodes[1]);
+    // The model's own material follows the given one.
     EXPECT_EQ(mesh->getSubMesh(0)->getMaterialName(), "I01/Painted");
     EXPECT_TRUE(mesh->getSubMesh(0)->getMaterial());
-    EXPECT_FALSE(mesh->getSubMesh(1)->getMaterial());
+    EXPECT_EQ(mesh->getSubMesh(1)->getMaterialName(), "Robot0");
+    EXPECT_TRUE(mesh->getSubMesh(1)->getMaterial());
     EXPECT_FALSE(mesh->getSubMesh(2)->getMaterial());
     Ogre::MaterialPtr placeholder = Ogre::MaterialManager::getSingleton().getByName("I01/Painted", GROUP);
     ASSERT_TRUE(placeholder);

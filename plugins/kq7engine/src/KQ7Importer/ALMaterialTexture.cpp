@@ -13,6 +13,7 @@
 #include "KQ7Exception.h"
 #include "KQ7Scene.h"
 #include "KQ7Texture.h"
+#include "OgreBridge.h"
 
 namespace KQ7 {
 
@@ -86,6 +87,7 @@ STexture* ALMaterial::loadTexture(ALTextureData* texture, std::string name, bool
       if (embedded->mWidth == 0) return nullptr;
       std::string hint = std::filesystem::path(texture->mPath).extension().string();
       if (!hint.empty()) hint.erase(0, 1);
+      if (hint.empty()) hint = OgreBridge::ImageTypeOfBytes(embedded->pcData, embedded->mWidth);
       Ogre::DataStreamPtr stream(
           new Ogre::MemoryDataStream(texture->mPath, embedded->pcData, embedded->mWidth, false, true));
       image.load(stream, hint);
