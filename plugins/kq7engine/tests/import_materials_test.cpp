@@ -18,6 +18,7 @@
 #include "ALStringCleaner.h"
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
+#include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Texture.h"
 #include "engine_fixture.h"
@@ -155,8 +156,8 @@ class ImportMaterialsTest : public EngineTest {
     ASSERT_EQ(materials.size(), 1u);
     body(materials[0]->GetTechnique(0)->GetPass(0));
   }
-  std::vector<KQ7::SMaterial*> loadFile(const std::string& path) {
-    KQ7::ALSceneLoader loader(scene, path, GROUP, 0, 1.0f);
+  std::vector<KQ7::SMaterial*> loadFile(const std::string& path, const std::string& group = GROUP) {
+    KQ7::ALSceneLoader loader(scene, path, group, 0, 1.0f);
     std::vector<KQ7::SNode*> nodes;
     std::vector<KQ7::SMaterial*> materials;
     EXPECT_TRUE(loader.loadFile(fs::path(path).stem().string(), nullptr, nodes, materials));
@@ -382,7 +383,9 @@ TEST_F(ImportMaterialsTest, PassesTakeColoursBlendingRejectionPointsAndVertexCol
                   c.blending);
         EXPECT_EQ(ogre->getDepthWriteEnabled(), !c.blending);
         EXPECT_EQ(ogre->getAlphaRejectFunction(), c.rejection ? Ogre::CMPF_GREATER : Ogre::CMPF_ALWAYS_PASS);
-        if (c.rejection) EXPECT_EQ(ogre->getAlphaRejectValue(), 128);
+        if (c.rejection) {
+          EXPECT_EQ(ogre->getAlphaRejectValue(), 128);
+        }
         EXPECT_EQ(ogre->getShininess(), 2.0f);
       });
     }
@@ -487,6 +490,127 @@ TEST_F(ImportMaterialsTest, TakenTextureNamesAreSharedAndRefusedMaterialsLeftOut
     ALStringCleaner::resetUID();
     EXPECT_TRUE(materials.empty());
   });
+}
+
+// A model lit by white ambient light only, seen by an orthographic camera turned by `facing` from
+// its look along -Z, through a window of `extent` square; the frame written to `picture`.
+void drawModel(KQ7::SScene* scene, KQ7::SWindow* window, const std::string& name, float extent,
+               const Ogre::Vector3& centre, const Ogre::Quaternion& facing, const std::string& picture) {
+  scene->SetAmbientLight(Ogre::ColourValue::White);
+  Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+  Ogre::Camera* camera = manager->createCamera(name + "Eye");
+  camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+  camera->setAspectRatio(1);
+  camera->setOrthoWindow(extent, extent);
+  camera->setNearClipDistance(0.5f);
+  camera->setFarClipDistance(1000);
+  KQ7::SNode* eye = scene->CreateNode(name + "EyeNode");
+  eye->GetOgreSceneNodePointer()->attachObject(camera);
+  eye->GetOgreSceneNodePointer()->setOrientation(facing);
+  eye->SetPosition(centre + facing * Ogre::Vector3(0, 0, 100));
+  Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+  viewport->setBackgroundColour(Ogre::ColourValue::Black);
+  for (int i = 0; i < 2; i++) KQ7::SRoot::getSingletonPtr()->Update();
+  window->WriteContentsToFile(picture);
+}
+
+std::string shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
+TEST_F(ImportMaterialsTest, TexturedBoxesShowTheirTextureOnTheFaceTheCameraSees) {
+  constexpr int SIZE = 100;
+  constexpr int FACE = 80;  // the unit face in a window of 1.25
+  const std::string reference = ::testing::TempDir() + "imported_box_texture.png";
+  ASSERT_EQ(std::system(("convert " + LOGO + " -resize " + std::to_string(FACE) + "x" + std::to_string(FACE) + "! " +
+                         reference).c_str()),
+            0);
+  const std::string variants[] = {MODELS + "glTF2/BoxTextured-glTF/BoxTextured.gltf",
+                                  MODELS + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb",
+                                  MODELS + "glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf"};
+  std::vector<std::string> faces;
+  for (size_t i = 0; i < std::size(variants); i++) {
+    SCOPED_TRACE(variants[i]);
+    const std::string name = "box" + std::to_string(i);
+    const std::string group = GROUP + name;
+    const std::string drawn = ::testing::TempDir() + "imported_" + name + ".png";
+    const std::string face = ::testing::TempDir() + "imported_" + name + "_face.png";
+    onVm([&] {
+      Ogre::ResourceGroupManager::getSingleton().createResourceGroup(group, false);
+      KQ7::SScene* own = root().CreateScene(name);
+      KQ7::SScene* kept = scene;
+      scene = own;
+      const std::vector<KQ7::SMaterial*> materials = loadFile(variants[i], group);
+      ASSERT_EQ(materials.size(), 1u);
+      ASSERT_NE(own->GetTextures(group), nullptr);
+      EXPECT_EQ(own->GetTextures(group)->size(), 1u);
+      // From below, up the box's first column of texture coordinates (0 to 1, the others run to
+      // 6): the model files address the texture with repeat or mirrored repeat, which agree there.
+      drawModel(own, makeRenderWindow(SIZE, SIZE, name), name, 1.25f, Ogre::Vector3::ZERO,
+                Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_X), drawn);
+      scene = kept;
+    });
+    const int offset = (SIZE - FACE) / 2;
+    ASSERT_EQ(std::system(("convert " + drawn + " -crop " + std::to_string(FACE) + "x" + std::to_string(FACE) + "+" +
+                           std::to_string(offset) + "+" + std::to_string(offset) + " +repage " + face)
+                              .c_str()),
+              0);
+    FrameTolerance tolerance;
+    tolerance.fuzzPercent = 6.0;
+    tolerance.sharePercent = 3.0;
+    EXPECT_TRUE(framesMatch(face, reference, tolerance));
+    faces.push_back(face);
+  }
+  FrameTolerance same;
+  same.fuzzPercent = 6.0;
+  same.sharePercent = 0.5;
+  for (size_t i = 1; i < faces.size(); i++) EXPECT_TRUE(framesMatch(faces[i], faces[0], same));
+}
+
+TEST_F(ImportMaterialsTest, TheDuckWearsItsTgaTexture) {
+  const std::string path = MODELS + "Collada/duck.dae";
+  const std::string drawn = ::testing::TempDir() + "imported_duck.png";
+  onVm([&] {
+    const std::vector<KQ7::SMaterial*> materials = loadFile(path);
+    ASSERT_FALSE(materials.empty());
+    Ogre::AxisAlignedBox box;
+    for (const auto& entry : scene->GetOgreScenePointer()->getMovableObjects("Entity"))
+      box.merge(entry.second->getWorldBoundingBox(true));
+    ASSERT_FALSE(box.isNull());
+    drawModel(scene, makeRenderWindow(128, 128, "duck"), "duck",
+              std::max(box.getSize().x, box.getSize().y) * 1.1f, box.getCenter(), Ogre::Quaternion::IDENTITY, drawn);
+  });
+  // The duck's pixels, the black background left out, against the texture's left strip: the body's
+  // yellow, without the large eye and beak the texture also holds for the small ones on the model.
+  Ogre::Image picture;
+  std::string bytes = readFile(drawn);
+  Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+  picture.load(stream, "png");
+  double sum[3] = {0, 0, 0};
+  size_t count = 0;
+  for (uint32_t y = 0; y < picture.getHeight(); y++) {
+    for (uint32_t x = 0; x < picture.getWidth(); x++) {
+      const Ogre::ColourValue c = picture.getColourAt(x, y, 0);
+      if (c.r + c.g + c.b < 0.02f) continue;
+      sum[0] += c.r;
+      sum[1] += c.g;
+      sum[2] += c.b;
+      count++;
+    }
+  }
+  ASSERT_GT(count, 500u);
+  const std::string texture = MODELS + "Collada/duckCM.tga";
+  const std::string means =
+      shell("convert " + texture + " -crop 280x512+0+0 +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:");
+  double expected[3] = {0, 0, 0};
+  ASSERT_EQ(sscanf(means.c_str(), "%lf %lf %lf", &expected[0], &expected[1], &expected[2]), 3) << means;
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(sum[k] / count, expected[k], 8.0 / 255) << "channel " << k;
 }
 
 }  // namespace

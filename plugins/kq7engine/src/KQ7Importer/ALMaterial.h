@@ -95,6 +95,7 @@ class ALMaterial {
   bool texturesBringTransparency() const;
   void setUpPass(SPass* pass);
   void addTextureUnit(SPass* pass, ALTextureData& texture, unsigned int& unit, bool& recreate);
+  static std::string groupFileName(const ALTextureData& texture);
   // Registers a confined folder as a location of the import's group once.
   void addLocation(const std::string& folder) const;
 

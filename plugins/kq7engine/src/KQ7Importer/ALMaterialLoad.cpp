@@ -94,7 +94,7 @@ bool ALMaterial::texturesBringTransparency() const {
       try {
         if (!texture.mEmbedded) addLocation(std::filesystem::path(texture.mPath).parent_path().generic_string());
         Ogre::Image image;
-        image.load(texture.mPath, mScene->getRessourceGroup());
+        image.load(groupFileName(texture), mScene->getRessourceGroup());
         transparent = image.getHasAlpha() && texture.mUseAlpha;
       } catch (const Ogre::Exception&) {
         // An image that does not load says nothing about transparency.

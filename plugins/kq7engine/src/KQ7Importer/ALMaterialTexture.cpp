@@ -68,16 +68,24 @@ std::string ALMaterial::getTextureName(ALTextureData texture, bool prefixed, boo
   return prefixed ? word + "_" + ref : word;
 }
 
+// OGRE finds a file of a group by its name in the group's folders, never by an absolute path: the
+// folder of every placed file is one of them.
+std::string ALMaterial::groupFileName(const ALTextureData& texture) {
+  const std::filesystem::path path(texture.mPath);
+  return path.has_root_directory() ? path.filename().string() : texture.mPath;
+}
+
 STexture* ALMaterial::loadTexture(ALTextureData* texture, std::string name, bool recreate, bool& cubic) {
   if (!texture->mEmbedded) {
+    const std::string file = groupFileName(*texture);
     try {
       Ogre::Image probe;
-      probe.load(texture->mPath, mScene->getRessourceGroup());
+      probe.load(file, mScene->getRessourceGroup());
       if (probe.hasFlag(Ogre::IF_CUBEMAP)) cubic = true;
     } catch (const Ogre::Exception&) {
       // The scene tries the file once more and logs what it finds.
     }
-    return createOrRetrieveTexture(name, texture->mPath, recreate);
+    return createOrRetrieveTexture(name, file, recreate);
   }
   const aiTexture* embedded = findEmbedded(mScene->getAiScene(), texture->mEmbeddedRef);
   if (!embedded || !embedded->pcData) return nullptr;
