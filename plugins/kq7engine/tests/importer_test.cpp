@@ -448,6 +448,8 @@ TEST_F(ImporterTest, SubMeshMaterialsAreNamedPlaceholdersOrNone) {
     Model model;
     model.meshes({triangle("first", 0), triangle("second", 1), triangle("third", 5)});
     model.node(model.root(), "n", {0, 1, 2});
+    // As after every import, identifiers start again at 0.
+    ALStringCleaner::resetUID();
     const std::vector<KQ7::SNode*> nodes = load(model, "Robot", {elsewhere});
     ASSERT_EQ(nodes.size(), 2u);
     Ogre::MeshPtr mesh = meshOf(nodes[1]);
