@@ -613,4 +613,101 @@ TEST_F(ImportMaterialsTest, TheDuckWearsItsTgaTexture) {
   for (int k = 0; k < 3; k++) EXPECT_NEAR(sum[k] / count, expected[k], 8.0 / 255) << "channel " << k;
 }
 
+// A copy of the textured box in `folder` whose material and image the edit changes.
+void copyBox(const fs::path& folder, const std::function<void(std::string&)>& edit) {
+  fs::create_directories(folder);
+  std::string text = readFile(BOX);
+  edit(text);
+  writeFile(folder / "BoxTextured.gltf", text);
+  fs::copy_file(MODELS + "glTF2/BoxTextured-glTF/BoxTextured0.bin", folder / "BoxTextured0.bin",
+                fs::copy_options::overwrite_existing);
+  fs::copy_file(LOGO, folder / "CesiumLogoFlat.png", fs::copy_options::overwrite_existing);
+}
+
+void replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+TEST_F(ImportMaterialsTest, GltfAlphaModesGiveBlendingOrRejection) {
+  struct Case {
+    const char* mode;
+    bool blending;
+    bool rejection;
+  } cases[] = {{"OPAQUE", false, false}, {"BLEND", true, false}, {"MASK", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const fs::path copy = folder.parent_path() / c.mode;
+    copyBox(copy, [&](std::string& text) {
+      replace(text, "\"name\": \"Texture\"", std::string("\"name\": \"Texture\", \"alphaMode\": \"") + c.mode + "\"");
+    });
+    onVm([&] {
+      const std::vector<KQ7::SMaterial*> materials = loadFile((copy / "BoxTextured.gltf").string());
+      ASSERT_EQ(materials.size(), 1u);
+      Ogre::Pass* pass = materials[0]->GetTechnique(0)->GetPass(0)->GetOgrePassPointer();
+      EXPECT_EQ(pass->getSourceBlendFactor() == Ogre::SBF_SOURCE_ALPHA &&
+                    pass->getDestBlendFactor() == Ogre::SBF_ONE_MINUS_SOURCE_ALPHA,
+                c.blending);
+      EXPECT_EQ(pass->getDepthWriteEnabled(), !c.blending);
+      EXPECT_EQ(pass->getAlphaRejectFunction(), c.rejection ? Ogre::CMPF_GREATER : Ogre::CMPF_ALWAYS_PASS);
+      EXPECT_EQ(pass->getNumTextureUnitStates(), 1u);
+      scene->CleanGroupMaterials(GROUP);
+    });
+  }
+}
+
+TEST_F(ImportMaterialsTest, ImagesOutsideTheModelsReachMakeNoTexture) {
+  char outside[] = "/tmp/kq7canary.XXXXXX";
+  ASSERT_NE(mkdtemp(outside), nullptr);
+  const fs::path canary = fs::path(outside) / "canary.png";
+  fs::copy_file(LOGO, canary);
+  writeFile(folder.parent_path() / "textures" / "wood.png", readFile(LOGO));
+  struct Case {
+    const char* label;
+    std::string uri;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"climbing", fs::relative(canary, folder.parent_path() / "climbing").generic_string(), false},
+      {"absolute", canary.string(), false},
+      {"linked", "linked.png", false},
+      {"sibling folder", "../textures/wood.png", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path copy = folder.parent_path() / c.label;
+    copyBox(copy, [&](std::string& text) { replace(text, "CesiumLogoFlat.png", c.uri); });
+    if (c.uri == "linked.png") fs::create_symlink(canary, copy / "linked.png");
+    onVm([&] {
+      ::testing::internal::CaptureStderr();
+      const std::vector<KQ7::SMaterial*> materials = loadFile((copy / "BoxTextured.gltf").string(), GROUP);
+      const std::string errors = ::testing::internal::GetCapturedStderr();
+      ASSERT_EQ(materials.size(), 1u);
+      Ogre::Pass* pass = materials[0]->GetTechnique(0)->GetPass(0)->GetOgrePassPointer();
+      EXPECT_EQ(pass->getNumTextureUnitStates(), c.found ? 1u : 0u);
+      EXPECT_EQ(errors.find("File not found : " + c.uri) == std::string::npos, c.found) << errors;
+      EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("canary.png", GROUP));
+      for (const auto& location : Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(GROUP))
+        EXPECT_EQ(location.archive->getName().find(outside), std::string::npos) << location.archive->getName();
+      scene->CleanGroupMaterials(GROUP);
+    });
+  }
+  fs::remove_all(outside);
+}
+
+TEST_F(ImportMaterialsTest, ASecondImportReusesTheMaterialsAndAddsNoFolderAgain) {
+  onVm([&] {
+    const std::vector<KQ7::SMaterial*> first = loadFile(BOX);
+    const std::vector<KQ7::SMaterial*> second = loadFile(BOX);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(groupTextures(), 1u);
+    int listed = 0;
+    for (const auto& location : Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(GROUP))
+      listed += location.archive->getName() == MODELS + "glTF2/BoxTextured-glTF";
+    EXPECT_EQ(listed, 1);
+  });
+}
+
 }  // namespace
