@@ -176,13 +176,19 @@ const aiTexture* ALMaterial::findEmbedded(const aiScene* scene, const std::strin
 // A reference outside the model's reach is not followed: only its file-name part is looked for,
 // in the model folder's texture folders and then in the model folder itself.
 std::string ALMaterial::placeFile(const std::string& ref) const {
+  // Without a model folder a relative reference has nothing to be relative to: the working
+  // directory is never asked.
   std::error_code error;
-  const fs::path folder = fs::canonical(mScene->getRessourcePath().empty() ? fs::path(".") : fs::path(mScene->getRessourcePath()), error);
-  if (error) return {};
+  const std::string modelFolder = mScene->getRessourcePath();
+  const fs::path folder = modelFolder.empty() ? fs::path() : fs::canonical(modelFolder, error);
   const fs::path given(ref);
-  fs::path found = confined(given.is_absolute() ? given : folder / given, folder);
+  fs::path found;
+  if (given.is_absolute())
+    found = confined(given, folder);
+  else if (!folder.empty() && !error)
+    found = confined(folder / given, folder);
   const std::string part = fileNamePart(ref);
-  if (found.empty() && !part.empty() && part != "." && part != "..") {
+  if (found.empty() && !folder.empty() && !error && !part.empty() && part != "." && part != "..") {
     for (const char* sub : {"texture", "textures", "tex", "maps", ""}) {
       found = confined(folder / sub / part, folder);
       if (!found.empty()) break;
@@ -194,7 +200,8 @@ std::string ALMaterial::placeFile(const std::string& ref) const {
 
 void ALMaterial::buildData(int count, aiTextureType type, std::vector<ALTextureData>& textures) {
   const aiScene* scene = mScene->getAiScene();
-  const bool packed = getTextureCount(aiTextureType_METALNESS) > 0 || getTextureCount(aiTextureType_DIFFUSE_ROUGHNESS) > 0;
+  const bool packed =
+      getTextureCount(aiTextureType_METALNESS) > 0 || getTextureCount(aiTextureType_DIFFUSE_ROUGHNESS) > 0;
   for (int i = 0; i < count; i++) {
     ALTextureData record;
     record.mType = type;
@@ -206,8 +213,9 @@ void ALMaterial::buildData(int count, aiTextureType type, std::vector<ALTextureD
     record.mMapMode = modes[0];
     int flags = 0;
     unsigned int max = 1;
-    record.mUseAlpha = !(aiGetMaterialIntegerArray(mAiMaterial, AI_MATKEY_TEXFLAGS(type, i), &flags, &max) == AI_SUCCESS &&
-                         (flags & 6) == 4);
+    const bool flagged =
+        aiGetMaterialIntegerArray(mAiMaterial, AI_MATKEY_TEXFLAGS(type, i), &flags, &max) == AI_SUCCESS;
+    record.mUseAlpha = !(flagged && (flags & 6) == 4);
     const std::string ref = path.C_Str();
     if (const aiTexture* embedded = findEmbedded(scene, ref)) {
       std::string name = embedded->mFilename.C_Str();
