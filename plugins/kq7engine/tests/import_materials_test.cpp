@@ -413,6 +413,37 @@ TEST_F(ImportMaterialsTest, PassesTakeColoursBlendingRejectionPointsAndVertexCol
   });
 }
 
+TEST_F(ImportMaterialsTest, WithoutAnAlphaModeTheTexturesDecideTheBlending) {
+  const fs::path seeThrough = folder / "glass.png";
+  ASSERT_EQ(std::system(("convert -size 4x4 'xc:rgba(255,0,0,0.5)' PNG32:" + seeThrough.string()).c_str()), 0);
+  fs::copy_file(LOGO, folder / "logo.png");
+  struct Case {
+    const char* label;
+    std::vector<std::pair<aiTextureType, std::string>> textures;
+    bool ignoreAlpha;
+    bool blending;
+  } cases[] = {
+      {"alpha channel", {{aiTextureType_DIFFUSE, "glass.png"}}, false, true},
+      {"alpha ignored", {{aiTextureType_DIFFUSE, "glass.png"}}, true, false},
+      {"no alpha channel", {{aiTextureType_DIFFUSE, "logo.png"}}, false, false},
+      {"opacity map", {{aiTextureType_OPACITY, "logo.png"}}, false, true},
+  };
+  onVm([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      Model model;
+      model.name(c.label);
+      for (const auto& [type, ref] : c.textures) model.texture(type, ref);
+      if (c.ignoreAlpha) model.textureInt("$tex.flags", aiTextureType_DIFFUSE, aiTextureFlags_IgnoreAlpha);
+      loadLive(model, [&](KQ7::SPass* pass) {
+        EXPECT_EQ(pass->GetOgrePassPointer()->getSourceBlendFactor() == Ogre::SBF_SOURCE_ALPHA, c.blending);
+        EXPECT_EQ(pass->GetOgrePassPointer()->getDepthWriteEnabled(), !c.blending);
+        EXPECT_EQ(pass->GetOgrePassPointer()->getNumTextureUnitStates(), 1u);
+      });
+    }
+  });
+}
+
 TEST_F(ImportMaterialsTest, EmbeddedImagesBecomeTexturesOrNone) {
   const std::string png = readFile(LOGO);
   struct Case {
