@@ -25,7 +25,7 @@ class STexture;
 // file) and how the material applies it.
 struct ALTextureData {
   // Marks an operation the model leaves out: neither Assimp's multiply nor its add.
-  static constexpr aiTextureOp OP_NOT_GIVEN = static_cast<aiTextureOp>(-1);
+  static constexpr aiTextureOp OP_NOT_GIVEN = _aiTextureOp_Force32Bit;
 
   std::string mPath;
   std::string mEmbeddedRef;
