@@ -448,12 +448,16 @@ TEST_F(ImporterTest, SubMeshMaterialsAreNamedPlaceholdersOrNone) {
     Model model;
     model.meshes({triangle("first", 0), triangle("second", 1), triangle("third", 5)});
     model.node(model.root(), "n", {0, 1, 2});
+    // As after every import, identifiers start again at 0.
+    ALStringCleaner::resetUID();
     const std::vector<KQ7::SNode*> nodes = load(model, "Robot", {elsewhere});
     ASSERT_EQ(nodes.size(), 2u);
     Ogre::MeshPtr mesh = meshOf(nodes[1]);
+    // The model's own material follows the given one.
     EXPECT_EQ(mesh->getSubMesh(0)->getMaterialName(), "I01/Painted");
     EXPECT_TRUE(mesh->getSubMesh(0)->getMaterial());
-    EXPECT_FALSE(mesh->getSubMesh(1)->getMaterial());
+    EXPECT_EQ(mesh->getSubMesh(1)->getMaterialName(), "Robot0");
+    EXPECT_TRUE(mesh->getSubMesh(1)->getMaterial());
     EXPECT_FALSE(mesh->getSubMesh(2)->getMaterial());
     Ogre::MaterialPtr placeholder = Ogre::MaterialManager::getSingleton().getByName("I01/Painted", GROUP);
     ASSERT_TRUE(placeholder);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <utility>
 
+#include "ALMaterial.h"
 #include "ALNode.h"
 #include "ALSceneLoader.h"
 #include "ALStringCleaner.h"
@@ -42,9 +43,17 @@ std::vector<bool> ALScene::vertexColourMarks() const {
   return marks;
 }
 
+void ALScene::loadMaterials(std::vector<bool> vertexColours, std::vector<SMaterial*>& materials) {
+  for (unsigned int i = 0; i < mAiScene->mNumMaterials; i++) {
+    ALMaterial worker(this, mAiScene->mMaterials[i], i < vertexColours.size() && vertexColours[i]);
+    if (SMaterial* material = worker.load()) materials.push_back(material);
+  }
+}
+
 bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& materials) {
   if (!mAiScene) return false;
   if (!mAiScene->mRootNode) return true;
+  loadMaterials(vertexColourMarks(), materials);
   for (SMaterial* material : materials) mMaterialNames.push_back(material->GetName());
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);

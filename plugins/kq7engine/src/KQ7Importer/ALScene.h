@@ -48,6 +48,9 @@ class ALScene {
 
   // Per Assimp material, whether a mesh with vertex colours uses it.
   std::vector<bool> vertexColourMarks() const;
+  // The engine material of every Assimp material, appended in the model's order; one the scene
+  // refuses to create is left out.
+  void loadMaterials(std::vector<bool> vertexColours, std::vector<SMaterial*>& materials);
 
   SScene* getSScene() const { return mSScene; }
   const aiScene* getAiScene() const { return mAiScene; }

@@ -1,6 +1,7 @@
 // OGRE 1.12's spelling of what the engine asks for (see OgreBridge.h).
 #include "OgreBridge.h"
 
+#include <OgreCodec.h>
 #include <OgreImage.h>
 #include <OgreRectangle2D.h>
 #include <RTShaderSystem/OgreShaderFFPAlphaTest.h>
@@ -249,6 +250,19 @@ bool ImageFileSize(const std::string& bytes, int& width, int& height) {
   int components = 0;
   return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                &width, &height, &components) != 0;
+}
+
+std::string ImageTypeOfBytes(const void* bytes, size_t size) {
+  if (!bytes || size == 0) return "";
+  char magic[32];
+  const size_t length = std::min(size, sizeof magic);
+  std::memcpy(magic, bytes, length);
+  if (Ogre::Codec* codec = Ogre::Codec::getCodec(magic, length)) return codec->getType();
+  int width = 0, height = 0, components = 0;
+  if (size <= static_cast<size_t>(INT_MAX) &&
+      stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(size), &width, &height, &components))
+    return "png";
+  return "";
 }
 
 void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image) {

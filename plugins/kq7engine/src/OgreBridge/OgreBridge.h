@@ -101,6 +101,11 @@ bool ImageFileSize(const std::string& bytes, int& width, int& height);
 // (PF_L16: 1.12's codecs keep 8 of their bits), others by OGRE's codec for the extension of `path`
 // (1.12's codecs are not found by a file's first bytes). Throws OGRE's exception for no image.
 void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image);
+// The type to decode an image file held in memory with when its name gives none: that of the codec
+// whose magic number the bytes carry, else "png" for any format stb_image reads (1.12's image
+// codec knows no magic number, but decodes every such format whatever type it is asked for);
+// empty for bytes no codec knows.
+std::string ImageTypeOfBytes(const void* bytes, size_t size);
 
 // OGRE's default terrain material generator, which on 1.12 never deletes the rectangle it draws
 // composite maps with: this one deletes it with itself.
