@@ -9,14 +9,11 @@
 #include "KQ7Widgets.h"
 #include "engine_fixture.h"
 #include "test_meshes.h"
+#include "test_widget.h"
 
 namespace {
 
 const char* const GROUP = "M06Raycast";
-
-struct StandInWidget : KQ7::SWidget {
-  bool GetMouseEnable() const override { return true; }
-};
 
 // A sub-mesh: on the mesh's shared vertices or on a copy of its own, with these corners.
 struct Part {
@@ -172,7 +169,7 @@ TEST_F(TriangleRaycastTest, TextureCoordinatesComeWithWidgetsAndNeedATextureElem
     EXPECT_EQ(asked.uvs[2], Ogre::Vector2(1, 0));
     KQ7::SMaterial* material = KQ7::PickedMaterial(textured, sub(textured));
     ASSERT_NE(material, nullptr);
-    StandInWidget widget;
+    TestWidget widget(scene);
     material->SetAssociatedWidget(&widget);
     const KQ7::SRaycastResult onWidget = KQ7::SRaycast::Cast(eye(), 0.5f, 0.5f, sub(textured), false);
     EXPECT_NEAR(onWidget.coordinates.x, 0.5f, 1e-3f);
