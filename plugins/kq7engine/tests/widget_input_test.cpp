@@ -1,8 +1,9 @@
 // Pointer, touch and key input through the widget manager, in a window of 320 x 240 with two
 // overlapping overlay widgets, a 2D background widget and a material widget on a textured quad the
-// window's pick buffer sees: which widget each input reaches, the hover, focus and press reports in
-// their order after the widget's own handling, pointer records, texture coordinates as widget
-// pixels, and the keyboard hook's lifetime.
+// window picks (a stand-in pick buffer names the quad, the triangle cast finds the texel): which
+// widget each input reaches, the hover, focus and press reports in their order after the widget's
+// own handling, pointer records, texture coordinates as widget pixels, and the keyboard hook's
+// lifetime.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -341,7 +342,7 @@ TEST_F(WidgetInputTest, TextureCoordinatesRepeatOverTheWidget) {
   });
 }
 
-// The window's pick buffer and a virtual pointer aimed at the same texel give the same pixel.
+// The window's pick and a virtual pointer aimed at the same texel give the same widget pixel.
 TEST_F(WidgetInputTest, RealPicksPlaceThePressOnTheTexel) {
   onVm([&] {
     SKIP_WITHOUT_PICKING();
@@ -373,6 +374,33 @@ TEST_F(WidgetInputTest, RealPicksPlaceThePressOnTheTexel) {
     EXPECT_NEAR(y, 0.75 * 128, 1);
     EXPECT_EQ(button, 2);
     EXPECT_EQ(id, pointer->GetID());
+  });
+}
+
+// The keyboard hook lives exactly as long as the engine root and hooks nothing.
+class KeyboardHookTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    bootInSetUp = false;
+    EngineTest::SetUp();
+    beforeBoot = KQ7::SKeyboardHook::GetInstance();
+    bootEngine();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    EXPECT_EQ(KQ7::SKeyboardHook::GetInstance(), nullptr);
+  }
+  KQ7::SKeyboardHook* beforeBoot = reinterpret_cast<KQ7::SKeyboardHook*>(1);
+};
+
+TEST_F(KeyboardHookTest, OnlyWhileTheRootLives) {
+  onVm([&] {
+    EXPECT_EQ(beforeBoot, nullptr);
+    ASSERT_NE(KQ7::SRoot::getSingletonPtr(), nullptr);
+    KQ7::SKeyboardHook* hook = KQ7::SKeyboardHook::GetInstance();
+    ASSERT_NE(hook, nullptr);
+    int parameter = 0;
+    EXPECT_EQ(hook->handleHook(256, &parameter, 65, 1), 0);
   });
 }
 

@@ -129,8 +129,8 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
   SWidget* GetWidgetUnder(SWindow* window, const int& x, const int& y, const int& id);
   // A texture coordinate as the widget's pixels, repeating outside [0, 1); (0, 0) for one not finite.
   std::pair<int32_t, int32_t> ConvertTextureUvToWidgetCoordinates(SWidget* widget, const float& u, const float& v);
-  // The last input call with its values in the operation's order, as the input natives' and the
-  // virtual pointer's tests read what reached the manager.
+  // The last input call with its values in the operation's order, which the virtual pointer's
+  // tests read to see what reached the manager.
   const SInjectedInput& GetLastInjectedInput() const { return lastInput; }
 
  private:
