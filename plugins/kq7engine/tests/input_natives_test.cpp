@@ -1,8 +1,10 @@
 // The input natives of "KQ7Zelm.pkg" over a buffer onto a picked sphere: every injection reaches
-// the widget manager with its values in its operation's order, mouse input moves the position
+// the widget covering the buffer through the widget manager with its values, mouse input moves the position
 // all windows pick under after rendering, a press or release picks at once (column 0 too), and
 // the picking switches map script values to the window's selector.
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "KQ7Widgets.h"
 #include "KQ7ZELM.h"
 #include "engine_fixture.h"
+#include "test_widget.h"
 
 namespace {
 
@@ -33,64 +36,80 @@ class InputNativesTest : public EngineTest {
     left->SetScale(Ogre::Vector3(0.02f));
     KQ7::SCamera* camera = scene->CreateCamera("eye");
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
-    window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    factory = std::make_unique<TestWidgetFactory>();
+    widgets().AddWidgetFactory(factory.get());
+    cover = static_cast<TestWidget*>(
+        widgets().CreateWidget(scene, "cover", 0, 0, 160, 120, viewport, 0, TestWidget::TYPE));
+    cover->journal = &got;
     root().Update();
     bindBufferObject(window);
+  }
+  KQ7::SWidgetManager& widgets() const { return KQ7::SWidgetManager::getSingleton(); }
+  std::vector<std::string> taken() {
+    std::vector<std::string> out;
+    out.swap(got);
+    return out;
   }
   int32_t call(int (*native)(Mmachine*), std::initializer_list<int32_t> args, bool nilBuffer = false) {
     return callOnBuffer(native, args, nilBuffer);
   }
-  const KQ7::SInjectedInput& injected() const { return KQ7::SWidgetManager::getSingleton().GetLastInjectedInput(); }
   void TearDown() override {
     KQ7::iLastMousePos = -1;
+    onVm([&] {
+      if (!cover) return;
+      widgets().DeleteWidget(cover);
+      widgets().RemoveWidgetFactory(factory.get());
+    });
     EngineTest::TearDown();
   }
 
   KQ7::SWindow* window = nullptr;
   KQ7::SScene* scene = nullptr;
   KQ7::SEntity* left = nullptr;
+  std::unique_ptr<TestWidgetFactory> factory;
+  TestWidget* cover = nullptr;
+  std::vector<std::string> got;
 };
 
-TEST_F(InputNativesTest, InjectionsReachTheWidgetManagerInTheirOperationsOrder) {
+TEST_F(InputNativesTest, InjectionsReachTheWidgetWithTheirValues) {
   onVm([&] {
     buildScene();
     struct Case {
       int (*native)(Mmachine*);
       std::vector<int32_t> args;
-      const char* operation;
-      std::vector<int> values;
+      const char* got;
     };
     const Case cases[] = {
-        {KQ7::KQ7BufferInjectMouseMove, {ITOO(10), ITOO(20), ITOO(1)}, "InjectMouseMove", {10, 20, 1}},
-        {KQ7::KQ7BufferInjectMouseMove, {ITOO(11), ITOO(21), NIL}, "InjectMouseMove", {11, 21, 0}},
-        {KQ7::KQ7BufferInjectMouseClick, {ITOO(12), ITOO(22), ITOO(2)}, "InjectMouseDown", {12, 22, 2}},
-        {KQ7::KQ7BufferInjectMouseUnClick, {ITOO(13), ITOO(23), NIL}, "InjectMouseUp", {13, 23, 0}},
-        {KQ7::KQ7BufferInjectMouseWheel, {ITOO(14), ITOO(24), ITOO(-120)}, "InjectMouseWheel", {14, 24, -120}},
-        {KQ7::KQ7BufferInjectMouseWheel, {ITOO(15), ITOO(25), NIL}, "InjectMouseWheel", {15, 25, 0}},
-        {KQ7::KQ7BufferInjectTouchAdd, {ITOO(7), ITOO(30), ITOO(40)}, "InjectTouchAdd", {30, 40, 7}},
-        {KQ7::KQ7BufferInjectTouchAdd, {NIL, ITOO(31), ITOO(41)}, "InjectTouchAdd", {31, 41, 0}},
-        {KQ7::KQ7BufferInjectTouchRemove, {ITOO(7)}, "InjectTouchRemove", {7}},
-        {KQ7::KQ7BufferInjectTouchRemove, {NIL}, "InjectTouchRemove", {0}},
-        {KQ7::KQ7BufferInjectTouchUpdate, {ITOO(8), ITOO(1), ITOO(2), ITOO(3), ITOO(4)}, "InjectTouchUpdate",
-         {1, 2, 3, 4, 8}},
+        {KQ7::KQ7BufferInjectMouseMove, {ITOO(10), ITOO(20), ITOO(1)}, "got move cover 10 20 1"},
+        {KQ7::KQ7BufferInjectMouseMove, {ITOO(11), ITOO(21), NIL}, "got move cover 11 21 0"},
+        {KQ7::KQ7BufferInjectMouseClick, {ITOO(12), ITOO(22), ITOO(2)}, "got down cover 12 22 2"},
+        {KQ7::KQ7BufferInjectMouseUnClick, {ITOO(13), ITOO(23), NIL}, "got up cover 13 23 0"},
+        {KQ7::KQ7BufferInjectMouseWheel, {ITOO(14), ITOO(24), ITOO(-120)}, "got wheel cover 14 24 -120"},
+        {KQ7::KQ7BufferInjectMouseWheel, {ITOO(15), ITOO(25), NIL}, "got wheel cover 15 25 0"},
+        {KQ7::KQ7BufferInjectTouchAdd, {ITOO(7), ITOO(30), ITOO(40)}, "got touchAdd cover 30 40 7"},
+        {KQ7::KQ7BufferInjectTouchAdd, {NIL, ITOO(31), ITOO(41)}, "got touchAdd cover 31 41 0"},
+        {KQ7::KQ7BufferInjectTouchRemove, {ITOO(7)}, "got touchRemove cover 7"},
+        {KQ7::KQ7BufferInjectTouchRemove, {NIL}, "got touchRemove cover 0"},
+        {KQ7::KQ7BufferInjectTouchAdd, {ITOO(8), ITOO(5), ITOO(6)}, "got touchAdd cover 5 6 8"},
+        {KQ7::KQ7BufferInjectTouchUpdate, {ITOO(8), ITOO(1), ITOO(2), ITOO(3), ITOO(4)},
+         "got touchUpdate cover 1 2 3 4 8"},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.operation);
+      SCOPED_TRACE(c.got);
       const int32_t buffer = ww->MMget(m, 0);
       ASSERT_EQ(ww->MMpush(m, buffer), 0);
       for (int32_t arg : c.args) ASSERT_EQ(ww->MMpush(m, arg), 0);
       ASSERT_EQ(c.native(m), 0);
       EXPECT_EQ(ww->MMpull(m), ww->MMget(m, 0));
-      EXPECT_EQ(injected().operation, c.operation);
-      EXPECT_EQ(injected().window, window);
-      EXPECT_EQ(injected().values, c.values);
+      EXPECT_EQ(taken(), std::vector<std::string>{c.got});
     }
     // Touch input leaves the remembered mouse position where the last wheel put it.
     EXPECT_EQ(KQ7::iLastMousePos, (int64_t{25} << 32) | 15);
     // A NIL buffer answers NIL and injects nothing.
     EXPECT_EQ(call(KQ7::KQ7BufferInjectMouseMove, {ITOO(1), ITOO(2), ITOO(0)}, true), NIL);
     EXPECT_EQ(call(KQ7::KQ7BufferInjectTouchRemove, {ITOO(3)}, true), NIL);
-    EXPECT_EQ(injected().operation, "InjectTouchUpdate");
+    EXPECT_EQ(taken(), std::vector<std::string>{});
     EXPECT_EQ(KQ7::iLastMousePos, (int64_t{25} << 32) | 15);
     EXPECT_TRUE(logged("KQ7BufferInjectTouchRemove: the buffer is NIL or destroyed"));
     root().DeleteScene(scene);
@@ -111,7 +130,7 @@ TEST_F(InputNativesTest, APressPicksAtOnceAndAMoveOnlyAfterRendering) {
     EXPECT_EQ(window->GetLastRayCast().entity, nullptr);
     EXPECT_NE(call(KQ7::KQ7BufferInjectMouseUnClick, {ITOO(0), ITOO(60), ITOO(1)}), NIL);
     EXPECT_EQ(window->GetLastRayCast().entity, left);
-    EXPECT_EQ(injected().operation, "InjectMouseUp");
+    EXPECT_EQ(taken().back(), "got up cover 0 60 1");
     // The position of one buffer is the one every window picks under: a second window onto the
     // same view picks the sphere after rendering without any input of its own.
     KQ7::SWindow* second = makeRenderWindow(160, 120);
@@ -128,8 +147,8 @@ TEST_F(InputNativesTest, APressPicksAtOnceAndAMoveOnlyAfterRendering) {
 
 TEST_F(InputNativesTest, APostRenderReflexReadsThisFramesPick) {
   onVm([&] {
-    // The reflex reports through the widget manager's seam whether it found a pick: a touch
-    // removal of 1 or 0, which leaves the mouse position alone.
+    // The reflex reports whether it found a pick as the end of touch 1 or 0, which leaves the mouse
+    // position alone.
     ASSERT_EQ(compile("fun onPost(b, u) = KQ7BufferInjectTouchRemove b "
                       "(if (KQ7BufferGetLastMouseInfos b) == nil then 0 else 1); 0;;\n"),
               0)
@@ -146,9 +165,10 @@ TEST_F(InputNativesTest, APostRenderReflexReadsThisFramesPick) {
     const std::pair<int, int> frames[] = {{0, 1}, {150, 0}, {1, 1}};
     for (const auto& [x, seen] : frames) {
       EXPECT_NE(call(KQ7::KQ7BufferInjectMouseMove, {ITOO(x), ITOO(60), NIL}), NIL);
+      for (int touch : {0, 1}) widgets().InjectTouchAdd(window, 5, 5, touch);
+      taken();
       root().Update();
-      EXPECT_EQ(injected().operation, "InjectTouchRemove") << x;
-      EXPECT_EQ(injected().values, std::vector<int>{seen}) << x;
+      EXPECT_EQ(taken(), std::vector<std::string>{"got touchRemove cover " + std::to_string(seen)}) << x;
     }
     root().DeleteScene(scene);
   });

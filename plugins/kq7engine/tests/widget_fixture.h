@@ -4,6 +4,8 @@
 // that writes down the reports it gets.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,11 @@
 #include "KQ7Widgets.h"
 #include "engine_fixture.h"
 
-// The focus and load reports, one line each: "focus <name> on|off", "start <name>", "end <name>",
-// "error <name> <code> <text>".
+// Every report, one line each with its arguments: "focus <name> on|off", "start <name>",
+// "end <name>", "error <name> <code> <text>", "enter <name>", "exit <name>", "inside <name>",
+// "enterId <name> <id>", "exitId <name> <id>", "move|down|up <name> <x> <y> <button> <id>",
+// "wheel <name> <x> <y> <delta> <id>", "touchAdd|touchRemove <name> <x> <y> <id>",
+// "touchUpdate <name> <x> <y> <a> <b> <id>", "key <name> <message> <data> <key> <long>".
 struct RecordingListener : KQ7::SWidgetListener {
   void OnFocus(KQ7::SWidget* w, const bool& focused) override {
     lines.push_back("focus " + w->GetName() + (focused ? " on" : " off"));
@@ -26,6 +31,43 @@ struct RecordingListener : KQ7::SWidgetListener {
   void OnLoadEnd(KQ7::SWidget* w) override { lines.push_back("end " + w->GetName()); }
   void OnLoadError(KQ7::SWidget* w, const int& code, const std::string& text) override {
     lines.push_back("error " + w->GetName() + " " + std::to_string(code) + " " + text);
+  }
+  void OnEnter(KQ7::SWidget* w) override { lines.push_back("enter " + w->GetName()); }
+  void OnExit(KQ7::SWidget* w) override { lines.push_back("exit " + w->GetName()); }
+  void OnInside(KQ7::SWidget* w) override { lines.push_back("inside " + w->GetName()); }
+  void OnEnterId(KQ7::SWidget* w, const int& id) override { note("enterId", w, {id}); }
+  void OnExitId(KQ7::SWidget* w, const int& id) override { note("exitId", w, {id}); }
+  void OnMouseMove(KQ7::SWidget* w, const int& x, const int& y, const KQ7::MouseButtonId& b, const int& id) override {
+    note("move", w, {x, y, b, id});
+  }
+  void OnMouseDown(KQ7::SWidget* w, const int& x, const int& y, const KQ7::MouseButtonId& b, const int& id) override {
+    note("down", w, {x, y, b, id});
+  }
+  void OnMouseUp(KQ7::SWidget* w, const int& x, const int& y, const KQ7::MouseButtonId& b, const int& id) override {
+    note("up", w, {x, y, b, id});
+  }
+  void OnMouseWheel(KQ7::SWidget* w, const int& x, const int& y, const int& delta, const int& id) override {
+    note("wheel", w, {x, y, delta, id});
+  }
+  void OnTouchAdd(KQ7::SWidget* w, const int& x, const int& y, const int& id) override {
+    note("touchAdd", w, {x, y, id});
+  }
+  void OnTouchRemove(KQ7::SWidget* w, const int& x, const int& y, const int& id) override {
+    note("touchRemove", w, {x, y, id});
+  }
+  void OnTouchUpdate(KQ7::SWidget* w, const int& x, const int& y, const int& a, const int& b, const int& id) override {
+    note("touchUpdate", w, {x, y, a, b, id});
+  }
+  void OnKey(KQ7::SWidget* w, const unsigned int& message, const void* const& data, const unsigned int& key,
+             const long& parameter) override {
+    lines.push_back("key " + w->GetName() + " " + std::to_string(message) + " " +
+                    std::to_string(reinterpret_cast<std::uintptr_t>(data)) + " " + std::to_string(key) + " " +
+                    std::to_string(parameter));
+  }
+  void note(const char* what, KQ7::SWidget* w, std::initializer_list<long long> values) {
+    std::string line = std::string(what) + " " + w->GetName();
+    for (long long v : values) line += " " + std::to_string(v);
+    lines.push_back(line);
   }
   std::vector<std::string> taken() {
     std::vector<std::string> out;

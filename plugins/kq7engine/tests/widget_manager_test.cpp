@@ -190,16 +190,17 @@ TEST_F(WidgetManagerTest, FocusMovesReportExactlyAndADeletedFocusLeavesNoRecord)
 
     // The focused widget deleted: its report, no focus, and the pointers it held gone.
     const std::map<std::string, KQ7::SWidget*> before = widgets().GetWidgetList();
-    a->TakeFocus();
+    c->SetPosition(50, 50);
+    widgets().InjectTouchAdd(window, 2, 2, 7);
+    widgets().InjectTouchAdd(window, 52, 52, 8);
+    widgets().InjectTouchAdd(window, 3, 3, 9);
+    ASSERT_EQ(widgets().GetFocusedWidget(), a);
     listener.taken();
-    widgets().InjectMouseDown(a, KQ7::SRaycastResult(), 1, 7);
-    widgets().InjectMouseDown(b, KQ7::SRaycastResult(), 1, 8);
-    widgets().InjectMouseDown(a, KQ7::SRaycastResult(), 1, 9);
     widgets().DeleteWidget(a);
     EXPECT_EQ(listener.taken(), (Lines{"focus a off"}));
     EXPECT_EQ(widgets().GetFocusedWidget(), nullptr);
     ASSERT_EQ(widgets().GetInputInfos().size(), 1u);
-    EXPECT_EQ(widgets().GetInputInfos().begin()->second.widget, b);
+    EXPECT_EQ(widgets().GetInputInfos().begin()->second.widget, c);
     EXPECT_EQ(before.size(), 3u);
     EXPECT_EQ(before.count("a"), 1u);
     EXPECT_EQ(widgets().GetWidgetList().size(), 2u);

@@ -1,8 +1,11 @@
 // A small widget type for the engine's tests (TestWidget) with its factory: the real widget base
-// with inputs that do nothing and a count of the size and focus calls the base makes of it. Unlike
-// the bitmap widget its constructors make its texture, as every type but the bitmap widget does.
+// with inputs that only write themselves down and a count of the size and focus calls the base
+// makes of it. Unlike the bitmap widget its constructors make its texture, as every type but the
+// bitmap widget does.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,15 +28,22 @@ class TestWidget : public KQ7::SWidget {
              KQ7::SMaterial* material, unsigned short technique, unsigned short pass, unsigned short unit)
       : SWidget(scene, name, width, height, material, technique, pass, unit, TYPE) {}
 
-  void InjectMouseMove(const int&, const int&, const KQ7::MouseButtonId&) override {}
-  void InjectMouseWheel(const int&, const int&, const int&) override {}
-  void InjectMouseDown(const int&, const int&, const KQ7::MouseButtonId&) override {}
-  void InjectMouseUp(const int&, const int&, const KQ7::MouseButtonId&) override {}
-  void InjectTouchAdd(const int&, const int&, const int&) override {}
-  void InjectTouchRemove(const int&) override {}
-  void InjectTouchUpdate(const int&, const int&, const int&, const int&, const int&) override {}
-  void InjectKeyEvent(const unsigned int&, const void*&, const int&, const int&) override {}
-  void InjectTextEvent(const std::string&) override {}
+  void InjectMouseMove(const int& x, const int& y, const KQ7::MouseButtonId& b) override { note("move", {x, y, b}); }
+  void InjectMouseWheel(const int& x, const int& y, const int& delta) override { note("wheel", {x, y, delta}); }
+  void InjectMouseDown(const int& x, const int& y, const KQ7::MouseButtonId& b) override { note("down", {x, y, b}); }
+  void InjectMouseUp(const int& x, const int& y, const KQ7::MouseButtonId& b) override { note("up", {x, y, b}); }
+  void InjectTouchAdd(const int& x, const int& y, const int& id) override { note("touchAdd", {x, y, id}); }
+  void InjectTouchRemove(const int& id) override { note("touchRemove", {id}); }
+  void InjectTouchUpdate(const int& x, const int& y, const int& a, const int& b, const int& id) override {
+    note("touchUpdate", {x, y, a, b, id});
+  }
+  void InjectKeyEvent(const unsigned int& message, const void*& data, const std::intptr_t& key,
+                      const std::intptr_t& parameter) override {
+    note("key", {message, static_cast<long long>(reinterpret_cast<std::uintptr_t>(data)), key, parameter});
+  }
+  void InjectTextEvent(const std::string& text) override {
+    if (journal) journal->push_back("got text " + GetName() + " " + text);
+  }
   void LoadURL(const std::string&) override {}
   void LoadFile(const std::string&) override {}
   void RunScriptFunction(const std::string&, const std::vector<std::string>&) override {}
@@ -50,6 +60,16 @@ class TestWidget : public KQ7::SWidget {
 
   int sizeCalls = 0;
   std::vector<bool> focusCalls;
+  // Where the widget writes the input it gets, "got <input> <name> <values>", when set.
+  std::vector<std::string>* journal = nullptr;
+
+ private:
+  void note(const char* what, std::initializer_list<long long> values) {
+    if (!journal) return;
+    std::string line = std::string("got ") + what + " " + GetName();
+    for (long long v : values) line += " " + std::to_string(v);
+    journal->push_back(line);
+  }
 };
 
 class TestWidgetFactory : public KQ7::SWidgetFactory {

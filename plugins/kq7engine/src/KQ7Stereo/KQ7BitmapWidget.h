@@ -37,7 +37,7 @@ class SBitmapWidget : public SWidget {
   void InjectTouchAdd(const int&, const int&, const int&) override {}
   void InjectTouchRemove(const int&) override {}
   void InjectTouchUpdate(const int&, const int&, const int&, const int&, const int&) override {}
-  void InjectKeyEvent(const unsigned int&, const void*&, const int&, const int&) override {}
+  void InjectKeyEvent(const unsigned int&, const void*&, const std::intptr_t&, const std::intptr_t&) override {}
   void InjectTextEvent(const std::string&) override {}
   void LoadURL(const std::string& url) override;
   void LoadFile(const std::string& file) override;

@@ -7,6 +7,7 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ class SWidget : public SData, public Ogre::ManualResourceLoader {
   virtual void InjectTouchAdd(const int& x, const int& y, const int& id) = 0;
   virtual void InjectTouchRemove(const int& id) = 0;
   virtual void InjectTouchUpdate(const int& x, const int& y, const int&, const int&, const int& id) = 0;
-  virtual void InjectKeyEvent(const unsigned int& key, const void*& data, const int&, const int&) = 0;
+  virtual void InjectKeyEvent(const unsigned int& message, const void*& data, const std::intptr_t& keyParameter,
+                              const std::intptr_t& longParameter) = 0;
   virtual void InjectTextEvent(const std::string& text) = 0;
   virtual void LoadURL(const std::string& url) = 0;
   virtual void LoadFile(const std::string& file) = 0;

@@ -118,6 +118,10 @@ void SWidgetManager::DeleteWidget(SWidget* widget) {
                 "Cannot delete a widget named " + quoted(name) + ", widget not found!", "SWidgetManager::DeleteWidget");
   }
   overlayWidgets.erase(name);
+  // The pointer passes walk the z-order index: a deleted widget must not stay in it.
+  for (auto it = zOrderIndex.begin(); it != zOrderIndex.end();) {
+    it = it->second == widget ? zOrderIndex.erase(it) : std::next(it);
+  }
   if (focusedWidget == widget) {
     widget->SetFocusImpl(false);
     _FireFocusWidgetEvent(widget, false);

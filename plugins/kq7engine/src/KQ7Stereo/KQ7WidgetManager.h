@@ -6,9 +6,11 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KQ7Raycast.h"
@@ -74,26 +76,61 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
   void AddWidgetListener(SWidgetListener* listener) { listeners.insert(listener); }
   void RemoveWidgetListener(SWidgetListener* listener) { listeners.erase(listener); }
 
+  // Each report goes to every listener in the set's order; nothing happens without listeners. The
+  // enter, inside and exit reports are the hover steps: they also keep the widget's pointers over it.
+  void _FireEnterWidgetEvent(SWidget* widget, const int& id);
+  void _FireInsideWidgetEvent(SWidget* widget, const int& id);
+  void _FireExitWidgetEvent(SWidget* widget, const int& id);
+  void _FireMouseMoveWidgetEvent(SWidget* widget, const int& x, const int& y, const MouseButtonId& button,
+                                 const int& id);
+  void _FireMouseDownWidgetEvent(SWidget* widget, const int& x, const int& y, const MouseButtonId& button,
+                                 const int& id);
+  void _FireMouseUpWidgetEvent(SWidget* widget, const int& x, const int& y, const MouseButtonId& button,
+                               const int& id);
+  void _FireMouseWheelWidgetEvent(SWidget* widget, const int& x, const int& y, const int& delta, const int& id);
+  void _FireTouchAddWidgetEvent(SWidget* widget, const int& x, const int& y, const int& id);
+  void _FireTouchRemoveWidgetEvent(SWidget* widget, const int& x, const int& y, const int& id);
+  void _FireTouchUpdateWidgetEvent(SWidget* widget, const int& x, const int& y, const int& a, const int& b,
+                                   const int& id);
+  void _FireKeyWidgetEvent(SWidget* widget, const unsigned int& message, const void*& data,
+                           const std::intptr_t& keyParameter, const std::intptr_t& longParameter);
   void _FireFocusWidgetEvent(SWidget* widget, const bool& focused);
+  void _FireScriptWidgetEvent(SWidget* widget, const SScriptFunction& call);
   void _FireOnLoadStart(SWidget* widget);
   void _FireOnLoadEnd(SWidget* widget);
   void _FireOnLoadError(SWidget* widget, const int& code, const std::string& text);
 
-  // The input of a render window for the widgets under its pointer. Until the routing arrives the
-  // manager keeps the last call, which is what it has to route.
-  void InjectMouseMove(SWindow* window, const int& x, const int& y, const int& button);
-  void InjectMouseDown(SWindow* window, const int& x, const int& y, const int& button);
-  void InjectMouseUp(SWindow* window, const int& x, const int& y, const int& button);
+  // The input of a render window, in its pixels: the widget under the position gets moves, presses
+  // and touch starts; releases and wheel turns go to the focused widget, touch moves and ends to the
+  // widget their touch started on. The mouse is pointer 0, a touch its own id.
+  void InjectMouseMove(SWindow* window, const int& x, const int& y, const MouseButtonId& button);
+  void InjectMouseDown(SWindow* window, const int& x, const int& y, const MouseButtonId& button);
+  void InjectMouseUp(SWindow* window, const int& x, const int& y, const MouseButtonId& button);
   void InjectMouseWheel(SWindow* window, const int& x, const int& y, const int& delta);
-  void InjectTouchAdd(SWindow* window, const int& a, const int& b, const int& touch);
+  void InjectTouchAdd(SWindow* window, const int& x, const int& y, const int& touch);
   void InjectTouchRemove(SWindow* window, const int& touch);
-  void InjectTouchUpdate(SWindow* window, const int& a, const int& b, const int& c, const int& d, const int& touch);
-  // The input of a pointer (a virtual pointer's identifier) through its pick: a press on the widget,
-  // a release to whichever widget holds the press, a move or a wheel over a widget or over none.
+  void InjectTouchUpdate(SWindow* window, const int& x, const int& y, const int& a, const int& b, const int& touch);
+  // The input of a ray-cast pointer (a virtual pointer's identifier) through its pick: the widget it
+  // hit (or none) and the hit's texture coordinate, which places it on a material widget.
+  void InjectMouseMove(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId);
   void InjectMouseDown(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId);
   void InjectMouseUp(const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId);
-  void InjectMouseMove(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId);
   void InjectMouseWheel(SWidget* widget, const SRaycastResult& hit, const int& delta, const int& pointerId);
+  void InjectTouchAdd(SWidget* widget, const SRaycastResult& hit, const int& pointerId);
+  void InjectTouchUpdate(SWidget* widget, const SRaycastResult& hit, const int& pointerId);
+  void InjectTouchRemove(SWidget* widget, const SRaycastResult& hit, const int& pointerId);
+  // Keys and text go to the focused widget; the key's values pass through untouched.
+  void InjectKeyEvent(const unsigned int& message, const void*& data, const std::intptr_t& keyParameter,
+                      const std::intptr_t& longParameter);
+  void InjectTextEvent(const std::string& text);
+
+  // The widget under a window position for the pointer, entering and leaving the widgets for it:
+  // the overlay widgets from the top down, then the others as the window's last ray cast names them.
+  SWidget* GetWidgetUnder(SWindow* window, const int& x, const int& y, const int& id);
+  // A texture coordinate as the widget's pixels, repeating outside [0, 1); (0, 0) for one not finite.
+  std::pair<int32_t, int32_t> ConvertTextureUvToWidgetCoordinates(SWidget* widget, const float& u, const float& v);
+  // The last input call with its values in the operation's order, which the virtual pointer's
+  // tests read to see what reached the manager.
   const SInjectedInput& GetLastInjectedInput() const { return lastInput; }
 
  private:
@@ -102,6 +139,14 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
   SWidget* record(SWidget* widget, bool overlay);
   void keep(const char* operation, SWindow* window, std::vector<int> values);
   void keep(const char* operation, SWidget* widget, const SRaycastResult& hit, std::vector<int> values);
+  // Inside when the pointer is already over the widget, enter otherwise.
+  void hoverUnder(SWidget* widget, int id);
+  void rayCastHover(SWidget* widget, int id);
+  // A window position in the widget's pixels: relative to its position, or for a material widget
+  // the texture coordinate of the window's last pick (or of a new pick at the position).
+  std::pair<int32_t, int32_t> local(SWidget* widget, SWindow* window, int x, int y, bool pickAgain);
+  static std::pair<int32_t, int32_t> relative(const SWidget* widget, int x, int y);
+  static bool isMaterialWidget(const SWidget* widget);
 
   std::map<std::string, SWidgetFactory*> factories;
   std::map<std::string, SWidget*> widgets;
