@@ -1,5 +1,5 @@
 // The kit's joints on Bullet's point, cone-twist and hinge constraints (see ogrenewt_joint.h); the
-// hinge's motors, torque and brake act from its world's step hook.
+// controlled point joint's drive and the hinge's motors, torque and brake act from the step hook.
 #include <algorithm>
 #include <cmath>
 
@@ -103,15 +103,44 @@ Ogre::Vector3 Joint::relativeOmega() const {
   return ogre(sonRigid().getAngularVelocity() - parentRigid().getAngularVelocity());
 }
 
-BallAndSocket::BallAndSocket(const Body* child, const Body* parent, const Ogre::Vector3& pivot) : Joint(child, parent) {
+void PointJoint::attachPoint(const Ogre::Vector3& pivot) {
   const btVector3 p = bt(pivot);
   attach(std::make_unique<btPoint2PointConstraint>(parentRigid(), sonRigid(),
                                                    parentRigid().getWorldTransform().invXform(p),
                                                    sonRigid().getWorldTransform().invXform(p)));
 }
 
+BallAndSocket::BallAndSocket(const Body* child, const Body* parent, const Ogre::Vector3& pivot)
+    : PointJoint(child, parent) {
+  attachPoint(pivot);
+}
+
+ControlledBallAndSocket::ControlledBallAndSocket(const Body* child, const Body* parent, const Ogre::Vector3& pivot)
+    : PointJoint(child, parent) {
+  attachPoint(pivot);
+}
+
+// The son's angular velocity is set to carry it toward the target within one step, no faster than
+// the joint's speed.
+void ControlledBallAndSocket::beforeStep(float timestep) {
+  btRigidBody& son = sonRigid();
+  btRigidBody& base = parentRigid();
+  const btQuaternion turn = btQuaternion(btVector3(0, 1, 0), yaw) * btQuaternion(btVector3(1, 0, 0), pitch) *
+                            btQuaternion(btVector3(0, 0, 1), roll);
+  // In the parent's frame: where the son is to be and where it is.
+  const btQuaternion target = turn * start;
+  const btQuaternion now = base.getOrientation().inverse() * son.getOrientation();
+  btQuaternion error = target * now.inverse();
+  if (error.getW() < 0) error = -error;
+  const btScalar angle = error.getAngle();
+  btVector3 omega(0, 0, 0);
+  if (angle > SIMD_EPSILON && speed > 0) omega = error.getAxis() * std::min<btScalar>(angle / timestep, speed);
+  son.setAngularVelocity(base.getAngularVelocity() + quatRotate(base.getOrientation(), omega));
+  son.activate();
+}
+
 BallAndSocketLimits::BallAndSocketLimits(const Body* child, const Body* parent, const Ogre::Vector3& pivot)
-    : Joint(child, parent) {
+    : PointJoint(child, parent) {
   const btVector3 p = bt(pivot);
   btVector3 axis = sonRigid().getCenterOfMassPosition() - p;
   if (axis.length2() < SIMD_EPSILON) axis = btVector3(0, -1, 0);

@@ -116,6 +116,23 @@ TEST(JointTest, LimitsHoldWhileSwinging) {
   }
 }
 
+TEST(JointTest, ControlledBallTurnsToItsPitchAtItsAngularVelocity) {
+  Scene scene;
+  scene.gravity = Ogre::Vector3::ZERO;
+  Body* ball = scene.ball(0.5f, 1, Ogre::Vector3::ZERO);
+  ControlledBallAndSocket joint(ball, nullptr, Ogre::Vector3::ZERO);
+  joint.SetPitchAngle(0.5f);
+  joint.SetAngularVelocity(1);
+  float reachedAt = -1;
+  for (int i = 1; i <= 60; i++) {
+    scene.run(1);
+    if (reachedAt < 0 && joint.getJointAngle().x > 0.5f - 0.03f) reachedAt = i * kFrame;
+  }
+  EXPECT_NEAR(joint.getJointAngle().x, 0.5f, 0.03f);
+  EXPECT_GE(reachedAt, 0.45f);
+  EXPECT_NEAR(joint.getJointAngle().y, 0, 1e-3);
+}
+
 // A free disc about Z with inertia 0.5 about its axis and no gravity.
 struct Disc {
   Scene scene;

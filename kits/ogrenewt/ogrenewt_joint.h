@@ -1,5 +1,5 @@
 // The kit's joints between two bodies (or a body and the world) on Bullet's constraints: the point
-// joint free or limited by a cone and a twist range, and the hinge with its limits, motors, torque
+// joint free, limited by a cone and a twist range or turned to given angles, and the hinge with its limits, motors, torque
 // and brake. The engine's joint wrappers own one each.
 #pragma once
 
@@ -52,28 +52,40 @@ class Joint {
   const Body* parent;
   std::unique_ptr<btTypedConstraint> bullet;
   btJointFeedback feedback;
+
+ protected:
+  // The son's orientation in the parent's frame at creation.
   btQuaternion start;
+
+ private:
   int collision = 0;
   float stiffness = 0.9f;
 };
 
-class BallAndSocket : public Joint {
+// What the three point joints report: the son's turn since creation as a rotation vector, its
+// angular velocity relative to the parent, and the force at the pivot.
+class PointJoint : public Joint {
  public:
-  BallAndSocket(const Body* child, const Body* parent, const Ogre::Vector3& pivot);
   Ogre::Vector3 getJointAngle() const { return relativeTurn(); }
   Ogre::Vector3 getJointOmega() const { return relativeOmega(); }
   Ogre::Vector3 getJointForce() const { return reactionForce(); }
+
+ protected:
+  using Joint::Joint;
+  void attachPoint(const Ogre::Vector3& pivot);
+};
+
+class BallAndSocket : public PointJoint {
+ public:
+  BallAndSocket(const Body* child, const Body* parent, const Ogre::Vector3& pivot);
 };
 
 // The cone's axis runs from the pivot to the son's centre of mass at creation (-Y when they meet);
 // the twist turns about that axis.
-class BallAndSocketLimits : public Joint {
+class BallAndSocketLimits : public PointJoint {
  public:
   BallAndSocketLimits(const Body* child, const Body* parent, const Ogre::Vector3& pivot);
   void setLimits(float cone, float twistMin, float twistMax);
-  Ogre::Vector3 getJointAngle() const { return relativeTurn(); }
-  Ogre::Vector3 getJointOmega() const { return relativeOmega(); }
-  Ogre::Vector3 getJointForce() const { return reactionForce(); }
 
  protected:
   void applyErrorReduction(float erp) override;
@@ -81,6 +93,25 @@ class BallAndSocketLimits : public Joint {
  private:
   btTransform parentFrame;
   btConeTwistConstraint* cone = nullptr;
+};
+
+// Turns the son toward pitch, yaw and roll (turns about X, Y and Z of the parent's frame, the
+// world's without parent, from where the son stood at creation) at most at the angular velocity, 1 rad/s until set.
+class ControlledBallAndSocket : public PointJoint {
+ public:
+  ControlledBallAndSocket(const Body* child, const Body* parent, const Ogre::Vector3& pivot);
+  void SetAngularVelocity(float omega) { speed = omega; }
+  void SetPitchAngle(float angle) { pitch = angle; }
+  void SetYawAngle(float angle) { yaw = angle; }
+  void SetRollAngle(float angle) { roll = angle; }
+  float GetAngularVelocity() const { return speed; }
+  float GetPitchAngle() const { return pitch; }
+  float GetYawAngle() const { return yaw; }
+  float GetRollAngle() const { return roll; }
+  void beforeStep(float timestep) override;
+
+ private:
+  float speed = 1, pitch = 0, yaw = 0, roll = 0;
 };
 
 class Hinge : public Joint {

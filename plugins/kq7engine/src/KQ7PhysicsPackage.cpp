@@ -33,13 +33,13 @@ int PhysicsCall::refuse(const char* line, int level) const {
 bool PhysicsCall::flag(int i, bool& on) const {
   const int32_t value = arg(i);
   switch (row.flag) {
-    case FlagRule::ONE:
+    case PhysicsFlagRule::ONE:
       if (value == NIL) return false;
       on = flagIsOne(value);
       return true;
-    case FlagRule::POSITIVE_NIL_OFF: on = flagPositive(value); return true;
-    case FlagRule::ONE_NIL_OFF:
-    case FlagRule::NONE: on = flagIsOne(value); return true;
+    case PhysicsFlagRule::POSITIVE_NIL_OFF: on = flagPositive(value); return true;
+    case PhysicsFlagRule::ONE_NIL_OFF:
+    case PhysicsFlagRule::NONE: on = flagIsOne(value); return true;
   }
   return true;
 }
@@ -116,6 +116,7 @@ const Tables& tables() {
     addFamily<PHYSICS_CREATION_ROWS, PHYSICS_CREATION_ROW_COUNT>(t.definitions, t.rows);
     addFamily<PHYSICS_BODY_ROWS, PHYSICS_BODY_ROW_COUNT>(t.definitions, t.rows);
     addFamily<PHYSICS_MATERIAL_ROWS, PHYSICS_MATERIAL_ROW_COUNT>(t.definitions, t.rows);
+    addFamily<PHYSICS_JOINT_ROWS, PHYSICS_JOINT_ROW_COUNT>(t.definitions, t.rows);
     addFamily<PHYSICS_IMPULSE_ROWS, PHYSICS_IMPULSE_ROW_COUNT>(t.definitions, t.rows);
     return t;
   }();
