@@ -1,5 +1,6 @@
 // The engine's joints between node bodies: a hinged pendulum's period, limits stored before they
-// are used, drive values that do not outlive their variant, and joints whose bodies go.
+// are used, drive values that do not outlive their variant, and joints whose bodies go or are built
+// again.
 #include <cmath>
 
 #include "KQ7Physics.h"
@@ -133,6 +134,21 @@ TEST_F(PhysicsJointsTest, AJointLosingItsParentHoldsToTheWorldAndLosingItsSonAns
     hinge->SetTorque(1);
     frames(2);
     EXPECT_EQ(world->GetPhysicContraintList().count(hinge), 1u);
+  });
+}
+
+TEST_F(PhysicsJointsTest, ABodyThatBuildsItsKitBodyAgainKeepsItsJoints) {
+  onVm([&] {
+    KQ7::SBody* son = bob();
+    auto* hinge = new KQ7::SHingeContraint(scene, son, nullptr, Ogre::Vector3(0, 1, 0), Ogre::Vector3::UNIT_Z, false);
+    world->AddPhysicContraint(hinge);
+    son->SetFluidState(true);
+    son->SetFluidState(false);
+    son->SetVelocity(Ogre::Vector3(1, 0, 0));
+    frames(30);
+    EXPECT_NEAR(position(son).distance(Ogre::Vector3(0, 1, 0)), 1, 1e-3f);
+    EXPECT_GT(hinge->GetAngle(), 0.1f);
+    world->RemovePhysicContraint(hinge);
   });
 }
 

@@ -28,6 +28,10 @@ class SPhysicContraint {
 
   virtual void SetParentBody(SBody* body) = 0;
   virtual void SetSonBody(SBody* body) = 0;
+  // A body that builds its kit body again lets go of its joints' kit joints first and has them
+  // built again after (the rebuild's defaults apply).
+  void ReleaseKitJoint() { DropKitJoint(); }
+  void RebuildKitJoint() { SetSonBody(son); }
   SScene* GetParentScene() const { return scene; }
   SBody* GetParentBody() const { return parent; }
   SBody* GetSonBody() const { return son; }
