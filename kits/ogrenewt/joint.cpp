@@ -1,5 +1,6 @@
-// The kit's joints on Bullet's point, cone-twist and hinge constraints (see ogrenewt_joint.h); the
-// controlled point joint's drive and the hinge's motors, torque and brake act from the step hook.
+// The kit's joints on Bullet's point, cone-twist, hinge and slider constraints (see ogrenewt_joint.h); the
+// controlled point joint's drive, the hinge's motors, torque and brake and the slider's spring and
+// motor act from the step hook.
 #include <algorithm>
 #include <cmath>
 
@@ -259,6 +260,84 @@ void Hinge::beforeStep(float timestep) {
   const float gap = strength * (target - getJointAngularVelocity());
   turn(son, pivot, pin, gap / inverse);
   turn(base, pivot, pin, -gap / inverse);
+}
+
+Slider::Slider(const Body* child, const Body* parent, const Ogre::Vector3& pivot, const Ogre::Vector3& pin)
+    : Joint(child, parent) {
+  const btVector3 p = bt(pivot);
+  const btVector3 axis = pin.isZeroLength() ? btVector3(0, 1, 0) : bt(pin);
+  auto made = std::make_unique<btSliderConstraint>(parentRigid(), sonRigid(),
+                                                   axisFrame(parentRigid().getWorldTransform(), axis, p, 0),
+                                                   axisFrame(sonRigid().getWorldTransform(), axis, p, 0), true);
+  slider = made.get();
+  // A stop holds without a bounce; the turn about the pin stays locked.
+  slider->setRestitutionLimLin(0);
+  slider->setLowerAngLimit(0);
+  slider->setUpperAngLimit(0);
+  attach(std::move(made));
+  enableLimits(false);
+}
+
+void Slider::enableLimits(bool state) {
+  limitsOn = state;
+  // A low bound above the high one leaves Bullet's slider free.
+  slider->setLowerLinLimit(state ? low : 1);
+  slider->setUpperLinLimit(state ? high : -1);
+}
+
+void Slider::setLimits(float min, float max) {
+  low = std::min(min, max);
+  high = max;
+  if (limitsOn) enableLimits(true);
+}
+
+void Slider::setSpring(float k, float c) {
+  spring = k;
+  damper = c;
+}
+
+void Slider::setFriction(float friction) {
+  slider->setPoweredLinMotor(friction > 0);
+  slider->setTargetLinMotorVelocity(0);
+  slider->setMaxLinMotorForce(std::max(0.0f, friction));
+}
+
+void Slider::setMotorVelocity(float target, float fraction) {
+  velocity = target;
+  strength = fraction;
+}
+
+Ogre::Vector3 Slider::pin() const {
+  return ogre(parentRigid().getWorldTransform().getBasis() * slider->getFrameOffsetA().getBasis().getColumn(0));
+}
+
+float Slider::getDistance() const {
+  const btVector3 pivotA = parentRigid().getWorldTransform() * slider->getFrameOffsetA().getOrigin();
+  const btVector3 pivotB = sonRigid().getWorldTransform() * slider->getFrameOffsetB().getOrigin();
+  return (pivotB - pivotA).dot(bt(pin()));
+}
+
+float Slider::getJointVelocity() const {
+  return (sonRigid().getLinearVelocity() - parentRigid().getLinearVelocity()).dot(bt(pin()));
+}
+
+void Slider::beforeStep(float) {
+  const btVector3 axis = bt(pin());
+  btRigidBody& son = sonRigid();
+  btRigidBody& base = parentRigid();
+  if (springOn) {
+    const btVector3 force = axis * (-spring * getDistance() - damper * getJointVelocity());
+    son.applyCentralForce(force);
+    base.applyCentralForce(-force);
+    son.activate();
+  }
+  if (!motorOn || strength <= 0) return;
+  const float inverse = son.getInvMass() + base.getInvMass();
+  if (inverse <= 0) return;
+  const btVector3 impulse = axis * (strength * (velocity - getJointVelocity()) / inverse);
+  son.applyCentralImpulse(impulse);
+  base.applyCentralImpulse(-impulse);
+  son.activate();
 }
 
 }  // namespace OgreNewt

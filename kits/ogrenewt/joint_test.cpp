@@ -233,3 +233,86 @@ TEST(JointTest, CollisionStateLetsTheJoinedBodiesTouch) {
 
 }  // namespace
 }  // namespace OgreNewt
+
+namespace OgreNewt {
+namespace {
+
+using testing::kFrame;
+using testing::kG;
+using testing::Scene;
+
+// A 1 kg body on a pin along X through the origin, without gravity unless `falling`.
+struct Slide {
+  Scene scene;
+  Body* body;
+  std::unique_ptr<Slider> joint;
+  explicit Slide(const Ogre::Vector3& pin = Ogre::Vector3::UNIT_X, bool falling = false) {
+    if (!falling) scene.gravity = Ogre::Vector3::ZERO;
+    body = scene.box(Ogre::Vector3(0.2f, 0.2f, 0.2f), 1, Ogre::Vector3::ZERO);
+    joint = std::make_unique<Slider>(body, nullptr, Ogre::Vector3::ZERO, pin);
+  }
+};
+
+TEST(SliderTest, ASpringOscillatesWithItsPeriodAndTheDamperTakesItsShare) {
+  const double period = 2 * M_PI * std::sqrt(1.0 / 100.0);
+  for (const float damper : {0.0f, 0.5f}) {
+    Slide slide;
+    slide.joint->enableSpring(true);
+    slide.joint->setSpring(100, damper);
+    slide.body->setVelocity(Ogre::Vector3(1, 0, 0));
+    std::vector<double> crossings;
+    std::vector<float> peaks;
+    float previous = 0, peak = 0;
+    for (int i = 1; i <= 240; i++) {
+      slide.scene.run(1);
+      const float x = slide.joint->getDistance();
+      EXPECT_NEAR(Scene::position(slide.body).y, 0, 1e-4);
+      if (previous < 0 && x >= 0) {
+        crossings.push_back((i - 1 + previous / (previous - x)) * kFrame);
+        peaks.push_back(peak);
+        peak = 0;
+      }
+      peak = std::max(peak, x);
+      previous = x;
+    }
+    ASSERT_GE(crossings.size(), 4u);
+    const double measured = (crossings.back() - crossings.front()) / (crossings.size() - 1);
+    EXPECT_NEAR(measured, period, period * 0.03) << damper;
+    const double ratio = peaks[2] / peaks[1];
+    EXPECT_NEAR(ratio, std::exp(-damper * period / 2), std::exp(-damper * period / 2) * 0.05) << damper;
+  }
+}
+
+TEST(SliderTest, LimitsFrictionAndMotor) {
+  {
+    Slide slide(Ogre::Vector3::UNIT_Y, true);
+    slide.joint->setLimits(0, -1);
+    slide.joint->setLimits(-1, 0);
+    slide.joint->enableLimits(true);
+    slide.scene.run(120);
+    EXPECT_NEAR(slide.joint->getDistance(), -1, 0.01);
+    EXPECT_NEAR(Scene::position(slide.body).y, -1, 0.01);
+  }
+  {
+    Slide slide;
+    slide.joint->setFriction(5);
+    slide.body->setVelocity(Ogre::Vector3(2, 0, 0));
+    slide.scene.run(12);
+    EXPECT_NEAR(slide.joint->getJointVelocity(), 2 - 5 * 0.2f, 0.05);
+    slide.scene.run(12);
+    EXPECT_NEAR(slide.joint->getJointVelocity(), 0, 0.05);
+  }
+  {
+    Slide slide;
+    slide.joint->enableMotor(true);
+    slide.joint->setMotorVelocity(1, 1);
+    slide.scene.run(30);
+    EXPECT_NEAR(slide.joint->getJointVelocity(), 1, 0.02);
+    float before = slide.joint->getDistance();
+    slide.scene.run(1);
+    EXPECT_NEAR((slide.joint->getDistance() - before) / kFrame, slide.joint->getJointVelocity(), 0.02);
+  }
+}
+
+}  // namespace
+}  // namespace OgreNewt

@@ -1,5 +1,6 @@
 // The kit's joints between two bodies (or a body and the world) on Bullet's constraints: the point
-// joint free, limited by a cone and a twist range or turned to given angles, and the hinge with its limits, motors, torque
+// joint free, limited by a cone and a twist range or turned to given angles, the slider, and the
+// hinge with its limits, motors, torque
 // and brake. The engine's joint wrappers own one each.
 #pragma once
 
@@ -146,6 +147,35 @@ class Hinge : public Joint {
   float target = 0, strength = 0, lowTorque = 0, highTorque = 0;
   float torque = 0;
   float brake = -1;
+};
+
+// Slides the son along the pin, its turn locked; the distance is the son's displacement along the
+// pin since creation.
+class Slider : public Joint {
+ public:
+  Slider(const Body* child, const Body* parent, const Ogre::Vector3& pivot, const Ogre::Vector3& pin);
+  void enableLimits(bool state);
+  void enableSpring(bool state) { springOn = state; }
+  void enableMotor(bool state) { motorOn = state; }
+  void setLimits(float min, float max);
+  // While the spring is on: -spring x - damper v along the pin, every step.
+  void setSpring(float spring, float damper);
+  // Resists sliding with a force of at most friction.
+  void setFriction(float friction);
+  // As the hinge's omega motor, along the pin.
+  void setMotorVelocity(float velocity, float strength);
+  float getJointVelocity() const;
+  float getDistance() const;
+  Ogre::Vector3 getJointForce() const { return reactionForce(); }
+  void beforeStep(float timestep) override;
+
+ private:
+  Ogre::Vector3 pin() const;
+  btSliderConstraint* slider = nullptr;
+  bool limitsOn = false, springOn = false, motorOn = false;
+  float low = 0, high = 0;
+  float spring = 0, damper = 0;
+  float velocity = 0, strength = 0;
 };
 
 }  // namespace OgreNewt
