@@ -1,5 +1,5 @@
 // The physics package's joint natives (see KQ7PhysicsNatives.h): the common ones, the creating
-// ones, and those of the point joint and the hinge. A destroyed joint, or one of another kind,
+// ones, and those of the point joint, the hinge and the slider. A destroyed joint, or one of another kind,
 // answers NIL with the native's "bad joint type" line.
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
@@ -18,11 +18,13 @@ using F = PhysicsFlagRule;
 using J = SPhysicContraint;
 using BS = SBallAndSocketContraint;
 using H = SHingeContraint;
+using SL = SSliderContraint;
 
 template <typename Kind>
 constexpr int kindOf() {
   if constexpr (std::is_same_v<Kind, BS>) return J::BALLANDSOCKET;
   if constexpr (std::is_same_v<Kind, H>) return J::HINGE;
+  if constexpr (std::is_same_v<Kind, SL>) return J::SLIDER;
   return 0;
 }
 
@@ -128,6 +130,28 @@ int setHingeBrake(const PhysicsCall& call) {
   return call.answer(DONE);
 }
 
+int setSliderLimits(const PhysicsCall& call) {
+  SL* joint = jointOf<SL>(call);
+  if (!joint) return call.refuse();
+  joint->SetLimits(readFloat(call.arg(1)), readFloat(call.arg(2)));
+  return call.answer(DONE);
+}
+
+int setSliderSpring(const PhysicsCall& call) {
+  SL* joint = jointOf<SL>(call);
+  if (!joint) return call.refuse();
+  joint->SetSpring(readFloat(call.arg(1)), readFloat(call.arg(2)));
+  return call.answer(DONE);
+}
+
+// As the hinge's omega motor: above 1 is 1, a negative strength passes on.
+int setSliderMotorVelocity(const PhysicsCall& call) {
+  SL* joint = jointOf<SL>(call);
+  if (!joint) return call.refuse();
+  joint->SetMotorVelocity(readFloat(call.arg(1)), std::min(1.0f, readFloat(call.arg(2), 0.5f)));
+  return call.answer(DONE);
+}
+
 // The creating natives' scene, bodies, points and flags.
 struct JointRequest {
   SScene* scene = nullptr;
@@ -169,9 +193,13 @@ using JointMaker = J* (*)(const JointRequest& request);
 
 J* makeBall(const JointRequest& r) { return new BS(r.scene, r.son, r.parent, r.pivot, r.limits); }
 J* makeHinge(const JointRequest& r) { return new H(r.scene, r.son, r.parent, r.pivot, r.pin, r.limits); }
+J* makeSlider(const JointRequest& r) {
+  return new SL(r.scene, r.son, r.parent, r.pivot, r.pin == Ogre::Vector3::ZERO ? Ogre::Vector3::UNIT_Y : r.pin,
+                r.limits, r.spring);
+}
 
-// Rows 135 and 136: (scene, son, parent, pivot, [pin,] limits flag).
-template <JointMaker Make, bool WithPin>
+// (scene, son, parent, pivot, [pin,] limits flag [, spring flag]).
+template <JointMaker Make, bool WithPin, bool WithSpring = false>
 int create(const PhysicsCall& call) {
   JointRequest request;
   if (!readBodies(call, request, true)) return call.refuse();
@@ -179,6 +207,7 @@ int create(const PhysicsCall& call) {
   int next = 4;
   if (WithPin) request.pin = pointArg(call, next++, Ogre::Vector3::UNIT_Y);
   request.limits = flagIsOne(call.arg(next));
+  if (WithSpring) request.spring = flagIsOne(call.arg(next + 1));
   SPhysicWorld* world = request.scene->GetPhysicsWorld();
   if (!world) {
     ww->MMechostr(16, "%s : failed to create joint\n", call.row.name);
@@ -211,6 +240,9 @@ const PhysicsRow PHYSICS_JOINT_ROWS[PHYSICS_JOINT_ROW_COUNT] = {
     {"KQ7PhysicsContraintCreateHinge", 6,
      "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I] KQ7_PHYSICCONTRAINT]", create<makeHinge, true>,
      S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintCreateSlider", 7,
+     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I I] KQ7_PHYSICCONTRAINT]",
+     create<makeSlider, true, true>, S::NONE, F::NONE, 0},
     {"KQ7PhysicsContraintSetBallAndSocketLimits", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", setBallLimits, S::NONE,
      F::NONE, 0},
     {"KQ7PhysicsContraintSetBallAndSocketControlled", 2, SET_INT, setFlag<BS, &BS::SetControlledState>, S::NONE,
@@ -237,6 +269,15 @@ const PhysicsRow PHYSICS_JOINT_ROWS[PHYSICS_JOINT_ROW_COUNT] = {
     {"KQ7PhysicsContraintSetHingeTorque", 2, SET_FLOAT, setFloat<H, float, &H::SetTorque>, S::NONE, F::NONE, 0},
     {"KQ7PhysicsContraintSetHingeBrake", 2, SET_FLOAT, setHingeBrake, S::NONE, F::NONE, 0},
     {"KQ7PhysicsContraintSetHingeMotorEnable", 2, SET_INT, setFlag<H, &H::UseMotor>, S::NONE, F::ONE_NIL_OFF, 0},
+    {"KQ7PhysicsContraintSetSliderLimits", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", setSliderLimits, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintSetSliderSpring", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", setSliderSpring, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintSetSliderFriction", 2, SET_FLOAT, setFloat<SL, float, &SL::SetFriction>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetSliderVelocity", 1, GET_FLOAT, getFloat<SL, &SL::GetVelocity>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetSliderForce", 1, GET_VECTOR, getVector<SL, &SL::GetForce>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetSliderPosition", 1, GET_FLOAT, getFloat<SL, &SL::GetDistance>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintSetSliderMotorEnable", 2, SET_INT, setFlag<SL, &SL::UseMotor>, S::NONE, F::ONE_NIL_OFF, 0},
+    {"KQ7PhysicsContraintSetSliderMotorVelocity", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", setSliderMotorVelocity,
+     S::NONE, F::NONE, 0},
 };
 
 }  // namespace KQ7

@@ -10,3 +10,4 @@
 #include "KQ7PhysicMaterialPair.h"
 #include "KQ7PhysicWorld.h"
 #include "KQ7Shape.h"
+#include "KQ7SliderContraint.h"
