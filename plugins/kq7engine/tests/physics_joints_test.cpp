@@ -137,6 +137,39 @@ TEST_F(PhysicsJointsTest, AJointLosingItsParentHoldsToTheWorldAndLosingItsSonAns
   });
 }
 
+TEST_F(PhysicsJointsTest, ReversedLimitsCloseOnTheSmallerBound) {
+  onVm([&] {
+    KQ7::SBody* son = bob();
+    son->SetGravityEnable(false);
+    auto* slider = new KQ7::SSliderContraint(scene, son, nullptr, Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X, true, false);
+    world->AddPhysicContraint(slider);
+    slider->SetLimits(3, -1);
+    frames(60);
+    EXPECT_NEAR(slider->GetDistance(), -1, 0.01f);
+    son->SetVelocity(Ogre::Vector3(2, 0, 0));
+    frames(30);
+    EXPECT_NEAR(slider->GetDistance(), -1, 0.01f);
+    slider->UseLimits(false);
+    son->SetVelocity(Ogre::Vector3(2, 0, 0));
+    frames(30);
+    EXPECT_NEAR(slider->GetDistance(), 0, 0.02f);
+    EXPECT_NEAR(slider->GetVelocity(), 2, 0.01f);
+
+    KQ7::SBody* arm = box("arm", Ogre::Vector3(0, 0, 5), Ogre::Vector3(0.1f, 0.1f, 0.1f));
+    arm->SetMass(1);
+    arm->SetGravityEnable(false);
+    auto* hinge = new KQ7::SHingeContraint(scene, arm, nullptr, Ogre::Vector3(0, 0, 5), Ogre::Vector3::UNIT_Z, true);
+    world->AddPhysicContraint(hinge);
+    hinge->SetLimits(Ogre::Radian(1.0f), Ogre::Radian(0.5f));
+    frames(60);
+    EXPECT_NEAR(hinge->GetAngle(), 0.5f, 0.03f);
+    slider->SetSonBody(nullptr);
+    EXPECT_EQ(slider->GetDistance(), 0);
+    EXPECT_EQ(slider->GetVelocity(), 0);
+    EXPECT_EQ(slider->GetForce(), Ogre::Vector3::ZERO);
+  });
+}
+
 TEST_F(PhysicsJointsTest, ABodyThatBuildsItsKitBodyAgainKeepsItsJoints) {
   onVm([&] {
     KQ7::SBody* son = bob();
