@@ -81,6 +81,22 @@ TEST_F(PhysicsJointsTest, LimitsSetBeforeTheyAreUsedHoldOnceTheyAre) {
   });
 }
 
+TEST_F(PhysicsJointsTest, ControlWinsOverLimitsAndGivesThemBackWhenItEnds) {
+  onVm([&] {
+    KQ7::SBody* son = bob();
+    auto* ball = new KQ7::SBallAndSocketContraint(scene, son, nullptr, Ogre::Vector3(0, 1, 0), true);
+    world->AddPhysicContraint(ball);
+    ball->SetControlledState(true);
+    ball->SetLimits(Ogre::Radian(0.5f), Ogre::Radian(-0.2f), Ogre::Radian(0.2f));
+    ball->SetAngularVelocity(2);
+    EXPECT_FLOAT_EQ(ball->GetAngularVelocity(), 2);
+    ball->SetControlledState(false);
+    EXPECT_EQ(ball->GetAngularVelocity(), 0);
+    son->SetVelocity(Ogre::Vector3(std::sqrt(2 * kG * (1 - std::cos(1.2f))), 0, 0));
+    EXPECT_LT(widestSwing(son, 120), 0.53f);
+  });
+}
+
 TEST_F(PhysicsJointsTest, DriveValuesOfAnUncontrolledJointAreNotKept) {
   onVm([&] {
     KQ7::SBody* son = bob();
