@@ -14,7 +14,7 @@ namespace KQ7 {
 namespace {
 
 using S = PhysicsSubject;
-using F = PhysicsFlagRule;
+using F = BodyFlagRule;
 using J = SPhysicContraint;
 using BS = SBallAndSocketContraint;
 using H = SHingeContraint;

@@ -16,21 +16,21 @@
 
 namespace {
 
-using KQ7::PhysicsFlagRule;
+using KQ7::BodyFlagRule;
 
 struct Row {
   const char* name;
   intptr_t kind;
   const char* type;
   int value;
-  PhysicsFlagRule flag;
+  BodyFlagRule flag;
 };
 
 constexpr intptr_t C = NATIVE_CONSTANT;
-constexpr PhysicsFlagRule NO = PhysicsFlagRule::NONE;
-constexpr PhysicsFlagRule ONE = PhysicsFlagRule::ONE;
-constexpr PhysicsFlagRule ONE_OFF = PhysicsFlagRule::ONE_NIL_OFF;
-constexpr PhysicsFlagRule POS_OFF = PhysicsFlagRule::POSITIVE_NIL_OFF;
+constexpr BodyFlagRule NO = BodyFlagRule::NONE;
+constexpr BodyFlagRule ONE = BodyFlagRule::ONE;
+constexpr BodyFlagRule ONE_OFF = BodyFlagRule::ONE_NIL_OFF;
+constexpr BodyFlagRule POS_OFF = BodyFlagRule::POSITIVE_NIL_OFF;
 
 const char* const SIZED = "fun [KQ7_OBJECT [F F F]] KQ7_PHYSICBODY";
 const char* const ROUND = "fun [KQ7_OBJECT F F] KQ7_PHYSICBODY";
