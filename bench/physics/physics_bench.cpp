@@ -1,6 +1,6 @@
-// The update time of N one-metre boxes of 1 kg dropped in a grid onto a static floor, on the kit
-// (gravity from each body's force callback) and on plain Bullet (its own gravity), with the same
-// shapes, fixed step and step cap; rounds alternate between the two. Run by bench/run; --smoke
+// The update time of N one-metre boxes of 1 kg dropped in a grid onto a static floor, and of a
+// chain of hinged bodies, on the kit (gravity from each body's force callback) and on plain Bullet
+// (its own gravity), with the same shapes, fixed step and step cap; rounds alternate between the two. Run by bench/run; --smoke
 // runs one small round of each.
 #include <algorithm>
 #include <chrono>
@@ -82,6 +82,66 @@ double bulletRun(int n, int updates) {
   return ms;
 }
 
+// A chain of n bodies of 1 kg, 0.5 m apart along X, hinged about Z to each other and its first to
+// the world, falling as a pendulum from the horizontal.
+constexpr float kLink = 0.5f;
+
+double kitChain(int n, int updates) {
+  OgreNewt::World world(kRate, kCap, "bench");
+  world.setUpdateFPS(kRate, kCap);
+  world.setSolverModel(1);
+  auto link = std::make_shared<OgreNewt::CollisionPrimitives::Box>(&world, Ogre::Vector3(0.4f, 0.1f, 0.1f), 0);
+  std::vector<std::unique_ptr<OgreNewt::Body>> bodies;
+  std::vector<std::unique_ptr<OgreNewt::Hinge>> hinges;
+  for (int i = 0; i < n; i++) {
+    bodies.push_back(std::make_unique<OgreNewt::Body>(&world, link));
+    bodies.back()->setPositionOrientation(Ogre::Vector3(kLink * (i + 1), 0, 0), Ogre::Quaternion::IDENTITY);
+    bodies.back()->setMass(1);
+    bodies.back()->setCustomForceAndTorqueCallback(
+        [](OgreNewt::Body* b, float, int) { b->addForce(Ogre::Vector3(0, -9.81f, 0) * b->getMass()); });
+    hinges.push_back(std::make_unique<OgreNewt::Hinge>(bodies.back().get(), i ? bodies[i - 1].get() : nullptr,
+                                                       Ogre::Vector3(kLink * (i + 0.5f), 0, 0), Ogre::Vector3::UNIT_Z));
+  }
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < updates; i++) world.update(kFrame);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
+  hinges.clear();
+  return ms;
+}
+
+double bulletChain(int n, int updates) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  btBoxShape linkShape(btVector3(0.2f, 0.05f, 0.05f));
+  btVector3 inertia;
+  linkShape.calculateLocalInertia(1, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btHingeConstraint>> hinges;
+  const btVector3 pin(0, 0, 1);
+  for (int i = 0; i < n; i++) {
+    bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &linkShape, inertia));
+    bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(kLink * (i + 1), 0, 0)));
+    world.addRigidBody(bodies.back().get());
+    const btVector3 half(-kLink / 2, 0, 0);
+    if (i) {
+      hinges.push_back(std::make_unique<btHingeConstraint>(*bodies[i - 1], *bodies[i], -half, half, pin, pin));
+    } else {
+      hinges.push_back(std::make_unique<btHingeConstraint>(*bodies[i], half, pin));
+    }
+    world.addConstraint(hinges.back().get(), true);
+  }
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < updates; i++) world.stepSimulation(kFrame, kCap, 1 / kRate);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
+  for (auto& hinge : hinges) world.removeConstraint(hinge.get());
+  for (auto& body : bodies) world.removeRigidBody(body.get());
+  return ms;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -103,5 +163,13 @@ int main(int argc, char** argv) {
     std::printf("kit update, %d boxes %.3f ms\n", n, median(kit));
     std::printf("bullet update, %d boxes %.3f ms\n", n, median(bullet));
   }
+  const int links = smoke ? 10 : 100;
+  std::vector<double> kit, bullet;
+  for (int r = 0; r < rounds; r++) {
+    kit.push_back(kitChain(links, updates));
+    bullet.push_back(bulletChain(links, updates));
+  }
+  std::printf("kit update, chain of %d hinges %.3f ms\n", links, median(kit));
+  std::printf("bullet update, chain of %d hinges %.3f ms\n", links, median(bullet));
   return 0;
 }

@@ -19,6 +19,7 @@ class World;
 class MaterialID;
 class ContactCallback;
 class Debugger;
+class Joint;
 
 // What the pair of two material groups does at their contacts.
 struct MaterialValues {
@@ -86,6 +87,9 @@ class World {
   void addBody(Body* body);
   void removeBody(Body* body);
   Body* nextBody(const Body* body) const;
+  // Joints whose step hook runs at the start of each step, in creation order.
+  void addJoint(Joint* joint) const { jointList.push_back(joint); }
+  void removeJoint(Joint* joint) const;
   float stepLength() const { return 1.0f / rate; }
   // Runs inside each step after its collision detection, before its solver.
   void beforeSolver(btScalar timestep);
@@ -125,6 +129,7 @@ class World {
   std::map<std::pair<int, int>, MaterialValues> materials;
   MaterialValues defaults;
   std::vector<Body*> bodyList;
+  mutable std::vector<Joint*> jointList;
   std::map<std::string, std::pair<void*, Listener>> preListeners, postListeners;
   std::exception_ptr pending;
 };

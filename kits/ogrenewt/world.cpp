@@ -6,6 +6,7 @@
 #include "kit_world.h"
 #include "ogrenewt_body.h"
 #include "ogrenewt_debugger.h"
+#include "ogrenewt_joint.h"
 #include "ogrenewt_material.h"
 
 namespace OgreNewt {
@@ -135,6 +136,7 @@ void World::update(float dt) {
 void World::step(btScalar timestep) {
   runListeners(preListeners, timestep);
   for (Body* body : bodyList) body->beginStep(timestep);
+  for (Joint* joint : jointList) joint->beforeStep(timestep);
   dynamics->stepSimulation(timestep, 0, timestep);
   if (pending) {
     std::exception_ptr error = pending;
@@ -221,6 +223,10 @@ void World::clearContactCallback(const ContactCallback* callback) {
 void World::addBody(Body* body) { bodyList.push_back(body); }
 
 void World::removeBody(Body* body) { bodyList.erase(std::remove(bodyList.begin(), bodyList.end(), body), bodyList.end()); }
+
+void World::removeJoint(Joint* joint) const {
+  jointList.erase(std::remove(jointList.begin(), jointList.end(), joint), jointList.end());
+}
 
 Body* World::getFirstBody() const { return bodyList.empty() ? nullptr : bodyList.front(); }
 

@@ -1,9 +1,9 @@
 // The physics package "KQ7Phys.pkg": the rows of its natives by family (constants, world and impulse
 // point in KQ7PhysicsWorldNatives.cpp, body creation in KQ7PhysicsCreationNatives.cpp, bodies in
-// KQ7PhysicsBodyNatives.cpp, materials, pairs and ray casts in KQ7PhysicsMaterialNatives.cpp), the
-// functions that run the scripts' physics callbacks (KQ7PhysicsDelivery.cpp), and the package's
-// table and loader (KQ7PhysicsPackage.cpp), which the plugin entry calls once among the binding
-// loaders.
+// KQ7PhysicsBodyNatives.cpp, materials, pairs and ray casts in KQ7PhysicsMaterialNatives.cpp, joints
+// in KQ7PhysicsJointNatives.cpp), the functions that run the scripts' physics callbacks
+// (KQ7PhysicsDelivery.cpp), and the package's table and loader (KQ7PhysicsPackage.cpp), which the
+// plugin entry calls once among the binding loaders.
 #pragma once
 
 #include <cstddef>
@@ -77,17 +77,19 @@ constexpr PhysicsRow constantRow(const char* name, int value) {
 }
 
 // The families in the package's order: constants and world natives, body creation, bodies,
-// materials with their pairs and the leave-world callback, ray casts, and the impulse point with
-// its callback setter, which close the table after the joints.
+// materials with their pairs and the leave-world callback, ray casts, the joints, and the impulse
+// point with its callback setter, which close the table.
 constexpr size_t PHYSICS_WORLD_ROW_COUNT = 34;
 constexpr size_t PHYSICS_CREATION_ROW_COUNT = 18;
 constexpr size_t PHYSICS_BODY_ROW_COUNT = 61;
 constexpr size_t PHYSICS_MATERIAL_ROW_COUNT = 18;
+constexpr size_t PHYSICS_JOINT_ROW_COUNT = 34;
 constexpr size_t PHYSICS_IMPULSE_ROW_COUNT = 2;
 extern const PhysicsRow PHYSICS_WORLD_ROWS[PHYSICS_WORLD_ROW_COUNT];
 extern const PhysicsRow PHYSICS_CREATION_ROWS[PHYSICS_CREATION_ROW_COUNT];
 extern const PhysicsRow PHYSICS_BODY_ROWS[PHYSICS_BODY_ROW_COUNT];
 extern const PhysicsRow PHYSICS_MATERIAL_ROWS[PHYSICS_MATERIAL_ROW_COUNT];
+extern const PhysicsRow PHYSICS_JOINT_ROWS[PHYSICS_JOINT_ROW_COUNT];
 extern const PhysicsRow PHYSICS_IMPULSE_ROWS[PHYSICS_IMPULSE_ROW_COUNT];
 
 // The package's rows in their order (row i of natKQ7Phys is PhysicsRowAt(i)), as the kernel

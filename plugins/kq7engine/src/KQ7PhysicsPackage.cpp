@@ -116,6 +116,7 @@ const Tables& tables() {
     addFamily<PHYSICS_CREATION_ROWS, PHYSICS_CREATION_ROW_COUNT>(t.definitions, t.rows);
     addFamily<PHYSICS_BODY_ROWS, PHYSICS_BODY_ROW_COUNT>(t.definitions, t.rows);
     addFamily<PHYSICS_MATERIAL_ROWS, PHYSICS_MATERIAL_ROW_COUNT>(t.definitions, t.rows);
+    addFamily<PHYSICS_JOINT_ROWS, PHYSICS_JOINT_ROW_COUNT>(t.definitions, t.rows);
     addFamily<PHYSICS_IMPULSE_ROWS, PHYSICS_IMPULSE_ROW_COUNT>(t.definitions, t.rows);
     return t;
   }();

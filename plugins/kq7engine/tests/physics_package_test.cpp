@@ -38,6 +38,11 @@ const char* const SIZED_EXT = "fun [KQ7_OBJECT [F F F] [F F F] [F F F F]] KQ7_PH
 const char* const ROUND_EXT = "fun [KQ7_OBJECT F F [F F F] [F F F F]] KQ7_PHYSICBODY";
 const char* const SETV = "fun [KQ7_PHYSICBODY [F F F]] I";
 const char* const GETV = "fun [KQ7_PHYSICBODY] [F F F]";
+const char* const JGETI = "fun [KQ7_PHYSICCONTRAINT] I";
+const char* const JSETI = "fun [KQ7_PHYSICCONTRAINT I] I";
+const char* const JGETF = "fun [KQ7_PHYSICCONTRAINT] F";
+const char* const JSETF = "fun [KQ7_PHYSICCONTRAINT F] I";
+const char* const JGETV = "fun [KQ7_PHYSICCONTRAINT] [F F F]";
 const char* const SETI = "fun [KQ7_PHYSICBODY I] I";
 const char* const GETI = "fun [KQ7_PHYSICBODY] I";
 const char* const BODY_CB = "fun [KQ7_PHYSICBODY fun [KQ7_PHYSICBODY u0] u1 u0] KQ7_PHYSICBODY";
@@ -180,6 +185,44 @@ const Row EXPECTED[] = {
     {"KQ7CbBodyLeaveWorld", 3, BODY_CB, 0, NO},
     {"KQ7PhysicsRayCast", 4, "fun [KQ7_SCENE [F F F] [F F F] F] [KQ7_PHYSICBODY F [F F F]]", 0, NO},
     {"KQ7PhysicsRayCastExt", 4, "fun [KQ7_SCENE [F F F] [F F F] F] [[KQ7_PHYSICBODY F [F F F]] r1]", 0, NO},
+    {"KQ7PhysicsContraintDestroy", 1, JGETI, 0, NO},
+    {"KQ7PhysicsContraintSetCollisionState", 2, JSETI, 0, ONE_OFF},
+    {"KQ7PhysicsContraintGetCollisionState", 1, JGETI, 0, NO},
+    {"KQ7PhysicsContraintSetStiffness", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintGetStiffness", 1, JGETF, 0, NO},
+    // The closing bracket after the result type is part of these signatures as registered.
+    {"KQ7PhysicsContraintCreateBallAndSocket", 5,
+     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] I] KQ7_PHYSICCONTRAINT]", 0, NO},
+    {"KQ7PhysicsContraintCreateHinge", 6,
+     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I] KQ7_PHYSICCONTRAINT]", 0, NO},
+    {"KQ7PhysicsContraintCreateSlider", 7,
+     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I I] KQ7_PHYSICCONTRAINT]", 0, NO},
+    {"KQ7PhysicsContraintSetBallAndSocketLimits", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", 0, NO},
+    {"KQ7PhysicsContraintSetBallAndSocketControlled", 2, JSETI, 0, POS_OFF},
+    {"KQ7PhysicsContraintSetBallAndSocketAngularVelocity", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetBallAndSocketYawAngle", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetBallAndSocketPitchAngle", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetBallAndSocketRollAngle", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintGetBallAndSocketAngle", 1, JGETV, 0, NO},
+    {"KQ7PhysicsContraintGetBallAndSocketOmega", 1, JGETV, 0, NO},
+    {"KQ7PhysicsContraintGetBallAndSocketForce", 1, JGETV, 0, NO},
+    {"KQ7PhysicsContraintSetHingeLimits", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
+    {"KQ7PhysicsContraintGetHingeAngle", 1, JGETF, 0, NO},
+    {"KQ7PhysicsContraintGetHingeOmega", 1, JGETF, 0, NO},
+    {"KQ7PhysicsContraintGetHingeForce", 1, JGETV, 0, NO},
+    {"KQ7PhysicsContraintSetHingeMotorAngle", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", 0, NO},
+    {"KQ7PhysicsContraintSetHingeMotorOmega", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
+    {"KQ7PhysicsContraintSetHingeTorque", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetHingeBrake", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetHingeMotorEnable", 2, JSETI, 0, ONE_OFF},
+    {"KQ7PhysicsContraintSetSliderLimits", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
+    {"KQ7PhysicsContraintSetSliderSpring", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
+    {"KQ7PhysicsContraintSetSliderFriction", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintGetSliderVelocity", 1, JGETF, 0, NO},
+    {"KQ7PhysicsContraintGetSliderForce", 1, JGETV, 0, NO},
+    {"KQ7PhysicsContraintGetSliderPosition", 1, JGETF, 0, NO},
+    {"KQ7PhysicsContraintSetSliderMotorEnable", 2, JSETI, 0, ONE_OFF},
+    {"KQ7PhysicsContraintSetSliderMotorVelocity", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
     {"KQ7WorldApplyImpulsePoint", 4, "fun [KQ7_SCENE [F F F] F F] I", 0, NO},
     {"KQ7CbBodyImpulseHit", 3, BODY_CB, 0, NO},
 };

@@ -341,12 +341,15 @@ void SBody::SetFluidState(bool on) {
   upJoint.reset();
   const bool autoSleep = GetAutoSleep();
   const Ogre::Vector3 centre = GetCenterOfMass();
+  SPhysicWorld* world = scene->GetPhysicsWorld();
+  if (world) world->ReleaseBodyContraint(this);
   body.reset();
   buildKitBody(on);
   body->setMass(mass);
   NewtonBodySetAutoSleep(newton(), autoSleep ? 1 : 0);
   NewtonBodySetCentreOfMass(newton(), centre.ptr());
   SetScale(node->GetGlobalScale());
+  if (world) world->RebuildBodyContraint(this);
   if (on) body->setTriggerInsideCallback([this](OgreNewt::Body* visitor) { BuoyancyForce(visitor); });
 }
 

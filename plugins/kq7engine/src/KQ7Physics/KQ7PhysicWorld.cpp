@@ -399,6 +399,18 @@ void SPhysicWorld::RemoveBodyContraint(SBody* body) {
   }
 }
 
+void SPhysicWorld::ReleaseBodyContraint(SBody* body) {
+  for (SPhysicContraint* constraint : constraints) {
+    if (constraint->GetParentBody() == body || constraint->GetSonBody() == body) constraint->ReleaseKitJoint();
+  }
+}
+
+void SPhysicWorld::RebuildBodyContraint(SBody* body) {
+  for (SPhysicContraint* constraint : constraints) {
+    if (constraint->GetParentBody() == body || constraint->GetSonBody() == body) constraint->RebuildKitJoint();
+  }
+}
+
 SMaterialID* SPhysicWorld::CreatePhysicMaterialID(const std::string& name) {
   std::lock_guard<std::mutex> lock(contactMutex);
   auto* material = new SMaterialID(scene, name);

@@ -121,6 +121,9 @@ class SPhysicWorld {
   std::set<SPhysicContraint*> GetPhysicContraintList() const { return constraints; }
   void ClearPhysicContraint();
   void RemoveBodyContraint(SBody* body);
+  // Around a rebuild of the body's kit body: its joints' kit joints go before and come back after.
+  void ReleaseBodyContraint(SBody* body);
+  void RebuildBodyContraint(SBody* body);
 
   SMaterialID* CreatePhysicMaterialID(const std::string& name);
   SMaterialPair* CreatePhysicMaterialPair(SMaterialID* a, SMaterialID* b);
