@@ -1,20 +1,80 @@
 // The nodes that render the scene into textures: the dynamic cube map (KQ7::SDynamicCubeMap,
 // type 7), the dynamic reflection map (KQ7::SDynamicReflectionMap, type 8) and the render to
-// texture (KQ7::SRenderToTexture, type 9), made by the scene's factories. Their targets arrive
-// with the engine's render-target natives: for now they are placed nodes that keep their
-// arguments.
+// texture (KQ7::SRenderToTexture, type 9), made and deleted by the scene's factories. The cube map
+// renders its six faces and binds them into a material; the other two are placed nodes that keep
+// their arguments.
 #pragma once
+
+#include <OgreFrameListener.h>
+#include <OgreMaterialManager.h>
+#include <OgreRenderTargetListener.h>
+
+#include <array>
 
 #include "KQ7Node.h"
 
 namespace KQ7 {
 
 class SCamera;
+class SMaterial;
 class SViewPort;
 
-class SDynamicCubeMap : public SNode {
+class SDynamicCubeMap : public SNode,
+                        public Ogre::RenderTargetListener,
+                        public Ogre::MaterialManager::Listener,
+                        public Ogre::FrameListener {
  public:
-  SDynamicCubeMap(SScene* scene, const std::string& name) : SNode(scene, name, TYPE_CUBE_MAP) {}
+  SDynamicCubeMap(SScene* scene, const std::string& name);
+  virtual ~SDynamicCubeMap();
+
+  void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
+  void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override {}
+  Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
+                                        Ogre::Material* material, unsigned short lodIndex,
+                                        const Ogre::Renderable* renderable) override;
+  bool frameStarted(const Ogre::FrameEvent&) override;
+  bool frameEnded(const Ogre::FrameEvent&) override;
+  void windowResized(Ogre::RenderWindow*) { updateRequested = true; }
+
+  unsigned int GetSize() const { return size; }
+  void SetSize(unsigned int newSize);
+  bool GetEnable() const { return enabled; }
+  void SetEnable(bool enable);
+  bool GetAutoUpdate() const { return autoUpdate; }
+  void SetAutoUpdate(bool enable);
+  void Update() { updateRequested = true; }
+  void SetMaterial(SMaterial* material, int technique, int pass, int textureUnit);
+  void EnableRendering();
+  void DisableRendering();
+
+  Ogre::TexturePtr GetTexture() const { return texture; }
+  const std::string& GetSchemeName() const { return schemeName; }
+
+ private:
+  void enableRendering();
+  void disableRendering();
+  Ogre::TextureUnitState* targetUnit(Ogre::Pass*& pass) const;
+  void SetTextureUnit();
+  void ResetTextureUnit();
+  void _CreateCubeMapTexture(unsigned int newSize);
+  void _DeleteCubeMapTexture();
+
+  Ogre::Camera* camera = nullptr;
+  Ogre::SceneNode* cameraNode = nullptr;
+  Ogre::TexturePtr texture;
+  std::array<Ogre::RenderTarget*, 6> faces{};
+  Ogre::MaterialPtr targetMaterial;
+  Ogre::MaterialPtr internalMaterial;
+  std::string schemeName;
+  Ogre::TexturePtr savedTexture;
+  int techniqueIndex = 0;
+  int passIndex = 0;
+  int unitIndex = 0;
+  unsigned int size = 256;
+  bool enabled = false;
+  bool autoUpdate = false;
+  bool updateRequested = false;
+  bool rendering = false;
 };
 
 class SDynamicReflectionMap : public SNode {
@@ -36,5 +96,12 @@ class SRenderToTexture : public SNode {
  private:
   SCamera* camera;
 };
+
+// The texture unit of a target material that a render-target node binds (the one rule the three
+// nodes share), and the pass it lies in; null where an index is out of range.
+Ogre::TextureUnitState* RenderTargetUnit(const Ogre::MaterialPtr& material, int technique, int pass, int unit,
+                                         Ogre::Pass*& found);
+// A render-target edge: above 0, one bit set and at most 16,384 pixels.
+bool IsRenderTargetSize(unsigned int size);
 
 }  // namespace KQ7
