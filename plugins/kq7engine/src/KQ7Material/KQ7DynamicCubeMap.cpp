@@ -44,17 +44,7 @@ SDynamicCubeMap::SDynamicCubeMap(SScene* scene, const std::string& name)
   camera->setNearClipDistance(0.001f);
   _CreateCubeMapTexture(256);
 
-  internalMaterial = Ogre::MaterialManager::getSingleton().create("KQ7_Material_" + schemeName,
-                                                                  "KQ7/Internal/DynResource");
-  Ogre::Technique* technique = internalMaterial->getTechnique(0);
-  technique->setColourWriteEnabled(false);
-  technique->setDepthCheckEnabled(false);
-  technique->setDepthWriteEnabled(false);
-  Ogre::Pass* pass = technique->getPass(0);
-  pass->setName("KQ7/TRANSPARENT/CUBEMAP");
-  pass->setVertexProgram("KQ7/Internal/Default_nolight_vp", true);
-  pass->setFragmentProgram("KQ7/Internal/Default_fp", true);
-  internalMaterial->load();
+  internalMaterial = CreateHidingMaterial("KQ7_Material_" + schemeName, "KQ7/TRANSPARENT/CUBEMAP");
 
   Ogre::Root::getSingleton().addFrameListener(this);
 }
@@ -64,9 +54,7 @@ SDynamicCubeMap::~SDynamicCubeMap() {
   if (rendering && texture) disableRendering();
   if (!autoUpdate) Ogre::Root::getSingleton().removeFrameListener(this);
   _DeleteCubeMapTexture();
-  if (SRoot* root = SRoot::getSingletonPtr()) root->RemoveGeneratedMaterial(internalMaterial.get());
-  Ogre::MaterialManager::getSingleton().remove(internalMaterial->getHandle());
-  internalMaterial.reset();
+  DestroyHidingMaterial(internalMaterial);
   Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
   manager->destroyCamera(camera);
   manager->destroySceneNode(cameraNode);
@@ -261,9 +249,7 @@ void SDynamicCubeMap::preRenderTargetUpdate(const Ogre::RenderTargetEvent& event
 Ogre::Technique* SDynamicCubeMap::handleSchemeNotFound(unsigned short, const Ogre::String& scheme,
                                                        Ogre::Material* material, unsigned short,
                                                        const Ogre::Renderable*) {
-  if (scheme != schemeName || !material || material != targetMaterial.get()) return nullptr;
-  if (!internalMaterial || internalMaterial->getNumTechniques() == 0) return nullptr;
-  return internalMaterial->getTechnique(0);
+  return scheme == schemeName ? HidingTechnique(internalMaterial, targetMaterial, material) : nullptr;
 }
 
 }  // namespace KQ7

@@ -1,12 +1,13 @@
 // The nodes that render the scene into textures: the dynamic cube map (KQ7::SDynamicCubeMap,
 // type 7), the dynamic reflection map (KQ7::SDynamicReflectionMap, type 8) and the render to
 // texture (KQ7::SRenderToTexture, type 9), made and deleted by the scene's factories. The cube map
-// renders its six faces and binds them into a material; the other two are placed nodes that keep
-// their arguments.
+// renders its six faces and the reflection map its mirror image and bind them into a material; the
+// render to texture is a placed node that keeps its arguments.
 #pragma once
 
 #include <OgreFrameListener.h>
 #include <OgreMaterialManager.h>
+#include <OgreMovablePlane.h>
 #include <OgreRenderTargetListener.h>
 
 #include <array>
@@ -77,14 +78,65 @@ class SDynamicCubeMap : public SNode,
   bool rendering = false;
 };
 
-class SDynamicReflectionMap : public SNode {
+class SDynamicReflectionMap : public SNode,
+                              public Ogre::RenderTargetListener,
+                              public Ogre::MaterialManager::Listener {
  public:
-  SDynamicReflectionMap(SScene* scene, SViewPort* viewport, const std::string& name)
-      : SNode(scene, name, TYPE_REFLECTION_MAP), viewport(viewport) {}
+  SDynamicReflectionMap(SScene* scene, SViewPort* viewport, const std::string& name);
+  virtual ~SDynamicReflectionMap();
+
+  void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
+  void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override {}
+  Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
+                                        Ogre::Material* material, unsigned short lodIndex,
+                                        const Ogre::Renderable* renderable) override;
+
   SViewPort* GetViewport() const { return viewport; }
+  unsigned int GetSize() const { return size; }
+  void SetSize(unsigned int newSize);
+  bool GetEnable() const { return enabled; }
+  void SetEnable(bool enable);
+  void SetMaterial(SMaterial* material, int technique, int pass, int textureUnit);
+  bool GetRevertClipPlane() const { return revert; }
+  void SetRevertClipPlane(bool enable);
+  void FlipPlane(bool flip);
+  void EnableRendering();
+  void DisableRendering();
+
+  Ogre::TexturePtr GetTexture() const { return texture; }
+  Ogre::Camera* GetReflectionCamera() const { return camera; }
+  bool IsFlipped() const { return flipped; }
 
  private:
+  Ogre::MovablePlane* makePlane(const std::string& name, float normalY);
+  void destroyPlane(Ogre::MovablePlane*& plane);
+  void SetTextureUnit();
+  void ResetTextureUnit();
+  void _CreateReflectionMapTexture(unsigned int newSize);
+  void _DeleteReflectionMapTexture();
+
   SViewPort* viewport;
+  Ogre::Camera* camera = nullptr;
+  Ogre::SceneNode* cameraNode = nullptr;
+  Ogre::MovablePlane* reflectionPlane = nullptr;
+  Ogre::MovablePlane* clipPlane = nullptr;
+  Ogre::TexturePtr texture;
+  Ogre::RenderTarget* target = nullptr;
+  Ogre::MaterialPtr targetMaterial;
+  Ogre::MaterialPtr internalMaterial;
+  std::string schemeName;
+  int techniqueIndex = 0;
+  int passIndex = 0;
+  int unitIndex = 0;
+  Ogre::TextureAddressingMode savedAddressing[3] = {Ogre::TAM_WRAP, Ogre::TAM_WRAP, Ogre::TAM_WRAP};
+  bool savedEnvMap = false;
+  int savedEnvMapType = 0;
+  Ogre::TexturePtr savedTexture;
+  unsigned int size = 256;
+  bool enabled = false;
+  bool revert = false;
+  bool flipped = false;
+  bool rendering = false;
 };
 
 class SRenderToTexture : public SNode {
@@ -101,6 +153,14 @@ class SRenderToTexture : public SNode {
 // nodes share), and the pass it lies in; null where an index is out of range.
 Ogre::TextureUnitState* RenderTargetUnit(const Ogre::MaterialPtr& material, int technique, int pass, int unit,
                                          Ogre::Pass*& found);
+// The material drawn in place of a target material's objects while a node renders, so that what
+// shows the texture stays out of it: nothing written, nothing tested, on the engine's default
+// programs. Created loaded in "KQ7/Internal/DynResource"; destroyed with its generated techniques.
+Ogre::MaterialPtr CreateHidingMaterial(const std::string& name, const std::string& passName);
+void DestroyHidingMaterial(Ogre::MaterialPtr& material);
+// The hiding material's technique when OGRE asks for the target material, else null.
+Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::MaterialPtr& target,
+                                 const Ogre::Material* asked);
 // A render-target edge: above 0, one bit set and at most 16,384 pixels.
 bool IsRenderTargetSize(unsigned int size);
 

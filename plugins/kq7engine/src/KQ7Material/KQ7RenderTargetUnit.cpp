@@ -1,11 +1,12 @@
 // What the render-target nodes share: the texture unit of a target material they bind their
-// texture into, and the rule their sizes follow.
+// texture into, the rule their sizes follow and the material that hides their target's objects.
 #include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
 
 #include "KQ7RenderTargetNodes.h"
+#include "KQ7Root.h"
 #include "OgreBridge.h"
 
 namespace KQ7 {
@@ -30,6 +31,33 @@ Ogre::TextureUnitState* RenderTargetUnit(const Ogre::MaterialPtr& material, int 
   found = chosen->getPass(static_cast<unsigned short>(pass));
   if (static_cast<unsigned int>(unit) >= found->getNumTextureUnitStates()) return nullptr;
   return found->getTextureUnitState(static_cast<unsigned short>(unit));
+}
+
+Ogre::MaterialPtr CreateHidingMaterial(const std::string& name, const std::string& passName) {
+  Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "KQ7/Internal/DynResource");
+  Ogre::Technique* technique = material->getTechnique(0);
+  technique->setColourWriteEnabled(false);
+  technique->setDepthCheckEnabled(false);
+  technique->setDepthWriteEnabled(false);
+  Ogre::Pass* pass = technique->getPass(0);
+  pass->setName(passName);
+  pass->setVertexProgram("KQ7/Internal/Default_nolight_vp", true);
+  pass->setFragmentProgram("KQ7/Internal/Default_fp", true);
+  material->load();
+  return material;
+}
+
+void DestroyHidingMaterial(Ogre::MaterialPtr& material) {
+  if (!material) return;
+  if (SRoot* root = SRoot::getSingletonPtr()) root->RemoveGeneratedMaterial(material.get());
+  Ogre::MaterialManager::getSingleton().remove(material->getHandle());
+  material.reset();
+}
+
+Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::MaterialPtr& target,
+                                 const Ogre::Material* asked) {
+  if (!asked || asked != target.get() || !hiding || hiding->getNumTechniques() == 0) return nullptr;
+  return hiding->getTechnique(0);
 }
 
 bool IsRenderTargetSize(unsigned int size) { return size > 0 && size <= 16384 && (size & (size - 1)) == 0; }
