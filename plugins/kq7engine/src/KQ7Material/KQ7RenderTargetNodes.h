@@ -1,14 +1,15 @@
 // The nodes that render the scene into textures: the dynamic cube map (KQ7::SDynamicCubeMap,
 // type 7), the dynamic reflection map (KQ7::SDynamicReflectionMap, type 8) and the render to
 // texture (KQ7::SRenderToTexture, type 9), made and deleted by the scene's factories. The cube map
-// renders its six faces and the reflection map its mirror image and bind them into a material; the
-// render to texture is a placed node that keeps its arguments.
+// renders its six faces, the reflection map its mirror image and the render to texture a camera's
+// view, each bound into a material's texture unit.
 #pragma once
 
 #include <OgreFrameListener.h>
 #include <OgreMaterialManager.h>
 #include <OgreMovablePlane.h>
 #include <OgreRenderTargetListener.h>
+#include <OgreResource.h>
 
 #include <array>
 
@@ -139,14 +140,56 @@ class SDynamicReflectionMap : public SNode,
   bool rendering = false;
 };
 
-class SRenderToTexture : public SNode {
+class SRenderToTexture : public SNode,
+                         public Ogre::FrameListener,
+                         public Ogre::ManualResourceLoader,
+                         public Ogre::RenderTargetListener {
  public:
-  SRenderToTexture(SScene* scene, const std::string& name, SCamera* camera)
-      : SNode(scene, name, TYPE_RENDER_TO_TEXTURE), camera(camera) {}
-  SCamera* GetCamera() const { return camera; }
+  SRenderToTexture(SScene* scene, const std::string& name, SCamera* camera);
+  virtual ~SRenderToTexture();
+
+  bool frameStarted(const Ogre::FrameEvent&) override;
+  bool frameEnded(const Ogre::FrameEvent&) override;
+  void loadResource(Ogre::Resource*) override {}
+  void windowResized(Ogre::RenderWindow*) { updateRequested = true; }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
+  void postViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
+
+  unsigned int GetSize() const { return size; }
+  void SetSize(unsigned int newSize);
+  bool GetEnable() const { return enabled; }
+  void SetEnable(bool enable);
+  bool GetAutoUpdate() const { return autoUpdate; }
+  void SetAutoUpdate(bool enable);
+  void Update() { updateRequested = true; }
+  void SetMaterial(SMaterial* material, int technique, int pass, int textureUnit);
+  void SetMaterialScheme(std::string scheme);
+  const std::string& GetMaterialScheme() const { return scheme; }
+  void EnableRendering();
+  void DisableRendering();
+
+  Ogre::TexturePtr GetTexture() const { return texture; }
+  Ogre::RenderTarget* GetRenderTarget() const { return target; }
 
  private:
-  SCamera* camera;
+  void SetTextureUnit();
+  void ResetTextureUnit();
+  void _CreateRenderTexture(unsigned int newSize);
+  void _DeleteRenderTexture();
+
+  Ogre::Camera* camera;
+  Ogre::TexturePtr texture;
+  Ogre::RenderTarget* target = nullptr;
+  Ogre::MaterialPtr targetMaterial;
+  Ogre::TextureUnitState* targetUnit = nullptr;
+  Ogre::TexturePtr savedTexture;
+  unsigned int size = 256;
+  bool enabled = false;
+  bool autoUpdate = false;
+  bool updateRequested = false;
+  bool rendering = false;
+  float savedAspectRatio = 1.0f;
+  std::string scheme;
 };
 
 // The texture unit of a target material that a render-target node binds (the one rule the three
