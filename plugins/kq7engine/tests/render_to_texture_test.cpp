@@ -2,11 +2,15 @@
 // a screen quad whose material names the node's texture; one render per update; the scheme names;
 // the shared camera square only while it renders into the texture; sizes, bad indexes and the
 // binding given back; deletion while the node renders.
+#include <OgreCompositionTechnique.h>
+#include <OgreCompositorChain.h>
+#include <OgreCompositorManager.h>
 #include <OgreRenderTexture.h>
 #include <OgreViewport.h>
 
 #include "KQ7Camera.h"
 #include "KQ7Material.h"
+#include "KQ7PostProcessSeams.h"
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
@@ -175,6 +179,53 @@ TEST_F(RenderToTextureTest, SizesBadIndexesAndTheBindingGivenBack) {
     rtt->SetEnable(false);
     EXPECT_EQ(unit()->_getTexturePtr(), before);
     tearDownStage();
+  });
+}
+
+// Whether OGRE's chain on the node's viewport holds the compositor of that name.
+bool inChain(Ogre::Viewport* viewport, const std::string& name) {
+  Ogre::CompositorManager& manager = Ogre::CompositorManager::getSingleton();
+  return manager.hasCompositorChain(viewport) && manager.getCompositorChain(viewport)->getCompositor(name);
+}
+
+TEST_F(RenderToTextureTest, CompositorsAreKeptByNameAndFollowTheViewportToANewSize) {
+  onVm([&] {
+    stage();
+    // A compositor that passes the scene through.
+    Ogre::CompositorPtr through = Ogre::CompositorManager::getSingleton().create("RenderToTextureTest/through", GROUP);
+    through->createTechnique()->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+    KQ7::SCompositor* first = rtt->CreateCompositor("RenderToTextureTest/through", "s");
+    EXPECT_EQ(rtt->CreateCompositor("RenderToTextureTest/through", "t"), first);
+    EXPECT_EQ(rtt->GetCompositorList().size(), 1u);
+    first->SetEnable(true);
+    Ogre::Viewport* before = rtt->GetRenderTarget()->getViewport(0);
+    EXPECT_EQ(first->GetOgreViewport(), before);
+    EXPECT_TRUE(inChain(before, "RenderToTextureTest/through"));
+
+    auto* second = new KQ7::SCompositor("RenderToTextureTest/through", "s");
+    EXPECT_EQ(errorText([&] { rtt->AddCompositor(second); }),
+              "Can not add Compositor named \"RenderToTextureTest/through\", an element with the same name already exist!");
+    delete second;
+    EXPECT_EQ(rtt->GetCompositor("RenderToTextureTest/through"), first);
+
+    rtt->SetSize(64);
+    Ogre::Viewport* after = rtt->GetRenderTarget()->getViewport(0);
+    EXPECT_EQ(first->GetOgreViewport(), after);
+    EXPECT_TRUE(inChain(after, "RenderToTextureTest/through"));
+    EXPECT_TRUE(first->GetEnable());
+    rtt->SetAutoUpdate(true);
+    root().Update();
+
+    EXPECT_EQ(errorText([&] { rtt->DeleteCompositor("gone"); }),
+              "Can not remove Compositor named \"gone\", element not found!");
+    rtt->RemoveCompositor(first);
+    EXPECT_EQ(rtt->GetCompositor("RenderToTextureTest/through"), nullptr);
+    rtt->AddCompositor(first);
+    rtt->DeleteCompositor("RenderToTextureTest/through");
+    EXPECT_FALSE(inChain(after, "RenderToTextureTest/through"));
+    rtt->CreateCompositor("RenderToTextureTest/through", "s");
+    tearDownStage();
+    Ogre::CompositorManager::getSingleton().remove(through->getHandle());
   });
 }
 

@@ -12,12 +12,14 @@
 #include <OgreResource.h>
 
 #include <array>
+#include <unordered_map>
 
 #include "KQ7Node.h"
 
 namespace KQ7 {
 
 class SCamera;
+class SCompositor;
 class SMaterial;
 class SViewPort;
 
@@ -171,6 +173,19 @@ class SRenderToTexture : public SNode,
   Ogre::TexturePtr GetTexture() const { return texture; }
   Ogre::RenderTarget* GetRenderTarget() const { return target; }
 
+  // The node's compositors, kept by name and owned, on the texture's viewport.
+  using CompositorMap = std::unordered_map<std::string, SCompositor*>;
+  SCompositor* CreateCompositor(const std::string& name, const std::string& scheme);
+  void AddCompositor(SCompositor* compositor);
+  SCompositor* GetCompositor(const std::string& name) const;
+  void RemoveCompositor(const std::string& name);
+  void RemoveCompositor(SCompositor* compositor);
+  void DeleteCompositor(const std::string& name);
+  void DeleteCompositor(SCompositor* compositor);
+  void ClearCompositors();
+  const CompositorMap& GetCompositorList() const { return compositors; }
+  void UpdateCompositorViewport(Ogre::Viewport* viewport);
+
  private:
   void SetTextureUnit();
   void ResetTextureUnit();
@@ -190,6 +205,7 @@ class SRenderToTexture : public SNode,
   bool rendering = false;
   float savedAspectRatio = 1.0f;
   std::string scheme;
+  CompositorMap compositors;
 };
 
 // The texture unit of a target material that a render-target node binds (the one rule the three

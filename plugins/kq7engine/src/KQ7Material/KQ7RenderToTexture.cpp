@@ -13,6 +13,7 @@
 
 #include "KQ7Camera.h"
 #include "KQ7Material.h"
+#include "KQ7PostProcessSeams.h"
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
 #include "OgreBridge.h"
@@ -29,6 +30,7 @@ SRenderToTexture::SRenderToTexture(SScene* scene, const std::string& name, SCame
 
 SRenderToTexture::~SRenderToTexture() {
   SetEnable(false);
+  ClearCompositors();
   DisableRendering();
   if (!autoUpdate) Ogre::Root::getSingleton().removeFrameListener(this);
   _DeleteRenderTexture();
@@ -36,6 +38,8 @@ SRenderToTexture::~SRenderToTexture() {
 
 void SRenderToTexture::_DeleteRenderTexture() {
   if (!texture) return;
+  // Off the viewport while it still stands: its chain goes with it.
+  UpdateCompositorViewport(nullptr);
   // The target belongs to the texture's buffer, which destroys it with the texture.
   target->removeListener(this);
   target->removeAllViewports();
@@ -60,6 +64,7 @@ void SRenderToTexture::_CreateRenderTexture(unsigned int newSize) {
   Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
   camera->setAspectRatio(ratio);
   view->setMaterialScheme(scheme);
+  UpdateCompositorViewport(view);
   view->setOverlaysEnabled(false);
 }
 
@@ -196,6 +201,59 @@ void SRenderToTexture::preViewportUpdate(const Ogre::RenderTargetViewportEvent& 
 void SRenderToTexture::postViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
   Ogre::Camera* shown = event.source ? event.source->getCamera() : nullptr;
   if (shown) shown->setAspectRatio(savedAspectRatio);
+}
+
+SCompositor* SRenderToTexture::CreateCompositor(const std::string& name, const std::string& compositorScheme) {
+  if (SCompositor* existing = GetCompositor(name)) return existing;
+  auto* compositor = new SCompositor(name, compositorScheme);
+  if (target && target->getNumViewports() > 0) compositor->SetViewport(target->getViewport(0));
+  AddCompositor(compositor);
+  return compositor;
+}
+
+void SRenderToTexture::AddCompositor(SCompositor* compositor) {
+  const std::string name = compositor->GetName();
+  if (compositors.count(name)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
+                "Can not add Compositor named \"" + name + "\", an element with the same name already exist!",
+                "SRenderToTexture::AddCompositor");
+  }
+  compositors[name] = compositor;
+}
+
+SCompositor* SRenderToTexture::GetCompositor(const std::string& name) const {
+  const auto found = compositors.find(name);
+  return found == compositors.end() ? nullptr : found->second;
+}
+
+void SRenderToTexture::RemoveCompositor(const std::string& name) {
+  if (!compositors.erase(name)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
+                "Can not remove Compositor named \"" + name + "\", element not found!",
+                "SRenderToTexture::RemoveCompositor");
+  }
+}
+
+void SRenderToTexture::RemoveCompositor(SCompositor* compositor) { RemoveCompositor(compositor->GetName()); }
+
+void SRenderToTexture::DeleteCompositor(SCompositor* compositor) {
+  RemoveCompositor(compositor->GetName());
+  delete compositor;
+}
+
+void SRenderToTexture::DeleteCompositor(const std::string& name) {
+  const auto found = compositors.find(name);
+  if (found == compositors.end()) RemoveCompositor(name);
+  DeleteCompositor(found->second);
+}
+
+void SRenderToTexture::ClearCompositors() {
+  for (auto& entry : compositors) delete entry.second;
+  compositors.clear();
+}
+
+void SRenderToTexture::UpdateCompositorViewport(Ogre::Viewport* viewport) {
+  for (auto& entry : compositors) entry.second->SetViewport(viewport);
 }
 
 }  // namespace KQ7
