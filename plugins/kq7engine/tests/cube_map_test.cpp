@@ -224,7 +224,13 @@ TEST_F(CubeMapTest, SizesEnablingWithoutAMaterialAndTheBindingGivenBack) {
     map->SetEnable(true);
     EXPECT_TRUE(map->GetEnable());
     EXPECT_EQ(unit()->_getTexturePtr(), before);
+
+    // Left rendering every frame, the map goes with its scene.
+    map->SetAutoUpdate(true);
+    root().Update();
+    map = nullptr;
     tearDownStage();
+    root().Update();
   });
 }
 

@@ -166,7 +166,10 @@ TEST_F(ReflectionMapTest, CrossingThePlaneFlipsItOnceEachWay) {
     root().Update();
     EXPECT_FALSE(map->IsFlipped());
     EXPECT_EQ(seenAt(picture(), Ogre::Vector3(0.5f, -1, 0)), RED);
+    // Left rendering, the map goes with its scene.
+    map = nullptr;
     tearDownStage();
+    root().Update();
   });
 }
 

@@ -223,8 +223,11 @@ TEST_F(RenderToTextureTest, CompositorsAreKeptByNameAndFollowTheViewportToANewSi
     rtt->AddCompositor(first);
     rtt->DeleteCompositor("RenderToTextureTest/through");
     EXPECT_FALSE(inChain(after, "RenderToTextureTest/through"));
+    // Left rendering with a compositor, the node goes with its scene.
     rtt->CreateCompositor("RenderToTextureTest/through", "s");
+    rtt = nullptr;
     tearDownStage();
+    root().Update();
     Ogre::CompositorManager::getSingleton().remove(through->getHandle());
   });
 }
