@@ -190,7 +190,7 @@ int nodeBody(const PhysicsCall& call) {
 }
 
 using S = PhysicsSubject;
-using F = PhysicsFlagRule;
+using F = FlagRule;
 using B = SBody;
 
 const char* const SET_VECTOR = "fun [KQ7_PHYSICBODY [F F F]] I";
@@ -207,7 +207,7 @@ constexpr PhysicsRow vectorSetter(const char* name, PhysicsBody body) {
 constexpr PhysicsRow vectorGetter(const char* name, PhysicsBody body) {
   return {name, 1, GET_VECTOR, body, S::BODY, F::NONE, 0};
 }
-constexpr PhysicsRow flagSetter(const char* name, PhysicsBody body, PhysicsFlagRule rule) {
+constexpr PhysicsRow flagSetter(const char* name, PhysicsBody body, FlagRule rule) {
   return {name, 2, SET_INT, body, S::BODY, rule, 0};
 }
 constexpr PhysicsRow flagGetter(const char* name, PhysicsBody body) {

@@ -205,7 +205,7 @@ int getShapeDefinition(const PhysicsCall& call) {
 }
 
 using S = PhysicsSubject;
-using F = PhysicsFlagRule;
+using F = FlagRule;
 
 const char* const SIZED = "fun [KQ7_OBJECT [F F F]] KQ7_PHYSICBODY";
 const char* const ROUND = "fun [KQ7_OBJECT F F] KQ7_PHYSICBODY";

@@ -246,7 +246,7 @@ int rayCastAll(const PhysicsCall& call) {
 }
 
 using S = PhysicsSubject;
-using F = PhysicsFlagRule;
+using F = FlagRule;
 using P = SMaterialPair;
 
 const char* const PAIR_COLLISION_CALLBACK =

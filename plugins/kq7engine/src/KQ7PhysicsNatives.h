@@ -33,7 +33,7 @@ enum class PhysicsSubject {
 
 // How a body native reads its integer flag (argument 1): exactly 1 is on, or 1 and above; NIL
 // either answers NIL or counts as off.
-enum class PhysicsFlagRule { NONE, ONE, ONE_NIL_OFF, POSITIVE_NIL_OFF };
+enum class FlagRule { NONE, ONE, ONE_NIL_OFF, POSITIVE_NIL_OFF };
 
 struct PhysicsRow;
 
@@ -67,13 +67,13 @@ struct PhysicsRow {
   const char* type;
   PhysicsBody body;
   PhysicsSubject subject;
-  PhysicsFlagRule flag;
+  FlagRule flag;
   // A constant's value as scripts see it.
   int value;
 };
 
 constexpr PhysicsRow constantRow(const char* name, int value) {
-  return {name, NATIVE_CONSTANT, "I", nullptr, PhysicsSubject::NONE, PhysicsFlagRule::NONE, value};
+  return {name, NATIVE_CONSTANT, "I", nullptr, PhysicsSubject::NONE, FlagRule::NONE, value};
 }
 
 // The families in the package's order: constants and world natives, body creation, bodies,

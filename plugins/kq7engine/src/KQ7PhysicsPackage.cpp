@@ -33,13 +33,13 @@ int PhysicsCall::refuse(const char* line, int level) const {
 bool PhysicsCall::flag(int i, bool& on) const {
   const int32_t value = arg(i);
   switch (row.flag) {
-    case PhysicsFlagRule::ONE:
+    case FlagRule::ONE:
       if (value == NIL) return false;
       on = flagIsOne(value);
       return true;
-    case PhysicsFlagRule::POSITIVE_NIL_OFF: on = flagPositive(value); return true;
-    case PhysicsFlagRule::ONE_NIL_OFF:
-    case PhysicsFlagRule::NONE: on = flagIsOne(value); return true;
+    case FlagRule::POSITIVE_NIL_OFF: on = flagPositive(value); return true;
+    case FlagRule::ONE_NIL_OFF:
+    case FlagRule::NONE: on = flagIsOne(value); return true;
   }
   return true;
 }

@@ -101,7 +101,7 @@ int setImpulseHitCallback(const PhysicsCall& call) {
 }
 
 using S = PhysicsSubject;
-using F = PhysicsFlagRule;
+using F = FlagRule;
 
 }  // namespace
 

@@ -16,21 +16,21 @@
 
 namespace {
 
-using KQ7::PhysicsFlagRule;
+using KQ7::FlagRule;
 
 struct Row {
   const char* name;
   intptr_t kind;
   const char* type;
   int value;
-  PhysicsFlagRule flag;
+  FlagRule flag;
 };
 
 constexpr intptr_t C = NATIVE_CONSTANT;
-constexpr PhysicsFlagRule NO = PhysicsFlagRule::NONE;
-constexpr PhysicsFlagRule ONE = PhysicsFlagRule::ONE;
-constexpr PhysicsFlagRule ONE_OFF = PhysicsFlagRule::ONE_NIL_OFF;
-constexpr PhysicsFlagRule POS_OFF = PhysicsFlagRule::POSITIVE_NIL_OFF;
+constexpr FlagRule NO = FlagRule::NONE;
+constexpr FlagRule ONE = FlagRule::ONE;
+constexpr FlagRule ONE_OFF = FlagRule::ONE_NIL_OFF;
+constexpr FlagRule POS_OFF = FlagRule::POSITIVE_NIL_OFF;
 
 const char* const SIZED = "fun [KQ7_OBJECT [F F F]] KQ7_PHYSICBODY";
 const char* const ROUND = "fun [KQ7_OBJECT F F] KQ7_PHYSICBODY";
