@@ -8,6 +8,11 @@
 
 #include "KQ7DataZelm.h"
 
+namespace Ogre {
+class CompositorInstance;
+class Viewport;
+}  // namespace Ogre
+
 namespace KQ7 {
 
 class SViewPort;
@@ -68,18 +73,30 @@ class SHdrHandler {
   float gamma = 1.0f;
 };
 
-// One named compositor of a viewport, with the material scheme it renders in.
+// One named compositor with the material scheme it renders in. Made by a viewport, it is kept in
+// the viewport's map; made from a name and a scheme, OGRE's compositor of that name renders in the
+// chain of the OGRE viewport it is moved onto, keeping its enabled state from one to the next.
 class SCompositor : public SData {
  public:
   SCompositor(SViewPort* viewport, const std::string& name, const std::string& scheme)
       : SData(name), viewport(viewport), scheme(scheme) {}
-  virtual ~SCompositor() = default;
+  SCompositor(const std::string& name, const std::string& scheme) : SData(name), scheme(scheme) {}
+  virtual ~SCompositor();
   SViewPort* GetViewport() const { return viewport; }
   const std::string& GetScheme() const { return scheme; }
 
+  // Leaves the chain of the OGRE viewport it is on and joins that of `target` (none when null).
+  void SetViewport(Ogre::Viewport* target);
+  Ogre::Viewport* GetOgreViewport() const { return ogreViewport; }
+  void SetEnable(bool enable);
+  bool GetEnable() const { return enabled; }
+
  private:
-  SViewPort* viewport;
+  SViewPort* viewport = nullptr;
   std::string scheme;
+  Ogre::Viewport* ogreViewport = nullptr;
+  Ogre::CompositorInstance* instance = nullptr;
+  bool enabled = false;
 };
 
 }  // namespace KQ7

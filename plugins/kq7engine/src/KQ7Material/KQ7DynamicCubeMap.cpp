@@ -1,0 +1,255 @@
+// The dynamic cube map: six cameras' worth of faces rendered around the node into a cube texture
+// bound into a material's texture unit, once per request or every frame. The scene makes and
+// deletes it; OGRE calls its listeners from inside the frame.
+#include <OgreCamera.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreRenderTexture.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include "KQ7Material.h"
+#include "KQ7RenderTargetNodes.h"
+#include "KQ7Root.h"
+#include "KQ7Scene.h"
+
+namespace KQ7 {
+
+namespace {
+
+// Each face's turn of a camera that looks down -Z with +Y up, in OGRE's face order.
+struct FaceTurn {
+  Ogre::Vector3 axis;
+  float angle;
+};
+const FaceTurn FACE_TURNS[6] = {
+    {Ogre::Vector3::UNIT_Y, -Ogre::Math::HALF_PI}, {Ogre::Vector3::UNIT_Y, Ogre::Math::HALF_PI},
+    {Ogre::Vector3::UNIT_X, Ogre::Math::HALF_PI},  {Ogre::Vector3::UNIT_X, -Ogre::Math::HALF_PI},
+    {Ogre::Vector3::UNIT_Y, 0.0f},                 {Ogre::Vector3::UNIT_Y, Ogre::Math::PI},
+};
+
+}  // namespace
+
+SDynamicCubeMap::SDynamicCubeMap(SScene* scene, const std::string& name)
+    : SNode(scene, name, TYPE_CUBE_MAP), schemeName(name + "_KQ7_DynamicCubeMap_Scheme") {
+  Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+  camera = manager->createCamera("camera_" + schemeName);
+  cameraNode = manager->createSceneNode();
+  cameraNode->attachObject(camera);
+  GetOgreSceneNodePointer()->addChild(cameraNode);
+  camera->setFOVy(Ogre::Radian(1.5707964f));
+  camera->setAspectRatio(1.0f);
+  camera->setNearClipDistance(0.001f);
+  _CreateCubeMapTexture(256);
+
+  internalMaterial = CreateHidingMaterial("KQ7_Material_" + schemeName, "KQ7/TRANSPARENT/CUBEMAP");
+
+  Ogre::Root::getSingleton().addFrameListener(this);
+}
+
+SDynamicCubeMap::~SDynamicCubeMap() {
+  SetEnable(false);
+  if (rendering && texture) disableRendering();
+  if (!autoUpdate) Ogre::Root::getSingleton().removeFrameListener(this);
+  _DeleteCubeMapTexture();
+  DestroyHidingMaterial(internalMaterial);
+  Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
+  manager->destroyCamera(camera);
+  manager->destroySceneNode(cameraNode);
+}
+
+void SDynamicCubeMap::_DeleteCubeMapTexture() {
+  if (!texture) return;
+  for (Ogre::RenderTarget*& face : faces) {
+    if (!face) continue;
+    // The face targets belong to the texture's buffers, which destroy them with the texture.
+    face->removeAllViewports();
+    face = nullptr;
+  }
+  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
+  texture.reset();
+}
+
+void SDynamicCubeMap::_CreateCubeMapTexture(unsigned int newSize) {
+  _DeleteCubeMapTexture();
+  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
+  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
+  texture = Ogre::TextureManager::getSingleton().createManual(
+      "texture_" + schemeName, "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_CUBE_MAP, newSize, newSize, 1, 0, format,
+      Ogre::TU_RENDERTARGET, nullptr, false, 0);
+  for (size_t i = 0; i < faces.size(); i++) {
+    Ogre::RenderTarget* face = texture->getBuffer(i, 0)->getRenderTarget();
+    face->removeAllViewports();
+    face->setActive(false);
+    Ogre::Viewport* viewport = face->addViewport(camera, 0, 0, 0, 1, 1);
+    viewport->setOverlaysEnabled(false);
+    viewport->setMaterialScheme(schemeName);
+    faces[i] = face;
+  }
+}
+
+// The internal material answers for the target material only under the map's own scheme; it is
+// registered for that scheme, where OGRE asks before the engine's resolver for every scheme.
+void SDynamicCubeMap::enableRendering() {
+  for (Ogre::RenderTarget* face : faces) {
+    if (!face) continue;
+    face->setActive(true);
+    face->addListener(this);
+  }
+  Ogre::MaterialManager::getSingleton().addListener(this, schemeName);
+  rendering = true;
+}
+
+void SDynamicCubeMap::disableRendering() {
+  for (Ogre::RenderTarget* face : faces) {
+    if (!face) continue;
+    face->setActive(false);
+    face->removeListener(this);
+  }
+  Ogre::MaterialManager::getSingleton().removeListener(this, schemeName);
+  rendering = false;
+}
+
+void SDynamicCubeMap::EnableRendering() {
+  if (!rendering && texture) enableRendering();
+}
+
+void SDynamicCubeMap::DisableRendering() {
+  if (rendering && texture) disableRendering();
+}
+
+bool SDynamicCubeMap::frameStarted(const Ogre::FrameEvent&) {
+  if (enabled && updateRequested) EnableRendering();
+  return true;
+}
+
+bool SDynamicCubeMap::frameEnded(const Ogre::FrameEvent&) {
+  if (enabled && updateRequested) {
+    DisableRendering();
+    updateRequested = false;
+  }
+  return true;
+}
+
+void SDynamicCubeMap::SetAutoUpdate(bool enable) {
+  if (enable == autoUpdate) return;
+  if (enable) {
+    Ogre::Root::getSingleton().removeFrameListener(this);
+    autoUpdate = true;
+    rendering = false;
+    if (texture) enableRendering();
+  } else {
+    autoUpdate = false;
+    DisableRendering();
+    Ogre::Root::getSingleton().addFrameListener(this);
+  }
+}
+
+Ogre::TextureUnitState* SDynamicCubeMap::targetUnit(Ogre::Pass*& pass) const {
+  return RenderTargetUnit(targetMaterial, techniqueIndex, passIndex, unitIndex, pass);
+}
+
+void SDynamicCubeMap::SetTextureUnit() {
+  Ogre::Pass* pass = nullptr;
+  Ogre::TextureUnitState* unit = targetUnit(pass);
+  if (!unit) return;
+  savedTexture = unit->_getTexturePtr();
+  unit->setTexture(texture);
+  if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(false);
+  SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
+}
+
+void SDynamicCubeMap::ResetTextureUnit() {
+  Ogre::Pass* pass = nullptr;
+  Ogre::TextureUnitState* unit = targetUnit(pass);
+  if (unit) {
+    if (savedTexture) {
+      unit->setTexture(savedTexture);
+    } else {
+      unit->setBlank();
+    }
+    if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(false);
+    SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
+  }
+  if (pass) savedTexture.reset();
+}
+
+void SDynamicCubeMap::SetMaterial(SMaterial* material, int technique, int pass, int textureUnit) {
+  if (!material) return;
+  const bool wasEnabled = enabled;
+  if (texture && targetMaterial) {
+    DisableRendering();
+    if (enabled) {
+      enabled = false;
+      updateRequested = false;
+      ResetTextureUnit();
+    }
+  }
+  targetMaterial = material->getOgreMaterialPointer();
+  techniqueIndex = technique;
+  passIndex = pass;
+  unitIndex = textureUnit;
+  if (!texture || !targetMaterial) return;
+  DisableRendering();
+  if (wasEnabled && !enabled) {
+    enabled = true;
+    SetTextureUnit();
+    updateRequested = true;
+    if (autoUpdate) EnableRendering();
+  } else if (!wasEnabled && enabled) {
+    enabled = false;
+    updateRequested = false;
+    ResetTextureUnit();
+  }
+}
+
+void SDynamicCubeMap::SetEnable(bool enable) {
+  if (!texture || !targetMaterial || enable == enabled) return;
+  DisableRendering();
+  if (enable) {
+    enabled = true;
+    SetTextureUnit();
+    updateRequested = true;
+    if (autoUpdate) EnableRendering();
+  } else {
+    enabled = false;
+    updateRequested = false;
+    ResetTextureUnit();
+  }
+}
+
+void SDynamicCubeMap::SetSize(unsigned int newSize) {
+  if (newSize == size) return;
+  if (!IsRenderTargetSize(newSize)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Cube map texture size must be a power of 2 number!",
+                "SDynamicCubeMap::SetSize");
+  }
+  const bool wasEnabled = enabled;
+  SetEnable(false);
+  // The faces go with the old texture; rendering resumes on the new faces below when it ran.
+  const bool wasRendering = rendering;
+  DisableRendering();
+  _CreateCubeMapTexture(newSize);
+  size = newSize;
+  if (wasRendering) EnableRendering();
+  SetEnable(wasEnabled);
+}
+
+void SDynamicCubeMap::preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) {
+  cameraNode->setOrientation(cameraNode->getParent()->_getDerivedOrientation().Inverse());
+  for (size_t i = 0; i < faces.size(); i++) {
+    if (faces[i] != event.source) continue;
+    const FaceTurn& turn = FACE_TURNS[i];
+    if (turn.angle != 0.0f) cameraNode->rotate(turn.axis, Ogre::Radian(turn.angle), Ogre::Node::TS_LOCAL);
+  }
+}
+
+Ogre::Technique* SDynamicCubeMap::handleSchemeNotFound(unsigned short, const Ogre::String& scheme,
+                                                       Ogre::Material* material, unsigned short,
+                                                       const Ogre::Renderable*) {
+  return scheme == schemeName ? HidingTechnique(internalMaterial, targetMaterial, material) : nullptr;
+}
+
+}  // namespace KQ7

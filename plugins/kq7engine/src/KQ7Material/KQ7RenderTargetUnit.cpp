@@ -1,0 +1,65 @@
+// What the render-target nodes share: the texture unit of a target material they bind their
+// texture into, the rule their sizes follow and the material that hides their target's objects.
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreRoot.h>
+#include <OgreTechnique.h>
+
+#include "KQ7RenderTargetNodes.h"
+#include "KQ7Root.h"
+#include "OgreBridge.h"
+
+namespace KQ7 {
+
+namespace {
+const int FIXED_FUNCTION_CATEGORY = 1, FIXED_FUNCTION_BIT = 9;
+}
+
+Ogre::TextureUnitState* RenderTargetUnit(const Ogre::MaterialPtr& material, int technique, int pass, int unit,
+                                         Ogre::Pass*& found) {
+  found = nullptr;
+  if (!material) return nullptr;
+  const Ogre::Material::Techniques& techniques = material->getTechniques();
+  const Ogre::Material::Techniques& supported = material->getSupportedTechniques();
+  if (static_cast<unsigned int>(technique) >= techniques.size() || supported.empty()) return nullptr;
+  // Without a fixed-function pipeline the generated programs follow the first supported technique.
+  const Ogre::RenderSystemCapabilities* caps = Ogre::Root::getSingleton().getRenderSystem()->getCapabilities();
+  const bool fixedFunction =
+      !caps || OgreBridge::HasCapability(*caps, FIXED_FUNCTION_CATEGORY, FIXED_FUNCTION_BIT);
+  Ogre::Technique* chosen = fixedFunction ? techniques[technique] : supported.front();
+  if (!chosen || static_cast<unsigned int>(pass) >= chosen->getNumPasses()) return nullptr;
+  found = chosen->getPass(static_cast<unsigned short>(pass));
+  if (static_cast<unsigned int>(unit) >= found->getNumTextureUnitStates()) return nullptr;
+  return found->getTextureUnitState(static_cast<unsigned short>(unit));
+}
+
+Ogre::MaterialPtr CreateHidingMaterial(const std::string& name, const std::string& passName) {
+  Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "KQ7/Internal/DynResource");
+  Ogre::Technique* technique = material->getTechnique(0);
+  technique->setColourWriteEnabled(false);
+  technique->setDepthCheckEnabled(false);
+  technique->setDepthWriteEnabled(false);
+  Ogre::Pass* pass = technique->getPass(0);
+  pass->setName(passName);
+  pass->setVertexProgram("KQ7/Internal/Default_nolight_vp", true);
+  pass->setFragmentProgram("KQ7/Internal/Default_fp", true);
+  material->load();
+  return material;
+}
+
+void DestroyHidingMaterial(Ogre::MaterialPtr& material) {
+  if (!material) return;
+  if (SRoot* root = SRoot::getSingletonPtr()) root->RemoveGeneratedMaterial(material.get());
+  Ogre::MaterialManager::getSingleton().remove(material->getHandle());
+  material.reset();
+}
+
+Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::MaterialPtr& target,
+                                 const Ogre::Material* asked) {
+  if (!asked || asked != target.get() || !hiding || hiding->getNumTechniques() == 0) return nullptr;
+  return hiding->getTechnique(0);
+}
+
+bool IsRenderTargetSize(unsigned int size) { return size > 0 && size <= 16384 && (size & (size - 1)) == 0; }
+
+}  // namespace KQ7

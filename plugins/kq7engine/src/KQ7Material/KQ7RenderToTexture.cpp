@@ -1,0 +1,259 @@
+// The render to texture: what a scene camera sees rendered into a square texture, once per request
+// or every frame, and bound by its name into a material's texture unit. The scene makes and
+// deletes it; OGRE calls its listeners from inside the frame.
+#include <OgreCamera.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreRenderTexture.h>
+#include <OgreRoot.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <stdexcept>
+
+#include "KQ7Camera.h"
+#include "KQ7Material.h"
+#include "KQ7PostProcessSeams.h"
+#include "KQ7RenderTargetNodes.h"
+#include "KQ7Root.h"
+#include "OgreBridge.h"
+
+namespace KQ7 {
+
+SRenderToTexture::SRenderToTexture(SScene* scene, const std::string& name, SCamera* camera)
+    : SNode(scene, name, TYPE_RENDER_TO_TEXTURE),
+      camera(camera ? camera->GetOgreCameraPointer() : nullptr),
+      scheme(OgreBridge::ShaderGeneratorScheme()) {
+  _CreateRenderTexture(256);
+  Ogre::Root::getSingleton().addFrameListener(this);
+}
+
+SRenderToTexture::~SRenderToTexture() {
+  SetEnable(false);
+  ClearCompositors();
+  DisableRendering();
+  if (!autoUpdate) Ogre::Root::getSingleton().removeFrameListener(this);
+  _DeleteRenderTexture();
+}
+
+void SRenderToTexture::_DeleteRenderTexture() {
+  if (!texture) return;
+  // Off the viewport while it still stands: its chain goes with it.
+  UpdateCompositorViewport(nullptr);
+  // The target belongs to the texture's buffer, which destroys it with the texture.
+  target->removeListener(this);
+  target->removeAllViewports();
+  target = nullptr;
+  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
+  texture.reset();
+}
+
+void SRenderToTexture::_CreateRenderTexture(unsigned int newSize) {
+  _DeleteRenderTexture();
+  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
+  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
+  texture = Ogre::TextureManager::getSingleton().createManual(
+      GetName() + "_texture", "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_2D, newSize, newSize, 1, 0, format,
+      Ogre::TU_RENDERTARGET, this, false, 0);
+  target = texture->getBuffer(0, 0)->getRenderTarget();
+  target->setActive(false);
+  target->addListener(this);
+  if (!camera) return;
+  // Adding a viewport sets the camera's aspect ratio; the camera's other viewports keep theirs.
+  const float ratio = camera->getAspectRatio();
+  Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
+  camera->setAspectRatio(ratio);
+  view->setMaterialScheme(scheme);
+  UpdateCompositorViewport(view);
+  view->setOverlaysEnabled(false);
+}
+
+void SRenderToTexture::EnableRendering() {
+  if (rendering || !target) return;
+  target->setActive(true);
+  rendering = true;
+}
+
+void SRenderToTexture::DisableRendering() {
+  if (!rendering) return;
+  if (target) target->setActive(false);
+  rendering = false;
+}
+
+bool SRenderToTexture::frameStarted(const Ogre::FrameEvent&) {
+  if (enabled && updateRequested) EnableRendering();
+  return true;
+}
+
+bool SRenderToTexture::frameEnded(const Ogre::FrameEvent&) {
+  if (enabled && updateRequested) {
+    DisableRendering();
+    updateRequested = false;
+  }
+  return true;
+}
+
+void SRenderToTexture::SetAutoUpdate(bool enable) {
+  if (enable == autoUpdate) return;
+  if (enable) {
+    Ogre::Root::getSingleton().removeFrameListener(this);
+    autoUpdate = true;
+    EnableRendering();
+  } else {
+    autoUpdate = false;
+    DisableRendering();
+    Ogre::Root::getSingleton().addFrameListener(this);
+  }
+}
+
+void SRenderToTexture::SetEnable(bool enable) {
+  if (!texture || enable == enabled) return;
+  DisableRendering();
+  if (enable) {
+    enabled = true;
+    SetTextureUnit();
+    updateRequested = true;
+    if (autoUpdate) EnableRendering();
+  } else {
+    enabled = false;
+    updateRequested = false;
+    ResetTextureUnit();
+  }
+}
+
+void SRenderToTexture::SetMaterial(SMaterial* material, int technique, int pass, int textureUnit) {
+  if (!material) return;
+  Ogre::MaterialPtr ogre = material->getOgreMaterialPointer();
+  if (!ogre) return;
+  // Checked before anything changes, so that a bad index leaves the node bound as it was.
+  Ogre::Pass* found = nullptr;
+  if (static_cast<unsigned int>(technique) < ogre->getNumTechniques()) {
+    Ogre::Technique* chosen = ogre->getTechnique(static_cast<unsigned short>(technique));
+    if (static_cast<unsigned int>(pass) < chosen->getNumPasses()) found = chosen->getPass(static_cast<unsigned short>(pass));
+  }
+  if (!found || textureUnit < 0) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Render to texture material index out of range",
+                "SRenderToTexture::SetMaterial");
+  }
+  SRoot::getSingleton().RemoveGeneratedMaterial(ogre.get());
+  const bool wasEnabled = enabled;
+  SetEnable(false);
+  targetMaterial = ogre;
+  targetUnit = static_cast<unsigned int>(textureUnit) < found->getNumTextureUnitStates()
+                   ? found->getTextureUnitState(static_cast<unsigned short>(textureUnit))
+                   : nullptr;
+  SetEnable(wasEnabled);
+}
+
+void SRenderToTexture::SetTextureUnit() {
+  if (!targetUnit) return;
+  savedTexture = targetUnit->_getTexturePtr();
+  // Bound as the texture itself (named node + "_texture"), so that the unit shows this texture
+  // whichever group the material looks its names up in.
+  targetUnit->setTexture(texture);
+  if (targetMaterial) SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
+}
+
+void SRenderToTexture::ResetTextureUnit() {
+  if (targetUnit) {
+    if (savedTexture) {
+      targetUnit->setTexture(savedTexture);
+    } else {
+      targetUnit->setBlank();
+    }
+    if (targetMaterial) SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
+  }
+  savedTexture.reset();
+}
+
+void SRenderToTexture::SetSize(unsigned int newSize) {
+  if (newSize == size) return;
+  if (!IsRenderTargetSize(newSize)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Render to texture size must be a power of 2 number!",
+                "SRenderToTexture::SetSize");
+  }
+  const bool wasEnabled = enabled;
+  SetEnable(false);
+  // The new target starts inactive; an every-frame node goes on rendering into it.
+  const bool wasRendering = rendering;
+  DisableRendering();
+  _CreateRenderTexture(newSize);
+  size = newSize;
+  if (wasRendering) EnableRendering();
+  SetEnable(wasEnabled);
+}
+
+void SRenderToTexture::SetMaterialScheme(std::string name) {
+  if (name.empty() || name == "Default" || name == "default" || name == "DefaultScheme") {
+    name = OgreBridge::ShaderGeneratorScheme();
+  }
+  scheme = name;
+  if (target && target->getNumViewports() > 0) target->getViewport(0)->setMaterialScheme(scheme);
+}
+
+void SRenderToTexture::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
+  Ogre::Camera* shown = event.source ? event.source->getCamera() : nullptr;
+  if (!shown) return;
+  savedAspectRatio = shown->getAspectRatio();
+  shown->setAspectRatio(1.0f);
+}
+
+void SRenderToTexture::postViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
+  Ogre::Camera* shown = event.source ? event.source->getCamera() : nullptr;
+  if (shown) shown->setAspectRatio(savedAspectRatio);
+}
+
+SCompositor* SRenderToTexture::CreateCompositor(const std::string& name, const std::string& compositorScheme) {
+  if (SCompositor* existing = GetCompositor(name)) return existing;
+  auto* compositor = new SCompositor(name, compositorScheme);
+  if (target && target->getNumViewports() > 0) compositor->SetViewport(target->getViewport(0));
+  AddCompositor(compositor);
+  return compositor;
+}
+
+void SRenderToTexture::AddCompositor(SCompositor* compositor) {
+  const std::string name = compositor->GetName();
+  if (compositors.count(name)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
+                "Can not add Compositor named \"" + name + "\", an element with the same name already exist!",
+                "SRenderToTexture::AddCompositor");
+  }
+  compositors[name] = compositor;
+}
+
+SCompositor* SRenderToTexture::GetCompositor(const std::string& name) const {
+  const auto found = compositors.find(name);
+  return found == compositors.end() ? nullptr : found->second;
+}
+
+void SRenderToTexture::RemoveCompositor(const std::string& name) {
+  if (!compositors.erase(name)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_DUPLICATE_ITEM,
+                "Can not remove Compositor named \"" + name + "\", element not found!",
+                "SRenderToTexture::RemoveCompositor");
+  }
+}
+
+void SRenderToTexture::RemoveCompositor(SCompositor* compositor) { RemoveCompositor(compositor->GetName()); }
+
+void SRenderToTexture::DeleteCompositor(SCompositor* compositor) {
+  RemoveCompositor(compositor->GetName());
+  delete compositor;
+}
+
+void SRenderToTexture::DeleteCompositor(const std::string& name) {
+  const auto found = compositors.find(name);
+  if (found == compositors.end()) RemoveCompositor(name);
+  DeleteCompositor(found->second);
+}
+
+void SRenderToTexture::ClearCompositors() {
+  for (auto& entry : compositors) delete entry.second;
+  compositors.clear();
+}
+
+void SRenderToTexture::UpdateCompositorViewport(Ogre::Viewport* viewport) {
+  for (auto& entry : compositors) entry.second->SetViewport(viewport);
+}
+
+}  // namespace KQ7

@@ -1,0 +1,228 @@
+// The dynamic reflection map on the real render system: a red box above the mirror plane read
+// back from the map's texture where the viewing camera would see its mirror image; the planes
+// flipped once as the camera crosses the plane and once back; the reverted view below the plane;
+// the unit's state given back, a custom projection copied, a new size re-bound; deletion while
+// the map renders.
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreRenderTexture.h>
+
+#include "KQ7Camera.h"
+#include "KQ7Material.h"
+#include "KQ7RenderTargetNodes.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const char* const GROUP = "ReflectionMapTest";
+const int SIZE = 128;
+
+class ReflectionMapTest : public EngineTest {
+ protected:
+  // A square window through a camera above the mirror (the XZ plane through the origin) onto a
+  // red box above it and a green one below, both unlit, and a mirror carrying the target material.
+  void stage() {
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP);
+    groups.initialiseResourceGroup(GROUP);
+    window = makeRenderWindow(SIZE, SIZE);
+    scene = root().CreateScene("mirrored");
+    scene->SetFrameClock([](bool) { return 16000; });
+    scene->SetAmbientLight(Ogre::ColourValue::White);
+    manager = scene->GetOgreScenePointer();
+    eye = scene->CreateCamera("eye");
+    eye->SetNearClipDistance(0.1f);
+    eye->SetFarClipDistance(100);
+    viewport = window->CreateViewport(eye, 0, 0, 0, 1, 1);
+    place(Ogre::Vector3(0, 3, 6));
+    box("red", Ogre::Vector3(0.5f, 1, 0), Ogre::ColourValue(1, 0, 0));
+    box("green", Ogre::Vector3(-0.5f, -1, 0), Ogre::ColourValue(0, 1, 0));
+
+    Ogre::MaterialPtr mirror = plain("ReflectionMapTest/mirror", Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+    unit = mirror->getTechnique(0)->getPass(0)->createTextureUnitState();
+    before = Ogre::TextureManager::getSingleton().createManual("ReflectionMapTest/before", GROUP,
+                                                               Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    unit->setTexture(before);
+    unit->setTextureAddressingMode(Ogre::TAM_MIRROR, Ogre::TAM_WRAP, Ogre::TAM_BORDER);
+    unit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_PLANAR);
+    material = scene->CreateMaterial(GROUP, "ReflectionMapTest/mirror", false);
+    unit = material->getOgreMaterialPointer()->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+    Ogre::Entity* plane = manager->createEntity("mirror", Ogre::SceneManager::PT_PLANE);
+    plane->setMaterialName("ReflectionMapTest/mirror", GROUP);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+    node->setOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3::UNIT_Y));
+    node->setScale(Ogre::Vector3(0.03f));
+    node->attachObject(plane);
+    map = scene->CreateDynamicReflectionMap(viewport, "mirror");
+  }
+  void place(const Ogre::Vector3& position) {
+    eye->SetPosition(position);
+    eye->GetOgreSceneNodePointer()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+  }
+  Ogre::MaterialPtr plain(const std::string& name, const Ogre::ColourValue& colour) {
+    Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(name, GROUP);
+    Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
+    pass->setAmbient(colour);
+    pass->setDiffuse(0, 0, 0, 1);
+    pass->setSpecular(0, 0, 0, 0);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    return m;
+  }
+  // A cube of side 0.6 centred on `centre`.
+  void box(const std::string& name, const Ogre::Vector3& centre, const Ogre::ColourValue& colour) {
+    Ogre::Entity* entity = manager->createEntity(name, Ogre::SceneManager::PT_CUBE);
+    entity->setMaterial(plain("ReflectionMapTest/" + name, colour));
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(centre);
+    node->setScale(Ogre::Vector3(0.006f));
+    node->attachObject(entity);
+  }
+  // The map's texture as RGBA rows, top first.
+  std::vector<unsigned char> picture() {
+    Ogre::TexturePtr texture = map->GetTexture();
+    const uint32_t side = texture->getWidth();
+    std::vector<unsigned char> pixels(side * side * 4);
+    Ogre::PixelBox box(side, side, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    texture->getBuffer(0, 0)->blitToMemory(box);
+    return pixels;
+  }
+  // The texture's pixel where the viewing camera projects a world point.
+  std::array<unsigned char, 3> seenAt(const std::vector<unsigned char>& pixels, const Ogre::Vector3& point) {
+    Ogre::Camera* camera = eye->GetOgreCameraPointer();
+    const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * point);
+    const int side = static_cast<int>(map->GetSize());
+    const int x = std::min(side - 1, static_cast<int>((ndc.x + 1) / 2 * side));
+    const int y = std::min(side - 1, static_cast<int>((1 - ndc.y) / 2 * side));
+    const size_t at = (static_cast<size_t>(y) * side + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+  }
+  void tearDownStage() {
+    if (map) scene->DeleteDynamicReflectionMap(map);
+    window->DeleteViewport(viewport);
+    root().DeleteScene(scene);
+    root().DeleteRenderWindow(window);
+    Ogre::TextureManager::getSingleton().remove(before->getHandle());
+    before.reset();
+  }
+  KQ7::SWindow* window = nullptr;
+  KQ7::SScene* scene = nullptr;
+  Ogre::SceneManager* manager = nullptr;
+  KQ7::SCamera* eye = nullptr;
+  KQ7::SViewPort* viewport = nullptr;
+  KQ7::SMaterial* material = nullptr;
+  Ogre::TextureUnitState* unit = nullptr;
+  KQ7::SDynamicReflectionMap* map = nullptr;
+  Ogre::TexturePtr before;
+};
+
+const std::array<unsigned char, 3> RED = {255, 0, 0}, GREEN = {0, 255, 0}, NONE = {0, 0, 0};
+
+TEST_F(ReflectionMapTest, TheBoxShowsMirroredAboveTheMirrorAndUnmirroredBelowItWhenReverted) {
+  onVm([&] {
+    stage();
+    map->SetMaterial(material, 0, 0, 0);
+    map->SetEnable(true);
+    root().Update();
+    std::vector<unsigned char> pixels = picture();
+    // The red box's mirror image lies where the camera would see the box mirrored in the plane;
+    // the box itself and what is below the plane are not drawn.
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(0.5f, -1, 0)), RED);
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(0.5f, 1, 0)), NONE);
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(-0.5f, -1, 0)), NONE);
+    EXPECT_FALSE(map->IsFlipped());
+
+    map->SetRevertClipPlane(true);
+    EXPECT_TRUE(map->GetRevertClipPlane());
+    root().Update();
+    pixels = picture();
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(-0.5f, -1, 0)), GREEN);
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(0.5f, 1, 0)), NONE);
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(0.5f, -1, 0)), NONE);
+    map->SetRevertClipPlane(false);
+    root().Update();
+    EXPECT_EQ(seenAt(picture(), Ogre::Vector3(0.5f, -1, 0)), RED);
+    tearDownStage();
+  });
+}
+
+TEST_F(ReflectionMapTest, CrossingThePlaneFlipsItOnceEachWay) {
+  onVm([&] {
+    stage();
+    map->SetMaterial(material, 0, 0, 0);
+    map->SetEnable(true);
+    root().Update();
+    place(Ogre::Vector3(0, -3, 6));
+    root().Update();
+    EXPECT_TRUE(map->IsFlipped());
+    root().Update();
+    EXPECT_TRUE(map->IsFlipped());
+    // From below, the green box's mirror image shows and the red box is cut away.
+    std::vector<unsigned char> pixels = picture();
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(-0.5f, 1, 0)), GREEN);
+    EXPECT_EQ(seenAt(pixels, Ogre::Vector3(0.5f, -1, 0)), NONE);
+    place(Ogre::Vector3(0, 3, 6));
+    root().Update();
+    EXPECT_FALSE(map->IsFlipped());
+    root().Update();
+    EXPECT_FALSE(map->IsFlipped());
+    EXPECT_EQ(seenAt(picture(), Ogre::Vector3(0.5f, -1, 0)), RED);
+    // Left rendering, the map goes with its scene.
+    map = nullptr;
+    tearDownStage();
+    root().Update();
+  });
+}
+
+TEST_F(ReflectionMapTest, TheUnitIsGivenBackAProjectionCopiedAndANewSizeBound) {
+  onVm([&] {
+    stage();
+    map->SetEnable(true);
+    EXPECT_FALSE(map->GetEnable());
+    map->SetMaterial(material, 0, 0, 0);
+    map->SetEnable(true);
+    EXPECT_EQ(unit->_getTexturePtr(), map->GetTexture());
+    EXPECT_EQ(unit->getEffects().count(Ogre::TextureUnitState::ET_PROJECTIVE_TEXTURE), 1u);
+    EXPECT_EQ(unit->getEffects().count(Ogre::TextureUnitState::ET_ENVIRONMENT_MAP), 0u);
+    EXPECT_EQ(unit->getTextureAddressingMode().u, Ogre::TAM_CLAMP);
+
+    Ogre::Matrix4 projection = eye->GetProjectionMatrix();
+    projection[0][0] *= 0.5f;
+    eye->SetCustomProjectionMatrix(true, projection);
+    root().Update();
+    EXPECT_TRUE(map->GetReflectionCamera()->isCustomProjectionMatrixEnabled());
+    EXPECT_EQ(map->GetReflectionCamera()->getProjectionMatrix(), projection);
+
+    for (unsigned int bad : {300u, 0u}) {
+      EXPECT_EQ(errorText([&] { map->SetSize(bad); }), "Reflection map texture size must be a power of 2 number!");
+      EXPECT_EQ(map->GetSize(), 256u);
+    }
+    const Ogre::TexturePtr first = map->GetTexture();
+    map->SetSize(512);
+    EXPECT_EQ(map->GetTexture()->getWidth(), 512u);
+    EXPECT_TRUE(map->GetEnable());
+    EXPECT_EQ(unit->_getTexturePtr(), map->GetTexture());
+
+    map->SetEnable(false);
+    EXPECT_EQ(unit->_getTexturePtr(), before);
+    EXPECT_EQ(unit->getEffects().count(Ogre::TextureUnitState::ET_PROJECTIVE_TEXTURE), 0u);
+    const auto envMap = unit->getEffects().find(Ogre::TextureUnitState::ET_ENVIRONMENT_MAP);
+    ASSERT_NE(envMap, unit->getEffects().end());
+    EXPECT_EQ(envMap->second.subtype, Ogre::TextureUnitState::ENV_PLANAR);
+    const Ogre::Sampler::UVWAddressingMode& modes = unit->getTextureAddressingMode();
+    EXPECT_EQ(modes.u, Ogre::TAM_MIRROR);
+    EXPECT_EQ(modes.v, Ogre::TAM_WRAP);
+    EXPECT_EQ(modes.w, Ogre::TAM_BORDER);
+
+    // Deleted while it renders: the frames after it find no listener of the map.
+    map->SetEnable(true);
+    root().Update();
+    scene->DeleteDynamicReflectionMap(map);
+    map = nullptr;
+    EXPECT_EQ(unit->_getTexturePtr(), before);
+    root().Update();
+    root().Update();
+    tearDownStage();
+  });
+}
+
+}  // namespace
