@@ -23,7 +23,7 @@ struct Frame {
 
 class StereoTest : public EngineTest {
  protected:
-  void stage(int width = 320, int height = 240) {
+  void stage(int width = 320, int height = 240, bool cubes = true) {
     window = makeRenderWindow(width, height);
     scene = root().CreateScene("stereo");
     Ogre::SceneManager* manager = scene->GetOgreScenePointer();
@@ -35,9 +35,9 @@ class StereoTest : public EngineTest {
     light->setType(Ogre::Light::LT_DIRECTIONAL);
     light->setDirection(Ogre::Vector3(-0.4f, -0.6f, -1).normalisedCopy());
     manager->getRootSceneNode()->attachObject(light);
-    cube("near", Ogre::Vector3(-0.6f, 0.3f, -3), 0.5f, Ogre::ColourValue(0.9f, 0.5f, 0.1f));
-    cube("middle", Ogre::Vector3(0.8f, -0.4f, -6), 1.2f, Ogre::ColourValue(0.2f, 0.8f, 0.6f));
-    cube("far", Ogre::Vector3(0, 1.5f, -14), 4.0f, Ogre::ColourValue(0.7f, 0.3f, 0.9f));
+    if (cubes) cube("near", Ogre::Vector3(-0.6f, 0.3f, -3), 0.5f, Ogre::ColourValue(0.9f, 0.5f, 0.1f));
+    if (cubes) cube("middle", Ogre::Vector3(0.8f, -0.4f, -6), 1.2f, Ogre::ColourValue(0.2f, 0.8f, 0.6f));
+    if (cubes) cube("far", Ogre::Vector3(0, 1.5f, -14), 4.0f, Ogre::ColourValue(0.7f, 0.3f, 0.9f));
     frame();
   }
   // A lit cube of side `size` turned so that three faces show.
@@ -53,6 +53,16 @@ class StereoTest : public EngineTest {
     node->yaw(Ogre::Degree(35));
     node->pitch(Ogre::Degree(25));
     node->attachObject(entity);
+  }
+  // The pixels of an eye texture, top row first, as RGBA.
+  static Frame eyePixels(const Ogre::TexturePtr& texture) {
+    Frame f;
+    f.width = static_cast<int>(texture->getWidth());
+    f.height = static_cast<int>(texture->getHeight());
+    f.rgba.resize(static_cast<size_t>(f.width) * f.height * 4);
+    texture->getBuffer()->blitToMemory(Ogre::PixelBox(texture->getWidth(), texture->getHeight(), 1,
+                                                      Ogre::PF_A8B8G8R8, f.rgba.data()));
+    return f;
   }
   void frame() {
     for (int i = 0; i < 2; i++) root().Update();
@@ -76,13 +86,13 @@ class StereoTest : public EngineTest {
     window->WriteContentsToFile(::testing::TempDir() + "stereo_" + name + ".png");
     return grab();
   }
-  // One eye without stereo: the camera's node moved by e along its X axis and the frustum offset by
-  // e, then both given back.
+  // One eye without stereo: the camera's node moved by e along its X axis and the frustum's window
+  // by -e (so that both eyes' windows meet at the focal plane), then both given back.
   Frame eye(float e, const std::string& name) {
     const Ogre::Vector3 saved = cameraNode()->getPosition();
     const Ogre::Vector2 offset = ogreCamera()->getFrustumOffset();
     cameraNode()->setPosition(saved + e * (cameraNode()->getOrientation() * Ogre::Vector3::UNIT_X));
-    ogreCamera()->setFrustumOffset(offset + Ogre::Vector2(e, 0));
+    ogreCamera()->setFrustumOffset(offset - Ogre::Vector2(e, 0));
     Frame f = shot(name);
     cameraNode()->setPosition(saved);
     ogreCamera()->setFrustumOffset(offset);

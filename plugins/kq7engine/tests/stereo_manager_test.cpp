@@ -118,8 +118,8 @@ TEST_F(StereoManagerTest, TheEyesSitHalfTheSpacingEitherSideAlongTheCameraX) {
     // Turned 90 degrees about Y, the camera's X axis is the world's -Z.
     EXPECT_TRUE(left.position.positionEquals(Ogre::Vector3(1, 0, 0.03f), 1e-5f)) << left.position;
     EXPECT_TRUE(right.position.positionEquals(Ogre::Vector3(1, 0, -0.03f), 1e-5f)) << right.position;
-    EXPECT_FLOAT_EQ(left.offset.x, -0.03f);
-    EXPECT_FLOAT_EQ(right.offset.x, 0.03f);
+    EXPECT_FLOAT_EQ(left.offset.x, 0.03f);
+    EXPECT_FLOAT_EQ(right.offset.x, -0.03f);
     record->leftTexture->getBuffer()->getRenderTarget()->removeListener(&left);
     record->rightTexture->getBuffer()->getRenderTarget()->removeListener(&right);
     window->SetStereoMode(Mode::NONE);

@@ -68,7 +68,9 @@ void StereoManager::StereoCameraListener::place() {
     const float offset = leftEye ? manager->projectionOffset : -manager->projectionOffset;
     camera->setCustomProjectionMatrix(true, shifted(offset) * data->stereoProjection);
   } else if (e != 0.0f) {
-    camera->setFrustumOffset(data->frustumOffset + Ogre::Vector2(e, 0));
+    // OGRE moves the frustum's window with the offset: against the eye's move, the two windows
+    // meet at the focal plane, where the eyes then agree.
+    camera->setFrustumOffset(data->frustumOffset - Ogre::Vector2(e, 0));
   }
   Ogre::SceneNode* node = camera->getParentSceneNode();
   if (!mono && node) node->setPosition(data->cameraPosition + e * (node->getOrientation() * Ogre::Vector3::UNIT_X));

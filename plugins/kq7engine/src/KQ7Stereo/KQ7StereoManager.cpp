@@ -230,7 +230,7 @@ void StereoManager::UpdateStereoCamera(Ogre::Viewport* viewport, Ogre::Camera* c
     if (useProjectionOffset) {
       camera->setCustomProjectionMatrix(true, shifted(-projectionOffset) * data->stereoProjection);
     } else if (e != 0.0f) {
-      camera->setFrustumOffset(data->frustumOffset + Ogre::Vector2(e, 0));
+      camera->setFrustumOffset(data->frustumOffset - Ogre::Vector2(e, 0));
     }
   }
   Ogre::SceneNode* node = camera->getParentSceneNode();
