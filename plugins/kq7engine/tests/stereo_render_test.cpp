@@ -134,6 +134,30 @@ TEST_F(StereoRenderTest, TwoViewportsEachShowTheirOwnEyes) {
   });
 }
 
+TEST_F(StereoRenderTest, AViewportsCompositorRunsOnBothEyesAndSwitchesThroughTheManager) {
+  onVm([&] {
+    stage();
+    window->SetStereoMode(Mode::SIDE_BY_SIDE);
+    const Frame plain = shot("compositor_plain");
+    window->SetStereoMode(Mode::NONE);
+    Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+    Ogre::Viewport* main = viewport->GetOgreViewPortPointer();
+    compositors.addCompositor(main, "FlipVertically");
+    compositors.setCompositorEnabled(main, "FlipVertically", true);
+    window->SetStereoMode(Mode::SIDE_BY_SIDE);
+    // Both eyes drawn upside down, each in its half.
+    const Frame flipped = shot("compositor_flipped");
+    EXPECT_LE(differing(flipped, [&](int x, int y) { return close(flipped.at(x, y), plain.at(x, 239 - y), 7); }), 0.5);
+    // Switched off through the viewport: both eyes as before, the viewport's own one untouched.
+    EXPECT_TRUE(viewport->UpdateStereoCompositorState("FlipVertically", false));
+    EXPECT_EQ(changed(shot("compositor_off"), plain), 0u);
+    EXPECT_FALSE(compositors.getCompositorChain(main)->getCompositor("FlipVertically")->getEnabled());
+    window->SetStereoMode(Mode::NONE);
+    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 1u);
+    compositors.removeCompositorChain(main);
+  });
+}
+
 // The mean column of the pixels of row y whose red is above 200 (the bars are red); -1 without any.
 double barColumn(const Frame& f, int y, int from, int to) {
   double sum = 0;
