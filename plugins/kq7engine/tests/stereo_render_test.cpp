@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "stereo_fixture.h"
+#include "widget_fixture.h"
 
 namespace {
 
@@ -155,6 +156,37 @@ TEST_F(StereoRenderTest, AViewportsCompositorRunsOnBothEyesAndSwitchesThroughThe
     window->SetStereoMode(Mode::NONE);
     EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 1u);
     compositors.removeCompositorChain(main);
+  });
+}
+
+// The first column from the left, between `from` and `to`, of row y whose red is above 200 and
+// green below 50; -1 without any.
+int firstRed(const Frame& f, int y, int from, int to) {
+  for (int x = from; x < to; x++) {
+    if (f.at(x, y)[0] > 200 && f.at(x, y)[1] < 50) return x;
+  }
+  return -1;
+}
+
+TEST_F(StereoRenderTest, AnOverlayWidgetIsMovedPerEyeByItsOffset) {
+  onVm([&] {
+    stage(320, 240, false);
+    auto* widget = static_cast<KQ7::SBitmapWidget*>(KQ7::SWidgetManager::getSingleton().CreateWidget(
+        scene, "marker", 140, 100, 40, 40, viewport, 0, "BitmapWidget"));
+    TestBitmap red(40, 40, Ogre::ColourValue::Red, Ogre::ColourValue::Red);
+    widget->UpdateRawData(red.get());
+    const int mono = firstRed(shot("widget_mono"), 120, 0, 320);
+    ASSERT_GE(mono, 0);
+    window->SetStereoMode(Mode::SIDE_BY_SIDE);
+    const Frame out = shot("widget_side_by_side");
+    // The offset of an eye, a share of its width: -2 tan(FOVy / 2) (W / H) e f.
+    const double share = -2 * std::tan(ogreCamera()->getFOVy().valueRadians() / 2) * (320.0 / 240.0) *
+                         ogreCamera()->getFocalLength();
+    const double left = (mono + share * -0.03 * 320) / 2, right = 160 + (mono + share * 0.03 * 320) / 2;
+    EXPECT_NEAR(firstRed(out, 120, 0, 160), left, 1.0);
+    EXPECT_NEAR(firstRed(out, 120, 160, 320), right, 1.0);
+    window->SetStereoMode(Mode::NONE);
+    KQ7::SWidgetManager::getSingleton().DeleteWidget(widget);
   });
 }
 
