@@ -2,6 +2,8 @@
 // setters, the eye textures' sizes and formats per mode, the per-window names, the compositor
 // switches, the eye placement, the separate output window, the distortion meshes, and OGRE's tables
 // left as they were after every mode has come and gone.
+#include <dlfcn.h>
+
 #include <limits>
 
 #include "stereo_fixture.h"
@@ -69,6 +71,14 @@ TEST_F(StereoManagerTest, RecordsModesAndTheSettingsThatRebuild) {
     EXPECT_NE(names.first, 0u);
     EXPECT_NE(names.second, 0u);
     EXPECT_NE(names.first, names.second);
+    // Both are textures of the OpenGL context current on this thread, asked through the driver
+    // OGRE loaded.
+    using IsTexture = unsigned char (*)(unsigned int);
+    auto isTexture = reinterpret_cast<IsTexture>(dlsym(RTLD_DEFAULT, "glIsTexture"));
+    ASSERT_NE(isTexture, nullptr);
+    EXPECT_TRUE(isTexture(names.first));
+    EXPECT_TRUE(isTexture(names.second));
+    EXPECT_FALSE(isTexture(0));
     window->SetStereoMode(Mode::NONE);
     EXPECT_FALSE(record->leftTexture);
     EXPECT_EQ(stereo().GetStereoTextures().first, 0u);
