@@ -169,7 +169,6 @@ class StereoManager {
 
   // The mode's material name; empty for NONE and QUAD_BUFFER.
   const std::string& GetModeMaterial(StereoMode mode) const;
-  SWindow* GetWindow() const { return window; }
 
  private:
   friend class StereoCameraListener;
