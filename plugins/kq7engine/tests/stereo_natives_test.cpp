@@ -265,17 +265,20 @@ TEST_F(StereoNativesTest, MeshMappingEyeSizesAndTheStereoWindow) {
     const Ogre::Vector2 mapped[] = {{0.5f, 1.0f}, {0.25f, 0.0f}, {2.0f, 0.5f}, {0.0f, 0.75f}};
     for (int i = 0; i < 4; i++) EXPECT_EQ(stereo.GetStereoMeshUV(i), mapped[i]) << i;
 
-    // Eye sizes: a NIL point changes nothing; both are read back left first.
+    // Eye sizes: a NIL point changes nothing; the configured sizes are kept left first, and a
+    // window without a registered viewport has no eye texture to answer for: (0, 0) twice.
     const std::vector<std::pair<int32_t, int32_t>> sizes = {{ITOO(640), ITOO(480)}, {ITOO(320), ITOO(240)}};
     EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoMeshTextureSize, sizes, {}, 1), NIL);
     EXPECT_EQ(callWithPairs(KQ7::KQ7BufferSetStereoMeshTextureSize, sizes, {}), ITOO(1));
     EXPECT_TRUE(window->GetSizeDirty());
+    EXPECT_EQ(stereo.GetStereoMeshRttSize().first.x, 640);
+    EXPECT_EQ(stereo.GetStereoMeshRttSize().second.y, 240);
     const int32_t read = call(KQ7::KQ7BufferGetStereoViewportSize, {});
     ASSERT_TRUE(ISREF(read));
     const int32_t right = ww->MMfetch(m, OTOP(read), 1);
-    EXPECT_EQ(ww->MMfetch(m, OTOP(ww->MMfetch(m, OTOP(read), 0)), 0), ITOO(640));
-    EXPECT_EQ(ww->MMfetch(m, OTOP(right), 0), ITOO(320));
-    EXPECT_EQ(ww->MMfetch(m, OTOP(right), 1), ITOO(240));
+    EXPECT_EQ(ww->MMfetch(m, OTOP(ww->MMfetch(m, OTOP(read), 0)), 0), ITOO(0));
+    EXPECT_EQ(ww->MMfetch(m, OTOP(right), 0), ITOO(0));
+    EXPECT_EQ(ww->MMfetch(m, OTOP(right), 1), ITOO(0));
 
     // The stereo window: NIL position and size give a 1280 x 1024 window at (0, 0), NIL monitor -1.
     EXPECT_EQ(call(KQ7::KQ7BufferSetStereoWindow, {NIL, NIL, NIL, ITOO(1)}), ITOO(1));

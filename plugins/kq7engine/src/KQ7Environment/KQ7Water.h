@@ -12,6 +12,10 @@ class SWater : public SEnvironmentComponent {
   ~SWater() override { Cleanup(); }
 
   void Update(const float&) override {}
+  // An OGRE viewport drawn with the water, or no longer (the stereo output's eye viewports); the
+  // water that draws nothing yet has nothing to attach.
+  void AddViewport(Ogre::Viewport*) {}
+  void RemoveViewport(Ogre::Viewport*) {}
 
  protected:
   void SetEnableImpl(const bool&) override {}
