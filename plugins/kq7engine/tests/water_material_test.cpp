@@ -5,6 +5,7 @@
 #include <OgreGpuProgramManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include <memory>
@@ -94,6 +95,10 @@ class WaterMaterialTest : public WaterTest {
     if (!definition) return -1;
     return *fp->getIntPointer(definition->physicalIndex);
   }
+  static float floatConstant(const Ogre::MaterialPtr& material, const std::string& name) {
+    Ogre::GpuProgramParametersSharedPtr fp = material->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+    return *fp->getFloatPointer(fp->getConstantDefinition(name).physicalIndex);
+  }
 };
 
 TEST_F(WaterMaterialTest, NoComponentsBuildOnlyTheWaterMaterialWithItsThreeUnits) {
@@ -157,8 +162,7 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
           {Hydrax::HYDRAX_COMPONENT_FOAM, MaterialManager::NM_VERTEX, -1, 3},
       };
       for (const Case& c : cases) {
-        // Without the depth materials a depth component fails the build after the water material.
-        materials->createMaterials(c.components, c.mode);
+        ASSERT_TRUE(materials->createMaterials(c.components, c.mode));
         const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_WATER);
         ASSERT_TRUE(material);
         const std::vector<std::string> units = unitTextures(material);
@@ -167,7 +171,8 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
         if (c.depth >= 0) EXPECT_EQ(units.at(c.depth), "HydraxDepthMap");
         EXPECT_EQ(units.at(c.foam), "Foam.png");
       }
-      EXPECT_FALSE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_VERTEX));
+      // Without the underwater materials the underwater component fails the build.
+      EXPECT_FALSE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_UNDERWATER, MaterialManager::NM_VERTEX));
       EXPECT_FALSE(materials->isCreated());
       materials->removeMaterials();
     });
@@ -294,3 +299,159 @@ TEST_F(WaterMaterialTest, TheSunShinesAtItsMirrorDirection) {
 }
 
 }  // namespace
+
+TEST_F(WaterMaterialTest, TheDepthComponentBuildsBothDepthMaterials) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      HydraxLines log;
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_TEXTURE));
+      EXPECT_EQ(log.lines, (std::vector<std::string>{"Creating water material...", "Water material created.",
+                                                     "Creating depth material...", "Depth material created."}));
+      const Ogre::MaterialPtr& depth = materials->getMaterial(MaterialManager::MAT_DEPTH);
+      const Ogre::MaterialPtr& trans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      ASSERT_TRUE(depth);
+      ASSERT_TRUE(trans);
+      EXPECT_EQ(depth->getName(), "_Hydrax_Depth_Material");
+      EXPECT_EQ(trans->getName(), "_Hydrax_Depth_Trans_Material");
+      for (const Ogre::MaterialPtr& material : {depth, trans}) {
+        EXPECT_EQ(material->getGroup(), "Hydrax");
+        EXPECT_EQ(material->getTechnique(0)->getSchemeName(), "HydraxDepth");
+      }
+      EXPECT_TRUE(unitTextures(depth).empty());
+      EXPECT_EQ(unitTextures(trans), (std::vector<std::string>{""}));
+      EXPECT_EQ(samplerUnit(trans, "uAlpha"), 0);
+
+      // The water material's reload in Texture mode with depth.
+      materials->reload(MaterialManager::MAT_WATER);
+      const std::vector<std::string> units = unitTextures(materials->getMaterial(MaterialManager::MAT_WATER));
+      EXPECT_EQ(units.at(2), "Fresnel.bmp");
+      EXPECT_EQ(units.at(3), "HydraxNormalMap");
+      EXPECT_EQ(units.at(4), "HydraxDepthMap");
+
+      // Through the water object, whose setters test its components: its limits reach both depth
+      // programs as reciprocals; a limit that is not positive is stored as 1.
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
+      const Ogre::MaterialPtr& built = materials->getMaterial(MaterialManager::MAT_DEPTH);
+      const Ogre::MaterialPtr& builtTrans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      water.setDepthLimit(4);
+      EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 0.25f);
+      EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDepthLimit"), 0.25f);
+      water.setDepthLimit(-5);
+      EXPECT_EQ(water.getDepthLimit(), 1.0f);
+      EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 1.0f);
+      water.setDistLimit(8);
+      EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDistLimit"), 0.125f);
+      water.setDepthLimit(2);
+      materials->reload(MaterialManager::MAT_DEPTH);
+      EXPECT_FLOAT_EQ(floatConstant(materials->getMaterial(MaterialManager::MAT_DEPTH), "uDepthLimit"), 0.5f);
+
+      // With caustics the animated caustics follow the alpha unit.
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS,
+                                             MaterialManager::NM_VERTEX));
+      const Ogre::MaterialPtr& causticDepth = materials->getMaterial(MaterialManager::MAT_DEPTH);
+      const Ogre::MaterialPtr& causticTrans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      EXPECT_EQ(samplerUnit(causticDepth, "uCaustics"), 0);
+      EXPECT_EQ(samplerUnit(causticTrans, "uCaustics"), 1);
+      EXPECT_FLOAT_EQ(floatConstant(causticDepth, "uCausticsEnd"), 1 - water.getCausticsEnd());
+      ASSERT_EQ(causticTrans->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 2);
+      EXPECT_EQ(causticTrans->getTechnique(0)->getPass(0)->getTextureUnitState(1)->getNumFrames(), 32u);
+      EXPECT_EQ(causticDepth->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getNumFrames(), 32u);
+
+      for (HydraxComponent set : {Hydrax::HYDRAX_COMPONENT_DEPTH,
+                                  Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS}) {
+        ASSERT_TRUE(materials->createMaterials(set, MaterialManager::NM_RTT));
+        for (const char* name : {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP", "_Hydrax_Depth_Trans_VP",
+                                 "_Hydrax_Depth_Trans_FP"}) {
+          Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
+          ASSERT_TRUE(program) << name;
+          EXPECT_FALSE(program->hasCompileError()) << name << " components " << set;
+        }
+      }
+      materials->removeMaterials();
+      for (const char* name : {"_Hydrax_Depth_Material", "_Hydrax_Depth_Trans_Material"}) {
+        EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(name, "Hydrax")) << name;
+      }
+      for (const char* name : {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP", "_Hydrax_Depth_Trans_VP",
+                               "_Hydrax_Depth_Trans_FP"}) {
+        EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().resourceExists(name, "Hydrax")) << name;
+      }
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
+      ASSERT_TRUE(materials->isCreated());
+      Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+      textures.createManual("depth_alpha", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_A8R8G8B8);
+      textures.createManual("depth_opaque", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_R8G8B8);
+      textures.createManual("depth_cube", "General", Ogre::TEX_TYPE_CUBE_MAP, 4, 4, 0, Ogre::PF_A8R8G8B8);
+      enum Answer { OWN, DEPTH, CUT_OUT };
+      struct Case {
+        const char* name;
+        bool depthWrite;
+        unsigned char alphaReject;
+        const char* texture;
+        Answer answer;
+      };
+      const Case cases[] = {
+          {"depth_plain", true, 0, nullptr, DEPTH},        {"depth_blended", false, 0, nullptr, OWN},
+          {"SkyX_depth_dome", false, 0, nullptr, DEPTH},   {"depth_reject120", false, 120, nullptr, DEPTH},
+          {"depth_cutout", true, 128, "depth_alpha", CUT_OUT}, {"depth_noalpha", true, 128, "depth_opaque", DEPTH},
+          {"depth_cubemap", true, 128, "depth_cube", DEPTH},
+      };
+      Ogre::MaterialManager& manager = Ogre::MaterialManager::getSingleton();
+      const std::string scheme = manager.getActiveScheme();
+      Ogre::Technique* depthTechnique = materials->getMaterial(MaterialManager::MAT_DEPTH)->getTechnique(0);
+      for (const Case& c : cases) {
+        Ogre::MaterialPtr material = manager.create(c.name, "General");
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setDepthWriteEnabled(c.depthWrite);
+        pass->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, c.alphaReject);
+        if (c.texture) pass->createTextureUnitState(c.texture);
+        material->load();
+        Ogre::Technique* chosen = materials->handleSchemeNotFound(0, "HydraxDepth", material.get(), 0, nullptr);
+        switch (c.answer) {
+          case OWN:
+            EXPECT_EQ(chosen, material->getTechnique(0)) << c.name;
+            break;
+          case DEPTH:
+            EXPECT_EQ(chosen, depthTechnique) << c.name;
+            break;
+          case CUT_OUT: {
+            ASSERT_TRUE(chosen) << c.name;
+            EXPECT_EQ(chosen->getParent(), materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS).get());
+            EXPECT_EQ(chosen->getName(), std::string("HydraxDepthTrans_") + c.name);
+            EXPECT_EQ(chosen->getSchemeName(), std::string("HydraxDepthTrans_") + c.name);
+            Ogre::Pass* copy = chosen->getPass(0);
+            EXPECT_EQ(copy->getAlphaRejectValue(), 128);
+            EXPECT_FALSE(copy->getLightingEnabled());
+            EXPECT_EQ(copy->getTextureUnitState(0)->getTextureName(), "depth_alpha");
+            EXPECT_EQ(copy->getFragmentProgramName(), "_Hydrax_Depth_Trans_FP");
+            // Asking again finds the same technique.
+            EXPECT_EQ(materials->handleSchemeNotFound(0, "HydraxDepth", material.get(), 0, nullptr), chosen);
+            EXPECT_EQ(materials->_depthTransTechniques(), std::vector<Ogre::Technique*>{chosen});
+            // The water's setters reach the copy through the constants it shares.
+            water.setDistLimit(5);
+            Ogre::GpuProgramParametersSharedPtr fp = copy->getFragmentProgramParameters();
+            EXPECT_FLOAT_EQ(*fp->getFloatPointer(fp->getConstantDefinition("uDistLimit").physicalIndex), 0.2f);
+            break;
+          }
+        }
+        // Any other scheme gets the material's own technique.
+        EXPECT_EQ(materials->handleSchemeNotFound(0, "OtherScheme", material.get(), 0, nullptr),
+                  material->getTechnique(0))
+            << c.name;
+      }
+      manager.setActiveScheme(scheme);
+      materials->removeMaterials();
+      EXPECT_TRUE(materials->_depthTransTechniques().empty());
+      for (const Case& c : cases) manager.remove(c.name, "General");
+      for (const char* name : {"depth_alpha", "depth_opaque", "depth_cube"}) textures.remove(name, "General");
+    });
+  });
+}
