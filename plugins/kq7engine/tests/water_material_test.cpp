@@ -1,6 +1,7 @@
-// The water surface's material and generated programs on GL3Plus: its texture units and sampler
-// bindings by component and normal mode, the programs' compilation, the manager's errors, and the
-// frames it draws: the scene mirrored in the water and seen through it.
+// The water's materials and generated programs on GL3Plus: the surface's texture units and sampler
+// bindings by component and normal mode, the depth materials and the depth scheme's choice for the
+// scene's materials, the programs' compilation, the manager's errors, and the frames drawn: the
+// scene mirrored in the water and seen through it, and the depth target's picture of it.
 #include <OgreEntity.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreMaterialManager.h>
@@ -406,6 +407,13 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
       };
       Ogre::MaterialManager& manager = Ogre::MaterialManager::getSingleton();
       const std::string scheme = manager.getActiveScheme();
+      // OGRE asks with its own active scheme name, which the listener must not lose.
+      auto ask = [&](const std::string& active, Ogre::Material* material) {
+        manager.setActiveScheme(active);
+        Ogre::Technique* chosen = materials->handleSchemeNotFound(0, manager.getActiveScheme(), material, 0, nullptr);
+        EXPECT_EQ(manager.getActiveScheme(), active);
+        return chosen;
+      };
       Ogre::Technique* depthTechnique = materials->getMaterial(MaterialManager::MAT_DEPTH)->getTechnique(0);
       for (const Case& c : cases) {
         Ogre::MaterialPtr material = manager.create(c.name, "General");
@@ -414,7 +422,7 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
         pass->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, c.alphaReject);
         if (c.texture) pass->createTextureUnitState(c.texture);
         material->load();
-        Ogre::Technique* chosen = materials->handleSchemeNotFound(0, "HydraxDepth", material.get(), 0, nullptr);
+        Ogre::Technique* chosen = ask("HydraxDepth", material.get());
         switch (c.answer) {
           case OWN:
             EXPECT_EQ(chosen, material->getTechnique(0)) << c.name;
@@ -433,7 +441,7 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
             EXPECT_EQ(copy->getTextureUnitState(0)->getTextureName(), "depth_alpha");
             EXPECT_EQ(copy->getFragmentProgramName(), "_Hydrax_Depth_Trans_FP");
             // Asking again finds the same technique.
-            EXPECT_EQ(materials->handleSchemeNotFound(0, "HydraxDepth", material.get(), 0, nullptr), chosen);
+            EXPECT_EQ(ask("HydraxDepth", material.get()), chosen);
             EXPECT_EQ(materials->_depthTransTechniques(), std::vector<Ogre::Technique*>{chosen});
             // The water's setters reach the copy through the constants it shares.
             water.setDistLimit(5);
@@ -443,8 +451,7 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
           }
         }
         // Any other scheme gets the material's own technique.
-        EXPECT_EQ(materials->handleSchemeNotFound(0, "OtherScheme", material.get(), 0, nullptr),
-                  material->getTechnique(0))
+        EXPECT_EQ(ask("OtherScheme", material.get()), material->getTechnique(0))
             << c.name;
       }
       manager.setActiveScheme(scheme);
@@ -452,6 +459,39 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
       EXPECT_TRUE(materials->_depthTransTechniques().empty());
       for (const Case& c : cases) manager.remove(c.name, "General");
       for (const char* name : {"depth_alpha", "depth_opaque", "depth_cube"}) textures.remove(name, "General");
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheDepthTargetDrawsTheSceneWithTheDepthMaterial) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene* scene) {
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
+      water.setDepthLimit(4);
+      water.setDistLimit(100);
+      box(scene, "deep_box", Ogre::ColourValue::Green, Ogre::Vector3(0, -2, -10));
+      root().Update();
+      root().Update();
+      Ogre::TexturePtr map = Ogre::TextureManager::getSingleton().getByName("HydraxDepthMap", "Hydrax");
+      ASSERT_TRUE(map);
+      Ogre::Image image;
+      map->convertToImage(image);
+      auto meanOf = [&](int x0, int y0, int x1, int y1) {
+        Ogre::ColourValue sum(0, 0, 0, 0);
+        int n = 0;
+        for (int y = y0; y < y1; y++) {
+          for (int x = x0; x < x1; x++, n++) sum += image.getColourAt(x, y, 0);
+        }
+        return sum / static_cast<float>(n);
+      };
+      // The box's faces 1 to 3 under the water, 10 ahead: a quarter to three quarters of the
+      // water colour hides them; no caustics, and the surface itself is not drawn.
+      const Ogre::ColourValue deep = meanOf(150, 160, 170, 200);
+      EXPECT_GT(deep.r, 0.3f);
+      EXPECT_LT(deep.r, 0.9f);
+      EXPECT_LT(deep.g, 0.02f);
+      EXPECT_LT(meanOf(20, 160, 80, 220).r, 0.02f);
+      EXPECT_LT(meanOf(0, 0, 320, 100).r, 0.02f);
     });
   });
 }

@@ -341,11 +341,13 @@ void MaterialManager::reload(const MaterialType& type) {
 Ogre::Technique* MaterialManager::handleSchemeNotFound(unsigned short, const Ogre::String& schemeName,
                                                        Ogre::Material* material, unsigned short,
                                                        const Ogre::Renderable*) {
+  // OGRE hands over its active scheme name itself, which the switch below overwrites.
+  const std::string scheme = schemeName;
   Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
   materials.setActiveScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
   Ogre::Technique* best = material->getBestTechnique(0, nullptr);
-  materials.setActiveScheme(schemeName);
-  if (schemeName != kDepthScheme) return best;
+  materials.setActiveScheme(scheme);
+  if (scheme != kDepthScheme) return best;
 
   const Ogre::MaterialPtr& depth = mMaterials[MAT_DEPTH];
   Ogre::Technique* depthTechnique = depth ? depth->getBestTechnique(0, nullptr) : best;
