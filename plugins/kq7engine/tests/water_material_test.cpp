@@ -338,11 +338,19 @@ TEST_F(WaterMaterialTest, TheDepthComponentBuildsBothDepthMaterials) {
       water.setDepthLimit(4);
       EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 0.25f);
       EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDepthLimit"), 0.25f);
-      water.setDepthLimit(-5);
-      EXPECT_EQ(water.getDepthLimit(), 1.0f);
-      EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 1.0f);
+      for (float limit : {0.0f, -5.0f}) {
+        water.setDepthLimit(4);
+        water.setDepthLimit(limit);
+        EXPECT_EQ(water.getDepthLimit(), 1.0f) << limit;
+        EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 1.0f) << limit;
+      }
       water.setDistLimit(8);
       EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDistLimit"), 0.125f);
+      // The plane's height reaches the depth vertex programs with the water's position.
+      water.setPosition(Ogre::Vector3(0, 1.5f, 0));
+      Ogre::GpuProgramParametersSharedPtr vp = builtTrans->getTechnique(0)->getPass(0)->getVertexProgramParameters();
+      EXPECT_FLOAT_EQ(*vp->getFloatPointer(vp->getConstantDefinition("uPlaneYPos").physicalIndex), 1.5f);
+      water.setPosition(Ogre::Vector3(0, 0, 0));
       water.setDepthLimit(2);
       materials->reload(MaterialManager::MAT_DEPTH);
       EXPECT_FLOAT_EQ(floatConstant(materials->getMaterial(MaterialManager::MAT_DEPTH), "uDepthLimit"), 0.5f);
@@ -359,6 +367,12 @@ TEST_F(WaterMaterialTest, TheDepthComponentBuildsBothDepthMaterials) {
       EXPECT_EQ(causticTrans->getTechnique(0)->getPass(0)->getTextureUnitState(1)->getNumFrames(), 32u);
       EXPECT_EQ(causticDepth->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getNumFrames(), 32u);
 
+      // The caustics' end reaches both depth programs as its complement.
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS);
+      water.setCausticsEnd(0.55f);
+      for (MaterialManager::MaterialType type : {MaterialManager::MAT_DEPTH, MaterialManager::MAT_DEPTH_TRANS}) {
+        EXPECT_FLOAT_EQ(floatConstant(materials->getMaterial(type), "uCausticsEnd"), 0.45f) << type;
+      }
       for (HydraxComponent set : {Hydrax::HYDRAX_COMPONENT_DEPTH,
                                   Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS}) {
         ASSERT_TRUE(materials->createMaterials(set, MaterialManager::NM_RTT));
