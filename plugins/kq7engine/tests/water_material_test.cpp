@@ -3,6 +3,7 @@
 // scene's materials, the programs' compilation, the manager's errors, and the frames drawn: the
 // scene mirrored in the water and seen through it, and the depth target's picture of it.
 #include <OgreEntity.h>
+#include <OgreSubEntity.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
@@ -405,19 +406,26 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
       textures.createManual("depth_alpha", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_A8R8G8B8);
       textures.createManual("depth_opaque", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_R8G8B8);
       textures.createManual("depth_cube", "General", Ogre::TEX_TYPE_CUBE_MAP, 4, 4, 0, Ogre::PF_A8R8G8B8);
-      enum Answer { OWN, DEPTH, CUT_OUT };
+      // GENERATOR: no answer, so that the engine's shader generator makes the blended surface's
+      // technique, which without programs could not draw here.
+      enum Answer { OWN, GENERATOR, DEPTH, CUT_OUT };
       struct Case {
         const char* name;
         bool depthWrite;
         unsigned char alphaReject;
         const char* texture;
+        bool programs;
         Answer answer;
       };
       const Case cases[] = {
-          {"depth_plain", true, 0, nullptr, DEPTH},        {"depth_blended", false, 0, nullptr, OWN},
-          {"SkyX_depth_dome", false, 0, nullptr, DEPTH},   {"depth_reject120", false, 120, nullptr, DEPTH},
-          {"depth_cutout", true, 128, "depth_alpha", CUT_OUT}, {"depth_noalpha", true, 128, "depth_opaque", DEPTH},
-          {"depth_cubemap", true, 128, "depth_cube", DEPTH},
+          {"depth_plain", true, 0, nullptr, false, DEPTH},
+          {"depth_blended", false, 0, nullptr, true, OWN},
+          {"depth_blended_fixed", false, 0, nullptr, false, GENERATOR},
+          {"SkyX_depth_dome", false, 0, nullptr, false, DEPTH},
+          {"depth_reject120", false, 120, nullptr, false, DEPTH},
+          {"depth_cutout", true, 128, "depth_alpha", false, CUT_OUT},
+          {"depth_noalpha", true, 128, "depth_opaque", false, DEPTH},
+          {"depth_cubemap", true, 128, "depth_cube", false, DEPTH},
       };
       Ogre::MaterialManager& manager = Ogre::MaterialManager::getSingleton();
       const std::string scheme = manager.getActiveScheme();
@@ -435,11 +443,18 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
         pass->setDepthWriteEnabled(c.depthWrite);
         pass->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, c.alphaReject);
         if (c.texture) pass->createTextureUnitState(c.texture);
+        if (c.programs) {
+          pass->setVertexProgram("_Hydrax_Depth_VP");
+          pass->setFragmentProgram("_Hydrax_Depth_FP");
+        }
         material->load();
         Ogre::Technique* chosen = ask("HydraxDepth", material.get());
         switch (c.answer) {
           case OWN:
             EXPECT_EQ(chosen, material->getTechnique(0)) << c.name;
+            break;
+          case GENERATOR:
+            EXPECT_EQ(chosen, nullptr) << c.name;
             break;
           case DEPTH:
             EXPECT_EQ(chosen, depthTechnique) << c.name;
@@ -484,6 +499,9 @@ TEST_F(WaterMaterialTest, TheDepthTargetDrawsTheSceneWithTheDepthMaterial) {
       water.setDepthLimit(4);
       water.setDistLimit(100);
       box(scene, "deep_box", Ogre::ColourValue::Green, Ogre::Vector3(0, -2, -10));
+      // A blended surface draws into the depth target with its own technique.
+      Ogre::Entity* glass = box(scene, "glass_box", Ogre::ColourValue::Blue, Ogre::Vector3(-5, -2, -10));
+      glass->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->setDepthWriteEnabled(false);
       root().Update();
       root().Update();
       Ogre::TexturePtr map = Ogre::TextureManager::getSingleton().getByName("HydraxDepthMap", "Hydrax");
@@ -504,7 +522,11 @@ TEST_F(WaterMaterialTest, TheDepthTargetDrawsTheSceneWithTheDepthMaterial) {
       EXPECT_GT(deep.r, 0.3f);
       EXPECT_LT(deep.r, 0.9f);
       EXPECT_LT(deep.g, 0.02f);
-      EXPECT_LT(meanOf(20, 160, 80, 220).r, 0.02f);
+      EXPECT_LT(meanOf(230, 160, 300, 220).r, 0.02f);
+      // The blended box keeps its own colour.
+      const Ogre::ColourValue glassy = meanOf(10, 160, 50, 200);
+      EXPECT_GT(glassy.b, 0.8f);
+      EXPECT_LT(glassy.r, 0.02f);
       EXPECT_LT(meanOf(0, 0, 320, 100).r, 0.02f);
     });
   });

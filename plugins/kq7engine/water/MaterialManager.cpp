@@ -6,6 +6,7 @@
 #include <OgreGpuProgram.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreRenderSystem.h>
+#include <OgreRenderSystemCapabilities.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
@@ -90,6 +91,10 @@ bool MaterialManager::_bindsSamplers() const {
   const std::string name = _renderSystemName();
   return name != "Direct3D9 Rendering Subsystem" && name != "Direct3D11 Rendering Subsystem" &&
          name != "Vulkan Rendering Subsystem";
+}
+
+bool MaterialManager::_fixedFunction() const {
+  return Ogre::Root::getSingleton().getRenderSystem()->getCapabilities()->hasCapability(Ogre::RSC_FIXED_FUNCTION);
 }
 
 bool MaterialManager::createGpuProgram(const std::string& name, const GpuProgram& type, const std::string&,
@@ -353,9 +358,11 @@ Ogre::Technique* MaterialManager::handleSchemeNotFound(unsigned short, const Ogr
   Ogre::Technique* depthTechnique = depth ? depth->getBestTechnique(0, nullptr) : best;
   Ogre::Pass* pass = best && best->getNumPasses() > 0 ? best->getPass(0) : nullptr;
   // A blended surface draws into the depth target as it is; the sky's materials count as opaque.
+  // A technique without programs cannot draw on a render system without a fixed pipeline: the
+  // engine's shader generator, asked next, makes one for this scheme.
   if (pass && material->getName().find("SkyX_") == std::string::npos && !pass->getDepthWriteEnabled() &&
       static_cast<float>(pass->getAlphaRejectValue()) < kAlphaRejectCutOut) {
-    return best;
+    return pass->hasVertexProgram() || _fixedFunction() ? best : nullptr;
   }
   const Ogre::MaterialPtr& trans = mMaterials[MAT_DEPTH_TRANS];
   if (!trans) return depthTechnique;

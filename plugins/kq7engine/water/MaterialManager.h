@@ -106,6 +106,8 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   // The water material's constants, from the water object's stored values.
   void _setWaterConstants(Ogre::Pass* pass);
   std::string _renderSystemName() const;
+  // Whether the render system draws passes without programs.
+  bool _fixedFunction() const;
   template <typename T>
   void _setParameter(const GpuProgram& program, const MaterialType& type, const std::string& name, const T& value);
 
