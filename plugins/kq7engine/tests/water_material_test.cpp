@@ -531,3 +531,61 @@ TEST_F(WaterMaterialTest, TheDepthTargetDrawsTheSceneWithTheDepthMaterial) {
     });
   });
 }
+
+TEST_F(WaterMaterialTest, TheUnderwaterMaterialTakesItsUnitsByComponentAndNormalMode) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      const HydraxComponent under = Hydrax::HYDRAX_COMPONENT_UNDERWATER;
+      const HydraxComponent reflections = under | Hydrax::HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS;
+      const HydraxComponent deep = reflections | Hydrax::HYDRAX_COMPONENT_DEPTH;
+      struct Case {
+        HydraxComponent components;
+        MaterialManager::NormalMode mode;
+        std::vector<std::string> units;
+        int reflection, depthReflection;
+      };
+      const Case cases[] = {
+          {under, MaterialManager::NM_RTT, {"HydraxRefractionMap", "Fresnel.bmp", "HydraxNormalMap"}, -1, -1},
+          {deep, MaterialManager::NM_VERTEX, {"HydraxRefractionMap", "Fresnel.bmp", "HydraxReflectionMap", ""}, 2, 3},
+          {deep, MaterialManager::NM_TEXTURE,
+           {"HydraxRefractionMap", "Fresnel.bmp", "HydraxNormalMap", "HydraxReflectionMap", ""}, 3, 4},
+          {under | Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_VERTEX, {"HydraxRefractionMap", "Fresnel.bmp"},
+           -1, -1},
+      };
+      for (const Case& c : cases) {
+        // The compositor is not built: the component fails after the underwater material.
+        EXPECT_FALSE(materials->createMaterials(c.components, c.mode));
+        const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_UNDERWATER);
+        ASSERT_TRUE(material) << c.components;
+        EXPECT_EQ(material->getName(), "_Hydrax_Underwater_Material");
+        EXPECT_EQ(unitTextures(material), c.units) << c.components << " " << c.mode;
+        EXPECT_EQ(samplerUnit(material, "uRefractionMap"), 0);
+        EXPECT_EQ(samplerUnit(material, "uFresnelMap"), 1);
+        EXPECT_EQ(samplerUnit(material, "uNormalMap"), c.mode == MaterialManager::NM_VERTEX ? -1 : 2);
+        EXPECT_EQ(samplerUnit(material, "uReflectionMap"), c.reflection) << c.components << " " << c.mode;
+        EXPECT_EQ(samplerUnit(material, "uDepthReflectionMap"), c.depthReflection) << c.components;
+        if (c.depthReflection >= 0) {
+          materials->reload(MaterialManager::MAT_UNDERWATER);
+          EXPECT_EQ(unitTextures(materials->getMaterial(MaterialManager::MAT_UNDERWATER)).at(c.depthReflection),
+                    "HydraxDepthReflectionMap");
+        }
+      }
+      for (MaterialManager::NormalMode mode :
+           {MaterialManager::NM_TEXTURE, MaterialManager::NM_VERTEX, MaterialManager::NM_RTT}) {
+        for (HydraxComponent set : {under, under | Hydrax::HYDRAX_COMPONENT_SUN, reflections, deep,
+                                    deep | Hydrax::HYDRAX_COMPONENT_CAUSTICS | Hydrax::HYDRAX_COMPONENT_SUN}) {
+          materials->createMaterials(set, mode);
+          for (const char* name : {"_Hydrax_Underwater_Shader_VP", "_Hydrax_Underwater_Shader_FP"}) {
+            Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
+            ASSERT_TRUE(program) << name;
+            EXPECT_FALSE(program->hasCompileError()) << name << " components " << set << " mode " << mode;
+          }
+        }
+      }
+      materials->removeMaterials();
+      EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("_Hydrax_Underwater_Material", "Hydrax"));
+      EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().resourceExists("_Hydrax_Underwater_Shader_FP", "Hydrax"));
+    });
+  });
+}

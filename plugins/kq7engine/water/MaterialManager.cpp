@@ -16,6 +16,7 @@
 #include "HydraxLog.h"
 #include "OgreBridge.h"
 #include "DepthShaders.h"
+#include "UnderwaterShaders.h"
 #include "WaterShaders.h"
 
 namespace Hydrax {
@@ -131,10 +132,11 @@ bool MaterialManager::createMaterials(const HydraxComponent& components, const N
     if (!_createDepthMaterialTransUnified(components, normalMode)) return false;
     logMessage("Depth material created.");
   }
-  // The underwater materials are not built yet: the component fails here, as a material that
-  // cannot be built does.
+  // The underwater compositor is not built yet: the component fails after the underwater
+  // material, as a material that cannot be built does.
   if (_isComponent(components, HYDRAX_COMPONENT_UNDERWATER)) {
     logMessage("Creating underwater material...");
+    _createUnderwaterMaterialUnified(components, normalMode);
     return false;
   }
   mComponents = components;
@@ -263,6 +265,80 @@ bool MaterialManager::_createDepthMaterial(const MaterialType& type, const Hydra
   return true;
 }
 
+bool MaterialManager::_createUnderwaterMaterialUnified(const HydraxComponent& components, const NormalMode& mode) {
+  const std::string names[2] = {kProgramNames[MAT_UNDERWATER][0], kProgramNames[MAT_UNDERWATER][1]};
+  const std::string entryPoints[2] = {"main", "main"};
+  const std::string sources[2] = {Shaders::underwaterVertexProgram(components, mode),
+                                  Shaders::underwaterFragmentProgram(components, mode)};
+  Ogre::MaterialPtr& material = mMaterials[MAT_UNDERWATER];
+  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[MAT_UNDERWATER], kGroup);
+  material->setReceiveShadows(false);
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  pass->setDepthWriteEnabled(true);
+  pass->setCullingMode(Ogre::CULL_NONE);
+  if (!fillGpuProgramsToPass(pass, names, entryPoints, sources)) return false;
+
+  const int reflectionUnit = Shaders::underwaterReflectionUnit(components, mode);
+  const int depthReflectionUnit = Shaders::underwaterDepthReflectionUnit(components, mode);
+  if (_bindsSamplers()) {
+    Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+    fp->setNamedConstant("uRefractionMap", 0);
+    fp->setNamedConstant("uFresnelMap", 1);
+    if (mode != NM_VERTEX) fp->setNamedConstant("uNormalMap", 2);
+    if (reflectionUnit >= 0) fp->setNamedConstant("uReflectionMap", reflectionUnit);
+    if (depthReflectionUnit >= 0) fp->setNamedConstant("uDepthReflectionMap", depthReflectionUnit);
+  }
+  mComponents = components;
+  mNormalMode = mode;
+  _setUnderwaterConstants(pass);
+
+  pass->createTextureUnitState("HydraxRefractionMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  pass->createTextureUnitState("Fresnel.bmp")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  if (mode != NM_VERTEX) {
+    pass->createTextureUnitState("HydraxNormalMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+  }
+  if (reflectionUnit >= 0) {
+    pass->createTextureUnitState("HydraxReflectionMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  }
+  // The depth reflection map is named by reload, once its target exists.
+  if (depthReflectionUnit >= 0) {
+    pass->createTextureUnitState()->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  }
+  material->load();
+  return true;
+}
+
+void MaterialManager::_setUnderwaterConstants(Ogre::Pass* pass) {
+  const HydraxComponent& c = mComponents;
+  Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
+  vp->setNamedAutoConstant("uWorldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+  vp->setNamedAutoConstant("uWorldView", Ogre::GpuProgramParameters::ACT_WORLDVIEW_MATRIX);
+  vp->setNamedAutoConstant("uCameraPos", Ogre::GpuProgramParameters::ACT_CAMERA_POSITION_OBJECT_SPACE);
+  vp->setNamedAutoConstant("uWorld", Ogre::GpuProgramParameters::ACT_WORLD_MATRIX);
+  // The compiler may drop the flip when the program does not need it.
+  if (vp->_findNamedConstantDefinition("uFlip")) {
+    vp->setNamedAutoConstant("uFlip", Ogre::GpuProgramParameters::ACT_RENDER_TARGET_FLIPPING);
+  }
+  Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+  fp->setNamedAutoConstant("uEyePosition", Ogre::GpuProgramParameters::ACT_CAMERA_POSITION_OBJECT_SPACE);
+  fp->setNamedConstant("uFullReflectionDistance", mHydrax->getFullReflectionDistance());
+  fp->setNamedConstant("uGlobalTransparency", mHydrax->getGlobalTransparency());
+  fp->setNamedConstant("uNormalDistortion", mHydrax->getNormalDistortion());
+  fp->setNamedConstant("uDistLimit", 1 / mHydrax->getDistLimit());
+  fp->setNamedConstant("uWaterColor", mHydrax->getWaterColor());
+  if (_isComponent(c, HYDRAX_COMPONENT_SUN)) {
+    fp->setNamedConstant("uSunPosition", mHydrax->getMesh()->getObjectSpacePosition(mHydrax->getSunPosition()));
+    fp->setNamedConstant("uSunStrength", mHydrax->getSunStrength());
+    fp->setNamedConstant("uSunArea", mHydrax->getSunArea());
+    fp->setNamedConstant("uSunColor", mHydrax->getSunColor());
+    fp->setNamedConstant("uDepthLimit", 1 / mHydrax->getDepthLimit());
+  }
+  if (_isComponent(c, HYDRAX_COMPONENT_DEPTH) && _isComponent(c, HYDRAX_COMPONENT_CAUSTICS) &&
+      _isComponent(c, HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS)) {
+    fp->setNamedConstant("uCausticsPower", mHydrax->getCausticsPower());
+  }
+}
+
 void MaterialManager::_setDepthConstants(Ogre::Pass* pass) {
   Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
   vp->setNamedAutoConstant("uWorldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
@@ -334,6 +410,17 @@ void MaterialManager::reload(const MaterialType& type) {
   material->reload();
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
   if (type == MAT_DEPTH || type == MAT_DEPTH_TRANS) _setDepthConstants(pass);
+  if (type == MAT_UNDERWATER) {
+    pass->getTextureUnitState(0)->setTextureName("HydraxRefractionMap");
+    if (mNormalMode != NM_VERTEX) pass->getTextureUnitState(2)->setTextureName("HydraxNormalMap");
+    const int reflectionUnit = Shaders::underwaterReflectionUnit(mComponents, mNormalMode);
+    const int depthReflectionUnit = Shaders::underwaterDepthReflectionUnit(mComponents, mNormalMode);
+    if (reflectionUnit >= 0) pass->getTextureUnitState(reflectionUnit)->setTextureName("HydraxReflectionMap");
+    if (depthReflectionUnit >= 0) {
+      pass->getTextureUnitState(depthReflectionUnit)->setTextureName("HydraxDepthReflectionMap");
+    }
+    _setUnderwaterConstants(pass);
+  }
   if (type != MAT_WATER) return;
   pass->getTextureUnitState(0)->setTextureName("HydraxReflectionMap");
   pass->getTextureUnitState(1)->setTextureName("HydraxRefractionMap");

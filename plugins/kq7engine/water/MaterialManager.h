@@ -1,6 +1,6 @@
-// The water's materials and their generated programs, by kind: the water surface and the two
-// depth materials are built here; the underwater and compositor materials are not built yet, so
-// the underwater component fails to build. Owned by the water object, called by its managers.
+// The water's materials and their generated programs, by kind: the water surface, the two depth
+// materials and the underwater material are built here; the underwater compositor is not built
+// yet, so the underwater component fails to build. Owned by the water object and its managers.
 #pragma once
 
 #include <OgreMaterial.h>
@@ -96,6 +96,9 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   bool _createDepthMaterialTransUnified(const HydraxComponent& components, const NormalMode& normalMode);
   // Builds one of the two depth materials; alpha-tested takes the empty alpha unit first.
   bool _createDepthMaterial(const MaterialType& type, const HydraxComponent& components, bool alphaTested);
+  bool _createUnderwaterMaterialUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  // The underwater material's constants, from the water object's stored values.
+  void _setUnderwaterConstants(Ogre::Pass* pass);
   // The depth materials' constants, from the water object's stored values.
   void _setDepthConstants(Ogre::Pass* pass);
   // A technique of the transparent depth material for a scene material cut out by its alpha
