@@ -1,10 +1,13 @@
-// The water surface's material and generated programs on GL3Plus: its texture units and sampler
-// bindings by component and normal mode, the programs' compilation, the manager's errors, and the
-// frames it draws: the scene mirrored in the water and seen through it.
+// The water's materials and generated programs on GL3Plus: the surface's texture units and sampler
+// bindings by component and normal mode, the depth materials and the depth scheme's choice for the
+// scene's materials, the programs' compilation, the manager's errors, and the frames drawn: the
+// scene mirrored in the water and seen through it, and the depth target's picture of it.
 #include <OgreEntity.h>
+#include <OgreSubEntity.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include <memory>
@@ -94,6 +97,10 @@ class WaterMaterialTest : public WaterTest {
     if (!definition) return -1;
     return *fp->getIntPointer(definition->physicalIndex);
   }
+  static float floatConstant(const Ogre::MaterialPtr& material, const std::string& name) {
+    Ogre::GpuProgramParametersSharedPtr fp = material->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+    return *fp->getFloatPointer(fp->getConstantDefinition(name).physicalIndex);
+  }
 };
 
 TEST_F(WaterMaterialTest, NoComponentsBuildOnlyTheWaterMaterialWithItsThreeUnits) {
@@ -157,8 +164,7 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
           {Hydrax::HYDRAX_COMPONENT_FOAM, MaterialManager::NM_VERTEX, -1, 3},
       };
       for (const Case& c : cases) {
-        // Without the depth materials a depth component fails the build after the water material.
-        materials->createMaterials(c.components, c.mode);
+        ASSERT_TRUE(materials->createMaterials(c.components, c.mode));
         const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_WATER);
         ASSERT_TRUE(material);
         const std::vector<std::string> units = unitTextures(material);
@@ -167,7 +173,8 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
         if (c.depth >= 0) EXPECT_EQ(units.at(c.depth), "HydraxDepthMap");
         EXPECT_EQ(units.at(c.foam), "Foam.png");
       }
-      EXPECT_FALSE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_VERTEX));
+      // Without the underwater materials the underwater component fails the build.
+      EXPECT_FALSE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_UNDERWATER, MaterialManager::NM_VERTEX));
       EXPECT_FALSE(materials->isCreated());
       materials->removeMaterials();
     });
@@ -294,3 +301,291 @@ TEST_F(WaterMaterialTest, TheSunShinesAtItsMirrorDirection) {
 }
 
 }  // namespace
+
+TEST_F(WaterMaterialTest, TheDepthComponentBuildsBothDepthMaterials) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      HydraxLines log;
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_TEXTURE));
+      EXPECT_EQ(log.lines, (std::vector<std::string>{"Creating water material...", "Water material created.",
+                                                     "Creating depth material...", "Depth material created."}));
+      const Ogre::MaterialPtr& depth = materials->getMaterial(MaterialManager::MAT_DEPTH);
+      const Ogre::MaterialPtr& trans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      ASSERT_TRUE(depth);
+      ASSERT_TRUE(trans);
+      EXPECT_EQ(depth->getName(), "_Hydrax_Depth_Material");
+      EXPECT_EQ(trans->getName(), "_Hydrax_Depth_Trans_Material");
+      for (const Ogre::MaterialPtr& material : {depth, trans}) {
+        EXPECT_EQ(material->getGroup(), "Hydrax");
+        EXPECT_EQ(material->getTechnique(0)->getSchemeName(), "HydraxDepth");
+      }
+      EXPECT_TRUE(unitTextures(depth).empty());
+      EXPECT_EQ(unitTextures(trans), (std::vector<std::string>{""}));
+      EXPECT_EQ(samplerUnit(trans, "uAlpha"), 0);
+
+      // The water material's reload in Texture mode with depth.
+      materials->reload(MaterialManager::MAT_WATER);
+      const std::vector<std::string> units = unitTextures(materials->getMaterial(MaterialManager::MAT_WATER));
+      EXPECT_EQ(units.at(2), "Fresnel.bmp");
+      EXPECT_EQ(units.at(3), "HydraxNormalMap");
+      EXPECT_EQ(units.at(4), "HydraxDepthMap");
+
+      // Through the water object, whose setters test its components: its limits reach both depth
+      // programs as reciprocals; a limit that is not positive is stored as 1.
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
+      const Ogre::MaterialPtr& built = materials->getMaterial(MaterialManager::MAT_DEPTH);
+      const Ogre::MaterialPtr& builtTrans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      water.setDepthLimit(4);
+      EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 0.25f);
+      EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDepthLimit"), 0.25f);
+      for (float limit : {0.0f, -5.0f}) {
+        water.setDepthLimit(4);
+        water.setDepthLimit(limit);
+        EXPECT_EQ(water.getDepthLimit(), 1.0f) << limit;
+        EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 1.0f) << limit;
+      }
+      water.setDistLimit(8);
+      EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDistLimit"), 0.125f);
+      // The plane's height reaches the depth vertex programs with the water's position.
+      water.setPosition(Ogre::Vector3(0, 1.5f, 0));
+      Ogre::GpuProgramParametersSharedPtr vp = builtTrans->getTechnique(0)->getPass(0)->getVertexProgramParameters();
+      EXPECT_FLOAT_EQ(*vp->getFloatPointer(vp->getConstantDefinition("uPlaneYPos").physicalIndex), 1.5f);
+      water.setPosition(Ogre::Vector3(0, 0, 0));
+      water.setDepthLimit(2);
+      materials->reload(MaterialManager::MAT_DEPTH);
+      EXPECT_FLOAT_EQ(floatConstant(materials->getMaterial(MaterialManager::MAT_DEPTH), "uDepthLimit"), 0.5f);
+
+      // With caustics the animated caustics follow the alpha unit.
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS,
+                                             MaterialManager::NM_VERTEX));
+      const Ogre::MaterialPtr& causticDepth = materials->getMaterial(MaterialManager::MAT_DEPTH);
+      const Ogre::MaterialPtr& causticTrans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      EXPECT_EQ(samplerUnit(causticDepth, "uCaustics"), 0);
+      EXPECT_EQ(samplerUnit(causticTrans, "uCaustics"), 1);
+      EXPECT_FLOAT_EQ(floatConstant(causticDepth, "uCausticsEnd"), 1 - water.getCausticsEnd());
+      ASSERT_EQ(causticTrans->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 2);
+      EXPECT_EQ(causticTrans->getTechnique(0)->getPass(0)->getTextureUnitState(1)->getNumFrames(), 32u);
+      EXPECT_EQ(causticDepth->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getNumFrames(), 32u);
+
+      // The caustics' end reaches both depth programs as its complement.
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS);
+      water.setCausticsEnd(0.55f);
+      for (MaterialManager::MaterialType type : {MaterialManager::MAT_DEPTH, MaterialManager::MAT_DEPTH_TRANS}) {
+        EXPECT_FLOAT_EQ(floatConstant(materials->getMaterial(type), "uCausticsEnd"), 0.45f) << type;
+      }
+      for (HydraxComponent set : {Hydrax::HYDRAX_COMPONENT_DEPTH,
+                                  Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_CAUSTICS}) {
+        ASSERT_TRUE(materials->createMaterials(set, MaterialManager::NM_RTT));
+        for (const char* name : {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP", "_Hydrax_Depth_Trans_VP",
+                                 "_Hydrax_Depth_Trans_FP"}) {
+          Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
+          ASSERT_TRUE(program) << name;
+          EXPECT_FALSE(program->hasCompileError()) << name << " components " << set;
+        }
+      }
+      materials->removeMaterials();
+      for (const char* name : {"_Hydrax_Depth_Material", "_Hydrax_Depth_Trans_Material"}) {
+        EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(name, "Hydrax")) << name;
+      }
+      for (const char* name : {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP", "_Hydrax_Depth_Trans_VP",
+                               "_Hydrax_Depth_Trans_FP"}) {
+        EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().resourceExists(name, "Hydrax")) << name;
+      }
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
+      ASSERT_TRUE(materials->isCreated());
+      Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+      textures.createManual("depth_alpha", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_A8R8G8B8);
+      textures.createManual("depth_opaque", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_R8G8B8);
+      textures.createManual("depth_cube", "General", Ogre::TEX_TYPE_CUBE_MAP, 4, 4, 0, Ogre::PF_A8R8G8B8);
+      // GENERATOR: no answer, so that the engine's shader generator makes the blended surface's
+      // technique, which without programs could not draw here.
+      enum Answer { OWN, GENERATOR, DEPTH, CUT_OUT };
+      struct Case {
+        const char* name;
+        bool depthWrite;
+        unsigned char alphaReject;
+        const char* texture;
+        bool programs;
+        Answer answer;
+      };
+      const Case cases[] = {
+          {"depth_plain", true, 0, nullptr, false, DEPTH},
+          {"depth_blended", false, 0, nullptr, true, OWN},
+          {"depth_blended_fixed", false, 0, nullptr, false, GENERATOR},
+          {"SkyX_depth_dome", false, 0, nullptr, false, DEPTH},
+          {"depth_reject120", false, 120, nullptr, false, DEPTH},
+          {"depth_cutout", true, 128, "depth_alpha", false, CUT_OUT},
+          {"depth_noalpha", true, 128, "depth_opaque", false, DEPTH},
+          {"depth_cubemap", true, 128, "depth_cube", false, DEPTH},
+      };
+      Ogre::MaterialManager& manager = Ogre::MaterialManager::getSingleton();
+      const std::string scheme = manager.getActiveScheme();
+      // OGRE asks with its own active scheme name, which the listener must not lose.
+      auto ask = [&](const std::string& active, Ogre::Material* material) {
+        manager.setActiveScheme(active);
+        Ogre::Technique* chosen = materials->handleSchemeNotFound(0, manager.getActiveScheme(), material, 0, nullptr);
+        EXPECT_EQ(manager.getActiveScheme(), active);
+        return chosen;
+      };
+      Ogre::Technique* depthTechnique = materials->getMaterial(MaterialManager::MAT_DEPTH)->getTechnique(0);
+      for (const Case& c : cases) {
+        Ogre::MaterialPtr material = manager.create(c.name, "General");
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setDepthWriteEnabled(c.depthWrite);
+        pass->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, c.alphaReject);
+        if (c.texture) pass->createTextureUnitState(c.texture);
+        if (c.programs) {
+          pass->setVertexProgram("_Hydrax_Depth_VP");
+          pass->setFragmentProgram("_Hydrax_Depth_FP");
+        }
+        material->load();
+        Ogre::Technique* chosen = ask("HydraxDepth", material.get());
+        switch (c.answer) {
+          case OWN:
+            EXPECT_EQ(chosen, material->getTechnique(0)) << c.name;
+            break;
+          case GENERATOR:
+            EXPECT_EQ(chosen, nullptr) << c.name;
+            break;
+          case DEPTH:
+            EXPECT_EQ(chosen, depthTechnique) << c.name;
+            break;
+          case CUT_OUT: {
+            ASSERT_TRUE(chosen) << c.name;
+            EXPECT_EQ(chosen->getParent(), materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS).get());
+            EXPECT_EQ(chosen->getName(), std::string("HydraxDepthTrans_") + c.name);
+            EXPECT_EQ(chosen->getSchemeName(), std::string("HydraxDepthTrans_") + c.name);
+            Ogre::Pass* copy = chosen->getPass(0);
+            EXPECT_EQ(copy->getAlphaRejectValue(), 128);
+            EXPECT_FALSE(copy->getLightingEnabled());
+            EXPECT_EQ(copy->getTextureUnitState(0)->getTextureName(), "depth_alpha");
+            EXPECT_EQ(copy->getFragmentProgramName(), "_Hydrax_Depth_Trans_FP");
+            // Asking again finds the same technique.
+            EXPECT_EQ(ask("HydraxDepth", material.get()), chosen);
+            EXPECT_EQ(materials->_depthTransTechniques(), std::vector<Ogre::Technique*>{chosen});
+            // The water's setters reach the copy through the constants it shares.
+            water.setDistLimit(5);
+            Ogre::GpuProgramParametersSharedPtr fp = copy->getFragmentProgramParameters();
+            EXPECT_FLOAT_EQ(*fp->getFloatPointer(fp->getConstantDefinition("uDistLimit").physicalIndex), 0.2f);
+            break;
+          }
+        }
+        // Any other scheme gets the material's own technique.
+        EXPECT_EQ(ask("OtherScheme", material.get()), material->getTechnique(0))
+            << c.name;
+      }
+      manager.setActiveScheme(scheme);
+      materials->removeMaterials();
+      EXPECT_TRUE(materials->_depthTransTechniques().empty());
+      for (const Case& c : cases) manager.remove(c.name, "General");
+      for (const char* name : {"depth_alpha", "depth_opaque", "depth_cube"}) textures.remove(name, "General");
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheDepthTargetDrawsTheSceneWithTheDepthMaterial) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene* scene) {
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
+      water.setDepthLimit(4);
+      water.setDistLimit(100);
+      box(scene, "deep_box", Ogre::ColourValue::Green, Ogre::Vector3(0, -2, -10));
+      // A blended surface draws into the depth target with its own technique.
+      Ogre::Entity* glass = box(scene, "glass_box", Ogre::ColourValue::Blue, Ogre::Vector3(-5, -2, -10));
+      glass->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->setDepthWriteEnabled(false);
+      root().Update();
+      root().Update();
+      Ogre::TexturePtr map = Ogre::TextureManager::getSingleton().getByName("HydraxDepthMap", "Hydrax");
+      ASSERT_TRUE(map);
+      Ogre::Image image;
+      map->convertToImage(image);
+      auto meanOf = [&](int x0, int y0, int x1, int y1) {
+        Ogre::ColourValue sum(0, 0, 0, 0);
+        int n = 0;
+        for (int y = y0; y < y1; y++) {
+          for (int x = x0; x < x1; x++, n++) sum += image.getColourAt(x, y, 0);
+        }
+        return sum / static_cast<float>(n);
+      };
+      // The box's faces 1 to 3 under the water, 10 ahead: a quarter to three quarters of the
+      // water colour hides them; no caustics, and the surface itself is not drawn.
+      const Ogre::ColourValue deep = meanOf(150, 160, 170, 200);
+      EXPECT_GT(deep.r, 0.3f);
+      EXPECT_LT(deep.r, 0.9f);
+      EXPECT_LT(deep.g, 0.02f);
+      EXPECT_LT(meanOf(230, 160, 300, 220).r, 0.02f);
+      // The blended box keeps its own colour.
+      const Ogre::ColourValue glassy = meanOf(10, 160, 50, 200);
+      EXPECT_GT(glassy.b, 0.8f);
+      EXPECT_LT(glassy.r, 0.02f);
+      EXPECT_LT(meanOf(0, 0, 320, 100).r, 0.02f);
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, TheUnderwaterMaterialTakesItsUnitsByComponentAndNormalMode) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&, KQ7::SScene*) {
+      MaterialManager* materials = water.getMaterialManager();
+      const HydraxComponent under = Hydrax::HYDRAX_COMPONENT_UNDERWATER;
+      const HydraxComponent reflections = under | Hydrax::HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS;
+      const HydraxComponent deep = reflections | Hydrax::HYDRAX_COMPONENT_DEPTH;
+      struct Case {
+        HydraxComponent components;
+        MaterialManager::NormalMode mode;
+        std::vector<std::string> units;
+        int reflection, depthReflection;
+      };
+      const Case cases[] = {
+          {under, MaterialManager::NM_RTT, {"HydraxRefractionMap", "Fresnel.bmp", "HydraxNormalMap"}, -1, -1},
+          {deep, MaterialManager::NM_VERTEX, {"HydraxRefractionMap", "Fresnel.bmp", "HydraxReflectionMap", ""}, 2, 3},
+          {deep, MaterialManager::NM_TEXTURE,
+           {"HydraxRefractionMap", "Fresnel.bmp", "HydraxNormalMap", "HydraxReflectionMap", ""}, 3, 4},
+          {under | Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_VERTEX, {"HydraxRefractionMap", "Fresnel.bmp"},
+           -1, -1},
+      };
+      for (const Case& c : cases) {
+        // The compositor is not built: the component fails after the underwater material.
+        EXPECT_FALSE(materials->createMaterials(c.components, c.mode));
+        const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_UNDERWATER);
+        ASSERT_TRUE(material) << c.components;
+        EXPECT_EQ(material->getName(), "_Hydrax_Underwater_Material");
+        EXPECT_EQ(unitTextures(material), c.units) << c.components << " " << c.mode;
+        EXPECT_EQ(samplerUnit(material, "uRefractionMap"), 0);
+        EXPECT_EQ(samplerUnit(material, "uFresnelMap"), 1);
+        EXPECT_EQ(samplerUnit(material, "uNormalMap"), c.mode == MaterialManager::NM_VERTEX ? -1 : 2);
+        EXPECT_EQ(samplerUnit(material, "uReflectionMap"), c.reflection) << c.components << " " << c.mode;
+        EXPECT_EQ(samplerUnit(material, "uDepthReflectionMap"), c.depthReflection) << c.components;
+        if (c.depthReflection >= 0) {
+          materials->reload(MaterialManager::MAT_UNDERWATER);
+          EXPECT_EQ(unitTextures(materials->getMaterial(MaterialManager::MAT_UNDERWATER)).at(c.depthReflection),
+                    "HydraxDepthReflectionMap");
+        }
+      }
+      for (MaterialManager::NormalMode mode :
+           {MaterialManager::NM_TEXTURE, MaterialManager::NM_VERTEX, MaterialManager::NM_RTT}) {
+        for (HydraxComponent set : {under, under | Hydrax::HYDRAX_COMPONENT_SUN, reflections, deep,
+                                    deep | Hydrax::HYDRAX_COMPONENT_CAUSTICS | Hydrax::HYDRAX_COMPONENT_SUN}) {
+          materials->createMaterials(set, mode);
+          for (const char* name : {"_Hydrax_Underwater_Shader_VP", "_Hydrax_Underwater_Shader_FP"}) {
+            Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, "Hydrax");
+            ASSERT_TRUE(program) << name;
+            EXPECT_FALSE(program->hasCompileError()) << name << " components " << set << " mode " << mode;
+          }
+        }
+      }
+      materials->removeMaterials();
+      EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("_Hydrax_Underwater_Material", "Hydrax"));
+      EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().resourceExists("_Hydrax_Underwater_Shader_FP", "Hydrax"));
+    });
+  });
+}

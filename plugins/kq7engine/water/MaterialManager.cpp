@@ -1,18 +1,22 @@
-// The water's materials: program creation in the render system's language, the water surface
-// material's set-up and reload, the simple colour material, constants sent to built programs and
-// the removal of everything built.
+// The water's materials: program creation in the render system's language, the water surface and
+// depth materials' set-up and reload, the depth scheme's techniques for the scene's materials,
+// the simple colour material, constants sent to built programs and the removal of all of it.
 #include "MaterialManager.h"
 
 #include <OgreGpuProgram.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreRenderSystem.h>
+#include <OgreRenderSystemCapabilities.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include "Hydrax.h"
 #include "HydraxLog.h"
 #include "OgreBridge.h"
+#include "DepthShaders.h"
+#include "UnderwaterShaders.h"
 #include "WaterShaders.h"
 
 namespace Hydrax {
@@ -30,6 +34,9 @@ const char* const kProgramNames[4][2] = {{"_Hydrax_Water_VP", "_Hydrax_Water_FP"
                                          {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP"},
                                          {"_Hydrax_Depth_Trans_VP", "_Hydrax_Depth_Trans_FP"},
                                          {"_Hydrax_Underwater_Shader_VP", "_Hydrax_Underwater_Shader_FP"}};
+const char* const kDepthTransPrefix = "HydraxDepthTrans_";
+// Alpha rejection at and above which a surface counts as cut out rather than blended.
+const float kAlphaRejectCutOut = 120;
 const char* const kAlphaChannels[8] = {"x", "y", "z", "w", "r", "g", "b", "a"};
 
 struct Language {
@@ -87,6 +94,10 @@ bool MaterialManager::_bindsSamplers() const {
          name != "Vulkan Rendering Subsystem";
 }
 
+bool MaterialManager::_fixedFunction() const {
+  return Ogre::Root::getSingleton().getRenderSystem()->getCapabilities()->hasCapability(Ogre::RSC_FIXED_FUNCTION);
+}
+
 bool MaterialManager::createGpuProgram(const std::string& name, const GpuProgram& type, const std::string&,
                                        const std::string& source) {
   const Language& language = languageOf(_renderSystemName());
@@ -115,14 +126,17 @@ bool MaterialManager::createMaterials(const HydraxComponent& components, const N
   logMessage("Creating water material...");
   if (!_createWaterMaterialUnified(components, normalMode)) return false;
   logMessage("Water material created.");
-  // The depth, transparent depth and underwater materials are not built yet: the components that
-  // need them fail here, as a material that cannot be built does.
   if (_isComponent(components, HYDRAX_COMPONENT_DEPTH)) {
     logMessage("Creating depth material...");
-    return false;
+    if (!_createDepthMaterialUnified(components, normalMode)) return false;
+    if (!_createDepthMaterialTransUnified(components, normalMode)) return false;
+    logMessage("Depth material created.");
   }
+  // The underwater compositor is not built yet: the component fails after the underwater
+  // material, as a material that cannot be built does.
   if (_isComponent(components, HYDRAX_COMPONENT_UNDERWATER)) {
     logMessage("Creating underwater material...");
+    _createUnderwaterMaterialUnified(components, normalMode);
     return false;
   }
   mComponents = components;
@@ -210,6 +224,137 @@ void MaterialManager::_setWaterConstants(Ogre::Pass* pass) {
   if (_isComponent(c, HYDRAX_COMPONENT_CAUSTICS)) fp->setNamedConstant("uCausticsPower", mHydrax->getCausticsPower());
 }
 
+bool MaterialManager::_createDepthMaterialUnified(const HydraxComponent& components, const NormalMode&) {
+  return _createDepthMaterial(MAT_DEPTH, components, false);
+}
+
+bool MaterialManager::_createDepthMaterialTransUnified(const HydraxComponent& components, const NormalMode&) {
+  return _createDepthMaterial(MAT_DEPTH_TRANS, components, true);
+}
+
+bool MaterialManager::_createDepthMaterial(const MaterialType& type, const HydraxComponent& components,
+                                           bool alphaTested) {
+  const std::string names[2] = {kProgramNames[type][0], kProgramNames[type][1]};
+  const std::string entryPoints[2] = {"main", "main"};
+  const std::string sources[2] = {Shaders::depthVertexProgram(components, alphaTested),
+                                  Shaders::depthFragmentProgram(components, alphaTested)};
+  Ogre::MaterialPtr& material = mMaterials[type];
+  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[type], kGroup);
+  material->setReceiveShadows(false);
+  Ogre::Technique* technique = material->getTechnique(0);
+  technique->setSchemeName(kDepthScheme);
+  Ogre::Pass* pass = technique->getPass(0);
+  if (!fillGpuProgramsToPass(pass, names, entryPoints, sources)) return false;
+
+  const bool caustics = _isComponent(components, HYDRAX_COMPONENT_CAUSTICS);
+  if (_bindsSamplers()) {
+    Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+    if (alphaTested) fp->setNamedConstant("uAlpha", 0);
+    if (caustics) fp->setNamedConstant("uCaustics", alphaTested ? 1 : 0);
+  }
+  mComponents = components;
+  _setDepthConstants(pass);
+  // The alpha texture is set per scene material, on the technique made for it.
+  if (alphaTested) pass->createTextureUnitState();
+  if (caustics) {
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    unit->setAnimatedTextureName("Caustics.bmp", 32, 1.5);
+    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+  }
+  material->load();
+  return true;
+}
+
+bool MaterialManager::_createUnderwaterMaterialUnified(const HydraxComponent& components, const NormalMode& mode) {
+  const std::string names[2] = {kProgramNames[MAT_UNDERWATER][0], kProgramNames[MAT_UNDERWATER][1]};
+  const std::string entryPoints[2] = {"main", "main"};
+  const std::string sources[2] = {Shaders::underwaterVertexProgram(components, mode),
+                                  Shaders::underwaterFragmentProgram(components, mode)};
+  Ogre::MaterialPtr& material = mMaterials[MAT_UNDERWATER];
+  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[MAT_UNDERWATER], kGroup);
+  material->setReceiveShadows(false);
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  pass->setDepthWriteEnabled(true);
+  pass->setCullingMode(Ogre::CULL_NONE);
+  if (!fillGpuProgramsToPass(pass, names, entryPoints, sources)) return false;
+
+  const int reflectionUnit = Shaders::underwaterReflectionUnit(components, mode);
+  const int depthReflectionUnit = Shaders::underwaterDepthReflectionUnit(components, mode);
+  if (_bindsSamplers()) {
+    Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+    fp->setNamedConstant("uRefractionMap", 0);
+    fp->setNamedConstant("uFresnelMap", 1);
+    if (mode != NM_VERTEX) fp->setNamedConstant("uNormalMap", 2);
+    if (reflectionUnit >= 0) fp->setNamedConstant("uReflectionMap", reflectionUnit);
+    if (depthReflectionUnit >= 0) fp->setNamedConstant("uDepthReflectionMap", depthReflectionUnit);
+  }
+  mComponents = components;
+  mNormalMode = mode;
+  _setUnderwaterConstants(pass);
+
+  pass->createTextureUnitState("HydraxRefractionMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  pass->createTextureUnitState("Fresnel.bmp")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  if (mode != NM_VERTEX) {
+    pass->createTextureUnitState("HydraxNormalMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+  }
+  if (reflectionUnit >= 0) {
+    pass->createTextureUnitState("HydraxReflectionMap")->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  }
+  // The depth reflection map is named by reload, once its target exists.
+  if (depthReflectionUnit >= 0) {
+    pass->createTextureUnitState()->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  }
+  material->load();
+  return true;
+}
+
+void MaterialManager::_setUnderwaterConstants(Ogre::Pass* pass) {
+  const HydraxComponent& c = mComponents;
+  Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
+  vp->setNamedAutoConstant("uWorldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+  vp->setNamedAutoConstant("uWorldView", Ogre::GpuProgramParameters::ACT_WORLDVIEW_MATRIX);
+  vp->setNamedAutoConstant("uCameraPos", Ogre::GpuProgramParameters::ACT_CAMERA_POSITION_OBJECT_SPACE);
+  vp->setNamedAutoConstant("uWorld", Ogre::GpuProgramParameters::ACT_WORLD_MATRIX);
+  // The compiler may drop the flip when the program does not need it.
+  if (vp->_findNamedConstantDefinition("uFlip")) {
+    vp->setNamedAutoConstant("uFlip", Ogre::GpuProgramParameters::ACT_RENDER_TARGET_FLIPPING);
+  }
+  Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+  fp->setNamedAutoConstant("uEyePosition", Ogre::GpuProgramParameters::ACT_CAMERA_POSITION_OBJECT_SPACE);
+  fp->setNamedConstant("uFullReflectionDistance", mHydrax->getFullReflectionDistance());
+  fp->setNamedConstant("uGlobalTransparency", mHydrax->getGlobalTransparency());
+  fp->setNamedConstant("uNormalDistortion", mHydrax->getNormalDistortion());
+  fp->setNamedConstant("uDistLimit", 1 / mHydrax->getDistLimit());
+  fp->setNamedConstant("uWaterColor", mHydrax->getWaterColor());
+  if (_isComponent(c, HYDRAX_COMPONENT_SUN)) {
+    fp->setNamedConstant("uSunPosition", mHydrax->getMesh()->getObjectSpacePosition(mHydrax->getSunPosition()));
+    fp->setNamedConstant("uSunStrength", mHydrax->getSunStrength());
+    fp->setNamedConstant("uSunArea", mHydrax->getSunArea());
+    fp->setNamedConstant("uSunColor", mHydrax->getSunColor());
+    fp->setNamedConstant("uDepthLimit", 1 / mHydrax->getDepthLimit());
+  }
+  if (_isComponent(c, HYDRAX_COMPONENT_DEPTH) && _isComponent(c, HYDRAX_COMPONENT_CAUSTICS) &&
+      _isComponent(c, HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS)) {
+    fp->setNamedConstant("uCausticsPower", mHydrax->getCausticsPower());
+  }
+}
+
+void MaterialManager::_setDepthConstants(Ogre::Pass* pass) {
+  Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
+  vp->setNamedAutoConstant("uWorldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+  vp->setNamedAutoConstant("uCameraPos", Ogre::GpuProgramParameters::ACT_CAMERA_POSITION);
+  vp->setNamedAutoConstant("uWorld", Ogre::GpuProgramParameters::ACT_WORLD_MATRIX);
+  vp->setNamedConstant("uPlaneYPos", mHydrax->getPosition().y);
+  vp->setNamedConstant("uPlanesError", mHydrax->getPlanesError());
+  Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
+  fp->setNamedConstant("uDepthLimit", 1 / mHydrax->getDepthLimit());
+  fp->setNamedConstant("uDistLimit", 1 / mHydrax->getDistLimit());
+  if (_isComponent(mComponents, HYDRAX_COMPONENT_CAUSTICS)) {
+    fp->setNamedConstant("uCausticsScale", mHydrax->getCausticsScale());
+    fp->setNamedConstant("uCausticsEnd", 1 - mHydrax->getCausticsEnd());
+  }
+}
+
 bool MaterialManager::_createSimpleColorMaterial(const Ogre::ColourValue& colour, const MaterialType& type,
                                                  const std::string& name, const bool& depthCheck,
                                                  const bool& depthWrite) {
@@ -253,6 +398,8 @@ void MaterialManager::removeMaterials() {
     OgreBridge::RemoveGpuProgram(vertex);
     OgreBridge::RemoveGpuProgram(fragment);
   }
+  mDepthTechniques.clear();
+  mDepthTransTechniques.clear();
   mMaterials[MAT_UNDERWATER_COMPOSITOR].reset();
   mCreated = false;
 }
@@ -261,8 +408,20 @@ void MaterialManager::reload(const MaterialType& type) {
   Ogre::MaterialPtr& material = mMaterials[type];
   if (!material) return;
   material->reload();
-  if (type != MAT_WATER) return;
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  if (type == MAT_DEPTH || type == MAT_DEPTH_TRANS) _setDepthConstants(pass);
+  if (type == MAT_UNDERWATER) {
+    pass->getTextureUnitState(0)->setTextureName("HydraxRefractionMap");
+    if (mNormalMode != NM_VERTEX) pass->getTextureUnitState(2)->setTextureName("HydraxNormalMap");
+    const int reflectionUnit = Shaders::underwaterReflectionUnit(mComponents, mNormalMode);
+    const int depthReflectionUnit = Shaders::underwaterDepthReflectionUnit(mComponents, mNormalMode);
+    if (reflectionUnit >= 0) pass->getTextureUnitState(reflectionUnit)->setTextureName("HydraxReflectionMap");
+    if (depthReflectionUnit >= 0) {
+      pass->getTextureUnitState(depthReflectionUnit)->setTextureName("HydraxDepthReflectionMap");
+    }
+    _setUnderwaterConstants(pass);
+  }
+  if (type != MAT_WATER) return;
   pass->getTextureUnitState(0)->setTextureName("HydraxReflectionMap");
   pass->getTextureUnitState(1)->setTextureName("HydraxRefractionMap");
   if (mNormalMode != NM_VERTEX) pass->getTextureUnitState(3)->setTextureName("HydraxNormalMap");
@@ -271,9 +430,79 @@ void MaterialManager::reload(const MaterialType& type) {
   _setWaterConstants(pass);
 }
 
-Ogre::Technique* MaterialManager::handleSchemeNotFound(unsigned short, const Ogre::String&, Ogre::Material*,
-                                                       unsigned short, const Ogre::Renderable*) {
-  return nullptr;
+Ogre::Technique* MaterialManager::handleSchemeNotFound(unsigned short, const Ogre::String& schemeName,
+                                                       Ogre::Material* material, unsigned short,
+                                                       const Ogre::Renderable*) {
+  // OGRE hands over its active scheme name itself, which the switch below overwrites.
+  const std::string scheme = schemeName;
+  Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+  materials.setActiveScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
+  Ogre::Technique* best = material->getBestTechnique(0, nullptr);
+  materials.setActiveScheme(scheme);
+  if (scheme != kDepthScheme) return best;
+
+  const Ogre::MaterialPtr& depth = mMaterials[MAT_DEPTH];
+  Ogre::Technique* depthTechnique = depth ? depth->getBestTechnique(0, nullptr) : best;
+  Ogre::Pass* pass = best && best->getNumPasses() > 0 ? best->getPass(0) : nullptr;
+  // A blended surface draws into the depth target as it is; the sky's materials count as opaque.
+  // A technique without programs cannot draw on a render system without a fixed pipeline: the
+  // engine's shader generator, asked next, makes one for this scheme.
+  if (pass && material->getName().find("SkyX_") == std::string::npos && !pass->getDepthWriteEnabled() &&
+      static_cast<float>(pass->getAlphaRejectValue()) < kAlphaRejectCutOut) {
+    return pass->hasVertexProgram() || _fixedFunction() ? best : nullptr;
+  }
+  const Ogre::MaterialPtr& trans = mMaterials[MAT_DEPTH_TRANS];
+  if (!trans) return depthTechnique;
+  if (Ogre::Technique* made = trans->getTechnique(kDepthTransPrefix + material->getName())) return made;
+  if (pass && static_cast<float>(pass->getAlphaRejectValue()) > kAlphaRejectCutOut &&
+      pass->getNumTextureUnitStates() > 0) {
+    if (Ogre::Technique* made = _alphaTestedDepthTechnique(material, best)) return made;
+  }
+  return depthTechnique;
+}
+
+Ogre::Technique* MaterialManager::_alphaTestedDepthTechnique(Ogre::Material* material, Ogre::Technique* best) {
+  Ogre::Pass* scenePass = best->getPass(0);
+  Ogre::TexturePtr alpha;
+  for (unsigned short i = 0; i < scenePass->getNumTextureUnitStates() && !alpha; i++) {
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(
+        scenePass->getTextureUnitState(i)->getTextureName(), Ogre::RGN_AUTODETECT);
+    if (texture && texture->hasAlpha() && texture->getTextureType() == Ogre::TEX_TYPE_2D) alpha = texture;
+  }
+  if (!alpha) return nullptr;
+  const Ogre::MaterialPtr& trans = mMaterials[MAT_DEPTH_TRANS];
+  if (trans->getNumTechniques() == 0) return best;
+  Ogre::Pass* model = trans->getTechnique(0)->getPass(0);
+
+  const std::string name = kDepthTransPrefix + material->getName();
+  Ogre::Technique* technique = trans->createTechnique();
+  technique->setName(name);
+  technique->setSchemeName(name);
+  Ogre::Pass* pass = technique->createPass();
+  pass->setLightingEnabled(false);
+  // The copy shares the model's constants, so the water's setters reach it through the model.
+  pass->setVertexProgram(model->getVertexProgramName(), true);
+  pass->setVertexProgramParameters(model->getVertexProgramParameters());
+  pass->setFragmentProgram(model->getFragmentProgramName(), true);
+  pass->setFragmentProgramParameters(model->getFragmentProgramParameters());
+  pass->setColourWriteEnabled(scenePass->getColourWriteEnabled());
+  pass->setCullingMode(scenePass->getCullingMode());
+  pass->setManualCullingMode(scenePass->getManualCullingMode());
+  pass->setAmbient(scenePass->getAmbient());
+  pass->setAlphaRejectSettings(scenePass->getAlphaRejectFunction(), scenePass->getAlphaRejectValue());
+  pass->setDepthWriteEnabled(scenePass->getDepthWriteEnabled());
+  pass->setDepthCheckEnabled(scenePass->getDepthCheckEnabled());
+  pass->createTextureUnitState(alpha->getName());
+  if (_isComponent(mComponents, HYDRAX_COMPONENT_CAUSTICS)) {
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    unit->setAnimatedTextureName("Caustics.bmp", 32, 1.5);
+    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+  }
+  // The material is loaded already: the new technique is compiled and loaded on its own.
+  trans->compile();
+  technique->_load();
+  mDepthTransTechniques.push_back(technique);
+  return technique;
 }
 
 void MaterialManager::setCompositorEnable(const CompositorType& type, const bool& enable) {
@@ -292,6 +521,19 @@ void MaterialManager::_setParameter(const GpuProgram& program, const MaterialTyp
   Ogre::GpuProgramParametersSharedPtr parameters =
       program == GPUP_VERTEX ? pass->getVertexProgramParameters() : pass->getFragmentProgramParameters();
   parameters->setNamedConstant(name, value);
+  if (type != MAT_DEPTH && type != MAT_DEPTH_TRANS) return;
+  std::vector<Ogre::Technique*>& techniques = type == MAT_DEPTH ? mDepthTechniques : mDepthTransTechniques;
+  for (auto it = techniques.begin(); it != techniques.end();) {
+    if (!*it) {
+      it = techniques.erase(it);
+      continue;
+    }
+    Ogre::Pass* techniquePass = (*it)->getPass(0);
+    (program == GPUP_VERTEX ? techniquePass->getVertexProgramParameters()
+                            : techniquePass->getFragmentProgramParameters())
+        ->setNamedConstant(name, value);
+    ++it;
+  }
 }
 
 void MaterialManager::setGpuProgramParameter(const GpuProgram& program, const MaterialType& type,

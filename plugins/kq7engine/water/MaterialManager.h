@@ -1,6 +1,6 @@
-// The water's materials and their generated programs, by kind: the water surface material is
-// built here; the depth, underwater and compositor materials are not built yet, so components
-// asking for them fail to build. Owned by the water object, called by its managers and modules.
+// The water's materials and their generated programs, by kind: the water surface, the two depth
+// materials and the underwater material are built here; the underwater compositor is not built
+// yet, so the underwater component fails to build. Owned by the water object and its managers.
 #pragma once
 
 #include <OgreMaterial.h>
@@ -10,6 +10,7 @@
 #include <OgreViewport.h>
 
 #include <string>
+#include <vector>
 
 #include "HydraxComponent.h"
 
@@ -61,7 +62,9 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   std::string _programLanguage() const;
   // Samplers are bound to their units by name except where the language reads the registers.
   bool _bindsSamplers() const;
-  // The depth scheme's techniques are not made yet: OGRE's default applies.
+  // The technique a scene material draws with into the depth target: its own for surfaces that
+  // write no depth, an alpha-tested copy of the transparent depth material for cut-out surfaces,
+  // the depth material's otherwise.
   Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
                                         Ogre::Material* originalMaterial, unsigned short lodIndex,
                                         const Ogre::Renderable* renderable) override;
@@ -79,6 +82,8 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   void setGpuProgramParameter(const GpuProgram& program, const MaterialType& type, const std::string& name,
                               const Ogre::Vector3& value);
 
+  // The techniques made per scene material for its cut-out surfaces.
+  const std::vector<Ogre::Technique*>& _depthTransTechniques() const { return mDepthTransTechniques; }
   const Ogre::MaterialPtr& getMaterial(const MaterialType& type) const { return mMaterials[type]; }
   bool isCompositorEnabled(const CompositorType& type) const { return mCompositorsEnable[type]; }
   bool isCreated() const { return mCreated; }
@@ -87,17 +92,33 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
 
  private:
   bool _createWaterMaterialUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  bool _createDepthMaterialUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  bool _createDepthMaterialTransUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  // Builds one of the two depth materials; alpha-tested takes the empty alpha unit first.
+  bool _createDepthMaterial(const MaterialType& type, const HydraxComponent& components, bool alphaTested);
+  bool _createUnderwaterMaterialUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  // The underwater material's constants, from the water object's stored values.
+  void _setUnderwaterConstants(Ogre::Pass* pass);
+  // The depth materials' constants, from the water object's stored values.
+  void _setDepthConstants(Ogre::Pass* pass);
+  // A technique of the transparent depth material for a scene material cut out by its alpha
+  // texture; null when the material has no 2D texture with alpha.
+  Ogre::Technique* _alphaTestedDepthTechnique(Ogre::Material* material, Ogre::Technique* best);
   bool _createSimpleColorMaterial(const Ogre::ColourValue& colour, const MaterialType& type, const std::string& name,
                                   const bool& depthCheck, const bool& depthWrite);
   // The water material's constants, from the water object's stored values.
   void _setWaterConstants(Ogre::Pass* pass);
   std::string _renderSystemName() const;
+  // Whether the render system draws passes without programs.
+  bool _fixedFunction() const;
   template <typename T>
   void _setParameter(const GpuProgram& program, const MaterialType& type, const std::string& name, const T& value);
 
   bool mCreated;
   Ogre::MaterialPtr mMaterials[7];
   bool mCompositorsEnable[1];
+  std::vector<Ogre::Technique*> mDepthTechniques;
+  std::vector<Ogre::Technique*> mDepthTransTechniques;
   HydraxComponent mComponents;
   NormalMode mNormalMode;
   Hydrax* mHydrax;
