@@ -1,7 +1,10 @@
 // The scene's shadow manager: its settings as OGRE receives them, the life of its technique, the
 // stencil technique's set-up and restore, and stencil shadows as drawn: a cube over a ground seen from
 // above, whose shadow is the cube projected along the light onto the ground.
+#include <OgreCompositorManager.h>
+
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "KQ7Light.h"
 #include "KQ7Scene.h"
 #include "KQ7Shadow.h"
+#include "KQ7ShadowCompositor.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -145,6 +149,12 @@ Frame readFrame(KQ7::SWindow* window) {
   return pixels;
 }
 
+// A chain that draws the scene and then has the shadow textures rendered in its middle.
+const char* const SHADOW_CHAIN =
+    "compositor ShadowManagerTest/Chain\n"
+    "{\n technique\n {\n  target_output\n  {\n   input previous\n"
+    "   pass render_custom KQ7/ShadowTextures\n   {\n   }\n  }\n }\n}\n";
+
 // The ground point a pixel's centre shows: x to the right, z downwards.
 void groundOf(int px, int py, float& x, float& z) {
   x = (px + 0.5f - WIDTH / 2.0f) / PIXELS_PER_UNIT;
@@ -178,6 +188,9 @@ TEST_F(ShadowManagerTest, StencilShadowsAreTheCubeProjectedAlongTheLightOntoTheG
     Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
     viewport->setBackgroundColour(Ogre::ColourValue::Black);
 
+    ASSERT_TRUE(Ogre::CompositorManager::getSingleton().hasCustomCompositionPass("KQ7/ShadowTextures"));
+    Ogre::DataStreamPtr script(new Ogre::MemoryDataStream(const_cast<char*>(SHADOW_CHAIN), strlen(SHADOW_CHAIN)));
+    Ogre::CompositorManager::getSingleton().parseScript(script, Ogre::RGN_DEFAULT);
     Ogre::MaterialPtr white = Ogre::MaterialManager::getSingleton().create("StencilWhite", Ogre::RGN_DEFAULT);
     white->setLightingEnabled(false);
     Ogre::Entity* plane = ogre->createEntity("ground", Ogre::SceneManager::PT_PLANE);
@@ -250,7 +263,19 @@ TEST_F(ShadowManagerTest, StencilShadowsAreTheCubeProjectedAlongTheLightOntoTheG
       EXPECT_EQ(wrongOutside, 0) << c.name;
       EXPECT_EQ(plain[(120 * WIDTH + 300) * 4], 255) << c.name;
 
+      // The shadow textures' pass in a chain changes neither frame.
+      Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+      Ogre::CompositorInstance* chain = compositors.addCompositor(viewport, "ShadowManagerTest/Chain");
+      ASSERT_NE(chain, nullptr);
+      compositors.setCompositorEnabled(viewport, "ShadowManagerTest/Chain", true);
+      for (int i = 0; i < 2; i++) root().Update();
+      EXPECT_TRUE(readFrame(window) == shadowed) << c.name;
       scene->SetShadowType(SShadowManager::SHADOW_NONE);
+      for (int i = 0; i < 2; i++) root().Update();
+      EXPECT_TRUE(readFrame(window) == plain) << c.name;
+      KQ7::ShadowCompositorRenderOperation operation(chain);
+      operation.execute(ogre, root().GetOgreRenderSystem());
+      compositors.removeCompositor(viewport, "ShadowManagerTest/Chain");
       for (int i = 0; i < 2; i++) root().Update();
       EXPECT_TRUE(readFrame(window) == plain) << c.name;
     }
@@ -258,6 +283,7 @@ TEST_F(ShadowManagerTest, StencilShadowsAreTheCubeProjectedAlongTheLightOntoTheG
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteScene(scene);
     Ogre::MaterialManager::getSingleton().remove("StencilWhite", Ogre::RGN_DEFAULT);
+    Ogre::CompositorManager::getSingleton().remove("ShadowManagerTest/Chain", Ogre::RGN_DEFAULT);
     root().DeleteRenderWindow(window);
   });
 }
