@@ -75,7 +75,7 @@ TEST_F(LightShaftTest, TheClipRangeIsClampedAndTheQuadsFollowTheLight) {
     for (int n = 0; n < set->getNumBillboards(); n++) {
       const float distance = 0.01f * n * n * widening * 0.5f;
       Ogre::Billboard* quad = set->getBillboard(n);
-      EXPECT_NEAR(quad->getPosition().z, distance, 1e-4f) << n;
+      EXPECT_NEAR(quad->getPosition().z, -distance, 1e-4f) << n;
       EXPECT_NEAR(quad->getOwnWidth(), distance / 49 * widening, 1e-4f) << n;
     }
     EXPECT_GE(0.01f * (set->getNumBillboards() - 1) * (set->getNumBillboards() - 1) * widening * 0.5f, 50.0f);
@@ -121,6 +121,71 @@ TEST_F(LightShaftTest, LightsOfOneNameInTwoScenesEachGetTheirShaftsAndGiveThemBa
     EXPECT_EQ(ogreCounts(), before);
     root().DeleteScene(first);
     root().DeleteScene(second);
+  });
+}
+
+const int WIDTH = 320;
+const int HEIGHT = 240;
+const float PIXELS_PER_UNIT = 40;
+
+std::vector<unsigned char> readFrame(KQ7::SWindow* window) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+  Ogre::PixelBox box(WIDTH, HEIGHT, 1, Ogre::PF_A8B8G8R8, pixels.data());
+  window->GetOgreRenderWindowPointer()->copyContentsToMemory(Ogre::Box(0, 0, WIDTH, HEIGHT), box,
+                                                             Ogre::RenderTarget::FB_AUTO);
+  return pixels;
+}
+
+// The pixel that shows the point (x, y) of the plane z = 0 to the side view below.
+size_t pixelOf(float x, float y) {
+  const int px = static_cast<int>(WIDTH / 2.0f + x * PIXELS_PER_UNIT);
+  const int py = static_cast<int>(HEIGHT / 2.0f - (y - 1.5f) * PIXELS_PER_UNIT);
+  return (static_cast<size_t>(py) * WIDTH + px) * 4;
+}
+
+TEST_F(LightShaftTest, ASpotLightsShaftsLightItsConeAndGoWithoutATrace) {
+  onVm([&] {
+    KQ7::SWindow* window = makeRenderWindow(WIDTH, HEIGHT);
+    KQ7::SScene* scene = root().CreateScene("shafts");
+    Ogre::SceneManager* ogre = scene->GetOgreScenePointer();
+    scene->SetAmbientLight(Ogre::ColourValue::Black);
+    Ogre::Camera* camera = ogre->createCamera("side");
+    camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    camera->setOrthoWindow(WIDTH / PIXELS_PER_UNIT, HEIGHT / PIXELS_PER_UNIT);
+    camera->setNearClipDistance(1);
+    camera->setFarClipDistance(100);
+    KQ7::SNode* eye = scene->CreateNode("eye");
+    eye->GetOgreSceneNodePointer()->attachObject(camera);
+    eye->SetPosition(Ogre::Vector3(0, 1.5f, 20));
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue::Black);
+
+    KQ7::SLight* light = scene->CreateLight("spot");
+    light->SetType(KQ7::SLight::LT_SPOT);
+    light->SetSpotlightOuterAngle(0.5f);
+    light->SetAttenuation(5);
+    light->SetPosition(Ogre::Vector3(0, 3, 0));
+    light->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3::NEGATIVE_UNIT_Y));
+    for (int i = 0; i < 2; i++) root().Update();
+    const std::vector<unsigned char> plain = readFrame(window);
+    light->SetVolumetric(true);
+    for (int i = 0; i < 2; i++) root().Update();
+    window->WriteContentsToFile(::testing::TempDir() + "light_shafts.png");
+    const std::vector<unsigned char> lit = readFrame(window);
+    // Along the axis the shafts brighten the air; far beside the cone nothing changes.
+    for (float below : {0.5f, 1.0f, 1.5f}) {
+      EXPECT_GE(lit[pixelOf(0, 3 - below)], plain[pixelOf(0, 3 - below)] + 10) << below;
+    }
+    for (float x : {-3.5f, 3.5f}) {
+      for (float y : {0.5f, 1.5f, 2.5f}) EXPECT_EQ(lit[pixelOf(x, y)], plain[pixelOf(x, y)]) << x << " " << y;
+    }
+    light->SetVolumetric(false);
+    for (int i = 0; i < 2; i++) root().Update();
+    EXPECT_TRUE(readFrame(window) == plain);
+
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+    root().DeleteScene(scene);
+    root().DeleteRenderWindow(window);
   });
 }
 

@@ -17,9 +17,8 @@ namespace {
 
 const char* const GROUP = "KQ7/Internal";
 const char* const SHAFT_SCHEME = "KQ7/LIGHTSHAFT";
-// OGRE 1.12's lights shine along their node's +z, where its cameras look along -z: the light camera
-// is turned round and the quads go ahead of the light.
-const Ogre::Vector3 AHEAD = Ogre::Vector3::UNIT_Z;
+// A light shines along its OGRE node's -z, where the light camera looks: the quads go that way.
+const Ogre::Vector3 AHEAD = Ogre::Vector3::NEGATIVE_UNIT_Z;
 
 Ogre::MaterialPtr findMaterial(const std::string& name) {
   Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(name, Ogre::RGN_AUTODETECT);
@@ -63,7 +62,6 @@ SLightShaft::SLightShaft(SNode* lightNode, float minStep, float nearClip, float 
   Ogre::SceneNode* node = lightNode->GetOgreSceneNodePointer();
   lightCamera = sceneManager->createCamera(name + "_LightCamera");
   lightCamera->setProjectionType(Ogre::PT_PERSPECTIVE);
-  lightCamera->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y));
   node->attachObject(lightCamera);
   billboards = sceneManager->createBillboardSet(name + "_LightBillboardSet", 60);
   billboards->setCastShadows(false);
