@@ -179,6 +179,21 @@ TEST_F(LightShaftTest, ASpotLightsShaftsLightItsConeAndGoWithoutATrace) {
     for (float x : {-3.5f, 3.5f}) {
       for (float y : {0.5f, 1.5f, 2.5f}) EXPECT_EQ(lit[pixelOf(x, y)], plain[pixelOf(x, y)]) << x << " " << y;
     }
+    // A box across the upper cone stands between the light and the air below it.
+    Ogre::Entity* box = ogre->createEntity("box", Ogre::SceneManager::PT_CUBE);
+    KQ7::SNode* boxNode = scene->CreateNode("boxNode");
+    boxNode->GetOgreSceneNodePointer()->attachObject(box);
+    boxNode->SetScale(Ogre::Vector3(0.004f, 0.004f, 0.004f));
+    boxNode->SetPosition(Ogre::Vector3(0, 2.4f, 0));
+    for (int i = 0; i < 2; i++) root().Update();
+    window->WriteContentsToFile(::testing::TempDir() + "light_shafts_box.png");
+    const std::vector<unsigned char> shaded = readFrame(window);
+    for (float below : {1.0f, 1.5f}) {
+      EXPECT_LE(shaded[pixelOf(0, 3 - below)] * 2, lit[pixelOf(0, 3 - below)]) << below;
+    }
+    ogre->destroyEntity(box);
+    scene->DeleteNode(boxNode);
+
     light->SetVolumetric(false);
     for (int i = 0; i < 2; i++) root().Update();
     EXPECT_TRUE(readFrame(window) == plain);
