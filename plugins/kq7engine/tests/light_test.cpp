@@ -111,19 +111,19 @@ TEST_F(LightTest, ItsOwnShadowFarDistanceOutlivesSceneChangesUntilGivenUp) {
     Ogre::SceneManager* manager = scene->GetOgreScenePointer();
     light->SetShadowFarDistance(30);
     manager->setShadowFarDistance(300);
-    scene->SetShadowType(KQ7::SShadowManager::SHADOW_LISPSM);
+    scene->SetShadowType(KQ7::SShadowManager::SHADOW_STENCIL);
     EXPECT_FLOAT_EQ(light->GetShadowFarDistance(), 30);
     light->SetShadowFarDistance(0);
     manager->setShadowFarDistance(120);
     scene->SetShadowType(KQ7::SShadowManager::SHADOW_NONE);
     EXPECT_FLOAT_EQ(light->GetShadowFarDistance(), 120);
     // Hiding and casting re-apply the scene's shadow type, which is kept.
-    scene->SetShadowType(KQ7::SShadowManager::SHADOW_LISPSM);
+    scene->SetShadowType(KQ7::SShadowManager::SHADOW_STENCIL);
     light->SetCastShadows(false);
     EXPECT_FALSE(light->GetCastShadows());
     light->SetVisible(false);
     EXPECT_FALSE(light->GetVisible());
-    EXPECT_EQ(scene->GetShadowType(), KQ7::SShadowManager::SHADOW_LISPSM);
+    EXPECT_EQ(scene->GetShadowType(), KQ7::SShadowManager::SHADOW_STENCIL);
   });
 }
 

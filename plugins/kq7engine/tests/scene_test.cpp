@@ -87,7 +87,7 @@ TEST_F(SceneTest, AClearEmptiesTheRegistriesAndKeepsTheScene) {
     scene->CreateAnimationSequence("seq");
     scene->CreateTerrain("ground");
     scene->CreateLight("sun");
-    scene->SetShadowType(KQ7::SShadowManager::SHADOW_CSM);
+    scene->SetShadowType(KQ7::SShadowManager::SHADOW_STENCIL);
     scene->GetRecastCrowdManager()->ShowDebug(true);
     scene->GetPhysicsWorld()->SetPhysicWorldEnable(true);
 
@@ -202,7 +202,7 @@ TEST_F(SceneTest, ShadowSettingsTerrainsAndLights) {
   onVm([&] {
     KQ7::SScene* scene = root().CreateScene("s");
     EXPECT_EQ(scene->GetShadowType(), KQ7::SShadowManager::SHADOW_NONE);
-    EXPECT_EQ(scene->GetShadowQuality(), KQ7::SShadowManager::SHADOW_QUALITY_MEDIUM);
+    EXPECT_EQ(scene->GetShadowQuality(), KQ7::SShadowManager::MEDIUM);
     KQ7::SLight* point = scene->CreateLight("point");
     KQ7::SLight* sun = scene->CreateLight("sun");
     sun->SetType(KQ7::SLight::LT_DIRECTIONAL);
@@ -212,17 +212,17 @@ TEST_F(SceneTest, ShadowSettingsTerrainsAndLights) {
     manager->setShadowFarDistance(300);
     manager->setShadowDirectionalLightExtrusionDistance(900);
 
-    scene->SetShadowType(KQ7::SShadowManager::SHADOW_PSSM);
-    EXPECT_EQ(scene->GetRememberedShadowType(), 4);
-    EXPECT_EQ(scene->GetShadowManager()->GetShadowType(), KQ7::SShadowManager::SHADOW_PSSM);
+    scene->SetShadowType(KQ7::SShadowManager::SHADOW_STENCIL);
+    EXPECT_EQ(scene->GetRememberedShadowType(), 1);
+    EXPECT_EQ(scene->GetShadowManager()->GetShadowType(), KQ7::SShadowManager::SHADOW_STENCIL);
     EXPECT_FLOAT_EQ(point->GetOgreLight()->getShadowFarDistance(), 300);
     EXPECT_FLOAT_EQ(point->GetOgreLight()->getShadowFarClipDistance(), 300);
     EXPECT_FLOAT_EQ(point->GetOgreLight()->getShadowNearClipDistance(), 0.1f);
     EXPECT_FLOAT_EQ(sun->GetOgreLight()->getShadowFarClipDistance(), 900);
     EXPECT_FLOAT_EQ(own->GetOgreLight()->getShadowFarDistance(), 7);
     manager->setShadowFarDistance(120);
-    scene->SetShadowQuality(KQ7::SShadowManager::SHADOW_QUALITY_ULTRA);
-    EXPECT_EQ(scene->GetShadowQuality(), KQ7::SShadowManager::SHADOW_QUALITY_ULTRA);
+    scene->SetShadowQuality(KQ7::SShadowManager::VERYHIGH);
+    EXPECT_EQ(scene->GetShadowQuality(), KQ7::SShadowManager::VERYHIGH);
     EXPECT_FLOAT_EQ(point->GetOgreLight()->getShadowFarDistance(), 120);
     scene->clearOgreScene();
     EXPECT_EQ(scene->GetRememberedShadowType(), 0);

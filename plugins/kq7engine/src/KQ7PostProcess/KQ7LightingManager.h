@@ -1,9 +1,7 @@
-// A scene's lighting (KQ7::SLightingManager) and its shadow manager (KQ7::SShadowManager); the
-// scene makes and deletes the lighting manager, the technique resolver asks the shadow managers
-// about shadow passes and the material wrappers keep their receiver passes in step. The shadow
-// techniques arrive with the engine's post-processing subsystem: for now the manager keeps its type,
-// quality and settings (the far and extrusion distances go to OGRE, where the lights read them), no
-// pass is a shadow pass and no receiver pass is made.
+// A scene's lighting (KQ7::SLightingManager) and its shadow manager (KQ7::SShadowManager), which
+// holds the shadow settings, gives them to OGRE and owns at most one shadow technique. The scene makes
+// and deletes the lighting manager, the technique resolver asks the shadow managers about shadow
+// passes and the material wrappers keep their receiver passes in step.
 #pragma once
 
 #include "KQ7Prerequisites.h"
@@ -11,9 +9,11 @@
 namespace KQ7 {
 
 class SScene;
+class SShadow;
 
 class SShadowManager {
  public:
+  // 5 and above select no technique.
   enum ShadowType {
     SHADOW_NONE = 0,
     SHADOW_STENCIL = 1,
@@ -21,69 +21,72 @@ class SShadowManager {
     SHADOW_CSM = 3,
     SHADOW_PSSM = 4,
   };
-  enum ShadowQuality {
-    SHADOW_QUALITY_LOW = 256,
-    SHADOW_QUALITY_MEDIUM = 512,
-    SHADOW_QUALITY_HIGH = 768,
-    SHADOW_QUALITY_VERY_HIGH = 1024,
-    SHADOW_QUALITY_ULTRA = 2048,
-  };
-
+  // A shadow texture's edge in texels.
+  enum ShadowQuality { VERYLOW = 256, LOW = 512, MEDIUM = 768, HIGH = 1024, VERYHIGH = 2048 };
   // OGRE's shadow detail bits.
-  enum ShadowLightingType { SHADOW_LIGHTING_ADDITIVE = 1, SHADOW_LIGHTING_MODULATIVE = 2 };
+  enum ShadowLightingType { ADDITIVE = 1, MODULATIVE = 2 };
 
   // Gives OGRE the first far distance (20), extrusion distance (50) and texture size (768).
   explicit SShadowManager(SScene* scene);
-  virtual ~SShadowManager();
+  ~SShadowManager();
+  SShadowManager(const SShadowManager&) = delete;
+  SShadowManager& operator=(const SShadowManager&) = delete;
 
-  ShadowType GetShadowType() const { return type; }
-  // Both setters let the scene's lights take the new shadow distances.
+  SScene* GetParentScene() const { return scene; }
+  // The current technique, null without one.
+  SShadow* GetShadowTechnique() const { return technique; }
+
+  ShadowType GetShadowType() const;
+  // The old technique goes before the new one is made; the lights take the new distances.
   void SetShadowType(const ShadowType& newType);
   ShadowQuality GetShadowQuality() const { return quality; }
   void SetShadowQuality(ShadowQuality newQuality);
   ShadowLightingType GetLightingTechnique() const { return lightingType; }
-  void SetLightingTechnique(const ShadowLightingType& type) { lightingType = type; }
+  void SetLightingTechnique(const ShadowLightingType& type);
   int GetTextureSize() const { return textureSize; }
-  void SetTextureSize(const int& size) { textureSize = size; }
-  bool GetSelfShadow() const { return selfShadow; }
-  void SetSelfShadow(const bool& on) { selfShadow = on; }
+  // Only sizes OGRE can make, 1 to 16384, are taken.
+  void SetTextureSize(const int& size);
+  bool GetSelfShadow() const;
+  void SetSelfShadow(const bool& on);
   float GetShadowFadeStart() const { return fadeStart; }
-  void SetShadowFadeStart(const float& fraction) { fadeStart = fraction; }
+  void SetShadowFadeStart(const float& fraction);
   float GetShadowFadeEnd() const { return fadeEnd; }
-  void SetShadowFadeEnd(const float& fraction) { fadeEnd = fraction; }
-  // The script's packed RGBA colour.
-  int GetColour() const { return colour; }
-  void SetColour(const int& rgba) { colour = rgba; }
+  void SetShadowFadeEnd(const float& fraction);
+  // The script's packed RGBA colour, OGRE's shadow colour.
+  int GetColour() const;
+  void SetColour(const int& rgba);
   float GetShadowFarDistance() const;
   // Only a distance above 0 is taken; the technique is rebuilt for it.
   void SetShadowFarDistance(const float& distance);
   float GetShadowDirectionalLightExtrusionDistance() const;
   // 0 stands for the far distance plus 50; the technique is rebuilt for it.
   void SetShadowDirectionalLightExtrusionDistance(const float& distance);
-  // The materials OGRE renders shadow casters and receivers with; null until one is set.
+  // The materials a script gave OGRE for shadow casters and receivers; null until one is set.
   Ogre::MaterialPtr GetCasterMaterial() const { return casterMaterial; }
   void SetCasterMaterial(const Ogre::MaterialPtr& material);
   Ogre::MaterialPtr GetReceiverMaterial() const { return receiverMaterial; }
   void SetReceiverMaterial(const Ogre::MaterialPtr& material);
-  bool IsShadowMaterialPass(Ogre::Pass*) const { return false; }
-  // The current shadow technique's receiver pass on a material technique, added or brought up to
-  // date, and taken off again; with no shadow technique yet there is none to add or take off.
-  void UpdateShadowMaterial(Ogre::Technique*) {}
-  void CleanShadowMaterial(Ogre::Technique*) {}
+
+  // The current technique's receiver pass on a material technique, added or brought up to date,
+  // taken off again, and recognised; without a technique there is none.
+  void UpdateShadowMaterial(Ogre::Technique* ogreTechnique);
+  void CleanShadowMaterial(Ogre::Technique* ogreTechnique);
+  bool IsShadowMaterialPass(Ogre::Pass* pass) const;
 
  private:
-  // Builds the technique anew, so that the new distances reach it and the lights.
+  // Builds the technique anew, so that the new settings reach it and the lights.
   void rebuild();
+  // The technique of that type when the system can run it, null otherwise.
+  SShadow* makeTechnique(ShadowType type);
 
   SScene* scene;
-  ShadowType type = SHADOW_NONE;
-  ShadowQuality quality = SHADOW_QUALITY_MEDIUM;
-  ShadowLightingType lightingType = SHADOW_LIGHTING_MODULATIVE;
+  Ogre::SceneManager* ogreScene;
   int textureSize = 768;
-  bool selfShadow = false;
   float fadeStart = 0.7f;
   float fadeEnd = 0.9f;
-  int colour;
+  ShadowLightingType lightingType = MODULATIVE;
+  SShadow* technique = nullptr;
+  ShadowQuality quality = MEDIUM;
   Ogre::MaterialPtr casterMaterial;
   Ogre::MaterialPtr receiverMaterial;
 };
@@ -91,12 +94,18 @@ class SShadowManager {
 class SLightingManager {
  public:
   explicit SLightingManager(SScene* scene);
-  virtual ~SLightingManager();
+  // Resets once more, then deletes the shadow manager.
+  ~SLightingManager();
+  SLightingManager(const SLightingManager&) = delete;
+  SLightingManager& operator=(const SLightingManager&) = delete;
 
-  void Reset() { shadowManager->SetShadowType(SShadowManager::SHADOW_NONE); }
+  SScene* GetParentScene() const { return scene; }
   SShadowManager* GetShadowManager() const { return shadowManager; }
+  void Reset() { shadowManager->SetShadowType(SShadowManager::SHADOW_NONE); }
 
  private:
+  SScene* scene;
+  Ogre::SceneManager* ogreScene;
   SShadowManager* shadowManager;
 };
 

@@ -11,6 +11,7 @@
 #include "KQ7RootShaders.h"
 #include "KQ7Scene.h"
 #include "KQ7ShaderGenerator.h"
+#include "KQ7ShadowCompositor.h"
 #include "KQ7Widgets.h"
 #include "KQ7Window.h"
 #include "OgreBridge.h"
@@ -91,6 +92,7 @@ void SRoot::teardown() {
   cameraParams.reset();
   destroyRTShaderSystem();
   CSMGpuConstants::destroy();
+  ShadowCompositorPass::Unregister();
   SSsaoHandler::Reset();
   SHdrHandler::Reset();
   // Each program leaves the manager that made it (1.12 keeps high-level programs in a manager of

@@ -4,6 +4,7 @@
 #include "KQ7BaseMeshsTools.h"
 #include "KQ7PostProcessSeams.h"
 #include "KQ7Root.h"
+#include "KQ7ShadowCompositor.h"
 #include "KQ7Window.h"
 #include "KQ7ZelmFileSystem.h"
 #include "OgreBridge.h"
@@ -157,6 +158,7 @@ void SRoot::InitRenderer(SWindow* window) {
     primaryWindow->setDeactivateOnFocusChange(false);
   }
   CSMGpuConstants::getSingleton();
+  ShadowCompositorPass::Register();
 
   Ogre::GpuProgramManager& programs = Ogre::GpuProgramManager::getSingleton();
   slicePlaneParams = programs.createSharedParameters("KQ7SlicePlaneParams");

@@ -245,7 +245,7 @@ void SScene::SetShadowType(const SShadowManager::ShadowType& type) {
 
 SShadowManager::ShadowQuality SScene::GetShadowQuality() const {
   return lightingManager ? lightingManager->GetShadowManager()->GetShadowQuality()
-                         : SShadowManager::SHADOW_QUALITY_MEDIUM;
+                         : SShadowManager::MEDIUM;
 }
 
 void SScene::SetShadowQuality(const SShadowManager::ShadowQuality& quality) {
