@@ -7,6 +7,7 @@
 
 #include <assimp/matrix4x4.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@ struct aiCamera;
 struct aiLight;
 struct aiNode;
 struct aiScene;
+
+namespace tinyxml2 {
+class XMLElement;
+}
 
 namespace KQ7 {
 
@@ -45,6 +50,16 @@ class ALScene {
   // Breadth-first over the node tree: each node that becomes an object takes its children.
   bool loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                  std::vector<SNode*>& nodes);
+
+  // Writes the scene document and the mesh files into the output tree; false when a file could not
+  // be written (the others are written all the same).
+  bool convert(const std::filesystem::path& outputDirectory);
+  // Breadth-first over the node tree, each exported node's element under its parent's.
+  void convertNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
+                    const std::filesystem::path& outputDirectory, tinyxml2::XMLElement* nodes);
+  // Logs a file that could not be written; the conversion then answers false.
+  void reportWriteFailure(const std::string& path, const std::string& reason);
+  unsigned int getFlags() const;
 
   // Per Assimp material, whether a mesh with vertex colours uses it.
   std::vector<bool> vertexColourMarks() const;
@@ -89,6 +104,7 @@ class ALScene {
   std::set<std::string> mBoneNames;
   SNode* mParentNode = nullptr;
   std::unordered_map<std::string, std::string> mTextureRefs;
+  bool mWriteFailed = false;
 };
 
 }  // namespace KQ7
