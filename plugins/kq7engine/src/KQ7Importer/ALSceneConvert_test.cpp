@@ -52,6 +52,69 @@ std::string xpath(const fs::path& document, const std::string& expression) {
   return value;
 }
 
+// A model built in the test: a one-triangle mesh, lights, cameras and nodes under their parents.
+struct Model {
+  std::unique_ptr<aiScene> scene = std::make_unique<aiScene>();
+  Model() {
+    scene->mRootNode = new aiNode("root");
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial*[1]{new aiMaterial()};
+    aiMesh* mesh = new aiMesh();
+    mesh->mNumVertices = 3;
+    mesh->mVertices = new aiVector3D[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->mNumFaces = 1;
+    mesh->mFaces = new aiFace[1];
+    mesh->mFaces[0].mNumIndices = 3;
+    mesh->mFaces[0].mIndices = new unsigned int[3]{0, 1, 2};
+    scene->mNumMeshes = 1;
+    scene->mMeshes = new aiMesh*[1]{mesh};
+  }
+  aiNode* node(aiNode* parent, const std::string& name, bool mesh, const aiMatrix4x4& transform = aiMatrix4x4()) {
+    aiNode* node = new aiNode(name);
+    node->mTransformation = transform;
+    if (mesh) {
+      node->mNumMeshes = 1;
+      node->mMeshes = new unsigned int[1]{0};
+    }
+    parent->addChildren(1, &node);
+    return node;
+  }
+  aiLight* light(const std::string& name, aiLightSourceType type) {
+    aiLight* light = new aiLight();
+    light->mName = name;
+    light->mType = type;
+    light->mAttenuationConstant = 1.0f;
+    light->mDirection = aiVector3D(0, 0, -1);
+    light->mColorDiffuse = aiColor3D(1, 0.5f, 0.25f);
+    light->mColorSpecular = aiColor3D(0.5f, 0.5f, 0.5f);
+    light->mAngleInnerCone = 0.25f;
+    light->mAngleOuterCone = 0.5f;
+    aiLight** lights = new aiLight*[scene->mNumLights + 1];
+    std::copy(scene->mLights, scene->mLights + scene->mNumLights, lights);
+    lights[scene->mNumLights++] = light;
+    delete[] scene->mLights;
+    scene->mLights = lights;
+    return light;
+  }
+  aiCamera* camera(const std::string& name, float fov, float aspect) {
+    aiCamera* camera = new aiCamera();
+    camera->mName = name;
+    camera->mHorizontalFOV = fov;
+    camera->mAspect = aspect;
+    aiCamera** cameras = new aiCamera*[scene->mNumCameras + 1];
+    std::copy(scene->mCameras, scene->mCameras + scene->mNumCameras, cameras);
+    cameras[scene->mNumCameras++] = camera;
+    delete[] scene->mCameras;
+    scene->mCameras = cameras;
+    return camera;
+  }
+};
+
+aiMatrix4x4 translation(float x, float y, float z) {
+  aiMatrix4x4 m;
+  return aiMatrix4x4::Translation(aiVector3D(x, y, z), m);
+}
+
 // OGRE without a render system, the engine's log table, and a folder of the test's own.
 class ConvertTest : public ::testing::Test {
  protected:
@@ -79,6 +142,14 @@ class ConvertTest : public ::testing::Test {
   }
   bool convert(const std::string& model, unsigned int flags, const fs::path& out, const std::string& name) {
     return KQ7::ALSceneLoader((MODELS / model).string(), "General", flags, 1.0f).convertFile(out, name);
+  }
+  // The document of a hand-built model converted as "doc" from a model file in /models.
+  std::string document(Model& model, unsigned int flags) {
+    fs::create_directories(dir_ / "meshes");
+    KQ7::ALSceneLoader loader("/models/model.obj", "General", flags, 1.0f);
+    KQ7::ALScene scene(&loader, nullptr, "General", model.scene.get(), nullptr, "doc", false);
+    EXPECT_TRUE(scene.convert(dir_));
+    return readText(dir_ / "doc.scene");
   }
   // A written mesh as OGRE reads it back.
   Ogre::MeshPtr readMesh(const fs::path& file) {
@@ -122,6 +193,125 @@ TEST_F(ConvertTest, BadOutputNamesWriteNothing) {
   EXPECT_FALSE(fs::exists(dir_ / "y"));
   EXPECT_TRUE(log.contains("ALSceneLoader::convertFile : bad output name " + (dir_ / "x/../y/cube").string() + "\n"))
       << log.text();
+}
+
+TEST_F(ConvertTest, AHandBuiltModelWritesItsDocumentByteForByte) {
+  Model model;
+  model.node(model.scene->mRootNode, "/models/wheel.obj", true, translation(1.5f, 1e-7f, -2.0f));
+  model.node(model.scene->mRootNode, "spot", false);
+  model.light("spot", aiLightSource_SPOT);
+  model.node(model.scene->mRootNode, "sun", false);
+  model.light("sun", aiLightSource_DIRECTIONAL);
+  model.node(model.scene->mRootNode, "lamp", false);
+  model.light("lamp", aiLightSource_POINT);
+  model.node(model.scene->mRootNode, "narrow", false);
+  model.camera("narrow", 0.05f, 1.0f);
+  model.node(model.scene->mRootNode, "wide", false);
+  model.camera("wide", 1.0f, 1.5f);
+  // Ids count on from the names' identifiers; a camera looks along Assimp's default +Z.
+  const std::string expected =
+      "<scene upAxis=\"y\" unitType=\"meters\" formatVersion=\"1.0\" minOgreVersion=\"1.8\" author=\"Zelm_Assimp_Exporter\">\n"
+      "    <environnement>\n"
+      "        <ColourAmbient r=\"0.25\" g=\"0.25\" b=\"0.25\"/>\n"
+      "        <ColourBackground r=\"0\" g=\"0\" b=\"0\"/>\n"
+      "    </environnement>\n"
+      "    <nodes>\n"
+      "        <node name=\"root0\" id=\"1\" isTarget=\"false\">\n"
+      "            <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "            <rotation qx=\"0.000000\" qy=\"0.000000\" qz=\"0.000000\" qw=\"1.000000\"/>\n"
+      "            <position x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/>\n"
+      "            <node name=\"wheel1\" id=\"2\" isTarget=\"false\">\n"
+      "                <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "                <rotation qx=\"0.000000\" qy=\"0.000000\" qz=\"0.000000\" qw=\"1.000000\"/>\n"
+      "                <position x=\"1.500000\" y=\"0.000000\" z=\"-2.000000\"/>\n"
+      "                <entity name=\"modelswheel.obj2\" id=\"4\" meshFile=\"meshes/modelswheel.obj2.mesh\" castShadows=\"1\">\n"
+      "                    <subentities>\n"
+      "                        <subentity index=\"0\" materialName=\"\"/>\n"
+      "                    </subentities>\n"
+      "                </entity>\n"
+      "            </node>\n"
+      "            <node name=\"spot4\" id=\"5\" isTarget=\"false\">\n"
+      "                <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "                <rotation qx=\"0.000000\" qy=\"0.000000\" qz=\"0.000000\" qw=\"1.000000\"/>\n"
+      "                <position x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/>\n"
+      "                <light name=\"spot4\" id=\"5\" type=\"spot\" castShadows=\"0\">\n"
+      "                    <colourDiffuse r=\"1\" g=\"0.5\" b=\"0.25\"/>\n"
+      "                    <colourSpecular r=\"0.5\" g=\"0.5\" b=\"0.5\"/>\n"
+      "                    <lightAttenuation range=\"1.999996\" constant=\"1.000000\" linear=\"1.000000\" quadratic=\"0.000000\"/>\n"
+      "                    <lightRange inner=\"0.250000\" outer=\"0.500000\"/>\n"
+      "                </light>\n"
+      "            </node>\n"
+      "            <node name=\"sun5\" id=\"6\" isTarget=\"false\">\n"
+      "                <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "                <rotation qx=\"0.000000\" qy=\"0.000000\" qz=\"0.000000\" qw=\"1.000000\"/>\n"
+      "                <position x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/>\n"
+      "                <light name=\"sun5\" id=\"6\" type=\"directional\" castShadows=\"1\">\n"
+      "                    <colourDiffuse r=\"1\" g=\"0.5\" b=\"0.25\"/>\n"
+      "                    <colourSpecular r=\"0.5\" g=\"0.5\" b=\"0.5\"/>\n"
+      "                    <lightAttenuation range=\"1.999996\" constant=\"1.000000\" linear=\"1.000000\" quadratic=\"0.000000\"/>\n"
+      "                </light>\n"
+      "            </node>\n"
+      "            <node name=\"lamp6\" id=\"7\" isTarget=\"false\">\n"
+      "                <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "                <rotation qx=\"0.000000\" qy=\"0.000000\" qz=\"0.000000\" qw=\"1.000000\"/>\n"
+      "                <position x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/>\n"
+      "                <light name=\"lamp6\" id=\"7\" type=\"point\" castShadows=\"0\">\n"
+      "                    <colourDiffuse r=\"1\" g=\"0.5\" b=\"0.25\"/>\n"
+      "                    <colourSpecular r=\"0.5\" g=\"0.5\" b=\"0.5\"/>\n"
+      "                    <lightAttenuation range=\"1.999996\" constant=\"1.000000\" linear=\"1.000000\" quadratic=\"0.000000\"/>\n"
+      "                </light>\n"
+      "            </node>\n"
+      "            <node name=\"narrow7\" id=\"8\" isTarget=\"false\">\n"
+      "                <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "                <rotation qx=\"0.000000\" qy=\"1.000000\" qz=\"0.000000\" qw=\"0.000000\"/>\n"
+      "                <position x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/>\n"
+      "                <camera name=\"narrow7\" id=\"8\" fov=\"0.785000\">\n"
+      "                    <clipping near=\"0.100000\" far=\"1000.000000\"/>\n"
+      "                </camera>\n"
+      "            </node>\n"
+      "            <node name=\"wide8\" id=\"9\" isTarget=\"false\">\n"
+      "                <scale x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>\n"
+      "                <rotation qx=\"0.000000\" qy=\"1.000000\" qz=\"0.000000\" qw=\"0.000000\"/>\n"
+      "                <position x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/>\n"
+      "                <camera name=\"wide8\" id=\"9\" fov=\"1.500000\">\n"
+      "                    <clipping near=\"0.100000\" far=\"1000.000000\"/>\n"
+      "                </camera>\n"
+      "            </node>\n"
+      "        </node>\n"
+      "    </nodes>\n"
+      "</scene>\n";
+  EXPECT_EQ(document(model, 0), expected);
+}
+
+TEST_F(ConvertTest, TheTurnOfRotateXIsTheTopNodesAlone) {
+  Model model;
+  model.node(model.node(model.scene->mRootNode, "a", false), "b", true);
+  const std::string text = document(model, 0x10);
+  const fs::path file = dir_ / "doc.scene";
+  EXPECT_EQ(xpath(file, "string(/scene/nodes/node/rotation/@qx)"), "-0.707107") << text;
+  EXPECT_EQ(xpath(file, "string(/scene/nodes/node/rotation/@qw)"), "0.707107");
+  EXPECT_EQ(xpath(file, "count(//node/rotation[@qw=\"1.000000\" and @qx=\"0.000000\"])"), "2");
+}
+
+TEST_F(ConvertTest, BonesWithoutMeshesBelowThemAreLeftOut) {
+  Model model;
+  aiMesh* mesh = model.scene->mMeshes[0];
+  mesh->mNumBones = 2;
+  mesh->mBones = new aiBone*[2]{new aiBone(), new aiBone()};
+  mesh->mBones[0]->mName = "bare";
+  mesh->mBones[1]->mName = "carrier";
+  for (aiBone* bone : {mesh->mBones[0], mesh->mBones[1]}) {
+    bone->mNumWeights = 3;
+    bone->mWeights = new aiVertexWeight[3]{{0, 0.5f}, {1, 0.5f}, {2, 0.5f}};
+  }
+  model.node(model.node(model.scene->mRootNode, "bare", false), "tip", false);
+  model.node(model.node(model.scene->mRootNode, "carrier", false), "skin", true);
+  LogCapture log;
+  const std::string text = document(model, 0);
+  EXPECT_TRUE(log.contains("Successfully saved mesh: " + (dir_ / "meshes/skin3.mesh").string() + "\n")) << log.text();
+  const fs::path file = dir_ / "doc.scene";
+  EXPECT_EQ(xpath(file, "count(//node)"), "3") << text;
+  EXPECT_EQ(xpath(file, "count(/scene/nodes/node/node/node/entity)"), "1") << text;
 }
 
 TEST_F(ConvertTest, AConversionPreparesItsOutputTree) {
