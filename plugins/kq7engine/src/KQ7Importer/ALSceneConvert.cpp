@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include <deque>
+#include <set>
 #include <utility>
 
 #include "ALLog.h"
@@ -60,10 +61,16 @@ bool ALScene::convert(const std::filesystem::path& outputDirectory) {
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
+  // A light or a camera that also moves a skin stays in the document as the object it is.
+  std::set<std::string> objects;
+  for (const aiLight* light : lights) objects.insert(light->mName.C_Str());
+  for (const aiCamera* camera : cameras) objects.insert(camera->mName.C_Str());
   for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
     const aiMesh* mesh = mAiScene->mMeshes[m];
-    for (unsigned int b = 0; b < mesh->mNumBones; b++)
-      if (mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName)) mBoneNames.insert(mesh->mBones[b]->mName.C_Str());
+    for (unsigned int b = 0; b < mesh->mNumBones; b++) {
+      const std::string name = mesh->mBones[b]->mName.C_Str();
+      if (mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName) && !objects.count(name)) mBoneNames.insert(name);
+    }
   }
   tinyxml2::XMLElement* nodes = document.NewElement("nodes");
   convertNodes(mAiScene->mRootNode, cameras, lights, outputDirectory, nodes);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -113,6 +114,25 @@ struct Model {
 aiMatrix4x4 translation(float x, float y, float z) {
   aiMatrix4x4 m;
   return aiMatrix4x4::Translation(aiVector3D(x, y, z), m);
+}
+
+// The sub-mesh, vertex and face counts and the levels of detail of a mesh's XML form.
+struct MeshCounts {
+  std::string subMeshes, vertices, faces, levels;
+  bool operator==(const MeshCounts& other) const {
+    return subMeshes == other.subMeshes && vertices == other.vertices && faces == other.faces && levels == other.levels;
+  }
+};
+
+MeshCounts countsOf(const fs::path& xml) {
+  return {xpath(xml, "count(//submesh)"), xpath(xml, "sum(//submesh/geometry/@vertexcount)"),
+          xpath(xml, "sum(//submesh/faces/@count)"), xpath(xml, "count(//levelofdetail/*)")};
+}
+
+// The number after `label` in what `assimp info` prints for the model.
+long assimpInfo(const std::string& info, const std::string& label) {
+  const size_t at = info.find("\n" + label + ":");
+  return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + label.size() + 2, nullptr, 10);
 }
 
 // OGRE without a render system, the engine's log table, and a folder of the test's own.
@@ -373,6 +393,59 @@ TEST_F(ConvertTest, LevelsOfDetailComeOnlyForMeshesOfMoreThan64VerticesUnderThei
       meshes++;
     }
     EXPECT_EQ(meshes, 1u);
+  }
+}
+
+TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
+  // Assimp's own reading keeps the line primitives the importer drops (the spider has some): only
+  // models of triangles sum to the counts it prints.
+  struct Row {
+    const char* model;
+    bool triangles;
+  };
+  const Row rows[] = {{"glTF2/BoxTextured-glTF/BoxTextured.gltf", true}, {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", true},
+                      {"Collada/duck.dae", true}, {"Collada/lights.dae", true}, {"Collada/cameras.dae", true},
+                      {"FBX/spider.fbx", false}, {"PLY/Wuson.ply", true}, {"PLY/cube.ply", true}};
+  int n = 0;
+  for (const Row& row : rows) {
+    const char* model = row.model;
+    SCOPED_TRACE(model);
+    const fs::path out = dir_ / std::to_string(n++);
+    ASSERT_TRUE(convert(model, 4, out, "model"));
+    const fs::path document = out / "model.scene";
+    EXPECT_EQ(run("xmllint --noout '" + document.string() + "'"), "");
+    KQ7::ALSceneLoader reader((MODELS / model).string(), "General", 4, 1.0f);
+    const aiScene* scene = reader.readFile();
+    ASSERT_NE(scene, nullptr);
+    std::function<unsigned(const aiNode*)> meshNodes = [&](const aiNode* node) {
+      unsigned count = node->mNumMeshes > 0;
+      for (unsigned i = 0; i < node->mNumChildren; i++) count += meshNodes(node->mChildren[i]);
+      return count;
+    };
+    EXPECT_EQ(xpath(document, "count(//entity)"), std::to_string(meshNodes(scene->mRootNode)));
+    EXPECT_EQ(xpath(document, "count(//light)"), std::to_string(scene->mNumLights));
+    EXPECT_EQ(xpath(document, "count(//camera)"), std::to_string(scene->mNumCameras));
+    long vertices = 0, faces = 0;
+    for (const auto& entry : fs::directory_iterator(out / "meshes")) {
+      const std::string mesh = entry.path().string();
+      int status = -1;
+      const std::string said = run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
+      ASSERT_EQ(status, 0) << mesh << said;
+      run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + ".xml' '" + mesh + ".again.mesh'", &status);
+      ASSERT_EQ(status, 0) << mesh;
+      run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + ".again.mesh' '" + mesh + ".again.xml'", &status);
+      ASSERT_EQ(status, 0) << mesh;
+      const MeshCounts first = countsOf(mesh + ".xml");
+      EXPECT_TRUE(first == countsOf(mesh + ".again.xml")) << mesh;
+      EXPECT_NE(first.subMeshes, "0") << mesh;
+      vertices += std::stol(first.vertices);
+      faces += std::stol(first.faces);
+      if (std::string(model) == "Collada/duck.dae") EXPECT_EQ(first.levels, "0");
+    }
+    if (!row.triangles) continue;
+    const std::string info = run("assimp info '" + (MODELS / model).string() + "'");
+    EXPECT_EQ(vertices, assimpInfo(info, "Vertices")) << info;
+    EXPECT_EQ(faces, assimpInfo(info, "Faces")) << info;
   }
 }
 
