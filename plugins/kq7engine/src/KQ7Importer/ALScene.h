@@ -26,6 +26,7 @@ class XMLElement;
 namespace KQ7 {
 
 class ALSceneLoader;
+struct ALTextureData;
 class SMaterial;
 class SNode;
 class SScene;
@@ -57,6 +58,14 @@ class ALScene {
   // Breadth-first over the node tree, each exported node's element under its parent's.
   void convertNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                     const std::filesystem::path& outputDirectory, tinyxml2::XMLElement* nodes);
+  // The material script of every Assimp material, written once; the names appended to `names`.
+  void convertMaterials(const std::filesystem::path& outputDirectory, std::vector<bool> vertexColours,
+                        std::vector<std::string>& names);
+  // Copies or writes a record's image into the output tree's "textures" folder once per source, a
+  // taken name made free with "_1", "_2"...; the record then names the copy (empty when none).
+  void exportTexture(ALTextureData& texture, const std::filesystem::path& outputDirectory);
+  // How the material script names an exported texture: relative to the output folder.
+  static std::string scriptTexturePath(const std::string& exported);
   // Logs a file that could not be written; the conversion then answers false.
   void reportWriteFailure(const std::string& path, const std::string& reason);
   unsigned int getFlags() const;
@@ -105,6 +114,8 @@ class ALScene {
   SNode* mParentNode = nullptr;
   std::unordered_map<std::string, std::string> mTextureRefs;
   bool mWriteFailed = false;
+  std::map<std::string, std::string> mExportedTextures;
+  std::set<std::string> mTextureFileNames;
 };
 
 }  // namespace KQ7

@@ -58,6 +58,7 @@ bool ALScene::convert(const std::filesystem::path& outputDirectory) {
   environment->InsertEndChild(background);
   scene->InsertEndChild(environment);
 
+  convertMaterials(outputDirectory, vertexColourMarks(), mMaterialNames);
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);

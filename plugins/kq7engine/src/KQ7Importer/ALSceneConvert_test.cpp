@@ -165,7 +165,7 @@ class ConvertTest : public ::testing::Test {
   }
   // The document of a hand-built model converted as "doc" from a model file in /models.
   std::string document(Model& model, unsigned int flags) {
-    fs::create_directories(dir_ / "meshes");
+    for (const char* folder : {"meshes", "materials", "textures"}) fs::create_directories(dir_ / folder);
     KQ7::ALSceneLoader loader("/models/model.obj", "General", flags, 1.0f);
     KQ7::ALScene scene(&loader, nullptr, "General", model.scene.get(), nullptr, "doc", false);
     EXPECT_TRUE(scene.convert(dir_));
@@ -246,7 +246,7 @@ TEST_F(ConvertTest, AHandBuiltModelWritesItsDocumentByteForByte) {
       "                <position x=\"1.500000\" y=\"0.000000\" z=\"-2.000000\"/>\n"
       "                <entity name=\"modelswheel.obj2\" id=\"4\" meshFile=\"meshes/modelswheel.obj2.mesh\" castShadows=\"1\">\n"
       "                    <subentities>\n"
-      "                        <subentity index=\"0\" materialName=\"\"/>\n"
+      "                        <subentity index=\"0\" materialName=\"doc0\"/>\n"
       "                    </subentities>\n"
       "                </entity>\n"
       "            </node>\n"
@@ -332,6 +332,103 @@ TEST_F(ConvertTest, BonesWithoutMeshesBelowThemAreLeftOut) {
   const fs::path file = dir_ / "doc.scene";
   EXPECT_EQ(xpath(file, "count(//node)"), "3") << text;
   EXPECT_EQ(xpath(file, "count(/scene/nodes/node/node/node/entity)"), "1") << text;
+}
+
+// The material script of a one-material model whose diffuse texture lies beside the model file.
+std::string materialScript(const fs::path& dir, const std::function<void(aiMaterial*)>& setUp) {
+  fs::create_directories(dir / "model");
+  for (const char* folder : {"meshes", "materials", "textures"}) fs::create_directories(dir / "out" / folder);
+  fs::copy_file(MODELS / "glTF2/BoxTextured-glTF/CesiumLogoFlat.png", dir / "model/wood.png");
+  Model model;
+  aiMaterial* material = model.scene->mMaterials[0];
+  const aiString name("wood");
+  material->AddProperty(&name, AI_MATKEY_NAME);
+  const aiString texture("wood.png");
+  material->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
+  setUp(material);
+  model.node(model.scene->mRootNode, "box", true);
+  KQ7::ALSceneLoader loader((dir / "model/model.obj").string(), "General", 0, 1.0f);
+  KQ7::ALScene scene(&loader, nullptr, "General", model.scene.get(), nullptr, "SceneA", false);
+  EXPECT_TRUE(scene.convert(dir / "out"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "out/textures/wood.png"));
+  return readText(dir / "out/materials/SceneA.material");
+}
+
+// The settings of the script example, with its opacity and shininess.
+std::function<void(aiMaterial*)> plainWood(float opacity, float shininess) {
+  return [=](aiMaterial* material) {
+    material->AddProperty(&opacity, 1, AI_MATKEY_OPACITY);
+    if (shininess >= 0.0f) material->AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
+    const aiColor4D white(1, 1, 1, 1), black(0, 0, 0, 1);
+    material->AddProperty(&white, 1, AI_MATKEY_COLOR_AMBIENT);
+    material->AddProperty(&white, 1, AI_MATKEY_COLOR_DIFFUSE);
+    material->AddProperty(&black, 1, AI_MATKEY_COLOR_SPECULAR);
+    material->AddProperty(&black, 1, AI_MATKEY_COLOR_EMISSIVE);
+  };
+}
+
+TEST_F(ConvertTest, AMaterialWritesItsScriptBlockByteForByte) {
+  const std::string text = materialScript(dir_, plainWood(1.0f, 0.0f));
+  const std::string expected =
+      "material \"SceneA_wood0\"\n{\n\ttechnique SceneA_wood0_technique\n\t{\n\t\tpass SceneA_wood0_standard\n\t\t{\n"
+      "\t\t\tambient 1.00000000 1.00000000 1.00000000 1.00000000\n"
+      "\t\t\tdiffuse 1.00000000 1.00000000 1.00000000 1.00000000\n"
+      "\t\t\tspecular 0.00000000 0.00000000 0.00000000 1.00000000 0.00000000\n"
+      "\t\t\temissive 0.00000000 0.00000000 0.00000000 1.00000000\n"
+      "\n\t\t\ttexture_unit Diffuse\n\t\t\t{\n\t\t\t\ttexture textures/wood.png\n\t\t\t\ttex_coord_set 0\n"
+      "\t\t\t\ttex_address_mode wrap wrap wrap\n\t\t\t\tcolour_op modulate\n\t\t\t}\n"
+      "\t\t}\n\t}\n}\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST_F(ConvertTest, OpacityTwoSidedAndShininessChangeTheirLines) {
+  struct Row {
+    float opacity, shininess;
+    int twoSided;
+    std::vector<std::string> present, absent;
+  };
+  const Row rows[] = {
+      {0.5f, 0.0f, 0, {"\t\t\tdiffuse 1.00000000 1.00000000 1.00000000 0.50000000\n",
+                      "\n\t\t\tscene_blend alpha_blend\n\t\t\tdepth_write off\n"}, {"cull_hardware"}},
+      {0.5f, 0.0f, 1, {"\t\t{\n\t\t\tcull_hardware none\n"}, {}},
+      {1.0f, 0.0f, 1, {}, {"cull_hardware", "scene_blend"}},
+      {1.0f, -1.0f, 0, {}, {"specular"}},
+      {0.8f, 0.0f, 0, {"1.00000000 0.80000001\n"}, {}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(n);
+    const fs::path dir = dir_ / std::to_string(n++);
+    const std::string text = materialScript(dir, [&](aiMaterial* material) {
+      plainWood(row.opacity, row.shininess)(material);
+      material->AddProperty(&row.twoSided, 1, AI_MATKEY_TWOSIDED);
+    });
+    for (const std::string& line : row.present) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    for (const std::string& word : row.absent) EXPECT_EQ(text.find(word), std::string::npos) << word << text;
+  }
+}
+
+TEST_F(ConvertTest, TwoImagesOfOneNameFromTwoFoldersGetTwoFiles) {
+  fs::create_directories(dir_ / "model/a");
+  fs::create_directories(dir_ / "model/b");
+  fs::copy_file(MODELS / "glTF2/BoxTextured-glTF/CesiumLogoFlat.png", dir_ / "model/a/wood.png");
+  fs::copy_file(MODELS / "glTF2/BoxTextured-glTF/CesiumLogoFlat.png", dir_ / "model/b/wood.png");
+  for (const char* folder : {"meshes", "materials", "textures"}) fs::create_directories(dir_ / "out" / folder);
+  Model model;
+  model.scene->mNumMaterials = 2;
+  delete[] model.scene->mMaterials;
+  model.scene->mMaterials = new aiMaterial*[2]{new aiMaterial(), new aiMaterial()};
+  const aiString first("a/wood.png"), second("b/wood.png");
+  model.scene->mMaterials[0]->AddProperty(&first, AI_MATKEY_TEXTURE_DIFFUSE(0));
+  model.scene->mMaterials[1]->AddProperty(&second, AI_MATKEY_TEXTURE_DIFFUSE(0));
+  model.node(model.scene->mRootNode, "box", true);
+  KQ7::ALSceneLoader loader((dir_ / "model/model.obj").string(), "General", 0, 1.0f);
+  KQ7::ALScene scene(&loader, nullptr, "General", model.scene.get(), nullptr, "SceneA", false);
+  EXPECT_TRUE(scene.convert(dir_ / "out"));
+  const std::string text = readText(dir_ / "out/materials/SceneA.material");
+  EXPECT_NE(text.find("texture textures/wood.png\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("texture textures/wood_1.png\n"), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "out/textures/wood_1.png"));
 }
 
 TEST_F(ConvertTest, AConversionPreparesItsOutputTree) {
