@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "ALScene.h"
@@ -133,6 +134,16 @@ MeshCounts countsOf(const fs::path& xml) {
 long assimpInfo(const std::string& info, const std::string& label) {
   const size_t at = info.find("\n" + label + ":");
   return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + label.size() + 2, nullptr, 10);
+}
+
+// The material names a script declares.
+std::set<std::string> declaredMaterials(const fs::path& script) {
+  std::set<std::string> names;
+  std::istringstream lines(readText(script));
+  const std::string start = "material \"";
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(start, 0) == 0 && line.size() > start.size() + 1) names.insert(line.substr(start.size(), line.size() - start.size() - 1));
+  return names;
 }
 
 // OGRE without a render system, the engine's log table, and a folder of the test's own.
@@ -538,6 +549,22 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
       vertices += std::stol(first.vertices);
       faces += std::stol(first.faces);
       if (std::string(model) == "Collada/duck.dae") EXPECT_EQ(first.levels, "0");
+    }
+    // Every sub-entity names a material the script declares.
+    const std::set<std::string> declared = declaredMaterials(out / "materials/model.material");
+    const std::string used = xpath(document, "count(//subentity)");
+    size_t named = 0;
+    for (const std::string& name : declared)
+      named += std::stoul(xpath(document, "count(//subentity[@materialName=\"" + name + "\"])"));
+    EXPECT_EQ(std::to_string(named), used);
+    // The box's image, a file beside the glTF model and embedded in the binary one, is exported.
+    if (std::string(model).find("BoxTextured") != std::string::npos) {
+      EXPECT_FALSE(fs::is_empty(out / "textures"));
+      EXPECT_NE(readText(out / "materials/model.material").find("\t\t\t\ttexture textures/"), std::string::npos);
+    }
+    for (const auto& entry : fs::directory_iterator(out / "textures")) {
+      const std::string size = run("identify -format '%wx%h' '" + entry.path().string() + "'");
+      EXPECT_NE(size.find('x'), std::string::npos) << entry.path() << size;
     }
     if (!row.triangles) continue;
     const std::string info = run("assimp info '" + (MODELS / model).string() + "'");
