@@ -64,8 +64,10 @@ class ALScene {
   // Copies or writes a record's image into the output tree's "textures" folder once per source, a
   // taken name made free with "_1", "_2"...; the record then names the copy (empty when none).
   void exportTexture(ALTextureData& texture, const std::filesystem::path& outputDirectory);
-  // How the material script names an exported texture: relative to the output folder.
+  // How the material script names an exported texture: relative to the first partition's root
+  // when the file lies below it, else "textures/" and its name, relative to the output folder.
   static std::string scriptTexturePath(const std::string& exported);
+  static std::string scriptTexturePath(const std::string& exported, const std::string& partitionRoot);
   // Logs a file that could not be written; the conversion then answers false.
   void reportWriteFailure(const std::string& path, const std::string& reason);
   unsigned int getFlags() const;

@@ -211,6 +211,18 @@ TEST(ALStringCleaner, FileNamesStayOneComponentOfTheirFolder) {
   ALStringCleaner::resetUID();
 }
 
+TEST(ALScene, ScriptTexturePathsAreBelowThePartitionRootByWholeComponents) {
+  const char* const rows[][3] = {
+      {"/data/pack/out/textures/wood.png", "/data/pack/", "out/textures/wood.png"},
+      {"/data/pack/out/textures/wood.png", "/data/pack", "out/textures/wood.png"},
+      {"/data/package/out/textures/wood.png", "/data/pack/", "textures/wood.png"},
+      {"/elsewhere/out/textures/wood.png", "/data/pack/", "textures/wood.png"},
+      {"/data/pack/out/textures/wood.png", "", "textures/wood.png"},
+      {"out/textures/wood.png", "/data/pack/", "textures/wood.png"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(KQ7::ALScene::scriptTexturePath(row[0], row[1]), row[2]) << row[0] << " " << row[1];
+}
+
 TEST_F(ConvertTest, BadOutputNamesWriteNothing) {
   LogCapture log;
   const fs::path out = dir_ / "out";

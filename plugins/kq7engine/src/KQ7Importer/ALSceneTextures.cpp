@@ -10,7 +10,9 @@
 
 #include "ALMaterial.h"
 #include "ALStringCleaner.h"
+#include "partitions.h"
 #include "plugin_files.h"
+#include "plugin_kernel.h"
 
 namespace KQ7 {
 
@@ -41,7 +43,25 @@ void ALScene::convertMaterials(const std::filesystem::path& outputDirectory, std
 }
 
 std::string ALScene::scriptTexturePath(const std::string& exported) {
-  return "textures/" + std::filesystem::path(exported).filename().generic_string();
+  const auto* first = ww ? static_cast<const Packdir*>(ww->SCgetExtra("FirstPack")) : nullptr;
+  return scriptTexturePath(exported, first ? first->path : "");
+}
+
+std::string ALScene::scriptTexturePath(const std::string& exported, const std::string& partitionRoot) {
+  const std::filesystem::path file = std::filesystem::path(exported).lexically_normal();
+  std::filesystem::path root = std::filesystem::path(partitionRoot).lexically_normal();
+  if (!root.empty() && !root.has_filename()) root = root.parent_path();
+  if (!root.empty() && root.is_absolute() && file.is_absolute()) {
+    auto f = file.begin();
+    bool below = true;
+    for (auto r = root.begin(); r != root.end(); ++r, ++f)
+      if (f == file.end() || *f != *r) {
+        below = false;
+        break;
+      }
+    if (below && f != file.end()) return file.lexically_relative(root).generic_string();
+  }
+  return "textures/" + file.filename().generic_string();
 }
 
 void ALScene::exportTexture(ALTextureData& texture, const std::filesystem::path& outputDirectory) {
