@@ -104,6 +104,8 @@ void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDir
       mScene->reportWriteFailure(path, error.getDescription());
     }
   }
+  // A manual mesh never loaded keeps its sub-meshes past its removal: they go with it here.
+  while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
   Ogre::MeshManager::getSingleton().remove(mesh->getHandle());
   mMesh.reset();
 }

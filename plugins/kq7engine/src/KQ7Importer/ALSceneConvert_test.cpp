@@ -182,6 +182,11 @@ class ConvertTest : public ::testing::Test {
     EXPECT_TRUE(scene.convert(dir_));
     return readText(dir_ / "doc.scene");
   }
+  // A mesh read back, with the sub-meshes a manual mesh keeps past its removal.
+  static void dropMesh(Ogre::MeshPtr mesh) {
+    while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
+    Ogre::MeshManager::getSingleton().remove(mesh->getHandle());
+  }
   // A written mesh as OGRE reads it back.
   Ogre::MeshPtr readMesh(const fs::path& file) {
     Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(file.filename().string() + "_read", "General");
@@ -439,6 +444,7 @@ TEST_F(ConvertTest, TwoImagesOfOneNameFromTwoFoldersGetTwoFiles) {
   for (const char* folder : {"meshes", "materials", "textures"}) fs::create_directories(dir_ / "out" / folder);
   Model model;
   model.scene->mNumMaterials = 2;
+  delete model.scene->mMaterials[0];
   delete[] model.scene->mMaterials;
   model.scene->mMaterials = new aiMaterial*[2]{new aiMaterial(), new aiMaterial()};
   const aiString first("a/wood.png"), second("b/wood.png");
@@ -488,9 +494,10 @@ TEST_F(ConvertTest, TheCubeBecomesADocumentAndAMeshOgreReadsBack) {
   EXPECT_EQ(vertices, 8u);
   EXPECT_EQ(faces, 12u);
   EXPECT_EQ(mesh->getNumLodLevels(), 1u);
-  // The converted mesh left OGRE's manager: only the read-back copy is there.
+  dropMesh(mesh);
+  // The converted mesh left OGRE's manager, and so did the read-back copy.
   auto resources = Ogre::MeshManager::getSingleton().getResourceIterator();
-  EXPECT_EQ(std::distance(resources.begin(), resources.end()), 1);
+  EXPECT_EQ(std::distance(resources.begin(), resources.end()), 0);
 }
 
 TEST_F(ConvertTest, LevelsOfDetailComeOnlyForMeshesOfMoreThan64VerticesUnderTheirFlag) {
@@ -509,7 +516,7 @@ TEST_F(ConvertTest, LevelsOfDetailComeOnlyForMeshesOfMoreThan64VerticesUnderThei
     for (const auto& entry : fs::directory_iterator(out / "meshes")) {
       Ogre::MeshPtr mesh = readMesh(entry.path());
       EXPECT_EQ(mesh->getNumLodLevels(), row.levels) << entry.path();
-      Ogre::MeshManager::getSingleton().remove(mesh->getHandle());
+      dropMesh(mesh);
       meshes++;
     }
     EXPECT_EQ(meshes, 1u);
