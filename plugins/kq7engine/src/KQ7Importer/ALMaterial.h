@@ -8,6 +8,8 @@
 #include <assimp/material.h>
 
 #include <array>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,14 @@ class ALMaterial {
   // fields; null when the scene refuses to create it.
   SMaterial* load();
 
+  // Exports the textures into the output tree and appends the material's script block to
+  // `script`; the material's name.
+  std::string convert(const std::filesystem::path& outputDirectory, std::string& script);
+  void writeOgreScript(std::ostream& out);
+  void writeTechnique(std::ostream& out);
+  void writePass(std::ostream& out);
+  void writeTextureUnit(std::ostream& out);
+
   // The engine texture of a record, from the embedded image or the file; `cubic` set when the
   // image is a cube map. Null when no texture could be made.
   STexture* loadTexture(ALTextureData* texture, std::string name, bool recreate, bool& cubic);
@@ -93,6 +103,8 @@ class ALMaterial {
   // The image file a file reference names, inside the model's reach; empty when found nowhere.
   std::string placeFile(const std::string& ref) const;
   bool texturesBringTransparency() const;
+  // The same scan over the exported files, ".bmp" files passed over.
+  bool scriptTransparency() const;
   void setUpPass(SPass* pass);
   void addTextureUnit(SPass* pass, ALTextureData& texture, unsigned int& unit, bool& recreate);
   static std::string groupFileName(const ALTextureData& texture);

@@ -87,9 +87,10 @@ Ogre::MeshPtr ALMesh::generateMesh() {
     return Ogre::MeshPtr();
   }
   generateSubMesh(mMesh);
+  // A conversion may run on OGRE alone, without the engine's root and its log switch.
   SRoot* root = SRoot::getSingletonPtr();
-  const bool logging = root->GetLogEnable();
-  root->SetLogEnable(false);
+  const bool logging = root && root->GetLogEnable();
+  if (root) root->SetLogEnable(false);
   Ogre::AxisAlignedBox bounds = mMesh->getBounds();
   if (bounds.isNull()) {
     bounds = mBounds;
@@ -108,7 +109,7 @@ Ogre::MeshPtr ALMesh::generateMesh() {
       unlockBuffers();
     }
   }
-  root->SetLogEnable(logging);
+  if (root) root->SetLogEnable(logging);
   mMesh->_setBounds(bounds, false);
   mMesh->_setBoundingSphereRadius(mRadius);
   mMesh->_determineAnimationTypes();

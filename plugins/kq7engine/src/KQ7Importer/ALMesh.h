@@ -7,12 +7,17 @@
 
 #include <assimp/vector3.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 struct aiMesh;
 struct aiNode;
+
+namespace tinyxml2 {
+class XMLElement;
+}
 
 namespace KQ7 {
 
@@ -38,6 +43,12 @@ class ALMesh {
   void makeVertexBuffer(const aiMesh* mesh, Ogre::SubMesh* subMesh, const aiVector3D* positions,
                         const aiVector3D* normals);
   void updateBounds(const Ogre::Vector3& point);
+  // Builds the mesh and writes it into the output tree's "meshes" folder, its entity element into
+  // the node's element; nothing for a mesh OGRE refuses.
+  void convert(const std::filesystem::path& outputDirectory, tinyxml2::XMLElement* nodeElement);
+  // The entity element, the levels of detail under their flag, the file; the mesh then leaves
+  // OGRE's manager.
+  void saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDirectory, tinyxml2::XMLElement* nodeElement);
   // The entity of the built mesh in the target scene; null when the mesh could not be made.
   SEntity* load();
 
@@ -57,6 +68,7 @@ class ALMesh {
   // Every sub-mesh a triangle list with normals, which OGRE's tangent builder needs.
   bool hasTangentSpaceInput() const;
   void unlockBuffers() const;
+  void generateLodLevels(Ogre::MeshPtr mesh) const;
 
   Ogre::AxisAlignedBox mBounds;
   float mRadius = 0.0f;

@@ -99,8 +99,10 @@ SNode* ALNode::load() {
   return object;
 }
 
-Ogre::Quaternion ALNode::lightTurn(const aiLight* light) {
-  const Ogre::Vector3 direction(light->mDirection.x, light->mDirection.y, light->mDirection.z);
+Ogre::Quaternion ALNode::lightTurn(const aiLight* light) { return turnTowards(light->mDirection); }
+
+Ogre::Quaternion ALNode::turnTowards(const aiVector3D& d) {
+  const Ogre::Vector3 direction(d.x, d.y, d.z);
   if (direction.isZeroLength()) return Ogre::Quaternion::IDENTITY;
   return Ogre::Vector3::NEGATIVE_UNIT_Z.getRotationTo(direction.normalisedCopy());
 }

@@ -7,6 +7,7 @@
 
 #include <assimp/matrix4x4.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -18,9 +19,14 @@ struct aiLight;
 struct aiNode;
 struct aiScene;
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 namespace KQ7 {
 
 class ALSceneLoader;
+struct ALTextureData;
 class SMaterial;
 class SNode;
 class SScene;
@@ -45,6 +51,26 @@ class ALScene {
   // Breadth-first over the node tree: each node that becomes an object takes its children.
   bool loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                  std::vector<SNode*>& nodes);
+
+  // Writes the scene document and the mesh files into the output tree; false when a file could not
+  // be written (the others are written all the same).
+  bool convert(const std::filesystem::path& outputDirectory);
+  // Breadth-first over the node tree, each exported node's element under its parent's.
+  void convertNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
+                    const std::filesystem::path& outputDirectory, tinyxml2::XMLElement* nodes);
+  // The material script of every Assimp material, written once; the names appended to `names`.
+  void convertMaterials(const std::filesystem::path& outputDirectory, std::vector<bool> vertexColours,
+                        std::vector<std::string>& names);
+  // Copies or writes a record's image into the output tree's "textures" folder once per source, a
+  // taken name made free with "_1", "_2"...; the record then names the copy (empty when none).
+  void exportTexture(ALTextureData& texture, const std::filesystem::path& outputDirectory);
+  // How the material script names an exported texture: relative to the first partition's root
+  // when the file lies below it, else "textures/" and its name, relative to the output folder.
+  static std::string scriptTexturePath(const std::string& exported);
+  static std::string scriptTexturePath(const std::string& exported, const std::string& partitionRoot);
+  // Logs a file that could not be written; the conversion then answers false.
+  void reportWriteFailure(const std::string& path, const std::string& reason);
+  unsigned int getFlags() const;
 
   // Per Assimp material, whether a mesh with vertex colours uses it.
   std::vector<bool> vertexColourMarks() const;
@@ -89,6 +115,9 @@ class ALScene {
   std::set<std::string> mBoneNames;
   SNode* mParentNode = nullptr;
   std::unordered_map<std::string, std::string> mTextureRefs;
+  bool mWriteFailed = false;
+  std::map<std::string, std::string> mExportedTextures;
+  std::set<std::string> mTextureFileNames;
 };
 
 }  // namespace KQ7

@@ -147,18 +147,44 @@ void ALSceneLoader::createDirectory(const std::filesystem::path& directory) {
   const std::filesystem::file_status status = std::filesystem::status(directory);
   if (status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::none)
     std::filesystem::create_directories(directory);
-  for (const char* folder : {"textures", "meshes", "materials"}) std::filesystem::create_directory(directory / folder);
+  // A folder already there, or something else of that name, is left as it is: the writers report
+  // what they cannot write into it.
+  for (const char* folder : {"textures", "meshes", "materials"}) {
+    std::error_code error;
+    if (!std::filesystem::exists(directory / folder, error)) std::filesystem::create_directory(directory / folder);
+  }
 }
 
-bool ALSceneLoader::convertFile(std::filesystem::path outputDirectory, const std::string&) {
+bool ALSceneLoader::isSafeSceneName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+bool ALSceneLoader::isConfinedDirectory(const std::filesystem::path& directory) {
+  for (const std::filesystem::path& component : directory)
+    if (component == "..") return false;
+  return true;
+}
+
+bool ALSceneLoader::convertFile(std::filesystem::path outputDirectory, const std::string& sceneName) {
+  if (!isSafeSceneName(sceneName) || !isConfinedDirectory(outputDirectory)) {
+    ALLog::failure("ALSceneLoader::convertFile : bad output name %s\n", (outputDirectory / sceneName).string().c_str());
+    return false;
+  }
+  bool written = false;
   try {
-    if (!readFile()) return false;
+    const aiScene* scene = readFile();
+    if (!scene) return false;
     createDirectory(outputDirectory);
-    return true;
+    mImportedScene = ALScene(this, mTargetScene, mResourceGroup, scene, nullptr, sceneName, false);
+    written = mImportedScene.convert(outputDirectory);
   } catch (const std::exception& error) {
     ALLog::failure("ALSceneLoader::convertFile : %s : %s\n", mFilePath.c_str(), error.what());
   }
-  return false;
+  ALStringCleaner::resetUID();
+  return written;
 }
 
 }  // namespace KQ7

@@ -38,8 +38,9 @@ class ALSceneLoader {
   // `nodes` in creation order. No exception leaves it: after one, true when some node was made.
   bool loadFile(const std::string& sceneName, SNode* parent, std::vector<SNode*>& nodes,
                 std::vector<SMaterial*>& materials);
-  // Reads the model and prepares the output tree; false, with nothing written, for a model that
-  // cannot be read.
+  // Writes the model as a scene document named `sceneName` with its meshes into the output tree;
+  // false, with nothing written, for a bad name or a model that cannot be read, and false when a
+  // file could not be written.
   bool convertFile(std::filesystem::path outputDirectory, const std::string& sceneName);
   std::filesystem::path getFilePath() const { return mFilePath; }
   unsigned int getFlags() const { return mFlags; }
@@ -52,6 +53,10 @@ class ALSceneLoader {
   void createDirectory(const std::filesystem::path& directory);
   // The model read raw, checked, then post-processed; null (and logged) when any of it fails.
   const aiScene* readFile();
+  // A scene name that names one file in the output directory.
+  static bool isSafeSceneName(const std::string& name);
+  // An output directory without a ".." component.
+  static bool isConfinedDirectory(const std::filesystem::path& directory);
   // Whether the model file's extension is ".ply" in any letter case.
   bool isPly() const;
   // The file name handed to Assimp: the bytes as given, or their UTF-8 form when only that exists.

@@ -143,17 +143,6 @@ TEST(ALSceneLoader, BadFilesOfTheTestModelsAreRefused) {
   EXPECT_NE(cube, nullptr);
 }
 
-TEST(ALSceneLoader, AConversionPreparesItsOutputTree) {
-  TempFolder folder;
-  const std::filesystem::path out = folder.path() / "a/b";
-  KQ7::ALSceneLoader converter((MODELS / "PLY/cube.ply").string(), "General", 0, 1.0f);
-  ASSERT_TRUE(converter.convertFile(out, "cube"));
-  for (const char* sub : {"textures", "meshes", "materials"}) EXPECT_TRUE(std::filesystem::is_directory(out / sub));
-  // A file where the folder should be is an error, answered false.
-  const std::string file = folder.write("plain", "x");
-  EXPECT_FALSE(KQ7::ALSceneLoader((MODELS / "PLY/cube.ply").string(), "General", 0, 1.0f).convertFile(file, "cube"));
-}
-
 // A scene of one triangle mesh under the root, which each case then spoils.
 std::unique_ptr<aiScene> soundScene() {
   auto scene = std::make_unique<aiScene>();

@@ -58,6 +58,13 @@ std::string ALStringCleaner::getUID() { return std::to_string(uids++); }
 
 std::string ALStringCleaner::curentUID() { return std::to_string(uids); }
 
+std::string ALStringCleaner::safeFileName(const std::string& name) {
+  bool single = !name.empty() && name != "." && name != "..";
+  for (char c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) single = false;
+  return single ? name : "unnamed" + getUID();
+}
+
 int ALStringCleaner::getFirstID() { return uids++; }
 
 std::string ALStringCleaner::to_utf8(const std::string& latin1) {

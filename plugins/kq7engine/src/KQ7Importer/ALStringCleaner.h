@@ -25,6 +25,9 @@ class ALStringCleaner {
   // The counter's value, then the counter advanced.
   static int getFirstID();
   static void resetUID() { uids = 0; }
+  // A name that stays one file in the folder it is written to: a name that is empty, "." or "..",
+  // or that holds a path separator or a control byte, becomes "unnamed" and the next identifier.
+  static std::string safeFileName(const std::string& name);
 
   // Latin-1 text as UTF-8: every byte from 0x80 up becomes two bytes, whatever the text held.
   static std::string to_utf8(const std::string& latin1);
