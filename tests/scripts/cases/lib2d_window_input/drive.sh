@@ -7,7 +7,9 @@ xdotool windowfocus --sync "$id"
 xdotool key a
 wait_line "keyup 30"
 xdotool key F1 Return
-xdotool type 'é€'
+# Characters the keyboard lacks are typed on a key xdotool maps for them and takes back after the
+# delay: a loaded window that reads the event later than that finds no character on the key.
+xdotool type --delay 300 'é€'
 xdotool mousemove --window "$id" 10 20 click 1
 wait_line "unclick 10 20 1"
 xdotool mousemove --window "$id" 30 40 click 3
