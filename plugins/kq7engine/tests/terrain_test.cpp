@@ -5,11 +5,13 @@
 #include <OgreTerrain.h>
 #include <OgreTerrainLayerBlendMap.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -317,7 +319,12 @@ TEST_F(TerrainTest, ALitTerrainDrawsItsGrassAndRockLayers) {
     };
     EXPECT_GT(brightness(22), brightness(-22) + 30) << brightness(22) << " " << brightness(-22);
     sun->SetDirection(Ogre::Vector3(0.5f, -1, -0.3f), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
-    for (int i = 0; i < 2; i++) root().Update();
+    // The terrain's light map is made again on OGRE's work queue and reaches the frames a few frames
+    // later, more of them in a slow (sanitized) build.
+    for (int i = 0; i < 200 && brightness(-22) <= brightness(22) + 30; i++) {
+      root().Update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_GT(brightness(-22), brightness(22) + 30) << brightness(-22) << " " << brightness(22);
 
     view->GetOgreRenderWindowPointer()->removeAllViewports();
