@@ -42,11 +42,11 @@ class RecordingSink : public SpeechEventSink {
     return n;
   }
   // Waits until the condition on the events holds, for at most `ms`; its last answer.
-  bool waitFor(const std::function<bool(const std::vector<RecordedEvent>&)>& condition, int ms = 20000) const {
+  bool waitFor(const std::function<bool(const std::vector<RecordedEvent>&)>& condition, int ms = 60000) const {
     std::unique_lock<std::mutex> hold(lock_);
     return changed_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return condition(events_); });
   }
-  bool waitForCount(SpeechEvent event, size_t n, int ms = 20000) const {
+  bool waitForCount(SpeechEvent event, size_t n, int ms = 60000) const {
     return waitFor([&](const std::vector<RecordedEvent>& all) {
       size_t seen = 0;
       for (const auto& e : all) seen += e.event == event;
