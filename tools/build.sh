@@ -125,7 +125,7 @@ run_tests() {
   build_times build-fuzz
 
   stage "fuzz build and runs" "zelmvm32: the i386 build and its tests, in the i386 root"
-  bash tools/i386.sh test || failed_step "i386 build and tests" build32/root/build
+  bash tools/i386.sh test || failed_step "i386 build and tests" "$(bash tools/i386.sh root)/build"
   stage "i386 root, build and tests"
   print_stage_times
   print_failures

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The i386 deliverable, zelmvm32: the same source tree built and tested in an i386 Debian 12 root
 # (Debian cannot install the i386 development packages of every library beside the amd64 ones).
-# The root is made once, under build32/root, from this machine's own apt sources, and reused; the
-# sources are copied into it for each build, and build32/zelmvm32 is the program built there.
-# Usage: i386.sh build | test | run
+# The root is made once from this machine's own apt sources and kept outside the checkout, in
+# ZELM_I386_ROOT (by default under ~/.cache), so that every clone reuses it and its compiler cache;
+# the sources are copied into it for each build, and build32/zelmvm32 is the program built there.
+# Usage: i386.sh build | test | run | root (where the root is)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-root="$top/build32/root"
+root="${ZELM_I386_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zelm/i386-root}"
 jobs="$(nproc)"
 # The suites that run in the root: the machine's, the plugins' and the script cases. The display,
 # rendering and stress suites stay with the x86-64 build: the root has no X server.
@@ -44,6 +45,7 @@ leave_root() {
 trap leave_root EXIT
 
 make_root() {
+  mkdir -p "$top/build32"
   if [ ! -f "$root/.zelm-root" ]; then
     command -v debootstrap >/dev/null || { apt-get update -qq && apt-get install -y -qq debootstrap >/dev/null; }
     rm -rf "$root"
@@ -99,8 +101,9 @@ case "${1:-}" in
     build
     in_root "/build/tree/zelmvm"
     ;;
+  root) echo "$root" ;;
   *)
-    echo "usage: $0 build|test|run" >&2
+    echo "usage: $0 build|test|run|root" >&2
     exit 2
     ;;
 esac
