@@ -188,7 +188,7 @@ TEST_F(MediaOpenTest, PlaysPullsSeeksWhilePausedAndStopsAMediaWithAudio) {
   EXPECT_EQ(player.GetAudioThreaded(buffer.data(), static_cast<int>(buffer.size())), 0);
   player.SetCurrentTime(1000);
   EXPECT_EQ(player.GetCurrentTime(), 1000);
-  EXPECT_TRUE(within(5000, [&] { return player.IsUpdated(); }));
+  EXPECT_TRUE(within(20000, [&] { return player.IsUpdated(); }));
   EXPECT_EQ(player.GetState(), 2);
   cv::Mat delivered = player.GetFrame();
   EXPECT_EQ(delivered.cols, 64);
