@@ -161,7 +161,20 @@ void pngRow(const uint8_t* in, int channels, uint32_t y, DecodedImage& out) {
   }
 }
 
+// True when every chunk fits in the bytes: libpng allocates what a chunk declares before reading it.
+bool pngChunksWithinBytes(const uint8_t* bytes, size_t size) {
+  FILE* file = fmemopen(const_cast<uint8_t*>(bytes), size, "rb");
+  if (!file) return false;
+  const bool fits = zelm::pngChunksWithinFile(file);
+  fclose(file);
+  return fits;
+}
+
 bool decodePng(PngReading& r, DecodedImage& out) {
+  if (!pngChunksWithinBytes(r.bytes, r.size)) {
+    *r.reason = "the PNG file declares a chunk beyond its end";
+    return false;
+  }
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, pngFailed, pngWarning);
   if (r.png) r.info = png_create_info_struct(r.png);
   if (!r.png || !r.info) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -306,10 +307,16 @@ TEST_F(PdfTest, ImageFilesThatDoNotDecodeAreRefusedWithALine) {
       {"huge.png", "an image of 100000 x 100000 pixels passes imagemaxpixels (67108864)"},
       {"declares_18000.jpg", "an image of 18000 x 18000 pixels passes imagemaxpixels (67108864)"},
       {"scans_3000.jpg", "a progressive JPEG of more than 1000 scans"},
+      {"chunk_beyond.png", "the PNG file declares a chunk beyond its end"},
   };
   std::istringstream broken(shellOutput("cd '" + dir + "' && ls broken_*.png"));
-  for (std::string name; std::getline(broken, name);) refused.push_back({name, "the PNG file does not decode: "});
-  EXPECT_EQ(refused.size(), 5u + 21u);
+  // A file cut inside a chunk declares more than it holds, which is found before libpng reads it.
+  const std::set<std::string> cutInsideAChunk = {"broken_cut_header.png", "broken_cut_data.png"};
+  for (std::string name; std::getline(broken, name);) {
+    refused.push_back({name, cutInsideAChunk.count(name) ? "the PNG file declares a chunk beyond its end"
+                                                         : "the PNG file does not decode: "});
+  }
+  EXPECT_EQ(refused.size(), 6u + 21u);
   for (const auto& c : refused) {
     freshLog();
     EXPECT_EQ(value("_AddPdfPageImage doc page _TESTread \"" + path(c.first) + "\" nil nil nil"), -1000) << c.first;

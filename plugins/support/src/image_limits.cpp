@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace zelm {
@@ -28,6 +29,23 @@ int64_t imageMaxPixels() {
   if (!ww) return DEFAULT_MAX_PIXELS;
   static const auto ask = reinterpret_cast<int64_t (*)()>(ww->SCgetExtra("imageMaxPixels"));
   return ask ? ask() : DEFAULT_MAX_PIXELS;
+}
+
+bool pngChunksWithinFile(FILE* file) {
+  constexpr off_t LARGEST_CHUNK = 0x7FFFFFFF;
+  if (fseeko(file, 0, SEEK_END) != 0) return false;
+  const off_t size = ftello(file);
+  bool fits = size >= 0;
+  // Past the signature, each chunk: length, type, data, check.
+  for (off_t at = 8; fits && at + 8 <= size;) {
+    unsigned char header[8];
+    if (fseeko(file, at, SEEK_SET) != 0 || fread(header, 1, 8, file) != 8) break;
+    const off_t length = off_t(header[0]) << 24 | off_t(header[1]) << 16 | off_t(header[2]) << 8 | off_t(header[3]);
+    fits = length <= LARGEST_CHUNK && at + 12 + length <= size;
+    if (memcmp(header + 4, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  return fseeko(file, 0, SEEK_SET) == 0 && fits;
 }
 
 void logRefusal(const char* native, const char* reason) { ww->MMechostr(2, "%s : refused, %s\n", native, reason); }

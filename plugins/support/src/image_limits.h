@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "plugin_kernel.h"
 
@@ -24,6 +25,11 @@ bool imageSizeAllowed(const char* native, int64_t width, int64_t height);
 // True when the heap can give a string of `bytes` bytes now (it may collect, as an allocation
 // would); false with the line, and the machine is not marked out of memory.
 bool heapCanHoldString(Mmachine* m, const char* native, int64_t bytes);
+// False when a chunk of the PNG file declares a length that runs past the file's end. libpng
+// allocates a chunk's declared length before it reads the chunk, so a few bytes declaring a text
+// chunk of nearly 2 GiB would take that much memory; the file bounds every chunk. The file is left
+// at its start.
+bool pngChunksWithinFile(FILE* file);
 // The line of a refused file or stream: "<native> : refused, <reason>\n" at level 2.
 void logRefusal(const char* native, const char* reason);
 

@@ -73,6 +73,9 @@ broken = {
 for name, data in broken.items():
     write("broken_%s.png" % name, data)
 write("huge.png", png(ihdr(width=100000, height=100000), zlib.compress(rows(4, 1, 3))))
+# A text chunk declaring 771,751,973 bytes, of which the file holds a few.
+write("chunk_beyond.png", SIGNATURE + chunk(b"IHDR", ihdr()) + struct.pack(">I", 771751973) + b"tEXtdate\0" +
+      b"2026" + chunk(b"IEND", b""))
 write("palette_ok.png", png(ihdr(colour=3), zlib.compress(rows(4, 4, 1)), palette))
 
 # --- BMP and TGA ---------------------------------------------------------------------------------

@@ -93,6 +93,7 @@ TEST_F(HostileFilesTest, BmpAndTgaFilesDeclaringMoreThanTheyHoldAreRefused) {
       {_LDtga, "_LDtga", "huge_runs.tga", "an image of 65535 x 65535 pixels"},
       {_LDtga, "_LDtga", "cut_runs.tga", "the TGA file declares more pixels than its runs can hold"},
       {_LDalphaBitmap, "_LDalphaBitmap", "huge.png", "an image of 100000 x 100000 pixels"},
+      {_LDalphaBitmap, "_LDalphaBitmap", "chunk_beyond.png", "declares a chunk beyond its end"},
       {_LDjpeg, "_LDjpeg", "declares_18000.jpg", TOO_MANY_PIXELS},
       {_LDjpeg, "_LDjpeg", "scans_3000.jpg", "a progressive JPEG of more than 1000 scans"},
   };

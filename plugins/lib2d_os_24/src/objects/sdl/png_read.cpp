@@ -158,6 +158,10 @@ int loadPng(Mmachine* m, FILE* file, PngReading& s) {
   constexpr int ARITY = 2;  // channel, file
   png_uint_32 width = 0, height = 0;
   uint8_t red = 0, green = 0, blue = 0;
+  if (!zelm::pngChunksWithinFile(file)) {
+    zelm::logRefusal("_LDalphaBitmap", "the PNG file declares a chunk beyond its end");
+    return answer(m, ARITY, NIL);
+  }
   if (readpng_init(s, file, &width, &height) != 0 || readpng_get_bgcolor(s, &red, &green, &blue) == 2) {
     return answer(m, ARITY, NIL);
   }
