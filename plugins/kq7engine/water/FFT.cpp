@@ -8,6 +8,7 @@
 
 #include "CfgFileManager.h"
 #include "HydraxLog.h"
+#include "NormalMapShaders.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -50,7 +51,8 @@ FFT::FFT() : FFT(Options()) {}
 
 FFT::FFT(const Options& options)
     : Noise("FFT", true), mResolution(_getWorkingResolution(options.Resolution)), mMaximalValue(2.0f),
-      mTime(10.0f), mGPUNormalMapManager(nullptr), mOptions(options), mRandom(1) {}
+      mTime(10.0f), mGPUNormalMapManager(nullptr), mOptions(options), mRandom(1),
+      mNormalMapResources("FFT") {}
 
 FFT::~FFT() {
   FFT::remove();
@@ -88,10 +90,40 @@ void FFT::remove() {
 bool FFT::createGPUNormalMapResources(GPUNormalMapManager* manager) {
   if (!Noise::createGPUNormalMapResources(manager)) return false;
   mGPUNormalMapManager = manager;
+  // The texture tiles as the grid does: one texel per grid cell, whatever the resolution.
+  const float texelFactor = 1.0f / static_cast<float>(mResolution);
+  NormalMapResources::Layout layout{{"_Hydrax_FFT_Noise"},
+                                    {"uFFT"},
+                                    mResolution,
+                                    Ogre::TextureUnitState::TAM_WRAP,
+                                    Shaders::normalMapVertexProgram(texelFactor),
+                                    Shaders::fftNormalMapFragmentProgram(texelFactor)};
+  if (!mNormalMapResources.create(manager, layout, _normalMapConstants())) {
+    Noise::removeGPUNormalMapResources(manager);
+    return false;
+  }
   return true;
 }
 
-void FFT::update(const float& timeSinceLastFrame) { _calculeNoise(timeSinceLastFrame); }
+void FFT::update(const float& timeSinceLastFrame) {
+  _calculeNoise(timeSinceLastFrame);
+  if (mGPUNormalMapResourcesCreated) _updateGPUNormalMapResources();
+}
+
+void FFT::_updateGPUNormalMapResources() {
+  if (mHeights.size() != static_cast<size_t>(mResolution) * mResolution) return;
+  mTexels.resize(mHeights.size());
+  for (size_t k = 0; k < mHeights.size(); k++) {
+    // The heights lie in [0, 1]; anything else (not a number) is held to the range.
+    const float h = mHeights[k] >= 0.0f ? (mHeights[k] <= 1.0f ? mHeights[k] : 1.0f) : 0.0f;
+    mTexels[k] = static_cast<uint16_t>(static_cast<int>(h * 65535));
+  }
+  mNormalMapResources.upload(mGPUNormalMapManager, 0, mTexels, mResolution);
+}
+
+NormalMapResources::Constants FFT::_normalMapConstants() const {
+  return NormalMapResources::Constants{mOptions.Scale, mOptions.GPU_Strength, mOptions.GPU_LODParameters};
+}
 
 float FFT::getValue(const float& x, const float& y) {
   const int n = mResolution;
@@ -124,6 +156,7 @@ void FFT::setOptions(const Options& options) {
   }
   mOptions = options;
   mResolution = _getWorkingResolution(options.Resolution);
+  if (mGPUNormalMapResourcesCreated) mNormalMapResources.setConstants(mGPUNormalMapManager, _normalMapConstants());
 }
 
 void FFT::saveCfg(std::string& data) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Noise.h"
+#include "NormalMapResources.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -88,10 +89,13 @@ class FFT : public Noise {
   void _calculeNoise(const float& delta);
   void _executeInverseFFT();
   void _normalizeFFTData(const float& scale);
+  // Copies the normalised heights into the height texture, as 16-bit values.
+  void _updateGPUNormalMapResources();
 
  private:
   // One line of N values transformed in place (bit reversal, then the butterflies).
   void _transformLine(float* x, float* y) const;
+  NormalMapResources::Constants _normalMapConstants() const;
 
   int mResolution;
   std::vector<float> mHeights;
@@ -107,6 +111,8 @@ class FFT : public Noise {
   mutable std::minstd_rand mRandom;
   // Blocks of columns gathered into rows for the column pass.
   std::vector<float> mScratch;
+  NormalMapResources mNormalMapResources;
+  std::vector<uint16_t> mTexels;
 };
 
 }  // namespace Noise

@@ -9,6 +9,7 @@
 
 #include "CfgFileManager.h"
 #include "HydraxLog.h"
+#include "NormalMapShaders.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -45,7 +46,8 @@ Perlin::Perlin() : Perlin(Options()) {}
 
 Perlin::Perlin(const Options& options)
     : Noise("Perlin", true), mFrameNoise(), mOctaveNoise(), mPackedNoise(), mMagnitude(0), mTime(0),
-      mOptions(_clamped(options)), mGPUNormalMapManager(nullptr), mRandom(1) {
+      mOptions(_clamped(options)), mGPUNormalMapManager(nullptr), mRandom(1),
+      mNormalMapResources("Perlin") {
   mMagnitude = 4096.0f * mOptions.Scale;
 }
 
@@ -70,6 +72,18 @@ void Perlin::remove() {
 bool Perlin::createGPUNormalMapResources(GPUNormalMapManager* manager) {
   if (!Noise::createGPUNormalMapResources(manager)) return false;
   mGPUNormalMapManager = manager;
+  // Coordinates per pack tile; the mirrored tiles join without a seam.
+  const float texelFactor = 1.0f / kPackSide;
+  NormalMapResources::Layout layout{{"_Hydrax_Perlin_Noise0", "_Hydrax_Perlin_Noise1"},
+                                    {"uNoise0", "uNoise1"},
+                                    kPackSide,
+                                    Ogre::TextureUnitState::TAM_MIRROR,
+                                    Shaders::normalMapVertexProgram(texelFactor),
+                                    Shaders::perlinNormalMapFragmentProgram(texelFactor)};
+  if (!mNormalMapResources.create(manager, layout, _normalMapConstants())) {
+    Noise::removeGPUNormalMapResources(manager);
+    return false;
+  }
   return true;
 }
 
@@ -77,6 +91,23 @@ void Perlin::update(const float& timeSinceLastFrame) {
   const float step = timeSinceLastFrame * mOptions.Animspeed;
   mTime += step;
   _calculeNoise();
+  if (mGPUNormalMapResourcesCreated) _updateGPUNormalMapResources();
+}
+
+void Perlin::_updateGPUNormalMapResources() {
+  mTexels.resize(kPackSamples);
+  for (int pack = 0; pack < 2; pack++) {
+    const int32_t* values = _getPackedNoise(pack);
+    for (int k = 0; k < kPackSamples; k++) {
+      const int64_t texel = static_cast<int64_t>(values[k]) + 32768;
+      mTexels[k] = static_cast<uint16_t>(texel < 0 ? 0 : texel > 65535 ? 65535 : texel);
+    }
+    mNormalMapResources.upload(mGPUNormalMapManager, pack, mTexels, kPackSide);
+  }
+}
+
+NormalMapResources::Constants Perlin::_normalMapConstants() const {
+  return NormalMapResources::Constants{mOptions.Scale, mOptions.GPU_Strength, mOptions.GPU_LODParameters};
 }
 
 float Perlin::getValue(const float& x, const float& y) { return _getHeigthDual(x, y); }
@@ -84,6 +115,9 @@ float Perlin::getValue(const float& x, const float& y) { return _getHeigthDual(x
 void Perlin::setOptions(const Options& options) {
   mOptions = _clamped(options);
   mMagnitude = 4096.0f * mOptions.Scale;
+  if (mCreated && mGPUNormalMapResourcesCreated) {
+    mNormalMapResources.setConstants(mGPUNormalMapManager, _normalMapConstants());
+  }
 }
 
 Perlin::Options Perlin::_clamped(const Options& options) {
