@@ -10,9 +10,10 @@
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,9 @@ class WaterGpuNormalMapTest : public WaterTest {
   void withWater(Hydrax::Noise::Noise* noise, const std::function<void(Hydrax::Hydrax&, SimpleGrid&)>& body) {
     KQ7::SScene* scene = root().CreateScene("gpu");
     View view = makeView(scene, "eye", 60, kWidth, kHeight);
+    // Pure blue behind the water, which never draws it.
+    view.viewport->SetBackgroundColour((0xFF << 7) | 0x7E);
+    shown = &view;
     view.camera->SetPosition(Ogre::Vector3(80, 60, 100));
     view.camera->SetFOVy(Ogre::Degree(45).valueRadians());
     view.camera->Pitch(Ogre::Degree(-60).valueRadians(), KQ7::SNode::LOCAL_TS);
@@ -141,9 +145,24 @@ class WaterGpuNormalMapTest : public WaterTest {
       water.create();
       body(water, *grid);
     }
+    shown = nullptr;
     root().DeleteScene(scene);
     root().DeleteRenderWindow(view.window);
   }
+
+  // The share of the window's pixels that are not its blue background; the picture is kept.
+  double drawnShare(const std::string& picture) {
+    shown->window->WriteContentsToFile(::testing::TempDir() + picture + ".png");
+    Ogre::RenderWindow* w = shown->window->GetOgreRenderWindowPointer();
+    std::vector<unsigned char> read(static_cast<size_t>(w->getWidth()) * w->getHeight() * 4);
+    Ogre::PixelBox box(w->getWidth(), w->getHeight(), 1, Ogre::PF_BYTE_RGBA, read.data());
+    w->copyContentsToMemory(Ogre::Box(0, 0, w->getWidth(), w->getHeight()), box, Ogre::RenderTarget::FB_AUTO);
+    size_t drawn = 0;
+    for (size_t k = 0; k < read.size(); k += 4) drawn += !(read[k] < 3 && read[k + 1] < 3 && read[k + 2] > 252);
+    return static_cast<double>(drawn) / (read.size() / 4);
+  }
+
+  View* shown = nullptr;
 
   // One frame of `seconds` water time; the map's clear colour is black, so that water pixels
   // stand apart from the rest.
@@ -168,7 +187,9 @@ class WaterGpuNormalMapTest : public WaterTest {
     for (size_t k = 0; k < static_cast<size_t>(w) * h; k++) {
       const Colour c{read[3 * k], read[3 * k + 1], read[3 * k + 2]};
       if (c.r + c.g + c.b > 0.01f) pixels.push_back(c);
-      for (int i = 0; i < 3; i++) rgba[4 * k + i] = static_cast<unsigned char>(std::lround(std::min(1.0f, std::max(0.0f, read[3 * k + i])) * 255));
+      for (int i = 0; i < 3; i++) {
+        rgba[4 * k + i] = static_cast<unsigned char>(std::lround(std::min(1.0f, std::max(0.0f, read[3 * k + i])) * 255));
+      }
       rgba[4 * k + 3] = 255;
     }
     OgreBridge::SaveImage(::testing::TempDir() + picture + ".png", rgba.data(), static_cast<int>(w),
@@ -442,6 +463,7 @@ TEST_F(WaterGpuNormalMapTest, ProgramsThatDoNotCompileLeaveNothingAndTheWaterSti
         frame(water, 0.25f);
         frame(water, 0.25f);
         EXPECT_TRUE(water.isCreated());
+        EXPECT_GT(drawnShare(std::string("gpu_normal_broken_") + kind.label), 0.9);
       });
       Hydrax::Noise::NormalMapResources::_setFragmentSuffix("");
     }
@@ -458,6 +480,7 @@ TEST_F(WaterGpuNormalMapTest, ARealNoiseSaysItHasNoNormalMapInBothForms) {
       EXPECT_TRUE(log.has("Real doesn't support GPU Normal map generation"));
       EXPECT_FALSE(water.getGPUNormalMapManager()->isCreated());
       frame(water, 0.25f);
+      EXPECT_GT(drawnShare("gpu_normal_real"), 0.9);
     });
   });
 }

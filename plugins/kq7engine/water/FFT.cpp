@@ -111,14 +111,18 @@ void FFT::update(const float& timeSinceLastFrame) {
 }
 
 void FFT::_updateGPUNormalMapResources() {
-  if (mHeights.size() != static_cast<size_t>(mResolution) * mResolution) return;
-  mTexels.resize(mHeights.size());
-  for (size_t k = 0; k < mHeights.size(); k++) {
-    // The heights lie in [0, 1]; anything else (not a number) is held to the range.
-    const float h = mHeights[k] >= 0.0f ? (mHeights[k] <= 1.0f ? mHeights[k] : 1.0f) : 0.0f;
-    mTexels[k] = static_cast<uint16_t>(static_cast<int>(h * 65535));
-  }
-  mNormalMapResources.upload(mGPUNormalMapManager, 0, mTexels, mResolution);
+  const int n = mResolution;
+  if (mHeights.size() != static_cast<size_t>(n) * n) return;
+  mNormalMapResources.upload(mGPUNormalMapManager, 0, n, [this, n](int row, uint16_t* texels) {
+    const float* heights = &mHeights[static_cast<size_t>(row) * n];
+    for (int c = 0; c < n; c++) {
+      // The heights lie in [0, 1]; anything else is held to the range (not a number reads as 0).
+      // Written as selections of values, which compile to the processor's min and max.
+      float h = heights[c] > 0.0f ? heights[c] : 0.0f;
+      h = h < 1.0f ? h : 1.0f;
+      texels[c] = static_cast<uint16_t>(static_cast<int>(h * 65535));
+    }
+  });
 }
 
 NormalMapResources::Constants FFT::_normalMapConstants() const {

@@ -1,6 +1,7 @@
 // The ocean-spectrum height noise: a random initial spectrum shaped by the Phillips spectrum of a
 // wind, advanced in time by the deep-water dispersion and turned into a tiling height grid by a
-// two-dimensional inverse FFT. Made by the water component and the tests; sampled by a module.
+// two-dimensional inverse FFT, whose heights also feed the GPU normal map. Made by the water
+// component and the tests; sampled by a module.
 #pragma once
 
 #include <OgreConfigFile.h>
@@ -112,7 +113,6 @@ class FFT : public Noise {
   // Blocks of columns gathered into rows for the column pass.
   std::vector<float> mScratch;
   NormalMapResources mNormalMapResources;
-  std::vector<uint16_t> mTexels;
 };
 
 }  // namespace Noise

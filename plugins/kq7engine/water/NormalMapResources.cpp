@@ -8,6 +8,8 @@
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 
+#include <algorithm>
+
 #include "GPUNormalMapManager.h"
 #include "Hydrax.h"
 #include "HydraxLog.h"
@@ -42,14 +44,24 @@ Ogre::Pass* firstPass(const Ogre::MaterialPtr& material) {
   return technique->getNumPasses() ? technique->getPass(0) : nullptr;
 }
 
-// Locks the whole buffer with discard and writes the values through the locked box's pitch and
-// format.
-void write(const Ogre::TexturePtr& texture, const std::vector<uint16_t>& values, int side) {
+// Locks the whole buffer with discard and writes it row by row through the locked box's pitch: in
+// place when it holds 16-bit luminance, else through one row converted to the box's format.
+void write(const Ogre::TexturePtr& texture, int side, const NormalMapResources::RowWriter& writeRow) {
   Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer(0, 0);
-  const Ogre::PixelBox& locked = buffer->lock(Ogre::Box(0, 0, buffer->getWidth(), buffer->getHeight()),
-                                              Ogre::HardwareBuffer::HBL_DISCARD);
-  Ogre::PixelBox source(side, side, 1, Ogre::PF_L16, const_cast<uint16_t*>(values.data()));
-  Ogre::PixelUtil::bulkPixelConversion(source, locked);
+  const Ogre::PixelBox& locked = buffer->lock(Ogre::Box(0, 0, side, side), Ogre::HardwareBuffer::HBL_DISCARD);
+  const size_t rowBytes = locked.rowPitch * Ogre::PixelUtil::getNumElemBytes(locked.format);
+  uint8_t* first = static_cast<uint8_t*>(locked.getTopLeftFrontPixelPtr());
+  std::vector<uint16_t> converted;
+  for (int row = 0; row < side; row++) {
+    uint8_t* out = first + row * rowBytes;
+    if (locked.format == Ogre::PF_L16) {
+      writeRow(row, reinterpret_cast<uint16_t*>(out));
+      continue;
+    }
+    converted.resize(side);
+    writeRow(row, converted.data());
+    Ogre::PixelUtil::bulkPixelConversion(converted.data(), Ogre::PF_L16, out, locked.format, side);
+  }
   buffer->unlock();
 }
 
@@ -74,12 +86,12 @@ bool NormalMapResources::create(GPUNormalMapManager* manager, const Layout& layo
   }
   Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
   const Ogre::PixelFormat format = heightFormat();
-  const std::vector<uint16_t> flat(static_cast<size_t>(layout.Side) * layout.Side, kMiddle);
+  const RowWriter flat = [&layout](int, uint16_t* texels) { std::fill(texels, texels + layout.Side, kMiddle); };
   std::vector<Ogre::TexturePtr> made;
   for (const std::string& name : layout.Textures) {
     made.push_back(textures.createManual(name, kGroup, Ogre::TEX_TYPE_2D, layout.Side, layout.Side, 1, 0, format,
                                          Ogre::TU_DYNAMIC_WRITE_ONLY, nullptr, false, 0));
-    write(made.back(), flat, layout.Side);
+    write(made.back(), layout.Side, flat);
   }
 
   Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(kMaterialName, kGroup);
@@ -118,15 +130,14 @@ bool NormalMapResources::create(GPUNormalMapManager* manager, const Layout& layo
   return true;
 }
 
-void NormalMapResources::upload(GPUNormalMapManager* manager, size_t index, const std::vector<uint16_t>& values,
-                                int side) {
+void NormalMapResources::upload(GPUNormalMapManager* manager, size_t index, int side, const RowWriter& writeRow) {
   const Ogre::TexturePtr texture = manager ? manager->getTexture(static_cast<int>(index)) : Ogre::TexturePtr();
   if (!texture || texture->getWidth() != static_cast<uint32_t>(side) ||
       texture->getHeight() != static_cast<uint32_t>(side)) {
     _incomplete();
     return;
   }
-  write(texture, values, side);
+  write(texture, side, writeRow);
 }
 
 void NormalMapResources::setConstants(GPUNormalMapManager* manager, const Constants& constants) {

@@ -7,6 +7,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ class NormalMapResources {
   // When the programs cannot be made, everything made here is taken out of OGRE again, the line
   // is logged, the manager is left as it was and the answer is false.
   bool create(GPUNormalMapManager* manager, const Layout& layout, const Constants& constants);
-  // Writes side x side 16-bit values, row-major, into texture `index` of the manager.
-  void upload(GPUNormalMapManager* manager, size_t index, const std::vector<uint16_t>& values, int side);
+  // Writes one row of `side` 16-bit texels.
+  using RowWriter = std::function<void(int row, uint16_t* texels)>;
+  // Fills texture `index` of the manager, of side x side texels, row by row.
+  void upload(GPUNormalMapManager* manager, size_t index, int side, const RowWriter& writeRow);
   void setConstants(GPUNormalMapManager* manager, const Constants& constants);
 
   // Text appended to every fragment program made from now on: tests make the programs fail with it.

@@ -95,14 +95,16 @@ void Perlin::update(const float& timeSinceLastFrame) {
 }
 
 void Perlin::_updateGPUNormalMapResources() {
-  mTexels.resize(kPackSamples);
   for (int pack = 0; pack < 2; pack++) {
     const int32_t* values = _getPackedNoise(pack);
-    for (int k = 0; k < kPackSamples; k++) {
-      const int64_t texel = static_cast<int64_t>(values[k]) + 32768;
-      mTexels[k] = static_cast<uint16_t>(texel < 0 ? 0 : texel > 65535 ? 65535 : texel);
-    }
-    mNormalMapResources.upload(mGPUNormalMapManager, pack, mTexels, kPackSide);
+    mNormalMapResources.upload(mGPUNormalMapManager, pack, kPackSide, [values](int row, uint16_t* texels) {
+      const int32_t* packed = values + row * kPackSide;
+      for (int c = 0; c < kPackSide; c++) {
+        // Clamped before the offset, which then cannot overflow.
+        const int32_t v = packed[c] < -32768 ? -32768 : packed[c] > 32767 ? 32767 : packed[c];
+        texels[c] = static_cast<uint16_t>(v + 32768);
+      }
+    });
   }
 }
 

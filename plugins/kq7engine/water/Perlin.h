@@ -1,6 +1,6 @@
 // The fixed-point Perlin noise: 256 random 16 x 16 frames blended in time per octave, four octaves
-// packed into each 128 x 128 tile, and a lookup of one bilinear integer read per tile. Made by the
-// water component, the god rays and the Real noise.
+// packed into each 128 x 128 tile, and a lookup of one bilinear integer read per tile; packs 0 and 1
+// also feed the GPU normal map. Made by the water component, the god rays and the Real noise.
 #pragma once
 
 #include <OgreConfigFile.h>
@@ -100,7 +100,6 @@ class Perlin : public Noise {
   GPUNormalMapManager* mGPUNormalMapManager;
   std::minstd_rand mRandom;
   NormalMapResources mNormalMapResources;
-  std::vector<uint16_t> mTexels;
 };
 
 }  // namespace Noise
