@@ -45,6 +45,14 @@ void cellOf(const float& scaled, const int& n, int& cell, float& fraction) {
   }
 }
 
+// A height of [0, 1] as a 16-bit texel; anything else is held to the range (not a number reads
+// as 0).
+uint16_t texelOf(float height) {
+  float h = height > 0.0f ? height : 0.0f;
+  h = h < 1.0f ? h : 1.0f;
+  return static_cast<uint16_t>(static_cast<int>(h * 65535));
+}
+
 }  // namespace
 
 FFT::FFT() : FFT(Options()) {}
@@ -115,13 +123,7 @@ void FFT::_updateGPUNormalMapResources() {
   if (mHeights.size() != static_cast<size_t>(n) * n) return;
   mNormalMapResources.upload(mGPUNormalMapManager, 0, n, [this, n](int row, uint16_t* texels) {
     const float* heights = &mHeights[static_cast<size_t>(row) * n];
-    for (int c = 0; c < n; c++) {
-      // The heights lie in [0, 1]; anything else is held to the range (not a number reads as 0).
-      // Written as selections of values, which compile to the processor's min and max.
-      float h = heights[c] > 0.0f ? heights[c] : 0.0f;
-      h = h < 1.0f ? h : 1.0f;
-      texels[c] = static_cast<uint16_t>(static_cast<int>(h * 65535));
-    }
+    for (int c = 0; c < n; c++) texels[c] = texelOf(heights[c]);
   });
 }
 
