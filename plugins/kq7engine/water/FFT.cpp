@@ -8,6 +8,7 @@
 
 #include "CfgFileManager.h"
 #include "HydraxLog.h"
+#include "NormalMapShaders.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -44,13 +45,22 @@ void cellOf(const float& scaled, const int& n, int& cell, float& fraction) {
   }
 }
 
+// A height of [0, 1] as a 16-bit texel; anything else is held to the range (not a number reads
+// as 0).
+uint16_t texelOf(float height) {
+  float h = height > 0.0f ? height : 0.0f;
+  h = h < 1.0f ? h : 1.0f;
+  return static_cast<uint16_t>(static_cast<int>(h * 65535));
+}
+
 }  // namespace
 
 FFT::FFT() : FFT(Options()) {}
 
 FFT::FFT(const Options& options)
     : Noise("FFT", true), mResolution(_getWorkingResolution(options.Resolution)), mMaximalValue(2.0f),
-      mTime(10.0f), mGPUNormalMapManager(nullptr), mOptions(options), mRandom(1) {}
+      mTime(10.0f), mGPUNormalMapManager(nullptr), mOptions(options), mRandom(1),
+      mNormalMapResources("FFT") {}
 
 FFT::~FFT() {
   FFT::remove();
@@ -88,10 +98,38 @@ void FFT::remove() {
 bool FFT::createGPUNormalMapResources(GPUNormalMapManager* manager) {
   if (!Noise::createGPUNormalMapResources(manager)) return false;
   mGPUNormalMapManager = manager;
+  // The texture tiles as the grid does: one texel per grid cell, whatever the resolution.
+  const float texelFactor = 1.0f / static_cast<float>(mResolution);
+  NormalMapResources::Layout layout{{"_Hydrax_FFT_Noise"},
+                                    {"uFFT"},
+                                    mResolution,
+                                    Ogre::TextureUnitState::TAM_WRAP,
+                                    Shaders::normalMapVertexProgram(texelFactor),
+                                    Shaders::fftNormalMapFragmentProgram(texelFactor)};
+  if (!mNormalMapResources.create(manager, layout, _normalMapConstants())) {
+    Noise::removeGPUNormalMapResources(manager);
+    return false;
+  }
   return true;
 }
 
-void FFT::update(const float& timeSinceLastFrame) { _calculeNoise(timeSinceLastFrame); }
+void FFT::update(const float& timeSinceLastFrame) {
+  _calculeNoise(timeSinceLastFrame);
+  if (mGPUNormalMapResourcesCreated) _updateGPUNormalMapResources();
+}
+
+void FFT::_updateGPUNormalMapResources() {
+  const int n = mResolution;
+  if (mHeights.size() != static_cast<size_t>(n) * n) return;
+  mNormalMapResources.upload(mGPUNormalMapManager, 0, n, [this, n](int row, uint16_t* texels) {
+    const float* heights = &mHeights[static_cast<size_t>(row) * n];
+    for (int c = 0; c < n; c++) texels[c] = texelOf(heights[c]);
+  });
+}
+
+NormalMapResources::Constants FFT::_normalMapConstants() const {
+  return NormalMapResources::Constants{mOptions.Scale, mOptions.GPU_Strength, mOptions.GPU_LODParameters};
+}
 
 float FFT::getValue(const float& x, const float& y) {
   const int n = mResolution;
@@ -124,6 +162,7 @@ void FFT::setOptions(const Options& options) {
   }
   mOptions = options;
   mResolution = _getWorkingResolution(options.Resolution);
+  if (mGPUNormalMapResourcesCreated) mNormalMapResources.setConstants(mGPUNormalMapManager, _normalMapConstants());
 }
 
 void FFT::saveCfg(std::string& data) {

@@ -1,6 +1,7 @@
 // The ocean-spectrum height noise: a random initial spectrum shaped by the Phillips spectrum of a
 // wind, advanced in time by the deep-water dispersion and turned into a tiling height grid by a
-// two-dimensional inverse FFT. Made by the water component and the tests; sampled by a module.
+// two-dimensional inverse FFT, whose heights also feed the GPU normal map. Made by the water
+// component and the tests; sampled by a module.
 #pragma once
 
 #include <OgreConfigFile.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Noise.h"
+#include "NormalMapResources.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -88,10 +90,13 @@ class FFT : public Noise {
   void _calculeNoise(const float& delta);
   void _executeInverseFFT();
   void _normalizeFFTData(const float& scale);
+  // Copies the normalised heights into the height texture, as 16-bit values.
+  void _updateGPUNormalMapResources();
 
  private:
   // One line of N values transformed in place (bit reversal, then the butterflies).
   void _transformLine(float* x, float* y) const;
+  NormalMapResources::Constants _normalMapConstants() const;
 
   int mResolution;
   std::vector<float> mHeights;
@@ -107,6 +112,7 @@ class FFT : public Noise {
   mutable std::minstd_rand mRandom;
   // Blocks of columns gathered into rows for the column pass.
   std::vector<float> mScratch;
+  NormalMapResources mNormalMapResources;
 };
 
 }  // namespace Noise

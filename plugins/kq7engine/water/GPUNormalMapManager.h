@@ -16,10 +16,12 @@ class GPUNormalMapManager {
   explicit GPUNormalMapManager(Hydrax* hydrax);
   ~GPUNormalMapManager();
 
-  // Marks the manager created: a noise calls it as the last step of making its resources.
+  // Starts the normal-map render target and reloads the water materials so that they read it; a
+  // noise calls it as the last step of making its resources. A manager without a water object
+  // only keeps its list.
   void create();
-  // Removes every listed texture and the normal-map material with its programs from OGRE's
-  // managers; nothing when the manager is not created.
+  // Removes every listed texture, the render target and the normal-map material with its
+  // programs from OGRE's managers; nothing when the manager is not created.
   void remove();
 
   Hydrax* getHydrax() const { return mHydrax; }

@@ -193,6 +193,9 @@ void Hydrax::setComponents(const HydraxComponent& components) {
       mRttManager->initialize(RttManager::RTT_DEPTH_REFLECTION);
     }
   }
+  // The GPU normal map went with the render targets: the noise makes it again for the materials
+  // built next.
+  if (mModule->getNormalMode() != MaterialManager::NM_VERTEX) _updateGPUNormalMapResources(mModule, false);
   mMesh->setMaterialName("BaseWhiteNoLighting");
   mMaterialManager->createMaterials(mComponents, mModule->getNormalMode());
   const MaterialManager::MaterialType shown =

@@ -109,13 +109,22 @@ bool MaterialManager::createGpuProgram(const std::string& name, const GpuProgram
   program->setSource(source);
   if (language.targets) program->setParameter("target", type == GPUP_VERTEX ? "vs_3_0 vs_2_a" : "ps_3_0 ps_2_a");
   program->load();
+  // OGRE keeps a program that failed to compile, marked; a pass would draw nothing with it.
+  if (program->hasCompileError()) {
+    logMessage("Error in bool MaterialManager::createGpuProgram(): " + name + " does not compile.");
+    OgreBridge::RemoveGpuProgram(name);
+    return false;
+  }
   return true;
 }
 
 bool MaterialManager::fillGpuProgramsToPass(Ogre::Pass* pass, const std::string names[2],
                                             const std::string entryPoints[2], const std::string sources[2]) {
   if (!createGpuProgram(names[0], GPUP_VERTEX, entryPoints[0], sources[0])) return false;
-  if (!createGpuProgram(names[1], GPUP_FRAGMENT, entryPoints[1], sources[1])) return false;
+  if (!createGpuProgram(names[1], GPUP_FRAGMENT, entryPoints[1], sources[1])) {
+    OgreBridge::RemoveGpuProgram(names[0]);
+    return false;
+  }
   pass->setVertexProgram(names[0], true);
   pass->setFragmentProgram(names[1], true);
   return true;

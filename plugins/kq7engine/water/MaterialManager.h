@@ -52,6 +52,7 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   // Every program runs "main": the entry point is accepted and not applied.
   bool createGpuProgram(const std::string& name, const GpuProgram& type, const std::string& entryPoint,
                         const std::string& source);
+  // Both programs on the pass; false, with neither program left, when one does not compile.
   bool fillGpuProgramsToPass(Ogre::Pass* pass, const std::string names[2], const std::string entryPoints[2],
                              const std::string sources[2]);
   // Whether the two component sets share a component; an empty wanted set asks for an empty list.

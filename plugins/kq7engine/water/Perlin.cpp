@@ -9,6 +9,7 @@
 
 #include "CfgFileManager.h"
 #include "HydraxLog.h"
+#include "NormalMapShaders.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -45,7 +46,8 @@ Perlin::Perlin() : Perlin(Options()) {}
 
 Perlin::Perlin(const Options& options)
     : Noise("Perlin", true), mFrameNoise(), mOctaveNoise(), mPackedNoise(), mMagnitude(0), mTime(0),
-      mOptions(_clamped(options)), mGPUNormalMapManager(nullptr), mRandom(1) {
+      mOptions(_clamped(options)), mGPUNormalMapManager(nullptr), mRandom(1),
+      mNormalMapResources("Perlin") {
   mMagnitude = 4096.0f * mOptions.Scale;
 }
 
@@ -70,6 +72,18 @@ void Perlin::remove() {
 bool Perlin::createGPUNormalMapResources(GPUNormalMapManager* manager) {
   if (!Noise::createGPUNormalMapResources(manager)) return false;
   mGPUNormalMapManager = manager;
+  // Coordinates per pack tile; the mirrored tiles join without a seam.
+  const float texelFactor = 1.0f / kPackSide;
+  NormalMapResources::Layout layout{{"_Hydrax_Perlin_Noise0", "_Hydrax_Perlin_Noise1"},
+                                    {"uNoise0", "uNoise1"},
+                                    kPackSide,
+                                    Ogre::TextureUnitState::TAM_MIRROR,
+                                    Shaders::normalMapVertexProgram(texelFactor),
+                                    Shaders::perlinNormalMapFragmentProgram(texelFactor)};
+  if (!mNormalMapResources.create(manager, layout, _normalMapConstants())) {
+    Noise::removeGPUNormalMapResources(manager);
+    return false;
+  }
   return true;
 }
 
@@ -77,6 +91,25 @@ void Perlin::update(const float& timeSinceLastFrame) {
   const float step = timeSinceLastFrame * mOptions.Animspeed;
   mTime += step;
   _calculeNoise();
+  if (mGPUNormalMapResourcesCreated) _updateGPUNormalMapResources();
+}
+
+void Perlin::_updateGPUNormalMapResources() {
+  for (int pack = 0; pack < 2; pack++) {
+    const int32_t* values = _getPackedNoise(pack);
+    mNormalMapResources.upload(mGPUNormalMapManager, pack, kPackSide, [values](int row, uint16_t* texels) {
+      const int32_t* packed = values + row * kPackSide;
+      for (int c = 0; c < kPackSide; c++) {
+        // Clamped before the offset, which then cannot overflow.
+        const int32_t v = packed[c] < -32768 ? -32768 : packed[c] > 32767 ? 32767 : packed[c];
+        texels[c] = static_cast<uint16_t>(v + 32768);
+      }
+    });
+  }
+}
+
+NormalMapResources::Constants Perlin::_normalMapConstants() const {
+  return NormalMapResources::Constants{mOptions.Scale, mOptions.GPU_Strength, mOptions.GPU_LODParameters};
 }
 
 float Perlin::getValue(const float& x, const float& y) { return _getHeigthDual(x, y); }
@@ -84,6 +117,9 @@ float Perlin::getValue(const float& x, const float& y) { return _getHeigthDual(x
 void Perlin::setOptions(const Options& options) {
   mOptions = _clamped(options);
   mMagnitude = 4096.0f * mOptions.Scale;
+  if (mCreated && mGPUNormalMapResourcesCreated) {
+    mNormalMapResources.setConstants(mGPUNormalMapManager, _normalMapConstants());
+  }
 }
 
 Perlin::Options Perlin::_clamped(const Options& options) {

@@ -1,6 +1,6 @@
 // The fixed-point Perlin noise: 256 random 16 x 16 frames blended in time per octave, four octaves
-// packed into each 128 x 128 tile, and a lookup of one bilinear integer read per tile. Made by the
-// water component, the god rays and the Real noise.
+// packed into each 128 x 128 tile, and a lookup of one bilinear integer read per tile; packs 0 and 1
+// also feed the GPU normal map. Made by the water component, the god rays and the Real noise.
 #pragma once
 
 #include <OgreConfigFile.h>
@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Noise.h"
+#include "NormalMapResources.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -72,6 +74,8 @@ class Perlin : public Noise {
   const int32_t* _getFrameNoise() const { return mFrameNoise; }
   double _getTime() const { return mTime; }
   float _getMagnitude() const { return mMagnitude; }
+  // Pack `pack` of the octave packs: 128 x 128 fixed-point values, row-major.
+  const int32_t* _getPackedNoise(const int& pack) const { return &mPackedNoise[pack * kPackSamples]; }
 
  protected:
   void _initNoise();
@@ -79,10 +83,13 @@ class Perlin : public Noise {
   int _mapSample(const int& u, const int& v, const int& level, const int& octave);
   int _readTexelLinearDual(const int32_t* pack, const int& u, const int& v) const;
   float _getHeigthDual(float x, float y) const;
+  // Copies packs 0 and 1 into the two height textures, each value offset by half the 16-bit range.
+  void _updateGPUNormalMapResources();
 
  private:
   // The options' octave count within the tables, with a line when it had to change.
   static Options _clamped(const Options& options);
+  NormalMapResources::Constants _normalMapConstants() const;
 
   int32_t mFrameNoise[kFrames * kFrameSamples];
   int32_t mOctaveNoise[kMaxOctaves * kFrameSamples];
@@ -92,6 +99,7 @@ class Perlin : public Noise {
   Options mOptions;
   GPUNormalMapManager* mGPUNormalMapManager;
   std::minstd_rand mRandom;
+  NormalMapResources mNormalMapResources;
 };
 
 }  // namespace Noise
