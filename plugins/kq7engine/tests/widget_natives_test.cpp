@@ -2,6 +2,8 @@
 // "KQ7FLH.pkg" and "KQ7Wwidget.pkg", the widget events in their order with their slots, the key
 // table, and the widget events listener driven directly: each report reaches the script callback of
 // its slot later, with its arguments, and nothing of a widget destroyed in between.
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "KQ7VirtualPointerNatives.h"
 #include "KQ7VmObjects.h"
 #include "KQ7WidgetNatives.h"
+#include "pixel_regions.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -187,11 +190,18 @@ TEST(WidgetPackagesTest, TheFiveTablesTheEventsInTheirOrderAndTheKeyTable) {
 }
 
 KQ7::SWidget* shownWidget = nullptr;
+// Pixel memory handed out as an ObjBuff of 200 bytes, as a producer registers it.
+std::vector<uint8_t> pixels(200);
 
 int testWidget(Mmachine* m) { return ww->MMpush(m, KQ7::objectValueOf(m, KQ7::KQ7WIDGET, shownWidget)); }
 
+int testBuffer(Mmachine* m) {
+  return zelm::pushObjBuff(m, pixels.data(), zelm::registerPixelRegion(pixels.data(), pixels.size()));
+}
+
 const NativeDefinition testRows[] = {
     {"_testWidget", 0, "fun [] KQ7_WIDGET", NATIVE_FUNCTION(testWidget)},
+    {"_testBuffer", 0, "fun [] ObjBuff", NATIVE_FUNCTION(testBuffer)},
 };
 
 // An overlay bitmap widget "w" of the widget scene bound to `w` on an unplugged channel, its
@@ -202,7 +212,7 @@ class WidgetEventsTest : public WidgetTest {
     WidgetTest::SetUp();
     onVm([&] {
       stage();
-      ASSERT_EQ(ww->PKhardpak2(m, "testwidgets.pkg", 1, testRows), 0);
+      ASSERT_EQ(ww->PKhardpak2(m, "testwidgets.pkg", 2, testRows), 0);
       ASSERT_EQ(compile("typeof chn = Chn;;\n"
                         "typeof w = KQ7_WIDGET;;\n"
                         "var seen = \"\";;\n"
@@ -328,6 +338,66 @@ TEST_F(WidgetEventsTest, AUrlLoadReportsItsErrorAndADestroyedWidgetsQueuedEvents
     EXPECT_EQ(resultInt(), 1);
     EXPECT_TRUE(widgets().GetWidgetList().empty());
     EXPECT_EQ(seen(), "");
+  });
+}
+
+// Rows of 33 pixels, two of them: red then green, blue, green, red in the buffer's byte order, with
+// every byte the rows do not use (padding, the rest of the region) at 0xFF, so that a blit reading
+// rows at the wrong stride shows it.
+void fillRows(int bytesPerPixel, int stride) {
+  std::fill(pixels.begin(), pixels.end(), 0xFF);
+  for (int y = 0; y < 2; y++) {
+    for (int x = 0; x < 33; x++) {
+      uint8_t* p = pixels.data() + y * stride + x * bytesPerPixel;
+      p[0] = 0;
+      p[1] = y == 1 ? 255 : 0;
+      p[2] = y == 0 ? 255 : 0;
+      if (bytesPerPixel == 4) p[3] = 255;
+    }
+  }
+}
+
+TEST_F(WidgetEventsTest, RawBuffersAreReadAsTheirProducersLayThemOutAndNeverPastTheirRegion) {
+  onVm([&] {
+    struct Case {
+      const char* what;
+      int bytesPerPixel;  // as the script gives it
+      int width;
+      int stride;  // of the rows written; 0 writes none
+      int32_t answer;
+      std::string events;
+    };
+    const Case cases[] = {
+        {"3 bytes, rows padded to 100", 3, 33, 100, ITOO(1), "start end "},
+        {"3 bytes + 128, rows packed", 131, 33, 99, ITOO(1), "start end "},
+        {"2 bytes: nothing is read", 2, 33, 0, ITOO(1), ""},
+        {"2 bytes + 128", 130, 33, 0, ITOO(1), ""},
+        {"5 bytes", 5, 33, 0, NIL, ""},
+        {"4 bytes padded reach past the region", 4, 33, 0, NIL, ""},
+        {"no width", 3, 0, 0, NIL, ""},
+        {"too wide", 3, 16385, 0, NIL, ""},
+    };
+    for (const Case& c : cases) {
+      if (c.stride) fillRows(c.bytesPerPixel > 128 ? c.bytesPerPixel - 128 : c.bytesPerPixel, c.stride);
+      ASSERT_EQ(evaluate("KQ7BitmapWidgetBlitBuffer w _testBuffer " + std::to_string(c.width) + " 2 " +
+                         std::to_string(c.bytesPerPixel)),
+                1)
+          << log->text();
+      EXPECT_EQ(result(), c.answer) << c.what;
+      EXPECT_EQ(seen(), c.events) << c.what;
+      if (!c.stride) continue;
+      frame();
+      // The widget, 64 x 32 at (10, 20), shows the first row over the top half, the second below.
+      for (int x : {14, 70}) {
+        EXPECT_EQ(pixelAt(window, x, 26)[0], 255) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 26)[1], 0) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 46)[0], 0) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 46)[1], 255) << c.what << " at " << x;
+      }
+    }
+    EXPECT_TRUE(logged("KQ7BitmapWidgetBlitBuffer : invalid ObjBuff\n"));
+    EXPECT_EQ(evaluate("KQ7BitmapWidgetBlitBuffer w nil 33 2 3"), 1);
+    EXPECT_EQ(result(), NIL);
   });
 }
 
