@@ -190,8 +190,8 @@ TEST(WidgetPackagesTest, TheFiveTablesTheEventsInTheirOrderAndTheKeyTable) {
 }
 
 KQ7::SWidget* shownWidget = nullptr;
-// Pixel memory handed out as an ObjBuff of 200 bytes, as a producer registers it.
-std::vector<uint8_t> pixels(200);
+// Pixel memory handed out as an ObjBuff of 400 bytes, as a producer registers it.
+std::vector<uint8_t> pixels(400);
 
 int testWidget(Mmachine* m) { return ww->MMpush(m, KQ7::objectValueOf(m, KQ7::KQ7WIDGET, shownWidget)); }
 
@@ -341,17 +341,17 @@ TEST_F(WidgetEventsTest, AUrlLoadReportsItsErrorAndADestroyedWidgetsQueuedEvents
   });
 }
 
-// Rows of 33 pixels, two of them: red then green, blue, green, red in the buffer's byte order, with
+// Rows of 33 pixels, four of them: two red then two green, blue, green, red in the buffer's byte order, with
 // every byte the rows do not use (padding, the rest of the region) at 0xFF, so that a blit reading
 // rows at the wrong stride shows it.
 void fillRows(int bytesPerPixel, int stride) {
   std::fill(pixels.begin(), pixels.end(), 0xFF);
-  for (int y = 0; y < 2; y++) {
+  for (int y = 0; y < 4; y++) {
     for (int x = 0; x < 33; x++) {
       uint8_t* p = pixels.data() + y * stride + x * bytesPerPixel;
       p[0] = 0;
-      p[1] = y == 1 ? 255 : 0;
-      p[2] = y == 0 ? 255 : 0;
+      p[1] = y >= 2 ? 255 : 0;
+      p[2] = y < 2 ? 255 : 0;
       if (bytesPerPixel == 4) p[3] = 255;
     }
   }
@@ -379,7 +379,7 @@ TEST_F(WidgetEventsTest, RawBuffersAreReadAsTheirProducersLayThemOutAndNeverPast
     };
     for (const Case& c : cases) {
       if (c.stride) fillRows(c.bytesPerPixel > 128 ? c.bytesPerPixel - 128 : c.bytesPerPixel, c.stride);
-      ASSERT_EQ(evaluate("KQ7BitmapWidgetBlitBuffer w _testBuffer " + std::to_string(c.width) + " 2 " +
+      ASSERT_EQ(evaluate("KQ7BitmapWidgetBlitBuffer w _testBuffer " + std::to_string(c.width) + " 4 " +
                          std::to_string(c.bytesPerPixel)),
                 1)
           << log->text();
@@ -387,16 +387,17 @@ TEST_F(WidgetEventsTest, RawBuffersAreReadAsTheirProducersLayThemOutAndNeverPast
       EXPECT_EQ(seen(), c.events) << c.what;
       if (!c.stride) continue;
       frame();
-      // The widget, 64 x 32 at (10, 20), shows the first row over the top half, the second below.
+      // The widget, 64 x 32 at (10, 20), shows the red rows over its top half, the green ones below
+      // (the second and third rows' texels, where no filtering mixes the halves).
       for (int x : {14, 70}) {
-        EXPECT_EQ(pixelAt(window, x, 26)[0], 255) << c.what << " at " << x;
-        EXPECT_EQ(pixelAt(window, x, 26)[1], 0) << c.what << " at " << x;
-        EXPECT_EQ(pixelAt(window, x, 46)[0], 0) << c.what << " at " << x;
-        EXPECT_EQ(pixelAt(window, x, 46)[1], 255) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 28)[0], 255) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 28)[1], 0) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 44)[0], 0) << c.what << " at " << x;
+        EXPECT_EQ(pixelAt(window, x, 44)[1], 255) << c.what << " at " << x;
       }
     }
     EXPECT_TRUE(logged("KQ7BitmapWidgetBlitBuffer : invalid ObjBuff\n"));
-    EXPECT_EQ(evaluate("KQ7BitmapWidgetBlitBuffer w nil 33 2 3"), 1);
+    EXPECT_EQ(evaluate("KQ7BitmapWidgetBlitBuffer w nil 33 4 3"), 1);
     EXPECT_EQ(result(), NIL);
   });
 }
