@@ -21,6 +21,7 @@ for c in $grey; do
   if [ "$c" -ge 125 ] && [ "$c" -le 131 ]; then echo "half grey"; else echo "half at $c"; fi
 done
 for line in 'KQ7BitmapWidgetCreateOnMaterial : panel already have a widget on it!' 'Material BaseWhite is Protected ' \
-  'An error occurs while trying to load an URL to "http://127.0.0.1:9/page"on a widget: ' 'url is NULL '; do
+  'An error occurs while trying to load an URL to "http://127.0.0.1:9/page"on a widget: ' 'url is NULL ' \
+  'Invalid texture ratio provided!' 'widget instance is NULL ' 'KQ7WidgetSetSize : 70000 x 10 is larger than 16384 pixels a side'; do
   echo "$(grep -hcF "$line" log/*.log) $line"
 done
