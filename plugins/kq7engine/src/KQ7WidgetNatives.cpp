@@ -387,9 +387,14 @@ const NativeDefinition natKQ7Widget[] = {
 };
 const size_t natKQ7WidgetCount = sizeof natKQ7Widget / sizeof natKQ7Widget[0];
 
+void AttachWidgetEventsListener() {
+  SWidgetManager* widgets = SWidgetManager::getSingletonPtr();
+  if (widgets && WidgetEventsListener()) widgets->AddWidgetListener(WidgetEventsListener());
+}
+
 int ZELMloadWidget(Mmachine* m, CBmachine*) {
   SetWidgetEventsListener(new ZelmWidgetEventsListener());
-  if (SWidgetManager* widgets = SWidgetManager::getSingletonPtr()) widgets->AddWidgetListener(WidgetEventsListener());
+  AttachWidgetEventsListener();
   DefineWidgetEvents();
   return ww->PKhardpak2(m, "KQ7Widget.pkg", static_cast<int32_t>(natKQ7WidgetCount), natKQ7Widget);
 }

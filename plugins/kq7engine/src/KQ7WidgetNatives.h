@@ -18,6 +18,8 @@ extern const size_t natKQ7WidgetCount;
 int ZELMloadWidget(Mmachine* m, CBmachine* table);
 // Removes the listener and deletes the widgets still made, before the root takes OGRE down.
 int ZELMfreeWidget();
+// Registers the listener with the widget manager of a root made again (KQ7ResetEngine).
+void AttachWidgetEventsListener();
 
 // The 23 events in the order they are obtained.
 extern int WIDGET_SCRIPT_EVENT, WIDGET_ENTER_EVENT, WIDGET_EXIT_EVENT, WIDGET_ENTER_ID_EVENT, WIDGET_EXIT_ID_EVENT,

@@ -153,7 +153,11 @@ int KQ7ResetEngine(Mmachine* m) {
   }
   delete zelmRoot;
   zelmRoot = nullptr;
-  if (initKQ7(extraText("FirstPack"))) return ww->MMpush(m, ITOO(1));
+  if (initKQ7(extraText("FirstPack"))) {
+    // The new root's widget manager reports to the widget package's listener as the old one did.
+    AttachWidgetEventsListener();
+    return ww->MMpush(m, ITOO(1));
+  }
   ww->MMechostr(16, "[ERROR] >  Zelm window initialization fail!\n");
   return ww->MMpush(m, NIL);
 }
