@@ -3,7 +3,9 @@
 // the same format) receiving the same pixels by HardwarePixelBuffer::blitFromMemory every frame;
 // the panels' material blends by alpha through two small GLSL programs. SDL window on the main
 // thread, OGRE on a second thread in a child of it. Prints the median milliseconds per frame.
-// Run: build/bench/widget_frame/plain_ogre_widgets [--smoke] [--format NAME]
+// With --single W H, one panel of W x H pixels over a window of that size, fed 24-bit pixels (the
+// peer of bench/bitmap_widget_blit).
+// Run: build/bench/widget_frame/plain_ogre_widgets [--smoke] [--format NAME] [--single W H]
 #include <Ogre.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
@@ -54,6 +56,16 @@ int main(int argc, char** argv) {
   SDL_VERSION(&info.version);
   SDL_GetWindowWMInfo(sdl, &info);
   const unsigned long x11 = info.info.x11.window;
+  int count = WIDGET_COUNT, width = WIDGET_SIDE, height = WIDGET_SIDE;
+  for (int i = 1; i + 2 < argc; i++) {
+    if (!strcmp(argv[i], "--single")) {
+      count = 1;
+      width = atoi(argv[i + 1]);
+      height = atoi(argv[i + 2]);
+    }
+  }
+  const bool single = count == 1;
+  if (single) SDL_SetWindowSize(sdl, width, height);
   double ms = -1;
   auto done = std::async(std::launch::async, [&] {
     auto* logs = new Ogre::LogManager();
@@ -65,7 +77,7 @@ int main(int argc, char** argv) {
     root->setRenderSystem(rs);
     root->initialise(false);
     Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
-    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
+    Ogre::RenderWindow* window = root->createRenderWindow("plain", single ? width : 640, single ? height : 480, false, &params);
     auto* overlaySystem = new Ogre::OverlaySystem();
     Ogre::SceneManager* scene = root->createSceneManager();
     scene->addRenderQueueListener(overlaySystem);
@@ -82,10 +94,10 @@ int main(int argc, char** argv) {
     program("panel_fp", Ogre::GPT_FRAGMENT_PROGRAM, FRAGMENT);
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     std::vector<Ogre::TexturePtr> textures;
-    for (int i = 0; i < WIDGET_COUNT; i++) {
+    for (int i = 0; i < count; i++) {
       const std::string name = "panel" + std::to_string(i);
       textures.push_back(Ogre::TextureManager::getSingleton().createManual(
-          name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, WIDGET_SIDE, WIDGET_SIDE, 1, 0, format, Ogre::TU_DYNAMIC));
+          name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, width, height, 1, 0, format, Ogre::TU_DYNAMIC));
       Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
       Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
       pass->setSceneBlending(Ogre::SBF_SOURCE_ALPHA, Ogre::SBF_ONE_MINUS_SOURCE_ALPHA);
@@ -97,15 +109,16 @@ int main(int argc, char** argv) {
       auto* panel = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", name));
       panel->setMetricsMode(Ogre::GMM_PIXELS);
       panel->setMaterialName(name);
-      panel->setDimensions(WIDGET_SIDE, WIDGET_SIDE);
+      panel->setDimensions(width, height);
       panel->setPosition(widgetLeft(i), widgetTop(i));
       Ogre::Overlay* overlay = overlays.create(name);
       overlay->add2D(panel);
       overlay->setZOrder(static_cast<Ogre::ushort>(i + 1));
       overlay->show();
     }
-    const std::vector<uint8_t> pixels = widgetPixels();
-    const Ogre::PixelBox source(WIDGET_SIDE, WIDGET_SIDE, 1, Ogre::PF_A8R8G8B8, const_cast<uint8_t*>(pixels.data()));
+    const std::vector<uint8_t> pixels = single ? colourPixels(width, height) : widgetPixels();
+    const Ogre::PixelBox source(width, height, 1, single ? Ogre::PF_B8G8R8 : Ogre::PF_A8R8G8B8,
+                                const_cast<uint8_t*>(pixels.data()));
     ms = medianFrameMs(counts, [&] {
       for (Ogre::TexturePtr& t : textures) t->getBuffer()->blitFromMemory(source);
       root->renderOneFrame();

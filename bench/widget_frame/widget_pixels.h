@@ -29,6 +29,21 @@ inline std::vector<uint8_t> widgetPixels() {
   return pixels;
 }
 
+// Blue, green, red rows of 3 x `width` bytes, packed (the 2D plugin pads rows to 4 bytes; 1280
+// pixels make a multiple already): gradients and a checker.
+inline std::vector<uint8_t> colourPixels(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+      p[0] = static_cast<uint8_t>(((x / 64 + y / 64) % 2) * 255);
+      p[1] = static_cast<uint8_t>(y / 4);
+      p[2] = static_cast<uint8_t>(x / 6);
+    }
+  }
+  return pixels;
+}
+
 // Frames timed: a few to warm up, then batches; a smoke run does one short batch.
 inline FrameCounts widgetCounts(int argc, char** argv) {
   FrameCounts counts = parseCounts(argc, argv);

@@ -7,6 +7,7 @@
 #include "KQ7Scene.h"
 #include "KQ7Terrain.h"
 #include "KQ7VmObjects.h"
+#include "KQ7Widgets.h"
 
 namespace KQ7 {
 
@@ -76,6 +77,14 @@ int createMaterialID(Mmachine* m, int32_t channel, SMaterialID* material, SScene
 
 int createMaterialPair(Mmachine* m, int32_t channel, SMaterialPair* pair, SScene* scene) {
   return bind(m, channel, KQ7PHYSICSMATERIALPAIR, pair, KQ7SCENETYPE, scene);
+}
+
+int createWidget(Mmachine* m, int32_t channel, SWidget* widget, int parentType, const void* parent) {
+  const int k = bind(m, channel, KQ7WIDGET, widget, parentType, parent);
+  if (k == -1) {
+    if (SWidgetManager* widgets = SWidgetManager::getSingletonPtr()) widgets->DeleteWidget(widget);
+  }
+  return k;
 }
 
 int createOrRetrieveZelmMaterialAndSendToVM(Mmachine* m, int32_t channel, SScene* scene, SMaterial* material) {

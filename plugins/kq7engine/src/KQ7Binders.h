@@ -20,6 +20,7 @@ class STexture;
 class SMaterialID;
 class SMaterialPair;
 class SPhysicContraint;
+class SWidget;
 
 // A failed node or terrain binding deletes the engine object through its scene.
 int createObject(Mmachine* m, int32_t channel, SNode* node, SScene* scene);
@@ -34,6 +35,8 @@ int createMaterial(Mmachine* m, int32_t channel, SMaterial* material, SScene* sc
 int createTexture(Mmachine* m, int32_t channel, STexture* texture, SScene* scene);
 int createMaterialID(Mmachine* m, int32_t channel, SMaterialID* material, SScene* scene);
 int createMaterialPair(Mmachine* m, int32_t channel, SMaterialPair* pair, SScene* scene);
+// A widget's object under its viewport's or material's object; a failed binding deletes the widget.
+int createWidget(Mmachine* m, int32_t channel, SWidget* widget, int parentType, const void* parent);
 // The material's VM object: the one it has, a new one, or NIL for a null material.
 int createOrRetrieveZelmMaterialAndSendToVM(Mmachine* m, int32_t channel, SScene* scene, SMaterial* material);
 

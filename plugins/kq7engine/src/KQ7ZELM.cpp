@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "KQ7AnimNatives.h"
+#include "KQ7BitmapWidgetNatives.h"
 #include "KQ7BoneNatives.h"
 #include "KQ7CameraNatives.h"
 #include "KQ7EntityNatives.h"
 #include "KQ7EnvironmentNatives.h"
+#include "KQ7InactiveWidgetNatives.h"
 #include "KQ7LightNatives.h"
 #include "KQ7LightingNatives.h"
 #include "KQ7LineNatives.h"
@@ -28,7 +30,9 @@
 #include "KQ7SceneNatives.h"
 #include "KQ7TerrainNatives.h"
 #include "KQ7ViewportNatives.h"
+#include "KQ7VirtualPointerNatives.h"
 #include "KQ7VmObjects.h"
+#include "KQ7WidgetNatives.h"
 #include "KQ7Window.h"
 #include "lib2d/window_record.h"
 
@@ -54,12 +58,17 @@ const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadMaterial,
     ZELMloadPhysics,
     ZELMloadParticle,
+    ZELMloadFlashControl,
+    ZELMloadBitmapWidget,
+    ZELMloadObjWindowWidget,
     ZELMloadBone,
     ZELMloadEntity,
     ZELMloadLineEntity,
     ZELMloadEnvironment,
     ZELMloadLighting,
     ZELMloadTerrain,
+    ZELMloadVirtualPointer,
+    ZELMloadWidget,
     ZELMloadLogs};
 
 std::string extraText(const char* name) {
@@ -144,7 +153,11 @@ int KQ7ResetEngine(Mmachine* m) {
   }
   delete zelmRoot;
   zelmRoot = nullptr;
-  if (initKQ7(extraText("FirstPack"))) return ww->MMpush(m, ITOO(1));
+  if (initKQ7(extraText("FirstPack"))) {
+    // The new root's widget manager reports to the widget package's listener as the old one did.
+    AttachWidgetEventsListener();
+    return ww->MMpush(m, ITOO(1));
+  }
   ww->MMechostr(16, "[ERROR] >  Zelm window initialization fail!\n");
   return ww->MMpush(m, NIL);
 }
@@ -202,6 +215,7 @@ int ZelmKq7engineUnloadPlugin() {
   // The machine is closed: its objects are gone and must not be looked up.
   KQ7::mm = nullptr;
   KQ7::guardedHook([] {
+    KQ7::ZELMfreeWidget();
     KQ7::ZELMfreeLogs();
     delete zelmRoot;
     zelmRoot = nullptr;

@@ -14,6 +14,7 @@
 #include "KQ7DataZelm.h"
 #include "KQ7Point.h"
 #include "KQ7WidgetListener.h"
+#include "posted_records.h"
 
 namespace KQ7 {
 
@@ -24,7 +25,8 @@ class SMaterial;
 // The largest power of two not above n; 0 for 0.
 unsigned int prevPOW2(unsigned int n);
 
-class SWidget : public SData, public Ogre::ManualResourceLoader {
+// A live object, so that the events posted for a widget find out when it has gone.
+class SWidget : public SData, public Ogre::ManualResourceLoader, public zelm::LiveObject {
  public:
   // Any int may be stored; only these four change the texture window.
   enum StereoMode : int { STEREO_NONE = 0, STEREO_SIDE_BY_SIDE = 1, STEREO_TOP_BOTTOM = 2, STEREO_BOTTOM_TOP = 3 };
