@@ -87,7 +87,7 @@ void ALKeyFrame::setRotation(aiQuatKey key) {
   mHasRotation = true;
 }
 
-void ALKeyFrame::createInterpolation(std::vector<ALKeyFrame> frames) {
+void ALKeyFrame::createInterpolation(const std::vector<ALKeyFrame>& frames) {
   const ALKeyFrame* previous = nullptr;
   const ALKeyFrame* next = nullptr;
   if (!mHasPosition) {

@@ -24,10 +24,11 @@ class ALKeyFrame {
   bool hasScale() const { return mHasScale; }
   bool hasRotation() const { return mHasRotation; }
 
-  // Fills every missing value from the channel's key frames `frames` (which may hold this one):
-  // linear between the last earlier and the first later frame of that kind, the earlier one's
-  // value past the last, the later one's at time 0, else the neutral value.
-  void createInterpolation(std::vector<ALKeyFrame> frames);
+  // Fills every missing value from the channel's key frames `frames` (which may hold this one: only
+  // kinds it lacks are looked up, and its flags are set last): linear between the last earlier
+  // and the first later frame of that kind, the earlier one's value past the last, the later
+  // one's at time 0, else the neutral value.
+  void createInterpolation(const std::vector<ALKeyFrame>& frames);
 
  private:
   double mTime;

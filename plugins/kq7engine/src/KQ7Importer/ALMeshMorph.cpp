@@ -3,8 +3,11 @@
 // is built first; generateMesh then calls processMorphTargets and processMorphAnimations.
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ALLog.h"
 #include "ALMesh.h"
