@@ -172,11 +172,10 @@ void ALMesh::processMorphAnimations() {
   if (!scene || !mHasMorphTargets || !mMesh) return;
   mHasMorphAnimations = false;
   ALLog::detail("Mesh %s has %d poses total:\n", mMesh->getName().c_str(), static_cast<int>(mMesh->getPoseCount()));
-  for (unsigned short p = 0; p < mMesh->getPoseCount(); p++) {
-    const Ogre::Pose* pose = mMesh->getPose(p);
-    ALLog::detail("  Pose %d: name='%s', target=%d, vertexCount=%d\n", static_cast<int>(p), pose->getName().c_str(),
-                  static_cast<int>(pose->getTarget()), static_cast<int>(pose->getVertexOffsets().size()));
-  }
+  const Ogre::PoseList& poses = mMesh->getPoseList();
+  for (size_t p = 0; p < poses.size(); p++)
+    ALLog::detail("  Pose %d: name='%s', target=%d, vertexCount=%d\n", static_cast<int>(p), poses[p]->getName().c_str(),
+                  static_cast<int>(poses[p]->getTarget()), static_cast<int>(poses[p]->getVertexOffsets().size()));
   for (unsigned int a = 0; a < scene->mNumAnimations && scene->mAnimations; a++) {
     const aiAnimation* animation = scene->mAnimations[a];
     if (!animation || !animation->mMorphMeshChannels) continue;
@@ -273,7 +272,9 @@ bool ALMesh::createMorphAnimationForSubMesh(Ogre::MeshPtr mesh, const aiAnimatio
     for (const auto& weight : key.weights) {
       if (weight.first >= source->mNumAnimMeshes) continue;
       auto pose = poses.find(morphPoseName(source, weight.first));
-      if (pose != poses.end()) frame->addPoseReference(static_cast<unsigned short>(pose->second), weight.second);
+      // OGRE numbers the poses a key frame refers to in 16 bits.
+      if (pose != poses.end() && pose->second <= 0xFFFF)
+        frame->addPoseReference(static_cast<unsigned short>(pose->second), weight.second);
     }
   }
   return true;
