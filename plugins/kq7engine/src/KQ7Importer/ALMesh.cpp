@@ -51,8 +51,17 @@ float* writeVector(float* out, const aiVector3D& v) {
 ALMesh::ALMesh(aiNode* node, ALScene* scene) : mNode(node), mScene(scene) {}
 
 ALMesh::~ALMesh() {
-  if (mMesh) Ogre::MeshManager::getSingleton().remove(mMesh->getHandle());
+  if (mMesh) {
+    if (!mMesh->isLoaded()) destroyParts(mMesh);
+    Ogre::MeshManager::getSingleton().remove(mMesh->getHandle());
+  }
   mMesh.reset();
+}
+
+void ALMesh::destroyParts(const Ogre::MeshPtr& mesh) {
+  mesh->removeAllAnimations();
+  mesh->removeAllPoses();
+  while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
 }
 
 bool ALMesh::isPointMesh(const aiMesh* mesh) {

@@ -30,7 +30,8 @@ class SEntity;
 class ALMesh {
  public:
   ALMesh(aiNode* node, ALScene* scene);
-  // Takes the mesh out of OGRE's manager: its entity keeps it, and its name is free again.
+  // Takes the mesh out of OGRE's manager: its entity keeps it, and its name is free again; a mesh
+  // no entity took goes with its parts.
   ~ALMesh();
   ALMesh(const ALMesh&) = delete;
   ALMesh& operator=(const ALMesh&) = delete;
@@ -86,6 +87,9 @@ class ALMesh {
   bool hasTangentSpaceInput() const;
   void unlockBuffers() const;
   void generateLodLevels(Ogre::MeshPtr mesh) const;
+  // A manual mesh never loaded keeps its sub-meshes, poses and animations past its removal: they
+  // are destroyed here.
+  static void destroyParts(const Ogre::MeshPtr& mesh);
   // The pose name of target `index` of `mesh` (see processMorphTargets).
   std::string morphPoseName(const aiMesh* mesh, unsigned int index) const;
   // A channel naming the node rather than a mesh animates each of the node's meshes with targets.

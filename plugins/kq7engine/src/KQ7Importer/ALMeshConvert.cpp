@@ -105,8 +105,7 @@ void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDir
       mScene->reportWriteFailure(path, error.getDescription());
     }
   }
-  // A manual mesh never loaded keeps its sub-meshes past its removal: they go with it here.
-  while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
+  destroyParts(mesh);
   Ogre::MeshManager::getSingleton().remove(mesh->getHandle());
   mMesh.reset();
 }
