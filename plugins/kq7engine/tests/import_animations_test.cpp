@@ -1,5 +1,6 @@
-// Animations of imported models, live: node animations of Assimp's rotating cubes and of a model
-// with one animated node per channel, stepped frame by frame against Assimp's keys; the morph cube
+// Animations of imported models, live: the animation and track each channel gives a hand-built
+// node, node animations of Assimp's rotating cubes and of a model with one animated node per
+// channel, stepped frame by frame or set to its key times against Assimp's keys; the morph cube
 // of the glTF samples, its poses and pose animation against the file's weights, its blended
 // vertices and its drawn silhouette against one drawn by ImageMagick from those vertices.
 #include <assimp/scene.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ALScene.h"
 #include "ALSceneLoader.h"
 #include "ALStringCleaner.h"
 #include "KQ7Anim.h"
@@ -197,6 +199,53 @@ TEST_F(ImportAnimationsTest, RotatingCubesTurnAsAssimpInterpolatesTheirKeys) {
       }
       EXPECT_GE(animated, 1) << file;
     }
+  });
+}
+
+TEST_F(ImportAnimationsTest, EachChannelOfANodeGivesItAnAnimationWithOneTrackOfItsKeyFrames) {
+  onVm([&] {
+    aiScene model;
+    model.mRootNode = new aiNode("root");
+    aiNode* box = new aiNode("box");
+    model.mRootNode->addChildren(1, &box);
+    model.mNumAnimations = 1;
+    model.mAnimations = new aiAnimation*[1]{new aiAnimation()};
+    aiAnimation* animation = model.mAnimations[0];
+    animation->mTicksPerSecond = 0;
+    animation->mDuration = 50;
+    animation->mNumChannels = 2;
+    animation->mChannels = new aiNodeAnim*[2]{new aiNodeAnim(), new aiNodeAnim()};
+    animation->mChannels[0]->mNodeName = "box";
+    aiNodeAnim* moving = animation->mChannels[1];
+    moving->mNodeName = "box";
+    moving->mNumPositionKeys = 2;
+    moving->mPositionKeys = new aiVectorKey[2]{{0, {0, 0, 0}}, {25.0000001, {4, 0, 0}}};
+    KQ7::ALScene imported(nullptr, scene, GROUP, &model, parent, "model", true);
+    std::vector<KQ7::SNode*> nodes;
+    std::vector<KQ7::SMaterial*> materials;
+    ASSERT_TRUE(imported.load(nodes, materials));
+    ASSERT_EQ(nodes.size(), 2u);
+    // 0 ticks per second reads as 25: 50 ticks last two seconds.
+    const struct {
+      unsigned short index;
+      std::vector<float> times;
+    } rows[] = {{0, {}}, {1, {0.0f, 1.0f}}};
+    for (const auto& row : rows) {
+      KQ7::SAnim* made = nodes[1]->GetAnimation(row.index);
+      ASSERT_TRUE(made) << row.index;
+      EXPECT_EQ(made->GetName().rfind("boxAnim", 0), 0u) << made->GetName();
+      EXPECT_FLOAT_EQ(made->GetLength(), 2.0f);
+      ASSERT_EQ(made->GetNumAnimationsTracks(), 1u);
+      KQ7::SAnimTrack* track = made->GetAnimationTrack(0);
+      EXPECT_EQ(track->GetName(), "0");
+      ASSERT_EQ(track->GetNumKeyFrames(), row.times.size());
+      for (unsigned int k = 0; k < row.times.size(); k++) EXPECT_EQ(track->GetKeyPositionTime(k), row.times[k]);
+    }
+    // Half-way through the second, the box is half-way along.
+    KQ7::SAnim* moves = nodes[1]->GetAnimation(static_cast<unsigned short>(1));
+    moves->SetEnable(true);
+    moves->Apply(0.5f);
+    EXPECT_TRUE(nodes[1]->GetPosition().positionEquals(Ogre::Vector3(2, 0, 0), 1e-5f)) << nodes[1]->GetPosition();
   });
 }
 
