@@ -239,13 +239,13 @@ bool ALMesh::createMorphAnimationForSubMesh(Ogre::MeshPtr mesh, const aiAnimatio
 
   std::vector<MorphKey> keys;
   for (unsigned int k = 0; k < channel->mNumKeys; k++) {
-    const aiMeshMorphKey& source = channel->mKeys[k];
+    const aiMeshMorphKey& fileKey = channel->mKeys[k];
     MorphKey key;
-    key.time = static_cast<float>(source.mTime) / rate;
+    key.time = static_cast<float>(fileKey.mTime) / rate;
     if (!(key.time <= duration)) key.time = duration;
-    if (source.mValues && source.mWeights)
-      for (unsigned int v = 0; v < source.mNumValuesAndWeights; v++)
-        key.weights[source.mValues[v]] = clampedWeight(source.mWeights[v]);
+    if (fileKey.mValues && fileKey.mWeights)
+      for (unsigned int v = 0; v < fileKey.mNumValuesAndWeights; v++)
+        key.weights[fileKey.mValues[v]] = clampedWeight(fileKey.mWeights[v]);
     keys.push_back(key);
   }
   keys = reducedKeys(keys);
