@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -92,9 +93,25 @@ std::vector<ALKeyFrame> ALConverterNodeAnim::keyFrames() const {
   placeKeys(mNodeAnim->mPositionKeys, mNodeAnim->mNumPositionKeys, frames, &ALKeyFrame::setPosition);
   placeKeys(mNodeAnim->mScalingKeys, mNodeAnim->mNumScalingKeys, frames, &ALKeyFrame::setScale);
   placeKeys(mNodeAnim->mRotationKeys, mNodeAnim->mNumRotationKeys, frames, &ALKeyFrame::setRotation);
-  // Completed in time order, each against the list as it stands: later frames start from the
-  // completed earlier ones.
-  for (ALKeyFrame& frame : frames) frame.createInterpolation(frames);
+  // Completed in time order, so that each frame starts from its completed predecessor. Of the whole
+  // list a frame reads only that predecessor and the first later frame holding each kind: it is
+  // given just those, which keeps a channel of many keys linear.
+  std::vector<std::array<int, 3>> nextHolding(frames.size());
+  std::array<int, 3> seen{-1, -1, -1};
+  for (size_t i = frames.size(); i-- > 0;) {
+    nextHolding[i] = seen;
+    if (frames[i].hasPosition()) seen[0] = static_cast<int>(i);
+    if (frames[i].hasScale()) seen[1] = static_cast<int>(i);
+    if (frames[i].hasRotation()) seen[2] = static_cast<int>(i);
+  }
+  for (size_t i = 0; i < frames.size(); i++) {
+    std::set<int> later(nextHolding[i].begin(), nextHolding[i].end());
+    later.erase(-1);
+    std::vector<ALKeyFrame> neighbours;
+    if (i > 0) neighbours.push_back(frames[i - 1]);
+    for (int index : later) neighbours.push_back(frames[static_cast<size_t>(index)]);
+    frames[i].createInterpolation(neighbours);
+  }
   return frames;
 }
 

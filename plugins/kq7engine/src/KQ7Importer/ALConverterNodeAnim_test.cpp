@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "ALConverterNodeAnim.h"
@@ -150,6 +154,67 @@ TEST(ALConverterNodeAnim, KeysMeetAtSinglePrecisionTimesAndTheLastOfATimeStays) 
   expectVector(frames[0].getPosition().mValue, aiVector3D(4, 5, 6), "last position of the time");
   expectVector(frames[0].getScale().mValue, aiVector3D(2, 2, 2), "scale");
   expectQuaternion(frames[0].getRotation().mValue, turnZ(1.0f), "rotation");
+}
+
+// The completion as the key frames' rule states it, each frame against the whole list.
+std::vector<ALKeyFrame> completedAgainstTheWholeList(const aiNodeAnim& channel) {
+  std::map<float, ALKeyFrame> byTime;
+  auto frameAt = [&](double time) -> ALKeyFrame& {
+    const float single = static_cast<float>(time);
+    return byTime.emplace(single, ALKeyFrame(single)).first->second;
+  };
+  for (unsigned k = 0; k < channel.mNumPositionKeys; k++) frameAt(channel.mPositionKeys[k].mTime).setPosition(channel.mPositionKeys[k]);
+  for (unsigned k = 0; k < channel.mNumScalingKeys; k++) frameAt(channel.mScalingKeys[k].mTime).setScale(channel.mScalingKeys[k]);
+  for (unsigned k = 0; k < channel.mNumRotationKeys; k++) frameAt(channel.mRotationKeys[k].mTime).setRotation(channel.mRotationKeys[k]);
+  std::vector<ALKeyFrame> frames;
+  for (const auto& entry : byTime) frames.push_back(entry.second);
+  for (ALKeyFrame& frame : frames) frame.createInterpolation(frames);
+  return frames;
+}
+
+TEST(ALConverterNodeAnim, TheAssemblyGivesWhatCompletingAgainstTheWholeListGives) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  std::uniform_int_distribution<int> tick(0, 60);
+  std::vector<aiVectorKey> positions, scales;
+  std::vector<aiQuatKey> rotations;
+  for (int k = 0; k < 25; k++) {
+    positions.emplace_back(tick(random), aiVector3D(value(random), value(random), value(random)));
+    scales.emplace_back(tick(random) + 0.5, aiVector3D(value(random), value(random), value(random)));
+    rotations.emplace_back(tick(random), aiQuaternion(aiVector3D(value(random), value(random), 1).Normalize(), value(random)));
+  }
+  // Assimp's keys come in time order.
+  auto byTime = [](const auto& a, const auto& b) { return a.mTime < b.mTime; };
+  std::sort(positions.begin(), positions.end(), byTime);
+  std::sort(scales.begin(), scales.end(), byTime);
+  std::sort(rotations.begin(), rotations.end(), byTime);
+  Channel c(positions, rotations, scales, 61);
+  const std::vector<ALKeyFrame> expected = completedAgainstTheWholeList(c.channel);
+  const std::vector<ALKeyFrame> frames = c.converter().keyFrames();
+  ASSERT_EQ(timesOf(frames), timesOf(expected));
+  for (size_t i = 0; i < frames.size(); i++) {
+    const std::string at = "frame at " + std::to_string(frames[i].getTime());
+    expectVector(frames[i].getPosition().mValue, expected[i].getPosition().mValue, at.c_str());
+    expectVector(frames[i].getScale().mValue, expected[i].getScale().mValue, at.c_str());
+    expectQuaternion(frames[i].getRotation().mValue, expected[i].getRotation().mValue, at.c_str());
+  }
+}
+
+TEST(ALConverterNodeAnim, AChannelOfManyKeysIsAssembledKeyByKey) {
+  // Completing each frame against the whole list would take the square of the key count here.
+  const unsigned count = 200000;
+  std::vector<aiVectorKey> positions;
+  for (unsigned k = 0; k < count; k++) positions.emplace_back(k, aiVector3D(static_cast<float>(k), 0, 0));
+  Channel c(positions, {{0, aiQuaternion(1, 0, 0, 0)}, {count - 1.0, turnZ(1.0f)}}, {}, count);
+  const std::vector<ALKeyFrame> frames = c.converter().keyFrames();
+  ASSERT_EQ(frames.size(), count);
+  // Each frame goes on from its predecessor in single precision: a hundred thousand steps stray a
+  // little from the one slerp of the two keys.
+  const aiQuaternion got = frames[count / 2].getRotation().mValue;
+  const aiQuaternion expected = assimpSlerp(aiQuaternion(1, 0, 0, 0), turnZ(1.0f), (count / 2) / (count - 1.0f));
+  EXPECT_NEAR(got.w, expected.w, 1e-4f);
+  EXPECT_NEAR(got.z, expected.z, 1e-4f);
+  expectVector(frames[count / 2].getPosition().mValue, aiVector3D(count / 2, 0, 0), "own position");
 }
 
 TEST(ALConverterNodeAnim, NamesMatchByteForByteAndUnusableRatesReadAs25) {
