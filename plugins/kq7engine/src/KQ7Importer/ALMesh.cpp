@@ -51,8 +51,17 @@ float* writeVector(float* out, const aiVector3D& v) {
 ALMesh::ALMesh(aiNode* node, ALScene* scene) : mNode(node), mScene(scene) {}
 
 ALMesh::~ALMesh() {
-  if (mMesh) Ogre::MeshManager::getSingleton().remove(mMesh->getHandle());
+  if (mMesh) {
+    if (!mMesh->isLoaded()) destroyParts(mMesh);
+    Ogre::MeshManager::getSingleton().remove(mMesh->getHandle());
+  }
   mMesh.reset();
+}
+
+void ALMesh::destroyParts(const Ogre::MeshPtr& mesh) {
+  mesh->removeAllAnimations();
+  mesh->removeAllPoses();
+  while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
 }
 
 bool ALMesh::isPointMesh(const aiMesh* mesh) {
@@ -87,6 +96,8 @@ Ogre::MeshPtr ALMesh::generateMesh() {
     return Ogre::MeshPtr();
   }
   generateSubMesh(mMesh);
+  processMorphTargets();
+  processMorphAnimations();
   // A conversion may run on OGRE alone, without the engine's root and its log switch.
   SRoot* root = SRoot::getSingletonPtr();
   const bool logging = root && root->GetLogEnable();
@@ -146,6 +157,7 @@ void ALMesh::unlockBuffers() const {
 
 void ALMesh::generateSubMesh(Ogre::MeshPtr mesh) {
   mSubMeshIndexByMesh.clear();
+  mMeshByName.clear();
   const aiScene* scene = mScene->getAiScene();
   for (unsigned int i = 0; i < mNode->mNumMeshes; i++) {
     const aiMesh* source = scene->mMeshes[mNode->mMeshes[i]];
@@ -154,6 +166,7 @@ void ALMesh::generateSubMesh(Ogre::MeshPtr mesh) {
                                                                            : Ogre::RenderOperation::OT_POINT_LIST;
     subMesh->useSharedVertices = false;
     mSubMeshIndexByMesh[source] = static_cast<int>(i);
+    if (source->mName.length > 0) mMeshByName[source->mName.C_Str()] = source;
     setSubMeshMaterial(source, subMesh);
     makeIndexBuffer(source, subMesh);
     if (source->mNumBones > 0 && source->mBones) {

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+struct aiAnimMesh;
+struct aiAnimation;
 struct aiMesh;
+struct aiMeshMorphAnim;
 struct aiNode;
 
 namespace tinyxml2 {
@@ -27,7 +30,8 @@ class SEntity;
 class ALMesh {
  public:
   ALMesh(aiNode* node, ALScene* scene);
-  // Takes the mesh out of OGRE's manager: its entity keeps it, and its name is free again.
+  // Takes the mesh out of OGRE's manager: its entity keeps it, and its name is free again; a mesh
+  // no entity took goes with its parts.
   ~ALMesh();
   ALMesh(const ALMesh&) = delete;
   ALMesh& operator=(const ALMesh&) = delete;
@@ -55,6 +59,20 @@ class ALMesh {
   const Ogre::AxisAlignedBox& getBounds() const { return mBounds; }
   float getRadius() const { return mRadius; }
   int findSubMeshIndexByMeshPointer(const aiMesh* mesh) const;
+  bool hasMorphTargets() const { return mHasMorphTargets; }
+  bool hasMorphAnimations() const { return mHasMorphAnimations; }
+
+  // One pose per usable morph target of each sub-mesh, then the sub-mesh's neutral pose.
+  void processMorphTargets();
+  // The pose of `target` as offsets from `mesh`'s positions, for sub-mesh `subMesh`.
+  void createMorphTargetForSubMesh(const aiMesh* mesh, const aiAnimMesh* target, const std::string& name, int subMesh);
+  void createBasePoseForSubMesh(const aiMesh* mesh, int subMesh);
+  // One pose animation per usable morph channel of the model's animations.
+  void processMorphAnimations();
+  // The channel's weights as one pose track of sub-mesh `subMesh` in the animation of the
+  // channel's animation; false when no track was made.
+  bool createMorphAnimationForSubMesh(Ogre::MeshPtr mesh, const aiAnimation* animation, const aiMeshMorphAnim* channel,
+                                      const aiMesh* source, int subMesh);
 
   // A mesh of points (one index per face) rather than of triangles: no face of three indices.
   static bool isPointMesh(const aiMesh* mesh);
@@ -69,6 +87,13 @@ class ALMesh {
   bool hasTangentSpaceInput() const;
   void unlockBuffers() const;
   void generateLodLevels(Ogre::MeshPtr mesh) const;
+  // A manual mesh never loaded keeps its sub-meshes, poses and animations past its removal: they
+  // are destroyed here.
+  static void destroyParts(const Ogre::MeshPtr& mesh);
+  // The pose name of target `index` of `mesh` (see processMorphTargets).
+  std::string morphPoseName(const aiMesh* mesh, unsigned int index) const;
+  // A channel naming the node rather than a mesh animates each of the node's meshes with targets.
+  bool animateNodeMeshes(const aiAnimation* animation, const aiMeshMorphAnim* channel);
 
   Ogre::AxisAlignedBox mBounds;
   float mRadius = 0.0f;
@@ -77,6 +102,10 @@ class ALMesh {
   Ogre::MeshPtr mMesh;
   std::string mMeshName;
   std::map<const aiMesh*, int> mSubMeshIndexByMesh;
+  std::map<std::string, const aiMesh*> mMeshByName;
+  bool mHasMorphTargets = false;
+  bool mHasMorphAnimations = false;
+  std::map<int, std::map<std::string, int>> mMorphPoseIndices;
 };
 
 }  // namespace KQ7

@@ -60,6 +60,7 @@ void ALMesh::generateLodLevels(Ogre::MeshPtr mesh) const {
 
 void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDirectory,
                       tinyxml2::XMLElement* nodeElement) {
+  if (mHasMorphTargets) ALLog::detail("Saving mesh with %d morph poses\n", static_cast<int>(mesh->getPoseCount()));
   const std::string name = mesh->getName();
   const std::string fileName = ALStringCleaner::safeFileName(name) + ".mesh";
   tinyxml2::XMLDocument* document = nodeElement->GetDocument();
@@ -104,8 +105,7 @@ void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDir
       mScene->reportWriteFailure(path, error.getDescription());
     }
   }
-  // A manual mesh never loaded keeps its sub-meshes past its removal: they go with it here.
-  while (mesh->getNumSubMeshes() > 0) mesh->destroySubMesh(0);
+  destroyParts(mesh);
   Ogre::MeshManager::getSingleton().remove(mesh->getHandle());
   mMesh.reset();
 }

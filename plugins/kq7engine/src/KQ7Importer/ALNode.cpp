@@ -44,7 +44,23 @@ std::string cleanedBase(const std::string& name) { return ALStringCleaner::clean
 
 ALNode::ALNode(aiNode* node, SNode* parentNode, ALScene* scene, std::vector<aiCamera*> cameras,
                std::vector<aiLight*> lights)
-    : mNode(node), mScene(scene), mParentNode(parentNode), mCameras(std::move(cameras)), mLights(std::move(lights)) {}
+    : mNode(node), mScene(scene), mParentNode(parentNode), mCameras(std::move(cameras)), mLights(std::move(lights)) {
+  collectNodeAnims();
+}
+
+void ALNode::collectNodeAnims() {
+  const aiScene* scene = mScene->getAiScene();
+  if (!scene || !scene->mAnimations) return;
+  for (unsigned int a = 0; a < scene->mNumAnimations; a++) {
+    aiAnimation* animation = scene->mAnimations[a];
+    if (!animation || !animation->mChannels) continue;
+    for (unsigned int c = 0; c < animation->mNumChannels; c++) {
+      aiNodeAnim* channel = animation->mChannels[c];
+      if (channel && channel->mNodeName == mNode->mName)
+        mNodeAnims.emplace_back(mScene, animation, channel, mNode, animation->mTicksPerSecond);
+    }
+  }
+}
 
 std::string ALNode::withoutIfcIdentifier(std::string name) {
   if (name.find("Ifc") != std::string::npos && name.size() >= IFC_IDENTIFIER_LENGTH)
@@ -93,6 +109,8 @@ SNode* ALNode::load() {
     object->SetPosition(Ogre::Vector3(position.x, position.y, position.z));
     object->SetScale(Ogre::Vector3(scaling.x, scaling.y, scaling.z));
     object->SetOrientation(light ? orientation * lightTurn(light) : orientation);
+    for (const ALConverterNodeAnim& animation : mNodeAnims)
+      if (animation.isAffected(mNode->mName)) animation.load(object);
   } catch (const Ogre::Exception&) {
     return object;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ALConverterNodeAnim.h"
+
 struct aiCamera;
 struct aiLight;
 struct aiNode;
@@ -34,12 +36,13 @@ class ALNode {
   ALNode(aiNode* node, SNode* parentNode, ALScene* scene, std::vector<aiCamera*> cameras,
          std::vector<aiLight*> lights, tinyxml2::XMLElement* parentElement);
 
-  // The node's object, attached to the parent with the node's local transformation; null for a
-  // bone, or when the node's mesh could not be made (its subtree is then left out).
+  // The node's object, attached to the parent with the node's local transformation and given the
+  // animations aimed at the node; null for a bone, or when the node's mesh could not be made (its
+  // subtree is then left out).
   SNode* load();
 
-  // The node's element with its transformation and its entity, light or camera, appended to the
-  // parent element; null for a bone without meshes below it.
+  // The node's element with its transformation, its animations and its entity, light or camera,
+  // appended to the parent element; null for a bone without meshes below it.
   tinyxml2::XMLElement* convert(const std::filesystem::path& outputDirectory);
   void convertMesh(const std::filesystem::path& outputDirectory, tinyxml2::XMLElement* element);
   // The node's name in the document: a name holding the model's folder becomes its file stem.
@@ -68,6 +71,8 @@ class ALNode {
   static Ogre::Quaternion turnTowards(const aiVector3D& direction);
   // The turn from the light's own axis (-Z) to its direction in node space.
   static Ogre::Quaternion lightTurn(const aiLight* light);
+  // One converter per channel of every animation of the model that names this node.
+  void collectNodeAnims();
 
   aiNode* mNode;
   ALScene* mScene;
@@ -75,6 +80,7 @@ class ALNode {
   std::vector<aiCamera*> mCameras;
   std::vector<aiLight*> mLights;
   tinyxml2::XMLElement* mParentElement = nullptr;
+  std::vector<ALConverterNodeAnim> mNodeAnims;
 };
 
 }  // namespace KQ7

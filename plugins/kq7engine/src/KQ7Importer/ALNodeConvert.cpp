@@ -124,6 +124,8 @@ tinyxml2::XMLElement* ALNode::convert(const std::filesystem::path& outputDirecto
   element->SetAttribute("name", name.c_str());
   element->SetAttribute("id", ALStringCleaner::curentUID().c_str());
   element->SetAttribute("isTarget", "false");
+  for (size_t i = 0; i < mNodeAnims.size(); i++)
+    if (mNodeAnims[i].isAffected(mNode->mName)) mNodeAnims[i].convert(element, i == 0);
 
   Ogre::Quaternion objectTurn = Ogre::Quaternion::IDENTITY;
   if (isMesh(mNode)) {

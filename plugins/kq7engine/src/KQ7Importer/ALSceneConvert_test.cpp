@@ -1,6 +1,7 @@
 // The conversion of a model into engine files on OGRE alone (no render system): the output names
 // confined to the output tree, the scene document of a hand-built scene byte for byte, the mesh
-// files of Assimp's test models read back by OGRE, levels of detail, and write errors.
+// files of Assimp's test models read back by OGRE, levels of detail, write errors, and the node
+// and pose animations of animated models.
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "ALScene.h"
 #include "ALSceneLoader.h"
 #include "ALStringCleaner.h"
+#include "KQ7ConversionTools.h"
 #include "callback_table.h"
 #include "plugin_kernel.h"
 #include "testsupport/machine_fixture.h"
@@ -604,6 +606,77 @@ TEST_F(ConvertTest, AMeshesFolderThatIsAFileFailsTheConversionWithTheLines) {
       << log.text();
   // The document still names the entity whose file is missing.
   EXPECT_NE(readText(out / "cube.scene").find("<entity "), std::string::npos);
+}
+
+// The single-precision times of a channel's keys, without duplicates.
+size_t keyTimeUnion(const aiNodeAnim* channel) {
+  std::set<float> times;
+  for (unsigned k = 0; k < channel->mNumPositionKeys; k++) times.insert(static_cast<float>(channel->mPositionKeys[k].mTime));
+  for (unsigned k = 0; k < channel->mNumRotationKeys; k++) times.insert(static_cast<float>(channel->mRotationKeys[k].mTime));
+  for (unsigned k = 0; k < channel->mNumScalingKeys; k++) times.insert(static_cast<float>(channel->mScalingKeys[k].mTime));
+  return times.size();
+}
+
+TEST_F(ConvertTest, AnimatedNodesWriteOneKeyFramePerKeyTimeInSeconds) {
+  const char* const models[] = {"ASE/RotatingCube.ASE", "3DS/RotatingCube.3DS",
+                                "Collada/anims_with_full_rotations_between_keys.DAE"};
+  int n = 0;
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    const fs::path out = dir_ / ("anim" + std::to_string(n++));
+    ASSERT_TRUE(convert(model, 0, out, "model"));
+    const fs::path document = out / "model.scene";
+    KQ7::ALSceneLoader reader((MODELS / model).string(), "General", 0, 1.0f);
+    const aiScene* scene = reader.readFile();
+    ASSERT_TRUE(scene && scene->mNumAnimations > 0);
+    size_t channels = 0;
+    for (unsigned a = 0; a < scene->mNumAnimations; a++) {
+      const aiAnimation* animation = scene->mAnimations[a];
+      const double rate = animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 25.0;
+      for (unsigned c = 0; c < animation->mNumChannels; c++, channels++) {
+        const aiNodeAnim* channel = animation->mChannels[c];
+        const std::string prefix =
+            ALStringCleaner::cleanString(std::string(channel->mNodeName.C_Str()) + "Anim", false, true, true, true);
+        // The animation element of this node: its name is the prefix and an identifier.
+        const std::string element = "//animation[starts-with(@name,\"" + prefix + "\") and translate(substring-after(@name,\"" +
+                                    prefix + "\"),\"0123456789\",\"\")=\"\"]";
+        ASSERT_EQ(xpath(document, "count(" + element + ")"), "1") << prefix;
+        EXPECT_EQ(xpath(document, "count(" + element + "/keyframe)"), std::to_string(keyTimeUnion(channel))) << prefix;
+        EXPECT_EQ(xpath(document, "string(" + element + "/@length)"),
+                  KQ7::ConversionTools::formatFloatToString(animation->mDuration / rate))
+            << prefix;
+        const double last = static_cast<float>(channel->mRotationKeys[channel->mNumRotationKeys - 1].mTime);
+        EXPECT_EQ(xpath(document, "string(" + element + "/keyframe[last()]/@time)"),
+                  KQ7::ConversionTools::formatFloatToString(last / rate))
+            << prefix;
+        EXPECT_EQ(xpath(document, "count(" + element + "/keyframe[1]/*)"), "3");
+      }
+    }
+    // Every animation sits in an "animations" element of its own, under the node it moves.
+    EXPECT_EQ(xpath(document, "count(//node/animations/animation)"), std::to_string(channels));
+    EXPECT_EQ(xpath(document, "count(//animations)"), std::to_string(channels));
+  }
+}
+
+TEST_F(ConvertTest, TheMorphCubesMeshFileHoldsItsPosesAndPoseAnimation) {
+  LogCapture log;
+  const fs::path out = dir_ / "morph";
+  ASSERT_TRUE(convert("glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf", 0, out, "model"));
+  EXPECT_TRUE(log.contains("Saving mesh with 3 morph poses\n")) << log.text();
+  std::vector<fs::path> meshes;
+  for (const auto& entry : fs::directory_iterator(out / "meshes")) meshes.push_back(entry.path());
+  ASSERT_EQ(meshes.size(), 1u);
+  const std::string mesh = meshes[0].string();
+  int status = -1;
+  const std::string said = run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
+  ASSERT_EQ(status, 0) << said;
+  const fs::path xml = mesh + ".xml";
+  EXPECT_EQ(xpath(xml, "count(//poses/pose)"), "3");
+  EXPECT_EQ(xpath(xml, "string(//poses/pose[3]/@name)"), "NeutralPose0");
+  EXPECT_EQ(xpath(xml, "count(/mesh/animations/animation)"), "1");
+  EXPECT_EQ(xpath(xml, "string(/mesh/animations/animation/@name)"), "Morph_Square");
+  EXPECT_EQ(xpath(xml, "count(/mesh/animations/animation/tracks/track[@type=\"pose\"])"), "1")
+      << xpath(xml, "/mesh/animations");
 }
 
 }  // namespace
