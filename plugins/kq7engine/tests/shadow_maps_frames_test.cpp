@@ -1,0 +1,293 @@
+// Shadow maps as drawn: boxes over a ground seen in perspective under a directional light, whose
+// shadows must be the boxes' silhouettes projected along the light onto the ground, for every
+// technique and in every cascade or split; and switching techniques leaves the scene's materials and
+// frame exactly as they were without shadows.
+#include <cmath>
+#include <vector>
+
+#include "KQ7LightingManager.h"
+#include "KQ7Light.h"
+#include "KQ7Material.h"
+#include "KQ7Scene.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using KQ7::SShadowManager;
+
+const int WIDTH = 320;
+const int HEIGHT = 240;
+const Ogre::Vector3 LIGHT(1, -2, 0.5f);
+
+using Frame = std::vector<unsigned char>;
+using Polygon = std::vector<Ogre::Vector2>;
+
+// The convex hull of ground points, counter-clockwise seen from above (x right, z down).
+Polygon hull(std::vector<Ogre::Vector2> points) {
+  std::sort(points.begin(), points.end(), [](const Ogre::Vector2& a, const Ogre::Vector2& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
+  const auto cross = [](const Ogre::Vector2& o, const Ogre::Vector2& a, const Ogre::Vector2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  Polygon h(2 * points.size());
+  size_t k = 0;
+  for (size_t i = 0; i < points.size(); i++) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], points[i]) <= 0) k--;
+    h[k++] = points[i];
+  }
+  for (size_t i = points.size() - 1, t = k + 1; i > 0; i--) {
+    while (k >= t && cross(h[k - 2], h[k - 1], points[i - 1]) <= 0) k--;
+    h[k++] = points[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+// Signed distance from the polygon's edge: positive inside.
+float insideBy(const Polygon& polygon, const Ogre::Vector2& p) {
+  float nearest = 1e9f;
+  bool inside = true;
+  for (size_t i = 0; i < polygon.size(); i++) {
+    const Ogre::Vector2 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+    const Ogre::Vector2 edge = b - a;
+    if (edge.crossProduct(p - a) < 0) inside = false;
+    const float t = std::max(0.0f, std::min(1.0f, (p - a).dotProduct(edge) / edge.squaredLength()));
+    nearest = std::min(nearest, (a + edge * t - p).length());
+  }
+  return inside ? nearest : -nearest;
+}
+
+// The shadow of a unit box standing at `centre` (its base 0.5 above the ground).
+Polygon shadowOf(const Ogre::Vector3& centre) {
+  std::vector<Ogre::Vector2> ground;
+  for (int corner = 0; corner < 8; corner++) {
+    const Ogre::Vector3 p = centre + Ogre::Vector3(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f,
+                                                   corner & 4 ? 0.5f : -0.5f);
+    const float t = p.y / -LIGHT.y;
+    ground.emplace_back(p.x + LIGHT.x * t, p.z + LIGHT.z * t);
+  }
+  return hull(ground);
+}
+
+class ShadowMapsFramesTest : public EngineTest {
+ protected:
+  void stage(const std::vector<Ogre::Vector3>& boxCentres) {
+    window = makeRenderWindow(WIDTH, HEIGHT);
+    scene = root().CreateScene("f");
+    sm = scene->GetOgreScenePointer();
+    scene->SetAmbientLight(Ogre::ColourValue::White);
+    camera = sm->createCamera("eye");
+    camera->setNearClipDistance(0.5f);
+    camera->setFarClipDistance(100);
+    camera->setAspectRatio(static_cast<float>(WIDTH) / HEIGHT);
+    eye = sm->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(-0.5f, 3, 3.5f));
+    eye->attachObject(camera);
+    eye->lookAt(Ogre::Vector3(0.5f, 0, -1.5f), Ogre::Node::TS_WORLD);
+    Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
+    viewport->setBackgroundColour(Ogre::ColourValue::Black);
+
+    Ogre::Entity* plane = sm->createEntity("ground", Ogre::SceneManager::PT_PLANE);
+    plane->setMaterial(sceneMaterial("Frames/Ground", Ogre::ColourValue(0.8f, 0.9f, 1.0f)));
+    plane->setCastShadows(false);
+    Ogre::SceneNode* ground = sm->getRootSceneNode()->createChildSceneNode();
+    ground->attachObject(plane);
+    ground->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    ground->setScale(Ogre::Vector3(0.2f, 0.2f, 1));
+    Ogre::MaterialPtr boxes = sceneMaterial("Frames/Box", Ogre::ColourValue(1, 0.5f, 0.2f));
+    for (const Ogre::Vector3& centre : boxCentres) {
+      Ogre::Entity* cube = sm->createEntity(Ogre::SceneManager::PT_CUBE);
+      cube->setMaterial(boxes);
+      cube->setCastShadows(true);
+      Ogre::SceneNode* box = sm->getRootSceneNode()->createChildSceneNode(centre);
+      box->setScale(Ogre::Vector3(0.01f));
+      box->attachObject(cube);
+      centres.push_back(centre);
+    }
+    light = scene->CreateLight("sun");
+    light->SetType(KQ7::SLight::LT_DIRECTIONAL);
+    light->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(LIGHT.normalisedCopy()));
+  }
+  Ogre::MaterialPtr sceneMaterial(const std::string& name, const Ogre::ColourValue& colour) {
+    Ogre::MaterialPtr ogre = Ogre::MaterialManager::getSingleton().create(name, "fGeneral");
+    ogre->setLightingEnabled(false);
+    ogre->setDiffuse(colour);
+    ogre->setAmbient(colour);
+    ogre->setSelfIllumination(colour);
+    scene->CreateMaterial("fGeneral", name, false);
+    return ogre;
+  }
+  void finish() {
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+    root().DeleteScene(scene);
+    root().DeleteRenderWindow(window);
+  }
+  Frame frame() {
+    for (int i = 0; i < 2; i++) root().Update();
+    Frame pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+    Ogre::PixelBox box(WIDTH, HEIGHT, 1, Ogre::PF_A8B8G8R8, pixels.data());
+    window->GetOgreRenderWindowPointer()->copyContentsToMemory(Ogre::Box(0, 0, WIDTH, HEIGHT), box,
+                                                               Ogre::RenderTarget::FB_AUTO);
+    return pixels;
+  }
+  // Where a pixel's ray meets the ground, unless a box is in the way or it misses.
+  bool groundOf(int px, int py, Ogre::Vector2& at) const {
+    const Ogre::Ray ray = camera->getCameraToViewportRay((px + 0.5f) / WIDTH, (py + 0.5f) / HEIGHT);
+    const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
+    if (!hit.first) return false;
+    for (const Ogre::Vector3& c : centres) {
+      // A little wider than the box, so that its antialiased outline counts as the box.
+      const Ogre::AxisAlignedBox around(c - Ogre::Vector3(0.56f), c + Ogre::Vector3(0.56f));
+      if (ray.intersects(around).first) return false;
+    }
+    const Ogre::Vector3 p = ray.getPoint(hit.second);
+    at = Ogre::Vector2(p.x, p.z);
+    return true;
+  }
+  struct Tally {
+    int inside = 0, insideRight = 0, outside = 0, outsideRight = 0;
+  };
+  // Counts per box how many ground pixels well inside its shadow are the lit colour times the
+  // shadow colour, and overall how many well outside every shadow stayed lit.
+  std::vector<Tally> tally(const Frame& lit, const Frame& shadowed, float margin, Tally& outsideAll) const {
+    std::vector<Polygon> polygons;
+    for (const Ogre::Vector3& c : centres) polygons.push_back(shadowOf(c));
+    const Ogre::ColourValue shade = sm->getShadowColour();
+    std::vector<Tally> boxes(centres.size());
+    for (int py = 0; py < HEIGHT; py++) {
+      for (int px = 0; px < WIDTH; px++) {
+        Ogre::Vector2 g;
+        if (!groundOf(px, py, g)) continue;
+        const size_t at = (static_cast<size_t>(py) * WIDTH + px) * 4;
+        bool outside = true;
+        for (size_t b = 0; b < polygons.size(); b++) {
+          const float depth = insideBy(polygons[b], g);
+          if (depth > -margin) outside = false;
+          if (depth <= margin) continue;
+          bool right = true;
+          for (int ch = 0; ch < 3; ch++) {
+            const float want = lit[at + ch] * (ch == 0 ? shade.r : ch == 1 ? shade.g : shade.b);
+            right = right && std::fabs(shadowed[at + ch] - want) <= 4.5f;
+          }
+          boxes[b].inside++;
+          boxes[b].insideRight += right;
+        }
+        if (!outside) continue;
+        bool right = true;
+        for (int ch = 0; ch < 3; ch++) right = right && std::abs(shadowed[at + ch] - lit[at + ch]) <= 4;
+        outsideAll.outside++;
+        outsideAll.outsideRight += right;
+      }
+    }
+    return boxes;
+  }
+
+  KQ7::SWindow* window = nullptr;
+  KQ7::SScene* scene = nullptr;
+  Ogre::SceneManager* sm = nullptr;
+  Ogre::Camera* camera = nullptr;
+  Ogre::SceneNode* eye = nullptr;
+  KQ7::SLight* light = nullptr;
+  std::vector<Ogre::Vector3> centres;
+};
+
+TEST_F(ShadowMapsFramesTest, EveryTechniqueShadowsTheGroundAlongTheLightInEveryCascade) {
+  onVm([&] {
+    // At about 3, 4.5, 6 and 8 from the eye: every cascade and split holds one of them.
+    stage({{-1.5f, 1, 1.0f}, {0, 1, -0.8f}, {-1.8f, 1, -2.6f}, {0.2f, 1, -4.6f}});
+    const Frame lit = frame();
+    struct Case {
+      const char* name;
+      SShadowManager::ShadowType type;
+      SShadowManager::ShadowQuality quality;
+    };
+    const Case cases[] = {
+        {"csm_medium", SShadowManager::SHADOW_CSM, SShadowManager::MEDIUM},
+        {"csm_veryhigh", SShadowManager::SHADOW_CSM, SShadowManager::VERYHIGH},
+        {"pssm", SShadowManager::SHADOW_PSSM, SShadowManager::MEDIUM},
+        {"lispsm", SShadowManager::SHADOW_LISPSM, SShadowManager::MEDIUM},
+    };
+    for (const Case& c : cases) {
+      scene->GetShadowManager()->SetShadowQuality(c.quality);
+      scene->SetShadowType(c.type);
+      ASSERT_EQ(scene->GetShadowManager()->GetShadowType(), c.type);
+      const Frame shadowed = frame();
+      window->WriteContentsToFile(::testing::TempDir() + "shadow_maps_" + c.name + ".png");
+      Tally outside;
+      const std::vector<Tally> boxes = tally(lit, shadowed, 0.12f, outside);
+      for (size_t b = 0; b < boxes.size(); b++) {
+        EXPECT_GT(boxes[b].inside, 100) << c.name << " box " << b;
+        EXPECT_GE(boxes[b].insideRight, 0.98 * boxes[b].inside) << c.name << " box " << b;
+      }
+      EXPECT_GT(outside.outside, 20000) << c.name;
+      EXPECT_GE(outside.outsideRight, 0.99 * outside.outside) << c.name;
+      scene->SetShadowType(SShadowManager::SHADOW_NONE);
+    }
+
+    // Additive lighting: the texture technique OGRE runs changes, the shadow still darkens.
+    scene->GetShadowManager()->SetLightingTechnique(SShadowManager::ADDITIVE);
+    scene->SetShadowType(SShadowManager::SHADOW_CSM);
+    EXPECT_EQ(sm->getShadowTechnique(), Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED);
+    const Frame additive = frame();
+    Tally outside;
+    const std::vector<Tally> boxes = tally(lit, additive, 0.12f, outside);
+    EXPECT_GE(boxes[1].insideRight, 0.98 * boxes[1].inside);
+    scene->SetShadowType(SShadowManager::SHADOW_NONE);
+    finish();
+  });
+}
+
+// Each technique's passes by name, in order, for every technique of the scene's materials.
+std::vector<std::string> passList(KQ7::SScene* scene) {
+  std::vector<std::string> names;
+  for (const auto& group : scene->GetMaterials()) {
+    for (const auto& entry : *group.second) {
+      Ogre::MaterialPtr material = entry.second->getOgreMaterialPointer();
+      for (Ogre::Technique* technique : material->getTechniques()) {
+        std::string line = material->getName() + ":" + technique->getSchemeName() + ":";
+        for (Ogre::Pass* pass : technique->getPasses()) line += pass->getName() + ",";
+        names.push_back(line);
+      }
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ShadowMapsFramesTest, SwitchingThroughTheTechniquesLeavesTheMaterialsAndTheFrameAsTheyWere) {
+  onVm([&] {
+    stage({{0, 1, 0}});
+    Ogre::TexturePtr checker = Ogre::TextureManager::getSingleton().createManual(
+        "FramesChecker", "fGeneral", Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    unsigned char texels[16] = {255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
+    checker->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    // Ten materials in all: lit, scripted-style with two passes, alpha-tested.
+    for (int i = 0; i < 8; i++) {
+      const std::string name = "Frames/Mixed" + std::to_string(i);
+      Ogre::MaterialPtr ogre = Ogre::MaterialManager::getSingleton().create(name, "fGeneral");
+      Ogre::Pass* pass = ogre->getTechnique(0)->getPass(0);
+      pass->setName("first");
+      if (i % 3 == 1) ogre->getTechnique(0)->createPass()->setName("second");
+      if (i % 3 == 2) {
+        pass->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, 128);
+        pass->createTextureUnitState("FramesChecker");
+      }
+      if (i == 7) ogre->createTechnique()->createPass()->setName("other");
+      scene->CreateMaterial("fGeneral", name, false);
+    }
+    const std::vector<std::string> before = passList(scene);
+    ASSERT_EQ(before.size(), 11u);
+    const Frame plain = frame();
+    for (SShadowManager::ShadowType type : {SShadowManager::SHADOW_CSM, SShadowManager::SHADOW_PSSM,
+                                            SShadowManager::SHADOW_LISPSM, SShadowManager::SHADOW_NONE}) {
+      scene->SetShadowType(type);
+      const Frame drawn = frame();
+      if (type != SShadowManager::SHADOW_NONE) EXPECT_NE(passList(scene), before) << type;
+    }
+    EXPECT_EQ(passList(scene), before);
+    EXPECT_TRUE(frame() == plain);
+    finish();
+  });
+}
+
+}  // namespace
