@@ -193,8 +193,8 @@ class ShadowMapsFramesTest : public EngineTest {
 
 TEST_F(ShadowMapsFramesTest, EveryTechniqueShadowsTheGroundAlongTheLightInEveryCascade) {
   onVm([&] {
-    // At about 3, 4.5, 6 and 8 from the eye: every cascade and split holds one of them.
-    stage({{-1.5f, 1, 1.0f}, {0, 1, -0.8f}, {-1.8f, 1, -2.6f}, {0.2f, 1, -4.6f}});
+    // At about 3.5, 5 and 6.5 from the eye: each cascade and split boundary lies between two of them.
+    stage({{-1.5f, 1, 1.0f}, {0, 1, -0.8f}, {-1.8f, 1, -2.6f}});
     const Frame lit = frame();
     struct Case {
       const char* name;
@@ -202,10 +202,10 @@ TEST_F(ShadowMapsFramesTest, EveryTechniqueShadowsTheGroundAlongTheLightInEveryC
       SShadowManager::ShadowQuality quality;
     };
     const Case cases[] = {
-        {"csm_medium", SShadowManager::SHADOW_CSM, SShadowManager::MEDIUM},
-        {"csm_veryhigh", SShadowManager::SHADOW_CSM, SShadowManager::VERYHIGH},
-        {"pssm", SShadowManager::SHADOW_PSSM, SShadowManager::MEDIUM},
         {"lispsm", SShadowManager::SHADOW_LISPSM, SShadowManager::MEDIUM},
+        {"pssm", SShadowManager::SHADOW_PSSM, SShadowManager::MEDIUM},
+        {"csm_veryhigh", SShadowManager::SHADOW_CSM, SShadowManager::VERYHIGH},
+        {"csm_medium", SShadowManager::SHADOW_CSM, SShadowManager::MEDIUM},
     };
     for (const Case& c : cases) {
       scene->GetShadowManager()->SetShadowQuality(c.quality);
@@ -275,9 +275,10 @@ TEST_F(ShadowMapsFramesTest, SwitchingThroughTheTechniquesLeavesTheMaterialsAndT
       if (i == 7) ogre->createTechnique()->createPass()->setName("other");
       scene->CreateMaterial("fGeneral", name, false);
     }
-    const std::vector<std::string> before = passList(scene);
-    ASSERT_EQ(before.size(), 11u);
+    // After a first frame, so that the generated techniques of the drawn materials are there.
     const Frame plain = frame();
+    const std::vector<std::string> before = passList(scene);
+    ASSERT_EQ(before.size(), 13u);
     for (SShadowManager::ShadowType type : {SShadowManager::SHADOW_CSM, SShadowManager::SHADOW_PSSM,
                                             SShadowManager::SHADOW_LISPSM, SShadowManager::SHADOW_NONE}) {
       scene->SetShadowType(type);

@@ -48,7 +48,7 @@ uniform vec4 pssmSplitPoints;
 
 float sampleAt(sampler2D map, vec2 uv, float depth)
 {
-    return texture2D(map, uv).r < depth - 0.0005 ? 0.25 : 0.0;
+    return texture2D(map, uv).r < depth - 0.002 ? 0.25 : 0.0;
 }
 
 // The share of four samples around uv, turned by turn, that lie nearer the light than depth.

@@ -77,7 +77,10 @@ void SShadowManager::SetShadowType(const ShadowType& newType) {
 
 SShadow* SShadowManager::makeTechnique(ShadowType type) {
   for (const TechniqueRow& row : TECHNIQUES) {
-    if (row.type == type) return row.compatible() ? row.construct(this) : nullptr;
+    if (row.type != type) continue;
+    SShadow* made = row.compatible() ? row.construct(this) : nullptr;
+    building = nullptr;
+    return made;
   }
   return nullptr;
 }
@@ -157,7 +160,8 @@ void SShadowManager::CleanShadowMaterial(Ogre::Technique* ogreTechnique) {
 }
 
 bool SShadowManager::IsShadowMaterialPass(Ogre::Pass* pass) const {
-  return technique && technique->IsShadowMaterialPass(pass);
+  SShadow* current = technique ? technique : building;
+  return current && current->IsShadowMaterialPass(pass);
 }
 
 void SShadowManager::rebuild() {

@@ -54,6 +54,16 @@ bool isShadowPass(SRoot& root, Ogre::Pass* pass) {
   return false;
 }
 
+// The run-time shader system writes programs of its own into every pass it was given, also into
+// a shadow manager's passes; those get their own programs back, copied from the source technique.
+void keepShadowPasses(SRoot& root, Ogre::Technique* source, Ogre::Technique* generated) {
+  if (!generated || generated == source) return;
+  const unsigned short count = std::min(source->getNumPasses(), generated->getNumPasses());
+  for (unsigned short i = 0; i < count; i++) {
+    if (isShadowPass(root, source->getPass(i))) *generated->getPass(i) = *source->getPass(i);
+  }
+}
+
 }  // namespace
 
 bool SRoot::initialiseRTShaderSystem() {
@@ -252,7 +262,9 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
                   schemeName.c_str(), technique->getSchemeName().c_str());
   }
   for (Ogre::Technique* technique : now) {
-    if (technique->getSchemeName() == schemeName) return technique;
+    if (technique->getSchemeName() != schemeName) continue;
+    keepShadowPasses(*root, source, technique);
+    return technique;
   }
   return nullptr;
 }
