@@ -431,6 +431,10 @@ TEST_F(ShadowMapsTest, PerspectiveSetUpsClipTheMainCameraAndAlwaysGiveItBack) {
     eye->lookAt(Ogre::Vector3(0, 0, 0), Ogre::Node::TS_WORLD);
     Ogre::Camera* texCam = sm->createCamera("shadowCam");
     sm->getRootSceneNode()->createChildSceneNode()->attachObject(texCam);
+    // As OGRE's shadow renderer does: the shadow camera culls through a camera of its own.
+    Ogre::Camera* culling = sm->createCamera("cullingCam");
+    sm->getRootSceneNode()->createChildSceneNode()->attachObject(culling);
+    texCam->setCullingFrustum(culling);
     Ogre::Light* spot = sm->createLight("spot");
     spot->setType(Ogre::Light::LT_SPOTLIGHT);
     spot->setAttenuation(4, 1, 0, 0);
@@ -438,8 +442,8 @@ TEST_F(ShadowMapsTest, PerspectiveSetUpsClipTheMainCameraAndAlwaysGiveItBack) {
     lamp->attachObject(spot);
     lamp->setDirection(Ogre::Vector3(-0.3f, -1, 0.2f), Ogre::Node::TS_WORLD);
 
-    // A spot light: OGRE's fit for it gives the shadow camera the main camera's far clip as
-    // clipped (range 4 squared), and the probe fails the computation for the directional light.
+    // The probe sees the main camera clipped to the shadow far distance for the directional light,
+    // and fails the computation there; a spot light's culling camera gets OGRE's focused fit.
     Ogre::Light* sun = sm->createLight("sun");
     sun->setType(Ogre::Light::LT_DIRECTIONAL);
     Ogre::SceneNode* sunNode = sm->getRootSceneNode()->createChildSceneNode();
@@ -458,10 +462,11 @@ TEST_F(ShadowMapsTest, PerspectiveSetUpsClipTheMainCameraAndAlwaysGiveItBack) {
       lispsm.main = main;
       lispsm.fail = c.fail;
       lispsm.setOptimalAdjustFactor(10);
-      texCam->setFarClipDistance(1000);
+      culling->setFarClipDistance(1000);
       lispsm.getShadowCamera(sm, main, nullptr, c.light, texCam, 0);
       const std::string what = std::to_string(c.customProjection) + std::to_string(c.fail);
-      if (c.light == spot) EXPECT_FLOAT_EQ(texCam->getFarClipDistance(), 16) << what;
+      // OGRE fits a spot light's camera to the light's own range; the clipped main camera is not read.
+      if (c.light == spot) EXPECT_FLOAT_EQ(culling->getFarClipDistance(), 4) << what;
       if (c.light == sun) EXPECT_FLOAT_EQ(lispsm.seenFar, 20) << what;
       EXPECT_FLOAT_EQ(main->getNearClipDistance(), 0.05f) << what;
       EXPECT_FLOAT_EQ(main->getFarClipDistance(), 300) << what;

@@ -71,8 +71,9 @@ void guarded(const char* who, bool& logged, const Ogre::FocusedShadowCameraSetup
   }
   if (!logged) {
     logged = true;
-    Ogre::LogManager::getSingleton().logWarning(std::string("[") + who + "] shadow camera failed, focused fit used: " +
-                                                failure);
+    // At the critical level, which reaches the machine's log.
+    Ogre::LogManager::getSingleton().logMessage(
+        std::string("WARNING: [") + who + "] shadow camera failed, focused fit used: " + failure, Ogre::LML_CRITICAL);
   }
   try {
     setup.Ogre::FocusedShadowCameraSetup::getShadowCamera(sm, cam, vp, light, texCam, iteration);

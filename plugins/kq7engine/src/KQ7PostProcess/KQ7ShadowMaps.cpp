@@ -247,8 +247,10 @@ bool SShadowMap::IsShadowMaterialPass(Ogre::Pass* pass) { return pass && pass->g
 Ogre::Pass* SShadowMap::templatePass(const std::string& name) {
   Ogre::Pass* pass = firstPass(anyGroup(name));
   if (!pass && warnedTemplates.insert(name).second) {
-    Ogre::LogManager::getSingleton().logWarning("[SShadow" + std::string(row.name) + "] template material " + name +
-                                                " has no first pass: no shadow receiver");
+    // At the critical level, which reaches the machine's log.
+    Ogre::LogManager::getSingleton().logMessage("WARNING: [SShadow" + std::string(row.name) + "] template material " +
+                                                    name + " has no first pass: no shadow receiver",
+                                                Ogre::LML_CRITICAL);
   }
   return pass;
 }
