@@ -237,6 +237,75 @@ TEST_F(ShadowMapsFramesTest, EveryTechniqueShadowsTheGroundAlongTheLightInEveryC
   });
 }
 
+TEST_F(ShadowMapsFramesTest, AnAlphaTestedQuadCastsItsChecker) {
+  onVm([&] {
+    stage({});
+    Ogre::TexturePtr checker = Ogre::TextureManager::getSingleton().createManual(
+        "FramesQuadChecker", "fGeneral", Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    // Opaque in the cells whose column equals their row, clear in the two others.
+    unsigned char texels[16] = {255, 255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 255};
+    checker->getBuffer()->blitFromMemory(Ogre::PixelBox(2, 2, 1, Ogre::PF_BYTE_RGBA, texels));
+    Ogre::MaterialPtr leaf = Ogre::MaterialManager::getSingleton().create("Frames/Leaf", "fGeneral");
+    Ogre::Pass* pass = leaf->getTechnique(0)->getPass(0);
+    pass->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, 128);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setLightingEnabled(false);
+    pass->createTextureUnitState("FramesQuadChecker")->setTextureFiltering(Ogre::TFO_NONE);
+    scene->CreateMaterial("fGeneral", "Frames/Leaf", false);
+    Ogre::Entity* quad = sm->createEntity("quad", Ogre::SceneManager::PT_PLANE);
+    quad->setMaterial(leaf);
+    Ogre::SceneNode* node = sm->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 1, 0));
+    node->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    node->setScale(Ogre::Vector3(0.01f, 0.01f, 1));
+    node->attachObject(quad);
+    const Frame lit = frame();
+    const Ogre::ColourValue shade = sm->getShadowColour();
+    for (SShadowManager::ShadowType type :
+         {SShadowManager::SHADOW_CSM, SShadowManager::SHADOW_PSSM, SShadowManager::SHADOW_LISPSM}) {
+      scene->SetShadowType(type);
+      const Frame shadowed = frame();
+      window->WriteContentsToFile(::testing::TempDir() + "shadow_maps_checker_" + std::to_string(type) + ".png");
+      int inside = 0, insideRight = 0, outside = 0, outsideRight = 0;
+      for (int py = 0; py < HEIGHT; py++) {
+        for (int px = 0; px < WIDTH; px++) {
+          const Ogre::Ray ray = camera->getCameraToViewportRay((px + 0.5f) / WIDTH, (py + 0.5f) / HEIGHT);
+          const std::pair<bool, Ogre::Real> atQuad = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 1));
+          const Ogre::Vector3 q = ray.getPoint(atQuad.second);
+          if (atQuad.first && std::fabs(q.x) < 1.05f && std::fabs(q.z) < 1.05f) continue;
+          const std::pair<bool, Ogre::Real> atGround = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
+          if (!atGround.first) continue;
+          // Back along the light to the quad's height: the cell that casts onto this point.
+          const Ogre::Vector3 p = ray.getPoint(atGround.second) - LIGHT * 0.5f;
+          const float u = (p.x + 1) / 2, v = (p.z + 1) / 2;
+          const float edge = std::min({std::fabs(p.x), std::fabs(p.z), 1 - std::fabs(p.x), 1 - std::fabs(p.z)});
+          if (edge < 0.12f && std::fabs(p.x) < 1.12f && std::fabs(p.z) < 1.12f) continue;
+          const bool onQuad = u > 0 && u < 1 && v > 0 && v < 1;
+          const bool casting = onQuad && ((u < 0.5f) == (v < 0.5f));
+          const size_t at = (static_cast<size_t>(py) * WIDTH + px) * 4;
+          bool asShadow = true, asLit = true;
+          for (int ch = 0; ch < 3; ch++) {
+            const float want = lit[at + ch] * (ch == 0 ? shade.r : ch == 1 ? shade.g : shade.b);
+            asShadow = asShadow && std::fabs(shadowed[at + ch] - want) <= 4.5f;
+            asLit = asLit && std::abs(shadowed[at + ch] - lit[at + ch]) <= 4;
+          }
+          if (casting) {
+            inside++;
+            insideRight += asShadow;
+          } else {
+            outside++;
+            outsideRight += asLit;
+          }
+        }
+      }
+      EXPECT_GT(inside, 1000) << type;
+      EXPECT_GE(insideRight, 0.98 * inside) << type;
+      EXPECT_GE(outsideRight, 0.99 * outside) << type;
+      scene->SetShadowType(SShadowManager::SHADOW_NONE);
+    }
+    finish();
+  });
+}
+
 // Each technique's passes by name, in order, for every technique of the scene's materials.
 std::vector<std::string> passList(KQ7::SScene* scene) {
   std::vector<std::string> names;

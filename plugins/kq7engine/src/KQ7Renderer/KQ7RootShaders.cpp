@@ -54,15 +54,31 @@ bool isShadowPass(SRoot& root, Ogre::Pass* pass) {
   return false;
 }
 
-// The run-time shader system writes programs of its own into every pass it was given, also into
-// a shadow manager's passes; those get their own programs back, copied from the source technique.
-void keepShadowPasses(SRoot& root, Ogre::Technique* source, Ogre::Technique* generated) {
-  if (!generated || generated == source) return;
-  const unsigned short count = std::min(source->getNumPasses(), generated->getNumPasses());
-  for (unsigned short i = 0; i < count; i++) {
-    if (isShadowPass(root, source->getPass(i))) *generated->getPass(i) = *source->getPass(i);
+// A shadow manager's passes, set aside while the run-time shader system builds a technique: given
+// every pass, it would write programs of its own into them. They go back at the end of the source
+// technique when this goes, and at the end of the generated technique when asked.
+class ShadowPassesAside {
+ public:
+  ShadowPassesAside(SRoot& root, Ogre::Technique* source) : source(source), held(source->getParent()) {
+    const Ogre::Technique::Passes passes = source->getPasses();
+    for (Ogre::Pass* pass : passes) {
+      if (!isShadowPass(root, pass)) continue;
+      *held.createPass() = *pass;
+      source->removePass(pass->getIndex());
+    }
   }
-}
+  ~ShadowPassesAside() { appendTo(source); }
+  ShadowPassesAside(const ShadowPassesAside&) = delete;
+  ShadowPassesAside& operator=(const ShadowPassesAside&) = delete;
+  void appendTo(Ogre::Technique* technique) {
+    if (!technique) return;
+    for (Ogre::Pass* pass : held.getPasses()) *technique->createPass() = *pass;
+  }
+
+ private:
+  Ogre::Technique* source;
+  Ogre::Technique held;
+};
 
 }  // namespace
 
@@ -225,10 +241,9 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
       return source;
     }
   }
-  // Shadow materials keep their passes.
-  for (Ogre::Pass* pass : passes) {
-    if (!isShadowPass(*root, pass)) prepareForGeneration(pass);
-  }
+  ShadowPassesAside shadowPasses(*root, source);
+  const Ogre::Technique::Passes generatedFrom = source->getPasses();
+  for (Ogre::Pass* pass : generatedFrom) prepareForGeneration(pass);
 
   const std::string sourceScheme = source->getSchemeName();
   if (!generator->createShaderBasedTechnique(*material, sourceScheme, schemeName, true) &&
@@ -245,7 +260,7 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
     scene = wrapper->GetParentMaterial()->GetScene();
     ignoreSlicePlane = wrapper->GetParentMaterial()->GetIgnoreSlicePlane() || !root->GetSlicePlaneState();
   }
-  for (Ogre::Pass* pass : passes) {
+  for (Ogre::Pass* pass : generatedFrom) {
     SShaderGenerator builder(scene, source, pass, SShaderGenerator::SHADER_RTSS, ignoreSlicePlane);
     builder.ApplyShader();
   }
@@ -263,7 +278,7 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
   }
   for (Ogre::Technique* technique : now) {
     if (technique->getSchemeName() != schemeName) continue;
-    keepShadowPasses(*root, source, technique);
+    if (technique != source) shadowPasses.appendTo(technique);
     return technique;
   }
   return nullptr;
