@@ -5,10 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "KQ7CSMGpuConstants.h"
 #include "KQ7LightingManager.h"
 #include "KQ7Light.h"
 #include "KQ7Material.h"
 #include "KQ7Scene.h"
+#include "KQ7Shadow.h"
+#include "KQ7ShadowCameraSetups.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -302,6 +305,87 @@ TEST_F(ShadowMapsFramesTest, AnAlphaTestedQuadCastsItsChecker) {
       EXPECT_GE(outsideRight, 0.99 * outside) << type;
       scene->SetShadowType(SShadowManager::SHADOW_NONE);
     }
+    finish();
+  });
+}
+
+// The cascade cameras without the texel snap: each follows the main camera's motion exactly.
+class SwimmingSetUp : public KQ7::StableCSMShadowCameraSetup {
+ public:
+  using KQ7::StableCSMShadowCameraSetup::StableCSMShadowCameraSetup;
+  void getShadowCamera(const Ogre::SceneManager* sm, const Ogre::Camera* cam, const Ogre::Viewport* vp,
+                       const Ogre::Light* light, Ogre::Camera* texCam, size_t iteration) const override {
+    KQ7::StableCSMShadowCameraSetup::getShadowCamera(sm, cam, vp, light, texCam, iteration);
+    Ogre::SceneNode* node = texCam->getParentSceneNode();
+    if (iteration >= 4 || !node) return;
+    if (!started[iteration]) {
+      started[iteration] = true;
+      first[iteration] = node->getPosition();
+      eyeAtFirst[iteration] = cam->getDerivedPosition();
+    }
+    node->setPosition(first[iteration] + cam->getDerivedPosition() - eyeAtFirst[iteration]);
+    constants()->updateCascade(*texCam, static_cast<unsigned int>(iteration));
+  }
+
+ private:
+  static KQ7::CSMGpuConstants* constants() { return KQ7::CSMGpuConstants::getSingletonPtr(); }
+  mutable bool started[4] = {false, false, false, false};
+  mutable Ogre::Vector3 first[4], eyeAtFirst[4];
+};
+
+TEST_F(ShadowMapsFramesTest, CascadedShadowsStayPutWhileTheCameraMovesByWholePixels) {
+  onVm([&] {
+    stage({{0, 1, 0}});
+    const float height = 8;
+    camera->setFOVy(Ogre::Degree(45));
+    const float fovX = 2 * std::atan(std::tan(camera->getFOVy().valueRadians() / 2) * camera->getAspectRatio());
+    const float pixel = height * 2 * std::tan(fovX / 2) / WIDTH;
+    eye->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    // Differing pixels over the common part of frame 0 and frame k shifted back by k pixels.
+    const auto worstShift = [&] {
+      std::vector<Frame> frames;
+      std::vector<std::vector<bool>> boxAt;
+      for (int k = 0; k <= 20; k++) {
+        eye->setPosition(-1 + k * pixel, height, 0.5f);
+        frames.push_back(frame());
+        std::vector<bool> mask(static_cast<size_t>(WIDTH) * HEIGHT);
+        for (int py = 0; py < HEIGHT; py++) {
+          for (int px = 0; px < WIDTH; px++) {
+            Ogre::Vector2 g;
+            mask[static_cast<size_t>(py) * WIDTH + px] = !groundOf(px, py, g);
+          }
+        }
+        boxAt.push_back(mask);
+      }
+      double worst = 0;
+      for (int k = 1; k <= 20; k++) {
+        int compared = 0, differing = 0;
+        for (int py = 0; py < HEIGHT; py++) {
+          for (int px = k; px < WIDTH; px++) {
+            const size_t here = static_cast<size_t>(py) * WIDTH + px, there = here - k;
+            if (boxAt[0][here] || boxAt[k][there]) continue;
+            compared++;
+            bool same = true;
+            for (int ch = 0; ch < 3; ch++) same = same && std::abs(frames[0][here * 4 + ch] - frames[k][there * 4 + ch]) <= 5;
+            differing += !same;
+          }
+        }
+        worst = std::max(worst, static_cast<double>(differing) / compared);
+      }
+      return worst;
+    };
+    scene->SetShadowType(SShadowManager::SHADOW_CSM);
+    const double snapped = worstShift();
+    EXPECT_LE(snapped, 0.005);
+    window->WriteContentsToFile(::testing::TempDir() + "shadow_maps_stable.png");
+    auto swimming = std::make_shared<SwimmingSetUp>(sm, KQ7::CSMGpuConstants::getSingletonPtr());
+    swimming->calculateSplitPoints(2, 1.01f, sm->getShadowFarDistance() + 1, 0.9999f);
+    swimming->setSplitPadding(0.5f);
+    scene->GetShadowManager()->GetShadowTechnique()->SetCameraSetup(swimming);
+    // The shadow edges then move against the ground: the same comparison sees more of them differ.
+    const double unsnapped = worstShift();
+    EXPECT_GT(unsnapped, snapped + 0.0002) << snapped << " " << unsnapped;
+    scene->SetShadowType(SShadowManager::SHADOW_NONE);
     finish();
   });
 }
