@@ -63,6 +63,8 @@ void setSceneMaterials(Ogre::SceneManager* scene, const Ogre::MaterialPtr& caste
   }
 }
 
+// Visits every material of the scene once with no technique, then with each of its techniques, over
+// copies of the registry and the lists, which the visits may change.
 template <class Visit>
 void forEachTechnique(SScene* scene, Visit visit) {
   const SScene::MaterialRegistry registry = scene->GetMaterials();
