@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "KQ7LightingManager.h"
 #include "KQ7Material.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
@@ -147,6 +148,30 @@ TEST_F(MaterialScriptsTest, TheParsedScriptIsRewrittenAndReadBackByOgre) {
     EXPECT_EQ(material("Scripted/Red")->GetNumTechniques(), 1);
     expectLiveSchemes();
     EXPECT_EQ(readBack({script}), READ_BACK);
+  });
+}
+
+TEST_F(MaterialScriptsTest, ACascadedShadowReceiverStaysOutOfTheFileAndComesBackOnTheLiveMaterial) {
+  onVm([&] {
+    scene->SetShadowType(KQ7::SShadowManager::SHADOW_CSM);
+    ASSERT_EQ(scene->GetShadowManager()->GetShadowType(), KQ7::SShadowManager::SHADOW_CSM);
+    const auto receivers = [&] {
+      int count = 0;
+      for (Ogre::Pass* pass : material("Scripted/Third")->getOgreMaterialPointer()->getTechnique(0)->getPasses()) {
+        count += pass->getName() == "CSM/PASS";
+      }
+      return count;
+    };
+    ASSERT_EQ(receivers(), 1);
+    material("Scripted/Third")->WriteMaterialFile(b() + "shadowed/third.material");
+    const std::string script = a() + "shadowed/third.material";
+    ASSERT_TRUE(fs::exists(script));
+    EXPECT_EQ(read(script).find("CSM/PASS"), std::string::npos) << read(script);
+    EXPECT_EQ(readBack({script}),
+              "material Scripted/Third\n technique '' scheme Default\n  pass ambient 0 0 1 1 diffuse 1 1 1 1\n");
+    EXPECT_EQ(receivers(), 1);
+    scene->SetShadowType(KQ7::SShadowManager::SHADOW_NONE);
+    EXPECT_EQ(receivers(), 0);
   });
 }
 

@@ -122,13 +122,13 @@ TEST_F(ShadowManagerTest, TheTechniqueIsKeptReplacedRebuiltAndRestoredAsAsked) {
     ogre->setShadowCameraSetup(Ogre::ShadowCameraSetupPtr(new Ogre::DefaultShadowCameraSetup()));
     EXPECT_TRUE(watched.expired());
 
-    // The shadow-map types are not made here: they read as none and leave OGRE without shadows.
+    // The shadow-map types replace the stencil technique and give OGRE their integrated texture shadows.
     for (SShadowManager::ShadowType type :
          {SShadowManager::SHADOW_LISPSM, SShadowManager::SHADOW_CSM, SShadowManager::SHADOW_PSSM}) {
       shadows->SetShadowType(SShadowManager::SHADOW_STENCIL);
       shadows->SetShadowType(type);
-      EXPECT_EQ(shadows->GetShadowType(), SShadowManager::SHADOW_NONE) << type;
-      EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE) << type;
+      EXPECT_EQ(shadows->GetShadowType(), type);
+      EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_TEXTURE_MODULATIVE_INTEGRATED) << type;
     }
     shadows->SetShadowType(SShadowManager::SHADOW_STENCIL);
     root().DeleteScene(scene);

@@ -4,6 +4,7 @@
 #include "KQ7ConversionTools.h"
 #include "KQ7Scene.h"
 #include "KQ7Shadow.h"
+#include "KQ7ShadowMaps.h"
 
 namespace KQ7 {
 
@@ -25,6 +26,9 @@ struct TechniqueRow {
 // The techniques the manager can make; a type without a row behaves as one the system cannot run.
 const TechniqueRow TECHNIQUES[] = {
     {SShadowManager::SHADOW_STENCIL, alwaysRuns, make<SShadowStencil>},
+    {SShadowManager::SHADOW_LISPSM, SShadowLiSPSM::CheckSystemCompatibility, make<SShadowLiSPSM>},
+    {SShadowManager::SHADOW_CSM, SShadowCSM::CheckSystemCompatibility, make<SShadowCSM>},
+    {SShadowManager::SHADOW_PSSM, SShadowPSSM::CheckSystemCompatibility, make<SShadowPSSM>},
 };
 
 const int MAX_TEXTURE_SIZE = 16384;
@@ -73,7 +77,10 @@ void SShadowManager::SetShadowType(const ShadowType& newType) {
 
 SShadow* SShadowManager::makeTechnique(ShadowType type) {
   for (const TechniqueRow& row : TECHNIQUES) {
-    if (row.type == type) return row.compatible() ? row.construct(this) : nullptr;
+    if (row.type != type) continue;
+    SShadow* made = row.compatible() ? row.construct(this) : nullptr;
+    building = nullptr;
+    return made;
   }
   return nullptr;
 }
@@ -153,7 +160,8 @@ void SShadowManager::CleanShadowMaterial(Ogre::Technique* ogreTechnique) {
 }
 
 bool SShadowManager::IsShadowMaterialPass(Ogre::Pass* pass) const {
-  return technique && technique->IsShadowMaterialPass(pass);
+  SShadow* current = technique ? technique : building;
+  return current && current->IsShadowMaterialPass(pass);
 }
 
 void SShadowManager::rebuild() {

@@ -74,6 +74,7 @@ class SShadowManager {
   bool IsShadowMaterialPass(Ogre::Pass* pass) const;
 
  private:
+  friend class SShadow;
   // Builds the technique anew, so that the new settings reach it and the lights.
   void rebuild();
   // The technique of that type when the system can run it, null otherwise.
@@ -86,6 +87,9 @@ class SShadowManager {
   float fadeEnd = 0.9f;
   ShadowLightingType lightingType = MODULATIVE;
   SShadow* technique = nullptr;
+  // The technique being made: its receiver passes are already its own while it decorates the
+  // materials, whose reloads may have their shaders generated on the spot.
+  SShadow* building = nullptr;
   ShadowQuality quality = MEDIUM;
   Ogre::MaterialPtr casterMaterial;
   Ogre::MaterialPtr receiverMaterial;

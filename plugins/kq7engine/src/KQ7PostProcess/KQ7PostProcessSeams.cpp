@@ -6,21 +6,8 @@
 
 namespace KQ7 {
 
-CSMGpuConstants* CSMGpuConstants::instance = nullptr;
 bool SSsaoHandler::compositorCreated = false;
 bool SHdrHandler::compositorCreated = false;
-
-CSMGpuConstants& CSMGpuConstants::getSingleton() { return *getSingletonPtr(); }
-
-CSMGpuConstants* CSMGpuConstants::getSingletonPtr() {
-  if (!instance) instance = new CSMGpuConstants();
-  return instance;
-}
-
-void CSMGpuConstants::destroy() {
-  delete instance;
-  instance = nullptr;
-}
 
 SCompositor::~SCompositor() { SetViewport(nullptr); }
 

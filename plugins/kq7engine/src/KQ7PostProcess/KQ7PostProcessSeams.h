@@ -1,11 +1,12 @@
-// What the engine root and the viewports use of post-processing and shadows: the cascaded-shadow
-// GPU constants (KQ7::CSMGpuConstants), a viewport's ambient-occlusion and HDR handlers (their
-// switches and settings) and its named compositors. The compositors and shadow techniques
-// themselves arrive with the engine's post-processing subsystem; until then nothing is drawn.
+// What the engine root and the viewports use of post-processing: a viewport's ambient-occlusion and
+// HDR handlers (their switches and settings) and its named compositors; the cascaded-shadow GPU
+// constants come with KQ7CSMGpuConstants.h. The compositors themselves arrive with the engine's
+// post-processing subsystem; until then nothing is drawn.
 #pragma once
 
 #include <string>
 
+#include "KQ7CSMGpuConstants.h"
 #include "KQ7DataZelm.h"
 
 namespace Ogre {
@@ -16,18 +17,6 @@ class Viewport;
 namespace KQ7 {
 
 class SViewPort;
-
-// Made on first use by either getter; the root deletes it at its end.
-class CSMGpuConstants {
- public:
-  static CSMGpuConstants& getSingleton();
-  static CSMGpuConstants* getSingletonPtr();
-  static void destroy();
-
- private:
-  CSMGpuConstants() = default;
-  static CSMGpuConstants* instance;
-};
 
 class SSsaoHandler {
  public:

@@ -26,7 +26,9 @@ SShadow::SShadow(SShadowManager* manager, const std::string& name, const SShadow
       scene(manager->GetParentScene()),
       ogreScene(scene->GetOgreScenePointer()),
       shadowManager(manager),
-      shadowType(type) {}
+      shadowType(type) {
+  manager->building = this;
+}
 
 SShadow::~SShadow() { ogreScene->setShadowTechnique(Ogre::SHADOWTYPE_NONE); }
 

@@ -54,6 +54,32 @@ bool isShadowPass(SRoot& root, Ogre::Pass* pass) {
   return false;
 }
 
+// A shadow manager's passes, set aside while the run-time shader system builds a technique: given
+// every pass, it would write programs of its own into them. They go back at the end of the source
+// technique when this goes, and at the end of the generated technique when asked.
+class ShadowPassesAside {
+ public:
+  ShadowPassesAside(SRoot& root, Ogre::Technique* source) : source(source), held(source->getParent()) {
+    const Ogre::Technique::Passes passes = source->getPasses();
+    for (Ogre::Pass* pass : passes) {
+      if (!isShadowPass(root, pass)) continue;
+      *held.createPass() = *pass;
+      source->removePass(pass->getIndex());
+    }
+  }
+  ~ShadowPassesAside() { appendTo(source); }
+  ShadowPassesAside(const ShadowPassesAside&) = delete;
+  ShadowPassesAside& operator=(const ShadowPassesAside&) = delete;
+  void appendTo(Ogre::Technique* technique) {
+    if (!technique) return;
+    for (Ogre::Pass* pass : held.getPasses()) *technique->createPass() = *pass;
+  }
+
+ private:
+  Ogre::Technique* source;
+  Ogre::Technique held;
+};
+
 }  // namespace
 
 bool SRoot::initialiseRTShaderSystem() {
@@ -215,10 +241,9 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
       return source;
     }
   }
-  // Shadow materials keep their passes.
-  for (Ogre::Pass* pass : passes) {
-    if (!isShadowPass(*root, pass)) prepareForGeneration(pass);
-  }
+  ShadowPassesAside shadowPasses(*root, source);
+  const Ogre::Technique::Passes generatedFrom = source->getPasses();
+  for (Ogre::Pass* pass : generatedFrom) prepareForGeneration(pass);
 
   const std::string sourceScheme = source->getSchemeName();
   if (!generator->createShaderBasedTechnique(*material, sourceScheme, schemeName, true) &&
@@ -235,7 +260,7 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
     scene = wrapper->GetParentMaterial()->GetScene();
     ignoreSlicePlane = wrapper->GetParentMaterial()->GetIgnoreSlicePlane() || !root->GetSlicePlaneState();
   }
-  for (Ogre::Pass* pass : passes) {
+  for (Ogre::Pass* pass : generatedFrom) {
     SShaderGenerator builder(scene, source, pass, SShaderGenerator::SHADER_RTSS, ignoreSlicePlane);
     builder.ApplyShader();
   }
@@ -252,7 +277,9 @@ Ogre::Technique* ShaderGeneratorTechniqueResolverListener::handleSchemeNotFound(
                   schemeName.c_str(), technique->getSchemeName().c_str());
   }
   for (Ogre::Technique* technique : now) {
-    if (technique->getSchemeName() == schemeName) return technique;
+    if (technique->getSchemeName() != schemeName) continue;
+    if (technique != source) shadowPasses.appendTo(technique);
+    return technique;
   }
   return nullptr;
 }
