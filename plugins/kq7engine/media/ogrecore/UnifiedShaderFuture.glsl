@@ -41,3 +41,9 @@
 #define SAMPLER3D(name, reg) uniform sampler3D name
 #define SAMPLERCUBE(name, reg) uniform samplerCube name
 #endif
+
+#if defined(USE_OGRE_FROM_FUTURE) && !defined(OGRE_HLSL) && !defined(OGRE_CG) && !defined(OGRE_METAL) && defined(OGRE_FRAGMENT_SHADER)
+// Programs writing two targets: 1.12 maps gl_FragColor onto an output of its own, not gl_FragData.
+#define MAIN_DECLARATION_DATA out vec4 FragData[2]; void main()
+#define gl_FragData FragData
+#endif

@@ -7,7 +7,6 @@
 namespace KQ7 {
 
 CSMGpuConstants* CSMGpuConstants::instance = nullptr;
-bool SSsaoHandler::compositorCreated = false;
 bool SHdrHandler::compositorCreated = false;
 
 CSMGpuConstants& CSMGpuConstants::getSingleton() { return *getSingletonPtr(); }
@@ -45,7 +44,6 @@ void SCompositor::SetEnable(bool enable) {
   if (instance) instance->setEnabled(enable);
 }
 
-void SSsaoHandler::Reset() { compositorCreated = false; }
 void SHdrHandler::Reset() { compositorCreated = false; }
 
 }  // namespace KQ7

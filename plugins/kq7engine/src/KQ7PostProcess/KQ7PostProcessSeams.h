@@ -1,12 +1,13 @@
 // What the engine root and the viewports use of post-processing and shadows: the cascaded-shadow
-// GPU constants (KQ7::CSMGpuConstants), a viewport's ambient-occlusion and HDR handlers (their
-// switches and settings) and its named compositors. The compositors and shadow techniques
+// GPU constants (KQ7::CSMGpuConstants), a viewport's ambient-occlusion handler (its own header) and
+// HDR handler (its switches and settings) and its named compositors. The compositors and shadow techniques
 // themselves arrive with the engine's post-processing subsystem; until then nothing is drawn.
 #pragma once
 
 #include <string>
 
 #include "KQ7DataZelm.h"
+#include "KQ7SsaoHandler.h"
 
 namespace Ogre {
 class CompositorInstance;
@@ -27,24 +28,6 @@ class CSMGpuConstants {
  private:
   CSMGpuConstants() = default;
   static CSMGpuConstants* instance;
-};
-
-class SSsaoHandler {
- public:
-  explicit SSsaoHandler(SViewPort* viewport) : viewport(viewport) {}
-  void SetEnable(bool on) { enabled = on; }
-  bool GetEnable() const { return enabled; }
-  SViewPort* GetViewport() const { return viewport; }
-
-  // Marks the ambient-occlusion compositor as not created and empties the shared technique
-  // parameters.
-  static void Reset();
-  static bool IsCompositorCreated() { return compositorCreated; }
-
- private:
-  static bool compositorCreated;
-  SViewPort* viewport;
-  bool enabled = false;
 };
 
 class SHdrHandler {
