@@ -5,6 +5,7 @@
 #include <OgreCompositorChain.h>
 #include <OgreCompositorInstance.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreHighLevelGpuProgramManager.h>
 #include <OgreTechnique.h>
 
 #include <set>
@@ -44,21 +45,33 @@ class SsaoHandlerTest : public StereoTest {
     if (!manager.hasCompositorChain(v->GetOgreViewPortPointer())) return 0;
     return manager.getCompositorChain(v->GetOgreViewPortPointer())->getNumCompositors();
   }
-  // How many programs, materials and compositors "KQ7/Internal" holds.
-  static std::array<size_t, 3> internalCounts() {
+  // How many programs, materials and compositors "KQ7/Internal" holds (of SSAO's own only, when
+  // `own` is set).
+  static std::array<size_t, 3> internalCounts(bool own = false) {
     std::array<size_t, 3> counts{0, 0, 0};
-    Ogre::ResourceManager* managers[] = {Ogre::GpuProgramManager::getSingletonPtr(),
+    Ogre::ResourceManager* managers[] = {Ogre::HighLevelGpuProgramManager::getSingletonPtr(),
                                          Ogre::MaterialManager::getSingletonPtr(),
                                          Ogre::CompositorManager::getSingletonPtr()};
     for (int i = 0; i < 3; i++) {
-      for (const auto& entry : managers[i]->getResourceIterator()) counts[i] += entry.second->getGroup() == GROUP;
+      for (const auto& entry : managers[i]->getResourceIterator()) {
+        const std::string& name = entry.second->getName();
+        const bool ssao = name.find("Ssao") != std::string::npos || name.find("ormalPosition") != std::string::npos;
+        counts[i] += entry.second->getGroup() == GROUP && (ssao || !own);
+      }
     }
     return counts;
   }
+  // The window first, then `before`, then the scene and the viewport (whose handler makes the
+  // shared resources).
+  void stageAfter(const std::function<void()>& before) {
+    window = makeRenderWindow(320, 240);
+    before();
+    scene = root().CreateScene("stereo");
+    camera = scene->CreateCamera("eye");
+    viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+  }
   // Makes a resource of a generated name first, so that the creation meets "already exists".
   static void occupy(const std::string& compositor) {
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP, false);
     Ogre::CompositorManager::getSingleton().create(compositor, GROUP);
   }
   static std::string refusal(const std::function<void()>& f) {
@@ -206,13 +219,12 @@ TEST_F(SsaoHandlerTest, ViewportsShareOneCreationAndStereoOutputTakesTheSwitches
 TEST_F(SsaoHandlerTest, WithoutLayoutTwoTheMethodsOfLayoutTwoFallBackToCrytek) {
   onVm([&] {
     // The normal debug view is generated inside the layout-2 block, after the G-buffer.
-    occupy(PREFIX + "Output/Debug/Normal");
-    stage(320, 240, false);
+    stageAfter([] { occupy(PREFIX + "Output/Debug/Normal"); });
     for (KQ7::SViewPort* v : {viewport, window->CreateViewport(camera, 1, 0, 0, 0.5f, 0.5f)}) {
       H& h = ssao(v);
       EXPECT_TRUE(h.GetSupported());
       EXPECT_FALSE(h.GetGBufferAvailable());
-      EXPECT_EQ(inChain(v), 8u);
+      EXPECT_EQ(inChain(v), 7u);
       v->SetSSAOEnable(true);
       h.SetTechnique(H::SSAO_TECHNIQUE_HEMISPHERIC);
       EXPECT_EQ(h.GetTechnique(), H::SSAO_TECHNIQUE_CRYTEK);
@@ -229,8 +241,11 @@ TEST_F(SsaoHandlerTest, WithoutLayoutTwoTheMethodsOfLayoutTwoFallBackToCrytek) {
 
 TEST_F(SsaoHandlerTest, AFailedCreationLeavesViewportsWithoutSsao) {
   onVm([&] {
-    occupy(PREFIX + "Output/Merging");
-    stage(320, 240, false);
+    std::array<size_t, 3> before{};
+    stageAfter([&] {
+      occupy(PREFIX + "Output/Merging");
+      before = internalCounts(true);
+    });
     KQ7::SViewPort* second = window->CreateViewport(camera, 1, 0, 0, 0.5f, 0.5f);
     for (KQ7::SViewPort* v : {viewport, second}) {
       EXPECT_FALSE(ssao(v).GetSupported());
@@ -241,8 +256,8 @@ TEST_F(SsaoHandlerTest, AFailedCreationLeavesViewportsWithoutSsao) {
                 "SSAO technique, not supported by the graphic card! @ SSsaoHandler::SeTechniqueParameterValue");
     }
     EXPECT_TRUE(logged("SSAO resources could not be created: "));
-    // Only the occupying compositor is left of the attempt.
-    EXPECT_EQ(internalCounts()[2], 1u);
+    // Nothing is left of the attempt.
+    EXPECT_EQ(internalCounts(true), before);
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().getByName(PREFIX + "Method/Crytek/Material", GROUP));
     frame();
   });
@@ -348,18 +363,109 @@ TEST_F(SsaoHandlerTest, ParametersKeepTheirRangesAndRefuseWithTheirTexts) {
     EXPECT_FLOAT_EQ(h.GetTechniqueParameterValue(crytek, "cEdgeHighlight"), 0.2f);
     EXPECT_FLOAT_EQ(h.GetTechniqueParameterValue(crytek, "cOffsetScale"), 0.001f);
 
-    // Only a value of the current technique marks the chain dirty (a dirty chain rebuilds its
-    // instances at the next frame, which makes new texture instances).
+    // Only a value of the current technique marks the chain dirty: a dirty chain compiles its
+    // instances again at the next frame, which sets their materials up anew.
     viewport->SetSSAOEnable(true);
     frame();
-    Ogre::CompositorChain* chain = Ogre::CompositorManager::getSingleton().getCompositorChain(viewport->GetOgreViewPortPointer());
-    Ogre::TexturePtr before = chain->getCompositor(PREFIX + "Input")->getTextureInstance(PREFIX + "Input/Texture/Occlusion", 0);
+    struct Setups : Ogre::CompositorInstance::Listener {
+      void notifyMaterialSetup(Ogre::uint32, Ogre::MaterialPtr&) override { count++; }
+      int count = 0;
+    } setups;
+    Ogre::CompositorInstance* method = Ogre::CompositorManager::getSingleton()
+                                           .getCompositorChain(viewport->GetOgreViewPortPointer())
+                                           ->getCompositor(PREFIX + "Method/Crytek");
+    method->addListener(&setups);
     h.SetTechniqueParameterValue(H::SSAO_TECHNIQUE_HEMISPHERIC, "cSampleLengthExponent", 0.5f);
     frame();
-    EXPECT_EQ(chain->getCompositor(PREFIX + "Input")->getTextureInstance(PREFIX + "Input/Texture/Occlusion", 0), before);
+    EXPECT_EQ(setups.count, 0);
     h.SetTechniqueParameterValue(crytek, "cEdgeHighlight", 0.3f);
     frame();
-    EXPECT_NE(chain->getCompositor(PREFIX + "Input")->getTextureInstance(PREFIX + "Input/Texture/Occlusion", 0), before);
+    EXPECT_GT(setups.count, 0);
+    method->removeListener(&setups);
+  });
+}
+
+TEST_F(SsaoHandlerTest, TheSchemeListenerChoosesTheGBufferTechniqueOfAMaterial) {
+  const std::string scheme = PREFIX + "GBuffer/NormalPosition";
+  struct Case {
+    const char* name;
+    std::function<void(Ogre::Material*, Ogre::Pass*, const Ogre::TexturePtr&)> prepare;
+    std::function<void(Ogre::Technique*, const Ogre::TexturePtr&)> check;
+  };
+  auto fragmentOf = [](Ogre::Technique* t) { return t->getPass(0)->getFragmentProgramName(); };
+  auto solid = [&](Ogre::Technique* t, const Ogre::TexturePtr&) {
+    EXPECT_EQ(t->getSchemeName(), scheme);
+    EXPECT_EQ(t->getPass(0)->getName(), "KQ7/SSAO/NORMAPPASS");
+    EXPECT_EQ(fragmentOf(t), "KQ7/InternalNormalPositionGenerator_FP");
+    EXPECT_EQ(t->getPass(0)->getPolygonMode(), Ogre::PM_SOLID);
+  };
+  auto withTexture = [](Ogre::Pass* p, const Ogre::TexturePtr& texture, unsigned char reject) {
+    p->createTextureUnitState()->setTexture(texture);
+    p->setAlphaRejectSettings(Ogre::CMPF_GREATER_EQUAL, reject);
+  };
+  const Case cases[] = {
+      {"opaque", [](Ogre::Material*, Ogre::Pass*, const Ogre::TexturePtr&) {}, solid},
+      {"no shadows received", [](Ogre::Material* m, Ogre::Pass*, const Ogre::TexturePtr&) { m->setReceiveShadows(false); },
+       [&](Ogre::Technique* t, const Ogre::TexturePtr&) {
+         EXPECT_EQ(t->getPass(0)->getName(), "KQ7/SSAO/TRANSPARENT/NORMALPASS");
+         EXPECT_FALSE(t->getPass(0)->getColourWriteEnabled());
+       }},
+      {"alpha rejection 128",
+       [&](Ogre::Material*, Ogre::Pass* p, const Ogre::TexturePtr& texture) {
+         withTexture(p, texture, 128);
+         p->setCullingMode(Ogre::CULL_ANTICLOCKWISE);
+       },
+       [&](Ogre::Technique* t, const Ogre::TexturePtr& texture) {
+         EXPECT_EQ(t->getName(), scheme + "/AlphaRejection");
+         EXPECT_EQ(fragmentOf(t), "KQ7/InternalNormalPositionAlphaGenerator_FP");
+         EXPECT_EQ(t->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), texture);
+         EXPECT_EQ(t->getPass(0)->getCullingMode(), Ogre::CULL_ANTICLOCKWISE);
+       }},
+      {"alpha rejection 120", [&](Ogre::Material*, Ogre::Pass* p, const Ogre::TexturePtr& texture) { withTexture(p, texture, 120); },
+       solid},
+      {"another type bound as STechnique",
+       [&](Ogre::Material* m, Ogre::Pass* p, const Ogre::TexturePtr& texture) {
+         withTexture(p, texture, 0);
+         m->getTechnique(0)->getUserObjectBindings().setUserAny("STechnique", Ogre::Any(7));
+       },
+       solid},
+      {"points of size 3",
+       [](Ogre::Material*, Ogre::Pass* p, const Ogre::TexturePtr&) {
+         p->setPolygonMode(Ogre::PM_POINTS);
+         p->setPolygonModeOverrideable(false);
+         p->setPointSize(3);
+       },
+       [&](Ogre::Technique* t, const Ogre::TexturePtr&) {
+         EXPECT_EQ(fragmentOf(t), "KQ7/InternalNormalPositionGenerator_FP");
+         EXPECT_EQ(t->getPass(0)->getPolygonMode(), Ogre::PM_POINTS);
+         EXPECT_FLOAT_EQ(t->getPass(0)->getPointSize(), 3);
+       }},
+  };
+  onVm([&] {
+    stage(320, 240, false);
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        "ssaoAlpha", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
+    int n = 0;
+    for (const Case& c : cases) {
+      Ogre::MaterialPtr material =
+          Ogre::MaterialManager::getSingleton().create("ssaoListener" + std::to_string(n++), Ogre::RGN_DEFAULT);
+      c.prepare(material.get(), material->getTechnique(0)->getPass(0), texture);
+      material->load();
+      Ogre::Technique* made = ssao().handleSchemeNotFound(0, scheme, material.get(), 0, nullptr);
+      ASSERT_NE(made, nullptr) << c.name;
+      ASSERT_GT(made->getNumPasses(), 0u) << c.name;
+      c.check(made, texture);
+      // Asked again, the material answers the technique it has now.
+      EXPECT_EQ(ssao().handleSchemeNotFound(0, scheme, material.get(), 0, nullptr), made) << c.name;
+      size_t inScheme = 0;
+      for (Ogre::Technique* t : material->getTechniques()) inScheme += t->getSchemeName() == scheme;
+      EXPECT_EQ(inScheme, 1u) << c.name;
+    }
+    // Another scheme gets an empty technique.
+    Ogre::MaterialPtr other = Ogre::MaterialManager::getSingleton().create("ssaoListenerOther", Ogre::RGN_DEFAULT);
+    Ogre::Technique* empty = ssao().handleSchemeNotFound(0, "Elsewhere", other.get(), 0, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getNumPasses(), 0u);
   });
 }
 
@@ -386,14 +492,14 @@ void viewportsComeAndGo(KQ7::SWindow* window, KQ7::SCamera* camera, int count,
 TEST_F(SsaoHandlerTest, TwentyViewportsMakeTheSharedResourcesOnce) {
   onVm([&] {
     stage(160, 120, false);
-    viewportsComeAndGo(window, camera, 20, internalCounts, [&] { frame(); });
+    viewportsComeAndGo(window, camera, 20, [] { return internalCounts(); }, [&] { frame(); });
   });
 }
 
 TEST_F(SsaoHandlerTest, AFewViewportsMakeTheSharedResourcesOnce) {
   onVm([&] {
     stage(160, 120, false);
-    viewportsComeAndGo(window, camera, 3, internalCounts, [&] { frame(); });
+    viewportsComeAndGo(window, camera, 3, [] { return internalCounts(); }, [&] { frame(); });
   });
 }
 

@@ -258,6 +258,16 @@ TEST_F(SsaoRenderTest, DebugViewsShowNormalsPositionsAndDepths) {
     Frame f = shot("ssao_normal");
     EXPECT_TRUE(pixelNear(f, 160, 120, {0.5f, 0.5f, 1.0f}, 1));
     EXPECT_TRUE(pixelNear(f, 20, 200, {0.5f, 0.5f, 1.0f}, 1));
+    // A plane with no normal cuts nothing; x > 0 cuts the right half away from the G-buffer.
+    root().SetSlicePlaneState(true);
+    root().SetSlicePlane(Ogre::Vector4(0, 0, 0, 5));
+    f = shot("ssao_normal_uncut");
+    EXPECT_TRUE(pixelNear(f, 300, 120, {0.5f, 0.5f, 1.0f}, 1));
+    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
+    f = shot("ssao_normal_cut");
+    EXPECT_TRUE(pixelNear(f, 20, 120, {0.5f, 0.5f, 1.0f}, 1));
+    EXPECT_TRUE(pixelNear(f, 300, 120, {0.5f, 0.5f, 0.5f}, 1));
+    root().SetSlicePlaneState(false);
     select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_POSITION);
     f = shot("ssao_position");
     EXPECT_NEAR(f.at(160, 120)[2], 0.2 * 255, 1);

@@ -43,7 +43,12 @@
 #endif
 
 #if defined(USE_OGRE_FROM_FUTURE) && !defined(OGRE_HLSL) && !defined(OGRE_CG) && !defined(OGRE_METAL) && defined(OGRE_FRAGMENT_SHADER)
-// Programs writing two targets: 1.12 maps gl_FragColor onto an output of its own, not gl_FragData.
+// Programs writing two targets. Before GLSL 1.30 gl_FragData is there already; where 1.12 upgrades
+// a program to 1.50 (and maps only gl_FragColor) the targets are outputs of their own.
+#if __VERSION__ >= 150
 #define MAIN_DECLARATION_DATA out vec4 FragData[2]; void main()
 #define gl_FragData FragData
+#else
+#define MAIN_DECLARATION_DATA void main()
+#endif
 #endif

@@ -12,6 +12,7 @@
 #include <OgreTextureManager.h>
 
 #include "KQ7Root.h"
+#include "OgreBridge.h"
 #include "KQ7SsaoHandler.h"
 #include "KQ7SsaoPrograms.h"
 
@@ -79,8 +80,8 @@ Ogre::GpuProgramPtr SSsaoHandler::createGpuProgram(const std::string& name, cons
   const std::string system = renderSystemName();
   Ogre::GpuProgramPtr program = gpuProgramManager->getByName(name, GROUP);
   if (program) return program;
-  program = Ogre::static_pointer_cast<Ogre::GpuProgram>(gpuProgramManager->create(
-      name, GROUP, fragment ? Ogre::GPT_FRAGMENT_PROGRAM : Ogre::GPT_VERTEX_PROGRAM, languageOf(system)));
+  OgreBridge::CreateGpuProgram(name, GROUP, languageOf(system), !fragment);
+  program = gpuProgramManager->getByName(name, GROUP);
   createdPrograms.push_back(name);
   program->setSource(source);
   if (direct3D(system)) program->setParameter("target", fragment ? "ps_3_0 ps_2_a" : "vs_3_0 vs_2_a");

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "KQ7Root.h"
+#include "OgreBridge.h"
 #include "KQ7SsaoPrograms.h"
 #include "KQ7ViewPort.h"
 
@@ -217,7 +218,7 @@ void SSsaoHandler::removeCreatedFrom(size_t compositors, size_t materials, size_
   for (size_t i = materials; i < createdMaterials.size(); i++) materialManager->remove(createdMaterials[i], GROUP);
   for (size_t i = made; i < createdPrograms.size(); i++) {
     programs.erase(createdPrograms[i]);
-    gpuProgramManager->remove(createdPrograms[i], GROUP);
+    OgreBridge::RemoveGpuProgram(createdPrograms[i]);
   }
   createdCompositors.resize(compositors);
   createdMaterials.resize(materials);

@@ -276,10 +276,6 @@ std::string SsaoShaderHeader() {
 
 std::string SsaoFragmentText(const SsaoProgramRow& row) {
   std::ostringstream text;
-  // The G-buffer programs write two targets.
-  if (row.layout == SsaoLayout::GBUFFER) {
-    text << "#if defined(OGRE_GLSL) || defined(OGRE_GLSLES)\n#extension GL_ARB_draw_buffers : enable\n#endif\n";
-  }
   text << SsaoShaderHeader();
   for (size_t unit = 0; unit < row.samplers.size(); unit++) {
     text << "SAMPLER2D(" << row.samplers[unit].name << ", " << unit << ");\n";

@@ -16,13 +16,11 @@ const std::string SCHEME = "KQ7/Internal/Ssao/GBuffer/NormalPosition";
 
 enum class GBufferKind { SOLID, TRANSPARENT, ALPHA_REJECTION };
 
-// A material that a widget shows its pixels through; a binding of another type is none.
+// A material that a widget shows its pixels through; a binding of another type, or to a wrapper
+// that is gone, is none.
 bool isWidgetMaterial(Ogre::Technique* best) {
-  if (!best) return false;
-  const Ogre::Any& binding = best->getUserObjectBindings().getUserAny("STechnique");
-  STechnique* const* technique = Ogre::any_cast<STechnique*>(&binding);
-  if (!technique || !*technique || !(*technique)->GetParentMaterial()) return false;
-  return (*technique)->GetParentMaterial()->GetAssociatedWidget() != nullptr;
+  STechnique* technique = TechniqueWrapperOf(best);
+  return technique && technique->GetParentMaterial() && technique->GetParentMaterial()->GetAssociatedWidget();
 }
 
 }  // namespace
