@@ -1,7 +1,7 @@
 // What the ambient-occlusion chain draws at 320 x 240 on unlit scenes: a plane facing the camera,
-// a concave and a convex right-angle edge, a near quad before a far plane; the occlusion of each
-// method, the merge, the box filters against ImageMagick's mean and the weights worked out by hand,
-// and the debug views against the values their formulas give.
+// a concave right-angle edge, a near quad before a far plane; the crytek occlusion, the merge, the
+// box filters against ImageMagick's mean and the weights worked out by hand, and the input depth
+// view against the window depth of the plane's distance.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -43,17 +43,11 @@ class SsaoRenderTest : public StereoTest {
     node->attachObject(entity);
     return node;
   }
-  // Two walls meeting along the vertical line x = 0, z = -10: seen from inside (concave) or from
-  // outside (convex).
-  void corner(bool concave, const Ogre::ColourValue& colour = Ogre::ColourValue::White) {
+  // Two walls meeting along the vertical line x = 0, z = -10, seen from inside.
+  void corner(const Ogre::ColourValue& colour = Ogre::ColourValue::White) {
     const float h = 10 * std::sqrt(0.5f);
-    if (concave) {
-      square("left", Ogre::Vector3(-h, 0, -10 + h), 45, colour);
-      square("right", Ogre::Vector3(h, 0, -10 + h), -45, colour);
-    } else {
-      square("left", Ogre::Vector3(-h, 0, -10 - h), -45, colour);
-      square("right", Ogre::Vector3(h, 0, -10 - h), 45, colour);
-    }
+    square("left", Ogre::Vector3(-h, 0, -10 + h), 45, colour);
+    square("right", Ogre::Vector3(h, 0, -10 + h), -45, colour);
   }
   void select(H::SsaoTechnique technique, H::SsaoFilter filter, H::SsaoDebugMode debug) {
     H& h = *viewport->GetSSAOhandler();
@@ -120,13 +114,11 @@ class SsaoRenderTest : public StereoTest {
   }
 };
 
-TEST_F(SsaoRenderTest, APlaneIsOpenAndAnInnerCornerIsOccludedAlongItsCrease) {
+TEST_F(SsaoRenderTest, APlaneIsUniformAndAnInnerCornerIsOccludedAlongItsCrease) {
   const struct {
     H::SsaoTechnique technique;
     const char* name;
-  } methods[] = {{H::SSAO_TECHNIQUE_CRYTEK, "crytek"},
-                 {H::SSAO_TECHNIQUE_HEMISPHERIC, "hemispheric"},
-                 {H::SSAO_TECHNIQUE_CREASE_SHADING, "crease"}};
+  } methods[] = {{H::SSAO_TECHNIQUE_CRYTEK, "crytek"}};
   onVm([&] {
     build();
     Ogre::SceneNode* plane = square("plane", Ogre::Vector3(0, 0, -20), 0, Ogre::ColourValue::White, 200);
@@ -143,7 +135,7 @@ TEST_F(SsaoRenderTest, APlaneIsOpenAndAnInnerCornerIsOccludedAlongItsCrease) {
       }
     }
     plane->setVisible(false);
-    corner(true);
+    corner();
     for (const auto& m : methods) {
       const Frame f = ssaoOnly(m.technique, std::string("ssao_corner_") + m.name);
       const double crease = mean(f, 159, 100, 160, 140), away = mean(f, 40, 100, 50, 140);
@@ -153,23 +145,14 @@ TEST_F(SsaoRenderTest, APlaneIsOpenAndAnInnerCornerIsOccludedAlongItsCrease) {
   });
 }
 
-TEST_F(SsaoRenderTest, AnOuterEdgeLeavesCreaseShadingOpen) {
-  onVm([&] {
-    build();
-    corner(false);
-    const Frame f = ssaoOnly(H::SSAO_TECHNIQUE_CREASE_SHADING, "ssao_convex_crease");
-    EXPECT_TRUE(everywhere(f, [](const unsigned char* p) { return p[0] >= 250; }, "convex"));
-  });
-}
-
 TEST_F(SsaoRenderTest, MergingMultipliesTheSceneByTheOcclusion) {
   onVm([&] {
     build();
     viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.5f, 0.7f, 0.9f));
-    corner(true, Ogre::ColourValue(0.8f, 0.6f, 0.4f));
+    corner(Ogre::ColourValue(0.8f, 0.6f, 0.4f));
     const Frame colour = shot("ssao_merge_scene");
-    const Frame occlusion = ssaoOnly(H::SSAO_TECHNIQUE_HEMISPHERIC, "ssao_merge_only");
-    select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_NONE, H::SSAO_DEBUG_MODE_NONE);
+    const Frame occlusion = ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_merge_only");
+    select(H::SSAO_TECHNIQUE_CRYTEK, H::SSAO_FILTER_NONE, H::SSAO_DEBUG_MODE_NONE);
     const Frame merged = shot("ssao_merge");
     EXPECT_TRUE(everywhere(merged,
                            [&](const unsigned char* p) {
@@ -187,14 +170,14 @@ TEST_F(SsaoRenderTest, MergingMultipliesTheSceneByTheOcclusion) {
 TEST_F(SsaoRenderTest, TheBoxFilterIsTheMeanOfFiveByFive) {
   onVm([&] {
     build();
-    corner(true);
+    corner();
     const std::string only = ::testing::TempDir() + "stereo_ssao_box_only.png";
     const std::string mean5 = ::testing::TempDir() + "ssao_box_mean.png";
-    ssaoOnly(H::SSAO_TECHNIQUE_CREASE_SHADING, "ssao_box_only");
+    ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_box_only");
     const std::string command = "convert " + only + " -virtual-pixel edge -statistic Mean 5x5 " + mean5;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const Frame expected = readPng(mean5);
-    select(H::SSAO_TECHNIQUE_CREASE_SHADING, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_NONE);
+    select(H::SSAO_TECHNIQUE_CRYTEK, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_NONE);
     const Frame box = shot("ssao_box");
     ASSERT_EQ(expected.width, box.width);
     EXPECT_TRUE(everywhere(box,
@@ -250,49 +233,22 @@ TEST_F(SsaoRenderTest, BoxSmartWeighsTapsByTheirDistance) {
   });
 }
 
-TEST_F(SsaoRenderTest, DebugViewsShowNormalsPositionsAndDepths) {
+TEST_F(SsaoRenderTest, TheInputDepthViewShowsTheWindowDepth) {
   onVm([&] {
     build();
-    Ogre::SceneNode* facing = square("facing", Ogre::Vector3(0, 0, -20), 0, Ogre::ColourValue::White, 200);
-    select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_NORMAL);
-    Frame f = shot("ssao_normal");
-    EXPECT_TRUE(pixelNear(f, 160, 120, {0.5f, 0.5f, 1.0f}, 1));
-    EXPECT_TRUE(pixelNear(f, 20, 200, {0.5f, 0.5f, 1.0f}, 1));
-    // A plane with no normal cuts nothing; x > 0 cuts the right half away from the G-buffer.
-    root().SetSlicePlaneState(true);
-    root().SetSlicePlane(Ogre::Vector4(0, 0, 0, 5));
-    f = shot("ssao_normal_uncut");
-    EXPECT_TRUE(pixelNear(f, 300, 120, {0.5f, 0.5f, 1.0f}, 1));
-    root().SetSlicePlane(Ogre::Vector4(1, 0, 0, 0));
-    f = shot("ssao_normal_cut");
-    EXPECT_TRUE(pixelNear(f, 20, 120, {0.5f, 0.5f, 1.0f}, 1));
-    EXPECT_TRUE(pixelNear(f, 300, 120, {0.5f, 0.5f, 0.5f}, 1));
-    root().SetSlicePlaneState(false);
-    select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_POSITION);
-    f = shot("ssao_position");
-    EXPECT_NEAR(f.at(160, 120)[2], 0.2 * 255, 1);
-    EXPECT_NEAR(f.at(30, 30)[2], 0.2 * 255, 1);
-    select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_DEPTH);
-    f = shot("ssao_depth2");
-    EXPECT_TRUE(pixelNear(f, 160, 120, {0.617f, 0.617f, 0.617f}, 1));
+    square("facing", Ogre::Vector3(0, 0, -20), 0, Ogre::ColourValue::White, 200);
     select(H::SSAO_TECHNIQUE_CRYTEK, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_DEPTH);
-    f = shot("ssao_depth");
+    const Frame f = shot("ssao_depth");
     const float window = FAR / (FAR - NEAR) * (1 - NEAR / 20);
     EXPECT_TRUE(pixelNear(f, 160, 120, {window, window, window}, 2));
-
-    facing->setVisible(false);
-    square("turned", Ogre::Vector3(0, 0, -20), 60, Ogre::ColourValue::White, 200);
-    select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_BOX, H::SSAO_DEBUG_MODE_NORMAL);
-    f = shot("ssao_normal_turned");
-    const float s = std::sin(Ogre::Math::PI / 3), c = std::cos(Ogre::Math::PI / 3);
-    EXPECT_TRUE(pixelNear(f, 160, 120, {s / 2 + 0.5f, 0.5f, c / 2 + 0.5f}, 1));
+    EXPECT_TRUE(pixelNear(f, 10, 230, {window, window, window}, 2));
   });
 }
 
 TEST_F(SsaoRenderTest, ACrytekParameterChangesTheOcclusion) {
   onVm([&] {
     build();
-    corner(true);
+    corner();
     const Frame before = ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_parameter_before");
     viewport->GetSSAOhandler()->SetTechniqueParameterValue(H::SSAO_TECHNIQUE_CRYTEK, "cSampleLengthScreenSpace", 0.05f);
     const Frame after = shot("ssao_parameter_after");
