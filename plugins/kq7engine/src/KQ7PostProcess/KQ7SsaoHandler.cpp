@@ -132,9 +132,12 @@ SSsaoHandler::~SSsaoHandler() {
   if (!supported) return;
   SetEnable(false);
   Ogre::Viewport* ogre = viewport->GetOgreViewPortPointer();
+  // Someone may have removed the chain, or compositors of it, before.
   for (const char* part : REMOVE_ORDER) {
     if (!gbufferAvailable && isLayout2(part)) continue;
-    compositorManager->removeCompositor(ogre, P + part);
+    if (!compositorManager->hasCompositorChain(ogre)) break;
+    Ogre::CompositorChain* chain = compositorManager->getCompositorChain(ogre);
+    if (chain->getCompositorPosition(P + part) != Ogre::CompositorChain::NPOS) compositorManager->removeCompositor(ogre, P + part);
   }
   inputInstance = nullptr;
   gbufferInstance = nullptr;
