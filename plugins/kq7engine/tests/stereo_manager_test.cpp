@@ -155,8 +155,9 @@ TEST_F(StereoManagerTest, EyeSizesAndFormatsFollowTheMode) {
     EXPECT_EQ(sizeOf(data()->rightTexture).y, 800);
     EXPECT_EQ(data()->leftTexture->getFormat(), Ogre::PF_R8G8B8);
     Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
-    EXPECT_TRUE(data()->compositorOrder.empty());
-    EXPECT_FALSE(compositors.hasCompositorChain(data()->leftViewport));
+    // The viewport's chain holds its ambient-occlusion compositors, which the eyes take over.
+    EXPECT_EQ(data()->compositorOrder.size(), 14u);
+    EXPECT_TRUE(compositors.hasCompositorChain(data()->leftViewport));
     window->SetStereoMode(Mode::OPENVR);
     EXPECT_EQ(data()->leftTexture->getFormat(), Ogre::PF_R8G8B8A8);
     window->SetStereoMode(Mode::OPENXR);
@@ -182,7 +183,6 @@ TEST_F(StereoManagerTest, CompositorSwitchesReachTheEyesOnlyWhereTheyAre) {
     compositors.addCompositor(main, "FlipVertically");
     EXPECT_FALSE(viewport->UpdateStereoCompositorState("FlipVertically", true));
     EXPECT_TRUE(data()->compositorStates.at("FlipVertically"));
-    EXPECT_FALSE(compositors.hasCompositorChain(data()->leftViewport));
     window->SetStereoMode(Mode::NONE);
     EXPECT_FALSE(viewport->UpdateStereoCompositorState("FlipVertically", true));
     // Remembered from the chain when stereo starts (on, as the record last said), switched off on
@@ -190,7 +190,8 @@ TEST_F(StereoManagerTest, CompositorSwitchesReachTheEyesOnlyWhereTheyAre) {
     Ogre::CompositorInstance* own = compositors.getCompositorChain(main)->getCompositor("FlipVertically");
     EXPECT_TRUE(own->getEnabled());
     window->SetStereoMode(Mode::SIDE_BY_SIDE);
-    EXPECT_EQ(data()->compositorOrder, std::vector<std::string>{"FlipVertically"});
+    ASSERT_EQ(data()->compositorOrder.size(), 15u);
+    EXPECT_EQ(data()->compositorOrder.back(), "FlipVertically");
     EXPECT_FALSE(own->getEnabled());
     Ogre::CompositorInstance* onEye = compositors.getCompositorChain(data()->rightViewport)->getCompositor("FlipVertically");
     EXPECT_TRUE(onEye->getEnabled());
@@ -199,8 +200,9 @@ TEST_F(StereoManagerTest, CompositorSwitchesReachTheEyesOnlyWhereTheyAre) {
     EXPECT_FALSE(own->getEnabled());
     window->SetStereoMode(Mode::NONE);
     EXPECT_FALSE(own->getEnabled());
-    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 1u);
-    compositors.removeCompositorChain(main);
+    // Behind the viewport's fourteen ambient-occlusion compositors.
+    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 15u);
+    compositors.removeCompositor(main, "FlipVertically");
   });
 }
 
@@ -312,6 +314,12 @@ class StereoCountsTest : public StereoManagerTest {
     const std::vector<std::vector<Ogre::Vector2>> uvs = {{{0, 0}}, {{1, 0}}, {{1, 1}}};
     window->SetStereoMeshLeft(triangle, uvs, {}, {}, {0, 1, 2});
     window->SetStereoMeshRight(triangle, uvs, {}, {}, {0, 1, 2});
+    frame();
+    // The first stereo output makes what the viewports' ambient-occlusion chains keep from then
+    // on; the counts are taken after it.
+    window->SetStereoMode(Mode::SIDE_BY_SIDE);
+    frame();
+    window->SetStereoMode(Mode::NONE);
     frame();
     const std::vector<size_t> before = countNow();
     for (int pass = 0; pass < passes; pass++) {

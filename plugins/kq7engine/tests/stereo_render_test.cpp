@@ -154,8 +154,9 @@ TEST_F(StereoRenderTest, AViewportsCompositorRunsOnBothEyesAndSwitchesThroughThe
     EXPECT_EQ(changed(shot("compositor_off"), plain), 0u);
     EXPECT_FALSE(compositors.getCompositorChain(main)->getCompositor("FlipVertically")->getEnabled());
     window->SetStereoMode(Mode::NONE);
-    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 1u);
-    compositors.removeCompositorChain(main);
+    // Behind the viewport's fourteen ambient-occlusion compositors.
+    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 15u);
+    compositors.removeCompositor(main, "FlipVertically");
   });
 }
 

@@ -41,3 +41,14 @@
 #define SAMPLER3D(name, reg) uniform sampler3D name
 #define SAMPLERCUBE(name, reg) uniform samplerCube name
 #endif
+
+#if defined(USE_OGRE_FROM_FUTURE) && !defined(OGRE_HLSL) && !defined(OGRE_CG) && !defined(OGRE_METAL) && defined(OGRE_FRAGMENT_SHADER)
+// Programs writing two targets. Before GLSL 1.30 gl_FragData is there already; where 1.12 upgrades
+// a program to 1.50 (and maps only gl_FragColor) the targets are outputs of their own.
+#if __VERSION__ >= 150
+#define MAIN_DECLARATION_DATA out vec4 FragData[2]; void main()
+#define gl_FragData FragData
+#else
+#define MAIN_DECLARATION_DATA void main()
+#endif
+#endif

@@ -325,18 +325,17 @@ std::unordered_set<const void*>& LiveWrappers() {
 // gone since: a pointer is followed only while its wrapper lives, and only for its own object.
 STechnique* TechniqueWrapperOf(Ogre::Technique* technique) {
   if (!technique) return nullptr;
-  const Ogre::Any& any = technique->getUserObjectBindings().getUserAny(TECHNIQUE_KEY);
-  if (!any.has_value()) return nullptr;
-  STechnique* wrapper = Ogre::any_cast<STechnique*>(any);
-  return LiveWrappers().count(wrapper) && wrapper->GetOgreTechniquePointer() == technique ? wrapper : nullptr;
+  // A binding of another type under the key is no wrapper either.
+  STechnique* const* bound = Ogre::any_cast<STechnique*>(&technique->getUserObjectBindings().getUserAny(TECHNIQUE_KEY));
+  STechnique* wrapper = bound ? *bound : nullptr;
+  return wrapper && LiveWrappers().count(wrapper) && wrapper->GetOgreTechniquePointer() == technique ? wrapper : nullptr;
 }
 
 SPass* PassWrapperOf(Ogre::Pass* pass) {
   if (!pass) return nullptr;
-  const Ogre::Any& any = pass->getUserObjectBindings().getUserAny(PASS_KEY);
-  if (!any.has_value()) return nullptr;
-  SPass* wrapper = Ogre::any_cast<SPass*>(any);
-  return LiveWrappers().count(wrapper) && wrapper->GetOgrePassPointer() == pass ? wrapper : nullptr;
+  SPass* const* bound = Ogre::any_cast<SPass*>(&pass->getUserObjectBindings().getUserAny(PASS_KEY));
+  SPass* wrapper = bound ? *bound : nullptr;
+  return wrapper && LiveWrappers().count(wrapper) && wrapper->GetOgrePassPointer() == pass ? wrapper : nullptr;
 }
 
 }  // namespace KQ7

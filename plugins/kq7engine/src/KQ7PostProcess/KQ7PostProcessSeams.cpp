@@ -6,7 +6,6 @@
 
 namespace KQ7 {
 
-bool SSsaoHandler::compositorCreated = false;
 bool SHdrHandler::compositorCreated = false;
 
 SCompositor::~SCompositor() { SetViewport(nullptr); }
@@ -32,7 +31,6 @@ void SCompositor::SetEnable(bool enable) {
   if (instance) instance->setEnabled(enable);
 }
 
-void SSsaoHandler::Reset() { compositorCreated = false; }
 void SHdrHandler::Reset() { compositorCreated = false; }
 
 }  // namespace KQ7

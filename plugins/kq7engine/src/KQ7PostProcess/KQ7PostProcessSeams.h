@@ -1,13 +1,14 @@
-// What the engine root and the viewports use of post-processing: a viewport's ambient-occlusion and
-// HDR handlers (their switches and settings) and its named compositors; the cascaded-shadow GPU
-// constants come with KQ7CSMGpuConstants.h. The compositors themselves arrive with the engine's
-// post-processing subsystem; until then nothing is drawn.
+// What the engine root and the viewports use of post-processing: a viewport's ambient-occlusion
+// handler (its own header) and HDR handler (its switches and settings) and its named compositors;
+// the cascaded-shadow GPU constants come with KQ7CSMGpuConstants.h. The compositors themselves
+// arrive with the engine's post-processing subsystem; until then nothing is drawn.
 #pragma once
 
 #include <string>
 
 #include "KQ7CSMGpuConstants.h"
 #include "KQ7DataZelm.h"
+#include "KQ7SsaoHandler.h"
 
 namespace Ogre {
 class CompositorInstance;
@@ -17,24 +18,6 @@ class Viewport;
 namespace KQ7 {
 
 class SViewPort;
-
-class SSsaoHandler {
- public:
-  explicit SSsaoHandler(SViewPort* viewport) : viewport(viewport) {}
-  void SetEnable(bool on) { enabled = on; }
-  bool GetEnable() const { return enabled; }
-  SViewPort* GetViewport() const { return viewport; }
-
-  // Marks the ambient-occlusion compositor as not created and empties the shared technique
-  // parameters.
-  static void Reset();
-  static bool IsCompositorCreated() { return compositorCreated; }
-
- private:
-  static bool compositorCreated;
-  SViewPort* viewport;
-  bool enabled = false;
-};
 
 class SHdrHandler {
  public:
