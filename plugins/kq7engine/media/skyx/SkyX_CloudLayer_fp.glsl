@@ -17,10 +17,8 @@ uniform float volumetricDisplacement;
 
 SAMPLER2D(noise, 0);
 
-float cover(vec2 uv)
+float contrast(float n)
 {
-    // The pattern moves along the wind: each point reads the noise from upwind.
-    float n = texture2D(noise, uv - offset.xy).x * 0.7 + texture2D(noise, uv * 3.0 - offset.xy * 3.0).x * 0.3;
     return clamp(0.5 + (n - 0.5) * 2.0 * clamp(detailAttenuation, 0.0, 2.0), 0.0, 1.0);
 }
 
@@ -32,11 +30,14 @@ MAIN_DECLARATION
     if (ray.y <= 0.0)
         discard;
     vec2 uv = ray.xz / max(ray.y, 0.02) * planeScale;
-    float density = cover(uv);
+    // The pattern moves along the wind: each point reads the noise from upwind.
+    float base = texture2D(noise, uv - offset.xy).x;
+    float density = contrast(base * 0.7 + texture2D(noise, uv * 3.0 - offset.xy * 3.0).x * 0.3);
     float alpha = clamp((density - 0.3) * (1.0 + 4.0 * heightVolume), 0.0, 1.0);
-    // The cover ahead toward the sun shades this point's far side.
+    // Thicker cover ahead toward the sun shades this point's far side.
     vec2 sunward = sunDirection.xz / max(length(sunDirection.xz), 0.001) * 0.02;
-    float shade = 1.0 - clamp(volumetricDisplacement * 40.0 * max(cover(uv + sunward) - density, 0.0), 0.0, 0.6);
+    float ahead = texture2D(noise, uv - offset.xy + sunward).x;
+    float shade = 1.0 - clamp(volumetricDisplacement * 40.0 * max(contrast(ahead) - contrast(base), 0.0), 0.0, 0.6);
     alpha *= clamp(ray.y / max(distanceAttenuation, 0.0001), 0.0, 1.0);
     vec3 colour = sunColour * (0.75 + 0.25 * clamp(sunDirection.y, 0.0, 1.0)) * shade;
     gl_FragColor = vec4(colour, alpha);

@@ -43,12 +43,22 @@ MAIN_DECLARATION
     {
         vec3 p = ray * (near + (float(i) + 0.5) * stride);
         float n = texture3D(noise, (p + drift) * frequency).x;
+        // The noise changes slowly from slice to slice: well under the threshold, the next slice
+        // is clear too and is passed over.
+        if (n < threshold - 0.08)
+        {
+            i++;
+            continue;
+        }
         float d = clamp((n - threshold) * 5.0, 0.0, 1.0);
-        float a = d * 0.2;
+        float a = d * 0.3;
         float height = clamp((p.y - shell.x) / max(top - shell.x, 0.001), 0.0, 1.0);
         vec3 c = sunColour * (0.7 + 0.2 * height) + flashColour * glow * 0.25;
         light += transmit * a * c;
         transmit *= 1.0 - a;
+        // Past this the slices behind add nothing one could see.
+        if (transmit < 0.03)
+            break;
     }
     float alpha = (1.0 - transmit) * clamp(ray.y * 8.0, 0.0, 1.0);
     gl_FragColor = vec4(min(light / max(1.0 - transmit, 0.001), vec3(1.0, 1.0, 1.0)), alpha);
