@@ -370,6 +370,11 @@ TEST_F(SkyCloudsTest, AHumidSkyShowsThreeTimesTheCloudsOfADryOne) {
     }
     EXPECT_GE(share[1], 3 * share[0]) << share[0] << " " << share[1];
     EXPECT_GT(share[1], 0.2) << share[1];
+    // The clouds kept a record of the camera they were drawn for, until its viewport leaves.
+    ASSERT_EQ(vclouds()->getCamerasData().size(), 1u);
+    EXPECT_EQ(vclouds()->getCamerasData()[0].camera, camera->GetOgreCameraPointer());
+    environment()->UnregisterViewport(viewport);
+    EXPECT_TRUE(vclouds()->getCamerasData().empty());
   });
 }
 
@@ -381,6 +386,10 @@ TEST_F(SkyCloudsTest, ALayerDriftsAlongTheWindAndHoldsStillWhilePaused) {
     environment()->SetHumidity(40);
     layers()->SetEnabled(true);
     layers()->AddLayer(20, 0.004f, 0.05f, 1, 0.25f, 0.01f);
+    // A value that is not a number reaches the program as 0 and draws nothing odd.
+    const unsigned int broken = layers()->AddLayer(60, std::nanf(""), 0.05f, 1, std::nanf(""), 0.01f);
+    frame(0);
+    layers()->RemoveLayer(broken);
     frame(0);
     const std::string first = shot("w03_layer_first");
     frame(1);
