@@ -25,15 +25,27 @@ Ogre::HighLevelGpuProgramPtr makeProgram(const std::string& name, const std::str
   return program;
 }
 
+struct Program {
+  const char* name;
+  const char* file;
+  Ogre::GpuProgramType type;
+};
+// The dome's vertex program also serves the clouds, which are drawn on the dome's sphere.
+const Program PROGRAMS[] = {{"Dome_vp", "SkyX_Dome_vp.glsl", Ogre::GPT_VERTEX_PROGRAM},
+                            {"Dome_fp", "SkyX_Dome_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
+                            {"CloudLayer_fp", "SkyX_CloudLayer_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
+                            {"VClouds_fp", "SkyX_VClouds_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
+                            {"Lightning_vp", "SkyX_Lightning_vp.glsl", Ogre::GPT_VERTEX_PROGRAM},
+                            {"Lightning_fp", "SkyX_Lightning_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM}};
+
 }  // namespace
 
 void MeshManager::create() {
   if (entity) return;
   Ogre::SceneManager* scene = skyx->getSceneManager();
+  for (const Program& program : PROGRAMS) makeProgram(skyx->resourceName(program.name), program.file, program.type);
   const std::string vertex = skyx->resourceName("Dome_vp");
   const std::string fragment = skyx->resourceName("Dome_fp");
-  makeProgram(vertex, "SkyX_Dome_vp.glsl", Ogre::GPT_VERTEX_PROGRAM);
-  makeProgram(fragment, "SkyX_Dome_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM);
   material = Ogre::MaterialManager::getSingleton().create(skyx->resourceName("Dome"), SkyX::GROUP);
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
   pass->setVertexProgram(vertex);
@@ -90,8 +102,7 @@ void MeshManager::remove() {
   Ogre::MaterialManager::getSingleton().remove(material);
   material.reset();
   Ogre::HighLevelGpuProgramManager& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
-  programs.remove(skyx->resourceName("Dome_vp"), SkyX::GROUP);
-  programs.remove(skyx->resourceName("Dome_fp"), SkyX::GROUP);
+  for (const Program& program : PROGRAMS) programs.remove(skyx->resourceName(program.name), SkyX::GROUP);
 }
 
 void MeshManager::setRadiusMultiplier(const float& multiplier) {

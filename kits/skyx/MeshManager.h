@@ -1,5 +1,6 @@
 // The sky kit's dome (SkyX::MeshManager): a sphere of 64 x 32 segments drawn early in the frame
-// without depth writing, centred on the camera of each viewport the sky draws into.
+// without depth writing, centred on the camera of each viewport the sky draws into, and the
+// programs of the dome, the clouds and the lightning, made per sky.
 #pragma once
 
 #include <string>
@@ -30,6 +31,8 @@ class MeshManager {
   Ogre::Entity* getEntity() const { return entity; }
   Ogre::SceneNode* getSceneNode() const { return node; }
   const Ogre::MaterialPtr& getMaterial() const { return material; }
+  // The dome's mesh, which the cloud layers and the volumetric clouds draw too.
+  const std::string& getMeshName() const { return meshName; }
   // The dome's radius is this times the camera's far clip distance.
   void setRadiusMultiplier(const float& multiplier);
   float getRadiusMultiplier() const { return radiusMultiplier; }

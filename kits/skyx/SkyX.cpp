@@ -10,13 +10,16 @@
 namespace SkyX {
 
 const char* const SkyX::GROUP = "SkyX";
+const char* const SkyX::NOISE_TEXTURE = "SkyX_Noise.png";
 
 SkyX::SkyX(Ogre::SceneManager* sceneManager, Controller* controller)
     : sceneManager(sceneManager),
       controller(controller),
       meshManager(this),
       moonManager(this),
-      atmosphereManager(this) {
+      atmosphereManager(this),
+      vcloudsManager(this),
+      cloudsManager(this) {
   CallLog::call("SkyX::SkyX", sceneManager->getName(), controller ? "controller" : "null");
 }
 
@@ -42,6 +45,8 @@ void SkyX::create() {
 void SkyX::remove() {
   if (!created) return;
   CallLog::call("SkyX::remove");
+  cloudsManager._destroyLayers();
+  vcloudsManager.getVClouds()->remove();
   moonManager.remove();
   meshManager.remove();
   created = false;
@@ -53,6 +58,8 @@ void SkyX::update(const float& seconds) {
   controller->update(seconds);
   timeOffset += seconds * timeMultiplier;
   _updateDomeConstants();
+  cloudsManager.update(seconds);
+  vcloudsManager.getVClouds()->update(seconds);
 }
 
 void SkyX::setTimeMultiplier(const float& multiplier) {
@@ -85,6 +92,13 @@ void SkyX::_updateDomeConstants() {
   params->setNamedConstant("time", timeOffset);
 }
 
+Ogre::Vector3 SkyX::_getSunColour() {
+  const float height = controller->getSunDirection().normalisedCopy().y;
+  const ColorGradient& gradient = vcloudsManager.getSunGradient();
+  if (!gradient.isMalformed()) return gradient.getColor((height + 1) / 2);
+  return Ogre::Vector3(Ogre::Math::Clamp(height * 4 + 0.4f, 0.05f, 1.0f));
+}
+
 void SkyX::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
   // OGRE's render loop is no place for an exception: the sky skips this viewport.
   try {
@@ -92,6 +106,7 @@ void SkyX::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
     if (!created || !camera || camera->getSceneManager() != sceneManager) return;
     meshManager.updateGeometry(camera);
     moonManager.updateMoon(camera);
+    if (vcloudsManager.isCreated()) vcloudsManager.getVClouds()->notifyCameraRender(camera, meshManager.getSkydomeRadius(camera));
   } catch (const std::exception& e) {
     Ogre::LogManager::getSingleton().logMessage(std::string("An exception has occurred: ") + e.what(),
                                                 Ogre::LML_CRITICAL);

@@ -10,6 +10,7 @@
 #include <OgreSceneManager.h>
 
 #include "AtmosphereManager.h"
+#include "CloudsManager.h"
 #include "Controller.h"
 #include "MeshManager.h"
 #include "MoonManager.h"
@@ -22,6 +23,8 @@ class SkyX : public Ogre::RenderTargetListener {
   enum LightingMode { LM_LDR = 0, LM_HDR = 1 };
   // The resource group of the kit's media, programs and materials.
   static const char* const GROUP;
+  // The cloud layers' tileable noise, drawn at build time into the kit's media.
+  static const char* const NOISE_TEXTURE;
 
   SkyX(Ogre::SceneManager* sceneManager, Controller* controller);
   ~SkyX() override;
@@ -49,6 +52,7 @@ class SkyX : public Ogre::RenderTargetListener {
   MoonManager* getMoonManager() { return &moonManager; }
   AtmosphereManager* getAtmosphereManager() { return &atmosphereManager; }
   VCloudsManager* getVCloudsManager() { return &vcloudsManager; }
+  CloudsManager* getCloudsManager() { return &cloudsManager; }
   // The prefix of every object and resource of this sky: its scene manager's name.
   std::string resourceName(const std::string& what) const;
 
@@ -57,6 +61,9 @@ class SkyX : public Ogre::RenderTargetListener {
 
   // Writes the sun, the starfield and the lighting mode into the dome material.
   void _updateDomeConstants();
+  // The colour the clouds take from the sun: the volumetric clouds' sun gradient at
+  // (sun height + 1) / 2 when it is well formed, else white dimming toward the night.
+  Ogre::Vector3 _getSunColour();
 
  private:
   Ogre::SceneManager* sceneManager;
@@ -65,6 +72,7 @@ class SkyX : public Ogre::RenderTargetListener {
   MoonManager moonManager;
   AtmosphereManager atmosphereManager;
   VCloudsManager vcloudsManager;
+  CloudsManager cloudsManager;
   bool created = false;
   float timeMultiplier = 0.1f;
   float timeOffset = 0.0f;

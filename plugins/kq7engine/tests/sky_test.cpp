@@ -166,7 +166,8 @@ TEST_F(SkyTest, EnablingWithTwoViewportsCallsTheKitInOrderAndDisablingUndoesIt) 
               "MeshManager::setRadiusMultiplier 0.8\n"
               "MoonManager::setMoonSize 0.12\n"
               "RenderTarget::addListener " + a + "\n"
-              "RenderTarget::addListener " + b + "\n");
+              "RenderTarget::addListener " + b + "\n"
+              "CloudsManager::removeAll\n");
     EXPECT_EQ(skyx->getMeshManager()->getEntity()->getVisibilityFlags(), 3u);
     EXPECT_EQ(TargetListeners::count(window->GetOgreRenderWindowPointer(), skyx), 1);
     EXPECT_EQ(TargetListeners::count(other->GetOgreRenderWindowPointer(), skyx), 1);
@@ -176,9 +177,11 @@ TEST_F(SkyTest, EnablingWithTwoViewportsCallsTheKitInOrderAndDisablingUndoesIt) 
     env->SetEnable(false);
     EXPECT_EQ(sky()->GetSkyX(), nullptr);
     std::vector<std::string> lines = SkyX::CallLog::lines();
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[4], "SkyX::remove");
-    lines.pop_back();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5], "SkyX::remove");
+    // The disabled cloud layers are told to go all the same.
+    EXPECT_EQ(lines[4], "CloudsManager::removeAll");
+    lines.resize(4);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(joined(lines), "RenderTarget::removeListener " + a + "\n"
                              "RenderTarget::removeListener " + b + "\n"

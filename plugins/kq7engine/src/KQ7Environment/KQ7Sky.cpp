@@ -2,6 +2,7 @@
 // listeners, the moon texture and the time multiplier of every frame (see KQ7Sky.h).
 #include "KQ7Sky.h"
 
+#include <cmath>
 #include <exception>
 
 #include "CallLog.h"
@@ -115,6 +116,34 @@ void SSky::SetEnableImpl(const bool& enable) {
   }
 }
 
+void SSky::ApplyLightning() {
+  SkyX::VClouds::LightningManager* lightning = skyx->getVCloudsManager()->getVClouds()->getLightningManager();
+  lightning->setEnabled(lightningEnabled);
+  lightning->setAverageLightningApparitionTime(0.5f);
+  lightning->setLightningColor(Ogre::Vector3(1.0f, 0.976f, 0.92f));
+  lightning->setLightningTimeMultiplier(2.0f);
+}
+
+void SSky::SetLightningEnable(const bool& enable) {
+  lightningEnabled = enable;
+  if (skyx && cloudVolumetric && cloudVolumetric->GetEnabled()) ApplyLightning();
+}
+
+void SSky::AddLightning(Ogre::Vector3 position, Ogre::Vector3 direction, float length) {
+  if (!skyx || !cloudVolumetric || !cloudVolumetric->GetEnabled() || !lightningEnabled) return;
+  const unsigned int divisions = static_cast<unsigned int>(std::floor(12.0f + 18.0f * Ogre::Math::UnitRandom()));
+  skyx->getVCloudsManager()->getVClouds()->getLightningManager()->addLightning(position, direction, length, divisions);
+}
+
+void SSky::SetCloudCeiling(const float& ceiling) {
+  const float change = ceiling - cloudCeiling;
+  for (int index : cloudLayered->GetLayerIndexes()) {
+    cloudLayered->GetLayerOptions(index).Height += change;
+    cloudLayered->ApplyLayerOptions(index);
+  }
+  cloudCeiling = ceiling;
+}
+
 void SSky::Attach(Ogre::Viewport* viewport) {
   Ogre::RenderTarget* target = viewport->getTarget();
   target->removeListener(skyx);
@@ -124,7 +153,7 @@ void SSky::Attach(Ogre::Viewport* viewport) {
 }
 
 void SSky::Detach(Ogre::Viewport* viewport) {
-  if (cloudVolumetric) skyx->getVCloudsManager()->unregisterCamera(viewport->getCamera());
+  if (cloudVolumetric) cloudVolumetric->UnregisterCamera(viewport->getCamera());
   Ogre::RenderTarget* target = viewport->getTarget();
   target->removeListener(skyx);
   SkyX::CallLog::call("RenderTarget::removeListener", target->getName());
@@ -148,7 +177,7 @@ void SSky::RemoveViewport(Ogre::Viewport* viewport) {
 }
 
 void SSky::UnregisterCameraImpl(Ogre::Camera* camera) {
-  if (skyx && cloudVolumetric) skyx->getVCloudsManager()->unregisterCamera(camera);
+  if (skyx && cloudVolumetric) cloudVolumetric->UnregisterCamera(camera);
 }
 
 void SSky::ApplyMoonTexture() {

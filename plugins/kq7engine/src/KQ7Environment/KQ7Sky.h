@@ -39,11 +39,14 @@ class SSky : public SEnvironmentComponent, public Ogre::RenderTargetListener {
   void SetAnimationSpeed(const float& speed) { animationSpeed = speed; }
   bool GetHDREnable() const { return lightingMode == 1; }
   void SetHDREnable(const bool& enable);
-  // Stored for the volumetric clouds' lightning.
+  // Reaches the kit's lightning while the volumetric clouds are enabled; stored in any case.
   bool GetLightningEnable() const { return lightningEnabled; }
-  void SetLightningEnable(const bool& enable) { lightningEnabled = enable; }
+  void SetLightningEnable(const bool& enable);
+  // One bolt of 12 to 29 segments, while the volumetric clouds are enabled and lightning is on.
+  void AddLightning(Ogre::Vector3 position, Ogre::Vector3 direction, float length);
   float GetCloudCeiling() const { return cloudCeiling; }
-  void SetCloudCeiling(const float& ceiling) { cloudCeiling = ceiling; }
+  // Moves every cloud layer with the ceiling, so that their heights above it stay.
+  void SetCloudCeiling(const float& ceiling);
   const SkyX::AtmosphereManager::Options& GetAtmosphereOptions() const { return atmosphereOptions; }
 
   // A bare OGRE viewport not registered with the environment (the stereo output's eyes).
@@ -66,6 +69,8 @@ class SSky : public SEnvironmentComponent, public Ogre::RenderTargetListener {
   void OutsideStereo(SViewPort* viewport, Work work);
   void ApplyMoonTexture();
   void ApplyTimeMultiplier();
+  // The lightning settings of the kit's volumetric clouds: the flag and the sky's fixed values.
+  void ApplyLightning();
 
   SScene* scene;
   SkyX::SkyX* skyx = nullptr;
