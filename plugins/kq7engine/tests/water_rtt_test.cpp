@@ -125,10 +125,11 @@ TEST_F(WaterRttTest, PassesTakeTheFirstViewportsSizeEightBitRgbAndTheirSchemes) 
 TEST_F(WaterRttTest, PixelFormatsFollowChannelsAndBits) {
   onVm([&] {
     withWater(64, 48, [&](Hydrax::Hydrax& water, View&) {
-      // Defaults only: every pass is 8-bit RGB; the table's other rows are reached by the
-      // configuration file's options.
+      // Defaults only: every pass is 8-bit RGB but the GPU normal map's, of three half floats; the
+      // table's other rows are reached by the configuration file's options.
       for (uint32_t type = 0; type < 6; type++) {
-        EXPECT_EQ(water.getRttManager()->getPixelFormat(static_cast<RttManager::RttType>(type)), Ogre::PF_B8G8R8);
+        EXPECT_EQ(water.getRttManager()->getPixelFormat(static_cast<RttManager::RttType>(type)),
+                  type == RttManager::RTT_GPU_NORMAL_MAP ? Ogre::PF_FLOAT16_RGB : Ogre::PF_B8G8R8);
         EXPECT_EQ(water.getRttManager()->getOptions(static_cast<RttManager::RttType>(type)).TextureSize, Size(0, 0));
       }
       EXPECT_EQ(water.getRttManager()->getOptions(RttManager::RTT_GPU_NORMAL_MAP).Name, "HydraxNormalMap");

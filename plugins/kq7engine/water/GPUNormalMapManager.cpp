@@ -1,4 +1,5 @@
-// The list-and-material side of the GPU normal-map manager: what it takes out of OGRE on remove.
+// The GPU normal-map manager: its target's options, what create makes and reloads, and what it
+// takes out of OGRE on remove.
 #include "GPUNormalMapManager.h"
 
 #include <OgreGpuProgram.h>
@@ -6,6 +7,8 @@
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
+
+#include "Hydrax.h"
 
 namespace Hydrax {
 
@@ -21,7 +24,12 @@ void removeProgram(const Ogre::GpuProgramPtr& program) {
 
 }  // namespace
 
-GPUNormalMapManager::GPUNormalMapManager(Hydrax* hydrax) : mHydrax(hydrax), mCreated(false) {}
+GPUNormalMapManager::GPUNormalMapManager(Hydrax* hydrax)
+    : mHydrax(hydrax), mRttManager(hydrax ? hydrax->getRttManager() : nullptr), mCreated(false) {
+  if (!mRttManager) return;
+  mRttManager->setNumberOfChannels(RttManager::RTT_GPU_NORMAL_MAP, 3);
+  mRttManager->setBitsPerChannel(RttManager::RTT_GPU_NORMAL_MAP, 16);
+}
 
 GPUNormalMapManager::~GPUNormalMapManager() {
   remove();
@@ -29,7 +37,15 @@ GPUNormalMapManager::~GPUNormalMapManager() {
   mNormalMapMaterial.reset();
 }
 
-void GPUNormalMapManager::create() { mCreated = true; }
+void GPUNormalMapManager::create() {
+  if (mRttManager) mRttManager->initialize(RttManager::RTT_GPU_NORMAL_MAP);
+  if (mHydrax) {
+    MaterialManager* materials = mHydrax->getMaterialManager();
+    materials->reload(MaterialManager::MAT_WATER);
+    if (mHydrax->isComponent(HYDRAX_COMPONENT_UNDERWATER)) materials->reload(MaterialManager::MAT_UNDERWATER);
+  }
+  mCreated = true;
+}
 
 void GPUNormalMapManager::remove() {
   if (!mCreated) return;
@@ -39,6 +55,7 @@ void GPUNormalMapManager::remove() {
     }
   }
   mTextures.clear();
+  if (mRttManager) mRttManager->remove(RttManager::RTT_GPU_NORMAL_MAP);
   if (mNormalMapMaterial) {
     Ogre::Technique* technique = mNormalMapMaterial->getNumTechniques() ? mNormalMapMaterial->getTechnique(0) : nullptr;
     Ogre::Pass* pass = technique && technique->getNumPasses() ? technique->getPass(0) : nullptr;

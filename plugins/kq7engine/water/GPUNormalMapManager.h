@@ -1,5 +1,6 @@
-// The owner of what the water's GPU normal map needs from a noise: the noise's height textures and
-// its normal-map material. Filled by the noises when they create their GPU normal-map resources.
+// The owner of what the water's GPU normal map needs: its render target (three channels of 16
+// bits), the noise's height textures and its normal-map material. Filled by the noises when they
+// create their GPU normal-map resources; created and removed by them and the water object.
 #pragma once
 
 #include <OgreMaterial.h>
@@ -10,19 +11,22 @@
 namespace Hydrax {
 
 class Hydrax;
+class RttManager;
 
 class GPUNormalMapManager {
  public:
   explicit GPUNormalMapManager(Hydrax* hydrax);
   ~GPUNormalMapManager();
 
-  // Marks the manager created: a noise calls it as the last step of making its resources.
+  // Makes the normal-map target and rebuilds the water materials' units on it: a noise calls it
+  // as the last step of making its resources.
   void create();
-  // Removes every listed texture and the normal-map material with its programs from OGRE's
-  // managers; nothing when the manager is not created.
+  // Removes every listed texture, the target and the normal-map material with its programs from
+  // OGRE's managers; nothing when the manager is not created.
   void remove();
 
   Hydrax* getHydrax() const { return mHydrax; }
+  RttManager* getRttManager() const { return mRttManager; }
   bool isCreated() const { return mCreated; }
 
   void setNormalMapMaterial(const Ogre::MaterialPtr& material) { mNormalMapMaterial = material; }
@@ -35,6 +39,7 @@ class GPUNormalMapManager {
 
  private:
   Hydrax* mHydrax;
+  RttManager* mRttManager;
   bool mCreated;
   Ogre::MaterialPtr mNormalMapMaterial;
   std::vector<Ogre::TexturePtr> mTextures;

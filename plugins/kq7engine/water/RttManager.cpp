@@ -206,6 +206,16 @@ void RttManager::setTexturesSize(const Size& size) {
   if (recreated) _reloadMaterials();
 }
 
+void RttManager::setNumberOfChannels(const RttType& type, const int& channels) {
+  mRttOptions[type].NumberOfChannels = channels;
+  if (mTextures[type]) initialize(type);
+}
+
+void RttManager::setBitsPerChannel(const RttType& type, const int& bits) {
+  mRttOptions[type].BitsPerChannel = bits;
+  if (mTextures[type]) initialize(type);
+}
+
 Ogre::PixelFormat RttManager::getPixelFormat(const RttType& type) const {
   static const Ogre::PixelFormat formats[4][3] = {
       {Ogre::PF_L8, Ogre::PF_FLOAT16_R, Ogre::PF_FLOAT32_R},

@@ -108,6 +108,9 @@ class RttManager {
   bool isRttViewport(const Ogre::Viewport* viewport) const;
   void setTextureSize(const RttType& type, const Size& size);
   void setTexturesSize(const Size& size);
+  // Each re-creates the pass at once when it exists.
+  void setNumberOfChannels(const RttType& type, const int& channels);
+  void setBitsPerChannel(const RttType& type, const int& bits);
   Ogre::PixelFormat getPixelFormat(const RttType& type) const;
 
   void addRttListener(RttListener* listener) { mRttListeners.push_back(listener); }
