@@ -4,6 +4,7 @@
 // and its switch back; caustics seen from below; the normal-map texture and target.
 #include <OgreCompositorChain.h>
 #include <OgreCompositorManager.h>
+#include <OgreControllerManager.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
@@ -53,9 +54,17 @@ class WaterUnderwaterTest : public WaterTest {
       water.create();
       body(water, view, scene);
     }
+    Ogre::ControllerManager::getSingleton().setTimeFactor(1);
     root().DeleteScene(scene);
     root().DeleteRenderWindow(view.window);
   }
+  // Animated textures and the programs' time stand still from the start of OGRE's clock, so that
+  // a frame can be compared with its reference; running lets them go on.
+  static void freezeTime() {
+    Ogre::ControllerManager::getSingleton().setTimeFactor(0);
+    Ogre::ControllerManager::getSingleton().setElapsedTime(0);
+  }
+  static void runTime() { Ogre::ControllerManager::getSingleton().setTimeFactor(1); }
   // A flat unlit floor of one colour, 400 on a side, at the given height.
   static void floor(KQ7::SScene* scene, float height, const Ogre::ColourValue& colour) {
     Ogre::MeshManager::getSingleton().createPlane("floor_plane", "General", Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 400,
@@ -323,6 +332,7 @@ TEST_F(WaterUnderwaterTest, UnderTheSurfaceTheFogHidesTheDistanceAndTheViewSwitc
     withWater(5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
       floor(scene, -20, Ogre::ColourValue(0.6f, 0.5f, 0.4f));
       box(scene, "near_box", Ogre::ColourValue::Red, Ogre::Vector3(0, -5, -4));
+      freezeTime();
       water.setComponents(kUnder);
       water.setDepthLimit(40);
       water.setDistLimit(60);
@@ -368,6 +378,7 @@ TEST_F(WaterUnderwaterTest, CausticsMoveOverTheFloorSeenFromBelow) {
     withWater(-5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
       floor(scene, -20, Ogre::ColourValue(0.6f, 0.5f, 0.4f));
       view.camera->Pitch(Ogre::Degree(-60).valueRadians(), KQ7::SNode::LOCAL_TS);
+      freezeTime();
       water.setComponents(kUnder | kCaustics);
       water.setDepthLimit(30);
       water.setDistLimit(200);
@@ -383,6 +394,7 @@ TEST_F(WaterUnderwaterTest, CausticsMoveOverTheFloorSeenFromBelow) {
       mean /= first.size();
       for (const auto& p : first) spread += (p[0] - mean) * (p[0] - mean);
       EXPECT_GT(std::sqrt(spread / first.size()), 6.0);
+      runTime();
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       root().Update();
       root().Update();
