@@ -373,6 +373,28 @@ TEST_F(WaterUnderwaterTest, UnderTheSurfaceTheFogHidesTheDistanceAndTheViewSwitc
   });
 }
 
+TEST_F(WaterUnderwaterTest, LookingUpTheSurfaceShowsABoxAboveTheWater) {
+  onVm([&] {
+    withWater(-5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
+      box(scene, "sky_box", Ogre::ColourValue::Green, Ogre::Vector3(0, 12, -10));
+      freezeTime();
+      water.setComponents(kUnder);
+      water.setDepthLimit(40);
+      water.setDistLimit(60);
+      view.camera->Pitch(Ogre::Degree(50).valueRadians(), KQ7::SNode::LOCAL_TS);
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(frameMatches(view.window, "w09_underwater_up"));
+      const Ogre::Vector3 seen = mean(view.window, 148, 56, 168, 84);
+      EXPECT_GT(seen.y, 0.6f);
+      EXPECT_GT(seen.y, 2 * std::max(seen.x, seen.z));
+      // Beside it the surface shows the water colour above it.
+      const Ogre::Vector3 aside = mean(view.window, 20, 150, 80, 200);
+      EXPECT_NEAR(aside.z, 0.35f, 0.05f);
+    });
+  });
+}
+
 TEST_F(WaterUnderwaterTest, CausticsMoveOverTheFloorSeenFromBelow) {
   onVm([&] {
     withWater(-5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {

@@ -120,9 +120,8 @@ std::string underwaterFragmentProgram(const HydraxComponent& components, const M
     s += "    vec3 pixelNormal = -(2.0 * texture2D(uNormalMap, ProjectionCoord).xyz - 1.0);\n";
   }
   s += "    vec2 pixelNormalModified = uNormalDistortion * vec2(pixelNormal.z, pixelNormal.x);\n";
-  // The modules' vertex normals point up as the normal maps' do: the turned normal faces the eye
-  // below in every mode.
-  s += "    float dotProduct = saturate(dot(camToSurface, pixelNormal));\n";
+  s += mode == MaterialManager::NM_VERTEX ? "    float dotProduct = saturate(dot(-camToSurface, pixelNormal));\n"
+                                          : "    float dotProduct = saturate(dot(camToSurface, pixelNormal));\n";
   s += "    float fresnel = texture2D(uFresnelMap, vec2(dotProduct, 0.0)).x;\n";
   s += "    fresnel = saturate(fresnel + additionalReflection);\n";
   s += "    fresnel = saturate(fresnel - uGlobalTransparency);\n";
