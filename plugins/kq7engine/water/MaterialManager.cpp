@@ -6,10 +6,8 @@
 #include <OgreGpuProgram.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreRenderSystem.h>
-#include <OgreRenderSystemCapabilities.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include "Hydrax.h"
