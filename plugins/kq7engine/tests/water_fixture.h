@@ -2,10 +2,14 @@
 // them, the water's log lines, and windows with one camera each.
 #pragma once
 
+#include <OgreEntity.h>
 #include <OgreException.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
 #include <OgreLogManager.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,37 @@ class WaterTest : public EngineTest {
     view.viewport = view.window->CreateViewport(view.camera, 0, 0, 0, 1, 1);
     return view;
   }
+  // An unlit box of one colour, 2 on a side.
+  Ogre::Entity* box(KQ7::SScene* scene, const std::string& name, const Ogre::ColourValue& colour,
+                    const Ogre::Vector3& at) {
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
+                                                         colour);
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    Ogre::Entity* entity = manager->createEntity(name, Ogre::SceneManager::PT_CUBE);
+    entity->setMaterial(material);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(at);
+    node->setScale(0.02f, 0.02f, 0.02f);
+    node->attachObject(entity);
+    return entity;
+  }
+  // Mean colour of a rectangle of the window, each channel in [0, 1].
+  Ogre::Vector3 mean(KQ7::SWindow* window, int x0, int y0, int x1, int y1) {
+    Ogre::Vector3 sum(0, 0, 0);
+    int n = 0;
+    for (int y = y0; y < y1; y += 2) {
+      for (int x = x0; x < x1; x += 2) {
+        const std::array<unsigned char, 4> p = pixelAt(window, x, y);
+        sum += Ogre::Vector3(p[0], p[1], p[2]) / 255.0f;
+        n++;
+      }
+    }
+    return sum / static_cast<float>(n);
+  }
+  // An opaque colour in the VM's colour integer: red from bit 23, green from 15, blue from 7.
+  static int vmColour(int r, int g, int b) { return (r << 23) | (g << 15) | (b << 7) | 0x7E; }
   static Ogre::Plane waterPlane() { return Ogre::Plane(Ogre::Vector3::UNIT_Y, 0); }
   static Hydrax::Module::ProjectedGrid::Options gridOptions(int complexity) {
     Hydrax::Module::ProjectedGrid::Options options;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "OgreBridge.h"
 #include "WaterShaders.h"
 #include "water_fixture.h"
 
@@ -25,9 +26,6 @@ using namespace water_test;
 HydraxComponent operator|(HydraxComponent a, HydraxComponent b) {
   return static_cast<HydraxComponent>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
 }
-
-// An opaque colour in the VM's colour integer: red from bit 23, green from 15, blue from 7.
-int vmColour(int r, int g, int b) { return (r << 23) | (g << 15) | (b << 7) | 0x7E; }
 
 class WaterMaterialTest : public WaterTest {
  protected:
@@ -53,35 +51,6 @@ class WaterMaterialTest : public WaterTest {
     }
     root().DeleteScene(scene);
     root().DeleteRenderWindow(view.window);
-  }
-  // An unlit box of one colour, 2 on a side.
-  Ogre::Entity* box(KQ7::SScene* scene, const std::string& name, const Ogre::ColourValue& colour,
-                    const Ogre::Vector3& at) {
-    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                                         colour);
-    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-    Ogre::Entity* entity = manager->createEntity(name, Ogre::SceneManager::PT_CUBE);
-    entity->setMaterial(material);
-    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(at);
-    node->setScale(0.02f, 0.02f, 0.02f);
-    node->attachObject(entity);
-    return entity;
-  }
-  // Mean colour of a rectangle of the window, each channel in [0, 1].
-  Ogre::Vector3 mean(KQ7::SWindow* window, int x0, int y0, int x1, int y1) {
-    Ogre::Vector3 sum(0, 0, 0);
-    int n = 0;
-    for (int y = y0; y < y1; y += 2) {
-      for (int x = x0; x < x1; x += 2) {
-        const std::array<unsigned char, 4> p = pixelAt(window, x, y);
-        sum += Ogre::Vector3(p[0], p[1], p[2]) / 255.0f;
-        n++;
-      }
-    }
-    return sum / static_cast<float>(n);
   }
   static std::vector<std::string> unitTextures(const Ogre::MaterialPtr& material) {
     std::vector<std::string> names;
@@ -173,9 +142,14 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
         if (c.depth >= 0) EXPECT_EQ(units.at(c.depth), "HydraxDepthMap");
         EXPECT_EQ(units.at(c.foam), "Foam.png");
       }
-      // Without the underwater materials the underwater component fails the build.
-      EXPECT_FALSE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_UNDERWATER, MaterialManager::NM_VERTEX));
-      EXPECT_FALSE(materials->isCreated());
+      // The underwater component builds its material, the compositor's and the simple red one.
+      EXPECT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_UNDERWATER, MaterialManager::NM_VERTEX));
+      EXPECT_TRUE(materials->isCreated());
+      for (MaterialManager::MaterialType type : {MaterialManager::MAT_UNDERWATER,
+                                                 MaterialManager::MAT_UNDERWATER_COMPOSITOR,
+                                                 MaterialManager::MAT_SIMPLE_RED}) {
+        EXPECT_TRUE(materials->getMaterial(type)) << type;
+      }
       materials->removeMaterials();
     });
   });
@@ -406,9 +380,10 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
       textures.createManual("depth_alpha", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_A8R8G8B8);
       textures.createManual("depth_opaque", "General", Ogre::TEX_TYPE_2D, 4, 4, 0, Ogre::PF_R8G8B8);
       textures.createManual("depth_cube", "General", Ogre::TEX_TYPE_CUBE_MAP, 4, 4, 0, Ogre::PF_A8R8G8B8);
-      // GENERATOR: no answer, so that the engine's shader generator makes the blended surface's
-      // technique, which without programs could not draw here.
-      enum Answer { OWN, GENERATOR, DEPTH, CUT_OUT };
+      // OWN: the material's own technique as the viewers draw it, under the engine's
+      // shader-generator scheme, which gives a blended surface without programs a technique with
+      // programs (a technique without them could not draw here).
+      enum Answer { OWN, DEPTH, CUT_OUT };
       struct Case {
         const char* name;
         bool depthWrite;
@@ -420,7 +395,7 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
       const Case cases[] = {
           {"depth_plain", true, 0, nullptr, false, DEPTH},
           {"depth_blended", false, 0, nullptr, true, OWN},
-          {"depth_blended_fixed", false, 0, nullptr, false, GENERATOR},
+          {"depth_blended_fixed", false, 0, nullptr, false, OWN},
           {"SkyX_depth_dome", false, 0, nullptr, false, DEPTH},
           {"depth_reject120", false, 120, nullptr, false, DEPTH},
           {"depth_cutout", true, 128, "depth_alpha", false, CUT_OUT},
@@ -448,13 +423,13 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
           pass->setFragmentProgram("_Hydrax_Depth_FP");
         }
         material->load();
+        manager.setActiveScheme(OgreBridge::ShaderGeneratorScheme());
+        Ogre::Technique* own = material->getBestTechnique(0, nullptr);
+        ASSERT_TRUE(own && own->getPass(0)->hasVertexProgram()) << c.name;
         Ogre::Technique* chosen = ask("HydraxDepth", material.get());
         switch (c.answer) {
           case OWN:
-            EXPECT_EQ(chosen, material->getTechnique(0)) << c.name;
-            break;
-          case GENERATOR:
-            EXPECT_EQ(chosen, nullptr) << c.name;
+            EXPECT_EQ(chosen, own) << c.name;
             break;
           case DEPTH:
             EXPECT_EQ(chosen, depthTechnique) << c.name;
@@ -480,8 +455,7 @@ TEST_F(WaterMaterialTest, TheDepthSchemeChoosesEachSceneMaterialsTechnique) {
           }
         }
         // Any other scheme gets the material's own technique.
-        EXPECT_EQ(ask("OtherScheme", material.get()), material->getTechnique(0))
-            << c.name;
+        EXPECT_EQ(ask("OtherScheme", material.get()), own) << c.name;
       }
       manager.setActiveScheme(scheme);
       materials->removeMaterials();
@@ -554,8 +528,7 @@ TEST_F(WaterMaterialTest, TheUnderwaterMaterialTakesItsUnitsByComponentAndNormal
            -1, -1},
       };
       for (const Case& c : cases) {
-        // The compositor is not built: the component fails after the underwater material.
-        EXPECT_FALSE(materials->createMaterials(c.components, c.mode));
+        EXPECT_TRUE(materials->createMaterials(c.components, c.mode));
         const Ogre::MaterialPtr& material = materials->getMaterial(MaterialManager::MAT_UNDERWATER);
         ASSERT_TRUE(material) << c.components;
         EXPECT_EQ(material->getName(), "_Hydrax_Underwater_Material");

@@ -99,5 +99,80 @@ std::string depthFragmentProgram(const HydraxComponent& components, bool alphaTe
   return s;
 }
 
+std::string depthTextureVertexProgram(const HydraxComponent& components) {
+  const bool withCaustics = caustics(components);
+  std::string s = kPrologue;
+  s += "OGRE_UNIFORMS(\n";
+  s += "uniform mat4 uWorld;\n";
+  s += "uniform mat4 uWorldViewProj;\n";
+  s += "uniform float uPlaneYPos;\n";
+  s += ")\n";
+  s += "MAIN_PARAMETERS\n";
+  s += "IN(vec4 position, POSITION)\n";
+  s += "IN(vec2 uv, TEXCOORD0)\n";
+  s += "OUT(vec3 iPosition, TEXCOORD0)\n";
+  if (withCaustics) s += "OUT(vec2 oUvWorld, TEXCOORD1)\n";
+  s += "MAIN_DECLARATION\n{\n";
+  s += "    gl_Position = mul(uWorldViewProj, position);\n";
+  s += "    vec3 wPos = mul(uWorld, position).xyz;\n";
+  s += "    iPosition.x = wPos.y - uPlaneYPos;\n";
+  s += "    iPosition.yz = uv;\n";
+  if (withCaustics) s += "    oUvWorld = wPos.xz;\n";
+  s += "}\n";
+  return s;
+}
+
+std::string depthTextureFragmentProgram(const HydraxComponent& components, const std::string& alphaChannel) {
+  const bool withCaustics = caustics(components);
+  std::string s = kPrologue;
+  s += "OGRE_UNIFORMS(\n";
+  s += "uniform float uDepthLimit;\n";
+  if (withCaustics) {
+    s += "uniform float uCausticsScale;\n";
+    s += "uniform float uCausticsEnd;\n";
+  }
+  s += ")\n";
+  s += "SAMPLER2D(uAlpha, 0);\n";
+  if (withCaustics) s += "SAMPLER2D(uCaustics, 1);\n";
+  s += "MAIN_PARAMETERS\n";
+  s += "IN(vec3 iPosition, TEXCOORD0)\n";
+  if (withCaustics) s += "IN(vec2 oUvWorld, TEXCOORD1)\n";
+  s += "MAIN_DECLARATION\n{\n";
+  s += "    float pixelYDepth = saturate(iPosition.x * uDepthLimit + 1.0);\n";
+  s += "    vec4 colour = vec4(pixelYDepth, 0.0, 0.0, 0.0);\n";
+  if (withCaustics) {
+    s += "    colour.g = saturate(uCausticsEnd - pixelYDepth) * texture2D(uCaustics, oUvWorld / uCausticsScale).r;\n";
+  }
+  s += "    colour.a = texture2D(uAlpha, iPosition.yz)." + alphaChannel + "; \n";
+  s += "    gl_FragColor = colour;\n";
+  s += "}\n";
+  return s;
+}
+
+std::string colourVertexProgram() {
+  std::string s = kPrologue;
+  s += "OGRE_UNIFORMS(\n";
+  s += "uniform mat4 uWorldViewProj;\n";
+  s += ")\n";
+  s += "MAIN_PARAMETERS\n";
+  s += "IN(vec4 position, POSITION)\n";
+  s += "MAIN_DECLARATION\n{\n";
+  s += "    gl_Position = mul(uWorldViewProj, position);\n";
+  s += "}\n";
+  return s;
+}
+
+std::string colourFragmentProgram() {
+  std::string s = kPrologue;
+  s += "OGRE_UNIFORMS(\n";
+  s += "uniform vec4 uColour;\n";
+  s += ")\n";
+  s += "MAIN_PARAMETERS\n";
+  s += "MAIN_DECLARATION\n{\n";
+  s += "    gl_FragColor = uColour;\n";
+  s += "}\n";
+  return s;
+}
+
 }  // namespace Shaders
 }  // namespace Hydrax

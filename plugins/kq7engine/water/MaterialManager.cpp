@@ -1,43 +1,28 @@
-// The water's materials: program creation in the render system's language, the water surface and
-// depth materials' set-up and reload, the depth scheme's techniques for the scene's materials,
-// the simple colour material, constants sent to built programs and the removal of all of it.
+// The water's materials: program creation in the render system's language, the water surface,
+// depth and underwater materials' set-up and reload, the simple colour material, constants sent to
+// built programs and the removal of all of it.
 #include "MaterialManager.h"
 
 #include <OgreGpuProgram.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreRenderSystem.h>
-#include <OgreRenderSystemCapabilities.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include "Hydrax.h"
 #include "HydraxLog.h"
-#include "OgreBridge.h"
 #include "DepthShaders.h"
+#include "MaterialNames.h"
+#include "OgreBridge.h"
 #include "UnderwaterShaders.h"
 #include "WaterShaders.h"
 
 namespace Hydrax {
 
-namespace {
+using namespace MaterialNames;
 
-const char* const kGroup = "Hydrax";
-const char* const kDepthScheme = "HydraxDepth";
-const char* const kMaterialNames[7] = {"_Hydrax_Water_Material",       "_Hydrax_Depth_Material",
-                                       "_Hydrax_Depth_Trans_Material", "_Hydrax_Underwater_Material",
-                                       "_Hydrax_Underwater_Compositor_Material", "_Hydrax_Simple_Red_Material",
-                                       "_Hydrax_Simple_Black_Material"};
-// The programs of the water, depth, transparent depth and underwater materials, vertex first.
-const char* const kProgramNames[4][2] = {{"_Hydrax_Water_VP", "_Hydrax_Water_FP"},
-                                         {"_Hydrax_Depth_VP", "_Hydrax_Depth_FP"},
-                                         {"_Hydrax_Depth_Trans_VP", "_Hydrax_Depth_Trans_FP"},
-                                         {"_Hydrax_Underwater_Shader_VP", "_Hydrax_Underwater_Shader_FP"}};
-const char* const kDepthTransPrefix = "HydraxDepthTrans_";
-// Alpha rejection at and above which a surface counts as cut out rather than blended.
-const float kAlphaRejectCutOut = 120;
-const char* const kAlphaChannels[8] = {"x", "y", "z", "w", "r", "g", "b", "a"};
+namespace {
 
 struct Language {
   const char* renderSystem;
@@ -58,21 +43,30 @@ const Language& languageOf(const std::string& renderSystem) {
   return desktop;
 }
 
+}  // namespace
+
+namespace MaterialNames {
+
 void removeMaterialIfPresent(const std::string& name) {
   Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
   if (materials.resourceExists(name, Ogre::RGN_AUTODETECT)) materials.remove(name, Ogre::RGN_AUTODETECT);
 }
 
-void unloadProgram(const std::string& name) {
-  if (!OgreBridge::GpuProgramExists(name, Ogre::RGN_AUTODETECT)) return;
-  Ogre::GpuProgramManager::getSingleton().getResourceByName(name, Ogre::RGN_AUTODETECT)->unload();
+void removeProgramPair(const std::string& vertex, const std::string& fragment) {
+  for (const std::string& name : {vertex, fragment}) {
+    if (!OgreBridge::GpuProgramExists(name, Ogre::RGN_AUTODETECT)) continue;
+    Ogre::GpuProgramManager::getSingleton().getResourceByName(name, Ogre::RGN_AUTODETECT)->unload();
+  }
+  OgreBridge::RemoveGpuProgram(vertex);
+  OgreBridge::RemoveGpuProgram(fragment);
 }
 
-}  // namespace
+}  // namespace MaterialNames
 
 MaterialManager::MaterialManager(Hydrax* hydrax)
-    : mCreated(false), mCompositorsEnable{false}, mComponents(HYDRAX_COMPONENTS_NONE), mNormalMode(NM_TEXTURE),
-      mHydrax(hydrax), mListening(false) {}
+    : mCreated(false), mCompositorsNeedToBeReloaded{false}, mCompositorsEnable{false},
+      mComponents(HYDRAX_COMPONENTS_NONE), mNormalMode(NM_TEXTURE), mCompositorListener(this), mHydrax(hydrax),
+      mListening(false) {}
 
 MaterialManager::~MaterialManager() { removeMaterials(); }
 
@@ -92,10 +86,6 @@ bool MaterialManager::_bindsSamplers() const {
   const std::string name = _renderSystemName();
   return name != "Direct3D9 Rendering Subsystem" && name != "Direct3D11 Rendering Subsystem" &&
          name != "Vulkan Rendering Subsystem";
-}
-
-bool MaterialManager::_fixedFunction() const {
-  return Ogre::Root::getSingleton().getRenderSystem()->getCapabilities()->hasCapability(Ogre::RSC_FIXED_FUNCTION);
 }
 
 bool MaterialManager::createGpuProgram(const std::string& name, const GpuProgram& type, const std::string&,
@@ -141,12 +131,14 @@ bool MaterialManager::createMaterials(const HydraxComponent& components, const N
     if (!_createDepthMaterialTransUnified(components, normalMode)) return false;
     logMessage("Depth material created.");
   }
-  // The underwater compositor is not built yet: the component fails after the underwater
-  // material, as a material that cannot be built does.
   if (_isComponent(components, HYDRAX_COMPONENT_UNDERWATER)) {
     logMessage("Creating underwater material...");
-    _createUnderwaterMaterialUnified(components, normalMode);
-    return false;
+    if (!_createUnderwaterMaterialUnified(components, normalMode)) return false;
+    if (!_createUnderwaterCompositorUnified(components, normalMode)) return false;
+    if (!_createSimpleColorMaterial(Ogre::ColourValue::Red, MAT_SIMPLE_RED, kMaterials[MAT_SIMPLE_RED], false, true)) {
+      return false;
+    }
+    logMessage("Underwater material created.");
   }
   mComponents = components;
   mNormalMode = normalMode;
@@ -157,12 +149,12 @@ bool MaterialManager::createMaterials(const HydraxComponent& components, const N
 }
 
 bool MaterialManager::_createWaterMaterialUnified(const HydraxComponent& components, const NormalMode& mode) {
-  const std::string names[2] = {kProgramNames[MAT_WATER][0], kProgramNames[MAT_WATER][1]};
+  const std::string names[2] = {kPrograms[MAT_WATER][0], kPrograms[MAT_WATER][1]};
   const std::string entryPoints[2] = {"main", "main"};
   const std::string sources[2] = {Shaders::waterVertexProgram(components, mode),
                                   Shaders::waterFragmentProgram(components, mode)};
   Ogre::MaterialPtr& material = mMaterials[MAT_WATER];
-  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[MAT_WATER], kGroup);
+  material = Ogre::MaterialManager::getSingleton().create(kMaterials[MAT_WATER], kGroup);
   material->setReceiveShadows(false);
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
   pass->setDepthWriteEnabled(true);
@@ -243,12 +235,12 @@ bool MaterialManager::_createDepthMaterialTransUnified(const HydraxComponent& co
 
 bool MaterialManager::_createDepthMaterial(const MaterialType& type, const HydraxComponent& components,
                                            bool alphaTested) {
-  const std::string names[2] = {kProgramNames[type][0], kProgramNames[type][1]};
+  const std::string names[2] = {kPrograms[type][0], kPrograms[type][1]};
   const std::string entryPoints[2] = {"main", "main"};
   const std::string sources[2] = {Shaders::depthVertexProgram(components, alphaTested),
                                   Shaders::depthFragmentProgram(components, alphaTested)};
   Ogre::MaterialPtr& material = mMaterials[type];
-  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[type], kGroup);
+  material = Ogre::MaterialManager::getSingleton().create(kMaterials[type], kGroup);
   material->setReceiveShadows(false);
   Ogre::Technique* technique = material->getTechnique(0);
   technique->setSchemeName(kDepthScheme);
@@ -267,7 +259,7 @@ bool MaterialManager::_createDepthMaterial(const MaterialType& type, const Hydra
   if (alphaTested) pass->createTextureUnitState();
   if (caustics) {
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
-    unit->setAnimatedTextureName("Caustics.bmp", 32, 1.5);
+    unit->setAnimatedTextureName(kCausticsTexture, kCausticsFrames, kCausticsSeconds);
     unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
   }
   material->load();
@@ -275,12 +267,12 @@ bool MaterialManager::_createDepthMaterial(const MaterialType& type, const Hydra
 }
 
 bool MaterialManager::_createUnderwaterMaterialUnified(const HydraxComponent& components, const NormalMode& mode) {
-  const std::string names[2] = {kProgramNames[MAT_UNDERWATER][0], kProgramNames[MAT_UNDERWATER][1]};
+  const std::string names[2] = {kPrograms[MAT_UNDERWATER][0], kPrograms[MAT_UNDERWATER][1]};
   const std::string entryPoints[2] = {"main", "main"};
   const std::string sources[2] = {Shaders::underwaterVertexProgram(components, mode),
                                   Shaders::underwaterFragmentProgram(components, mode)};
   Ogre::MaterialPtr& material = mMaterials[MAT_UNDERWATER];
-  material = Ogre::MaterialManager::getSingleton().create(kMaterialNames[MAT_UNDERWATER], kGroup);
+  material = Ogre::MaterialManager::getSingleton().create(kMaterials[MAT_UNDERWATER], kGroup);
   material->setReceiveShadows(false);
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
   pass->setDepthWriteEnabled(true);
@@ -370,6 +362,14 @@ bool MaterialManager::_createSimpleColorMaterial(const Ogre::ColourValue& colour
   Ogre::MaterialPtr& material = mMaterials[type];
   material = Ogre::MaterialManager::getSingleton().create(name, kGroup);
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  // Without a fixed pipeline the colour needs a program pair to be drawn.
+  const std::string names[2] = {name + "_VP", name + "_FP"};
+  const std::string entryPoints[2] = {"main", "main"};
+  const std::string sources[2] = {Shaders::colourVertexProgram(), Shaders::colourFragmentProgram()};
+  if (!fillGpuProgramsToPass(pass, names, entryPoints, sources)) return false;
+  pass->getVertexProgramParameters()->setNamedAutoConstant("uWorldViewProj",
+                                                           Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+  pass->getFragmentProgramParameters()->setNamedConstant("uColour", colour);
   pass->setCullingMode(Ogre::CULL_NONE);
   pass->setDepthCheckEnabled(depthCheck);
   pass->setDepthWriteEnabled(depthWrite);
@@ -385,31 +385,25 @@ void MaterialManager::removeMaterials() {
   if (mListening) Ogre::MaterialManager::getSingleton().removeListener(this, kDepthScheme);
   mListening = false;
   for (int type = MAT_WATER; type <= MAT_UNDERWATER; type++) {
-    if (Ogre::MaterialManager::getSingleton().resourceExists(kMaterialNames[type], Ogre::RGN_AUTODETECT)) {
-      removeMaterialIfPresent(kMaterialNames[type]);
-      unloadProgram(kProgramNames[type][0]);
-      unloadProgram(kProgramNames[type][1]);
-      OgreBridge::RemoveGpuProgram(kProgramNames[type][0]);
-      OgreBridge::RemoveGpuProgram(kProgramNames[type][1]);
+    if (Ogre::MaterialManager::getSingleton().resourceExists(kMaterials[type], Ogre::RGN_AUTODETECT)) {
+      removeMaterialIfPresent(kMaterials[type]);
+      removeProgramPair(kPrograms[type][0], kPrograms[type][1]);
     }
     mMaterials[type].reset();
   }
   for (int type : {MAT_SIMPLE_RED, MAT_SIMPLE_BLACK}) {
-    removeMaterialIfPresent(kMaterialNames[type]);
+    removeMaterialIfPresent(kMaterials[type]);
+    removeProgramPair(std::string(kMaterials[type]) + "_VP", std::string(kMaterials[type]) + "_FP");
     mMaterials[type].reset();
   }
   for (const char* channel : kAlphaChannels) {
-    const std::string vertex = std::string("_Hydrax_DepthTexture_VP") + channel;
-    const std::string fragment = std::string("_Hydrax_DepthTexture_FP") + channel;
+    const std::string vertex = kDepthTextureVP + std::string(channel);
     if (!OgreBridge::GpuProgramExists(vertex, Ogre::RGN_AUTODETECT)) continue;
-    unloadProgram(vertex);
-    unloadProgram(fragment);
-    OgreBridge::RemoveGpuProgram(vertex);
-    OgreBridge::RemoveGpuProgram(fragment);
+    removeProgramPair(vertex, kDepthTextureFP + std::string(channel));
   }
   mDepthTechniques.clear();
   mDepthTransTechniques.clear();
-  mMaterials[MAT_UNDERWATER_COMPOSITOR].reset();
+  removeCompositor();
   mCreated = false;
 }
 
@@ -418,6 +412,8 @@ void MaterialManager::reload(const MaterialType& type) {
   if (!material) return;
   material->reload();
   Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  // The compositor's instance holds its own copy: the listener names the depth map there.
+  if (type == MAT_UNDERWATER_COMPOSITOR) mCompositorsNeedToBeReloaded[COMP_UNDERWATER] = true;
   if (type == MAT_DEPTH || type == MAT_DEPTH_TRANS) _setDepthConstants(pass);
   if (type == MAT_UNDERWATER) {
     pass->getTextureUnitState(0)->setTextureName("HydraxRefractionMap");
@@ -438,89 +434,6 @@ void MaterialManager::reload(const MaterialType& type) {
   if (depthUnit >= 0) pass->getTextureUnitState(depthUnit)->setTextureName("HydraxDepthMap");
   _setWaterConstants(pass);
 }
-
-Ogre::Technique* MaterialManager::handleSchemeNotFound(unsigned short, const Ogre::String& schemeName,
-                                                       Ogre::Material* material, unsigned short,
-                                                       const Ogre::Renderable*) {
-  // OGRE hands over its active scheme name itself, which the switch below overwrites.
-  const std::string scheme = schemeName;
-  Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-  materials.setActiveScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
-  Ogre::Technique* best = material->getBestTechnique(0, nullptr);
-  materials.setActiveScheme(scheme);
-  if (scheme != kDepthScheme) return best;
-
-  const Ogre::MaterialPtr& depth = mMaterials[MAT_DEPTH];
-  Ogre::Technique* depthTechnique = depth ? depth->getBestTechnique(0, nullptr) : best;
-  Ogre::Pass* pass = best && best->getNumPasses() > 0 ? best->getPass(0) : nullptr;
-  // A blended surface draws into the depth target as it is; the sky's materials count as opaque.
-  // A technique without programs cannot draw on a render system without a fixed pipeline: the
-  // engine's shader generator, asked next, makes one for this scheme.
-  if (pass && material->getName().find("SkyX_") == std::string::npos && !pass->getDepthWriteEnabled() &&
-      static_cast<float>(pass->getAlphaRejectValue()) < kAlphaRejectCutOut) {
-    return pass->hasVertexProgram() || _fixedFunction() ? best : nullptr;
-  }
-  const Ogre::MaterialPtr& trans = mMaterials[MAT_DEPTH_TRANS];
-  if (!trans) return depthTechnique;
-  if (Ogre::Technique* made = trans->getTechnique(kDepthTransPrefix + material->getName())) return made;
-  if (pass && static_cast<float>(pass->getAlphaRejectValue()) > kAlphaRejectCutOut &&
-      pass->getNumTextureUnitStates() > 0) {
-    if (Ogre::Technique* made = _alphaTestedDepthTechnique(material, best)) return made;
-  }
-  return depthTechnique;
-}
-
-Ogre::Technique* MaterialManager::_alphaTestedDepthTechnique(Ogre::Material* material, Ogre::Technique* best) {
-  Ogre::Pass* scenePass = best->getPass(0);
-  Ogre::TexturePtr alpha;
-  for (unsigned short i = 0; i < scenePass->getNumTextureUnitStates() && !alpha; i++) {
-    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(
-        scenePass->getTextureUnitState(i)->getTextureName(), Ogre::RGN_AUTODETECT);
-    if (texture && texture->hasAlpha() && texture->getTextureType() == Ogre::TEX_TYPE_2D) alpha = texture;
-  }
-  if (!alpha) return nullptr;
-  const Ogre::MaterialPtr& trans = mMaterials[MAT_DEPTH_TRANS];
-  if (trans->getNumTechniques() == 0) return best;
-  Ogre::Pass* model = trans->getTechnique(0)->getPass(0);
-
-  const std::string name = kDepthTransPrefix + material->getName();
-  Ogre::Technique* technique = trans->createTechnique();
-  technique->setName(name);
-  technique->setSchemeName(name);
-  Ogre::Pass* pass = technique->createPass();
-  pass->setLightingEnabled(false);
-  // The copy shares the model's constants, so the water's setters reach it through the model.
-  pass->setVertexProgram(model->getVertexProgramName(), true);
-  pass->setVertexProgramParameters(model->getVertexProgramParameters());
-  pass->setFragmentProgram(model->getFragmentProgramName(), true);
-  pass->setFragmentProgramParameters(model->getFragmentProgramParameters());
-  pass->setColourWriteEnabled(scenePass->getColourWriteEnabled());
-  pass->setCullingMode(scenePass->getCullingMode());
-  pass->setManualCullingMode(scenePass->getManualCullingMode());
-  pass->setAmbient(scenePass->getAmbient());
-  pass->setAlphaRejectSettings(scenePass->getAlphaRejectFunction(), scenePass->getAlphaRejectValue());
-  pass->setDepthWriteEnabled(scenePass->getDepthWriteEnabled());
-  pass->setDepthCheckEnabled(scenePass->getDepthCheckEnabled());
-  pass->createTextureUnitState(alpha->getName());
-  if (_isComponent(mComponents, HYDRAX_COMPONENT_CAUSTICS)) {
-    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
-    unit->setAnimatedTextureName("Caustics.bmp", 32, 1.5);
-    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
-  }
-  // The material is loaded already: the new technique is compiled and loaded on its own.
-  trans->compile();
-  technique->_load();
-  mDepthTransTechniques.push_back(technique);
-  return technique;
-}
-
-void MaterialManager::setCompositorEnable(const CompositorType& type, const bool& enable) {
-  mCompositorsEnable[type] = enable;
-}
-
-void MaterialManager::addCompositor(Ogre::Viewport*) {}
-
-void MaterialManager::removeCompositor(Ogre::Viewport*) {}
 
 template <typename T>
 void MaterialManager::_setParameter(const GpuProgram& program, const MaterialType& type, const std::string& name,

@@ -1,8 +1,10 @@
 // The water's materials and their generated programs, by kind: the water surface, the two depth
-// materials and the underwater material are built here; the underwater compositor is not built
-// yet, so the underwater component fails to build. Owned by the water object and its managers.
+// materials, the underwater material and compositor, the depth scheme for the scene's materials.
+// Owned by the water object and its managers.
 #pragma once
 
+#include <OgreCompositor.h>
+#include <OgreCompositorInstance.h>
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -40,6 +42,18 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   enum CompositorType { COMP_UNDERWATER = 0 };
   enum GpuProgram { GPUP_VERTEX = 0, GPUP_FRAGMENT = 1 };
 
+  // Feeds the compositor's material its constants every frame it draws.
+  class UnderwaterCompositorListener : public Ogre::CompositorInstance::Listener {
+   public:
+    explicit UnderwaterCompositorListener(MaterialManager* materialManager) : mMaterialManager(materialManager) {}
+    void notifyMaterialSetup(Ogre::uint32 passId, Ogre::MaterialPtr& material) override;
+    void notifyMaterialRender(Ogre::uint32 passId, Ogre::MaterialPtr& material) override;
+    void notifyResourcesCreated(bool) override {}
+
+   private:
+    MaterialManager* mMaterialManager;
+  };
+
   explicit MaterialManager(Hydrax* hydrax);
   ~MaterialManager() override;
   MaterialManager(const MaterialManager&) = delete;
@@ -71,9 +85,19 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
                                         const Ogre::Renderable* renderable) override;
   void removeMaterials();
   void reload(const MaterialType& type);
+  // Nothing, not even the stored flag, while the compositor does not exist.
   void setCompositorEnable(const CompositorType& type, const bool& enable);
+  // Appends an instance to the viewport's chain, once, in the stored enabled state.
   void addCompositor(Ogre::Viewport* viewport);
   void removeCompositor(Ogre::Viewport* viewport);
+  // The compositor everywhere, with its material and programs.
+  void removeCompositor();
+  // Makes a caller's technique draw into the depth target like an opaque scene object; with
+  // autoUpdate it receives the depth material's constant changes.
+  void addDepthTechnique(Ogre::Technique* technique, const bool& autoUpdate = true);
+  // The same for a surface cut out by one channel ("x" to "w", "r" to "a") of a texture.
+  void addDepthTextureTechnique(Ogre::Technique* technique, const Ogre::String& textureName,
+                                const Ogre::String& alphaChannel = "w", const bool& autoUpdate = true);
   // Constants of a material that is not built change nothing; a constant the program does not
   // declare raises OGRE's invalid-parameters exception.
   void setGpuProgramParameter(const GpuProgram& program, const MaterialType& type, const std::string& name,
@@ -86,6 +110,9 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   // The techniques made per scene material for its cut-out surfaces.
   const std::vector<Ogre::Technique*>& _depthTransTechniques() const { return mDepthTransTechniques; }
   const Ogre::MaterialPtr& getMaterial(const MaterialType& type) const { return mMaterials[type]; }
+  const Ogre::CompositorPtr& getCompositor(const CompositorType& type) const { return mCompositors[type]; }
+  bool _compositorNeedsReload(const CompositorType& type) const { return mCompositorsNeedToBeReloaded[type]; }
+  UnderwaterCompositorListener* _compositorListener() { return &mCompositorListener; }
   bool isCompositorEnabled(const CompositorType& type) const { return mCompositorsEnable[type]; }
   bool isCreated() const { return mCreated; }
   const HydraxComponent& getComponents() const { return mComponents; }
@@ -98,6 +125,15 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   // Builds one of the two depth materials; alpha-tested takes the empty alpha unit first.
   bool _createDepthMaterial(const MaterialType& type, const HydraxComponent& components, bool alphaTested);
   bool _createUnderwaterMaterialUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  // The compositor's material and programs, then the compositor on every registered viewport.
+  bool _createUnderwaterCompositorUnified(const HydraxComponent& components, const NormalMode& normalMode);
+  void _createUnderwaterCompositor();
+  bool _createDepthTextureGPUProgramsUnified(const HydraxComponent& components, const NormalMode& normalMode,
+                                             const Ogre::String& alphaChannel);
+  // From the sun to the water's camera in the mesh's space, of length 1; zero where they meet.
+  Ogre::Vector3 _lightDirection() const;
+  // The depth scheme's answer once the material's own technique is known.
+  Ogre::Technique* _depthSchemeTechnique(Ogre::Material* material, Ogre::Technique* best);
   // The underwater material's constants, from the water object's stored values.
   void _setUnderwaterConstants(Ogre::Pass* pass);
   // The depth materials' constants, from the water object's stored values.
@@ -110,18 +146,19 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
   // The water material's constants, from the water object's stored values.
   void _setWaterConstants(Ogre::Pass* pass);
   std::string _renderSystemName() const;
-  // Whether the render system draws passes without programs.
-  bool _fixedFunction() const;
   template <typename T>
   void _setParameter(const GpuProgram& program, const MaterialType& type, const std::string& name, const T& value);
 
   bool mCreated;
   Ogre::MaterialPtr mMaterials[7];
+  Ogre::CompositorPtr mCompositors[1];
+  bool mCompositorsNeedToBeReloaded[1];
   bool mCompositorsEnable[1];
   std::vector<Ogre::Technique*> mDepthTechniques;
   std::vector<Ogre::Technique*> mDepthTransTechniques;
   HydraxComponent mComponents;
   NormalMode mNormalMode;
+  UnderwaterCompositorListener mCompositorListener;
   Hydrax* mHydrax;
   std::string mRenderSystemName;
   bool mListening;
