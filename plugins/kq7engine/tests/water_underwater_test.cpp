@@ -236,7 +236,8 @@ TEST_F(WaterUnderwaterTest, CompositorInstancesAreAddedOnceAndFollowTheStoredFla
 
       // Removed everywhere with its material and programs; a later rebuild starts disabled.
       materials->removeMaterials();
-      EXPECT_FALSE(Ogre::CompositorManager::getSingleton().hasCompositorChain(view.ogre()));
+      // The viewport's chain stays with its ambient-occlusion compositors.
+      EXPECT_EQ(instanceCount(view.ogre()), 0);
       EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("_Hydrax_Underwater_Compositor_Material",
                                                                         "Hydrax"));
       EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().resourceExists("_Hydrax_Underwater_Compositor_Shader_FP",
