@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,8 @@ TEST_F(SkyCloudsTest, LightningReachesTheKitOnlyWhileTheVolumetricCloudsAreEnabl
     enableSky();
     SkyX::CallLog::clear();
     sky()->SetLightningEnable(true);
+    // The bolt's divisions come from OGRE's random numbers, the C library's: the same every run.
+    std::srand(7);
     sky()->AddLightning(Ogre::Vector3(0, 900, -500), Ogre::Vector3::NEGATIVE_UNIT_Y, 300);
     EXPECT_TRUE(SkyX::CallLog::lines().empty());
     EXPECT_TRUE(sky()->GetLightningEnable());
@@ -343,6 +346,8 @@ TEST_F(SkyCloudsTest, LightningReachesTheKitOnlyWhileTheVolumetricCloudsAreEnabl
 
     SkyX::CallLog::clear();
     sky()->SetLightningEnable(false);
+    // The bolt's divisions come from OGRE's random numbers, the C library's: the same every run.
+    std::srand(7);
     sky()->AddLightning(Ogre::Vector3(0, 900, -500), Ogre::Vector3::NEGATIVE_UNIT_Y, 300);
     EXPECT_EQ(joined(SkyX::CallLog::lines()), "LightningManager::setEnabled false\n"
                                               "LightningManager::setAverageLightningApparitionTime 0.5\n"
@@ -426,6 +431,8 @@ TEST_F(SkyCloudsTest, ABoltOfLightningDrawsAConnectedBrightPath) {
     vclouds()->getLightningManager()->setAverageLightningApparitionTime(60);
     frame(0);
     const std::string before = shot("w03_lightning_before");
+    // The bolt's divisions come from OGRE's random numbers, the C library's: the same every run.
+    std::srand(7);
     sky()->AddLightning(Ogre::Vector3(0, 900, -500), Ogre::Vector3::NEGATIVE_UNIT_Y, 300);
     frame(0.05f);
     EXPECT_TRUE(frameMatches(window, "w03_lightning"));
