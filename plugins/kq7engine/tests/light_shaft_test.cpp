@@ -151,9 +151,10 @@ const float APEX_Y = HEIGHT / 2.0f - 1.5f * PIXELS_PER_UNIT;
 const float HALF_ANGLE = 0.25f;
 
 // What the shafts add at a point of the picture plane `below` the light and `aside` the axis, from
-// the quads' rule: 40 camera-facing squares on the axis at distances 0.0001 x n^2 x W / 2, each as
-// wide as the cone W there ((far - near) x W the width gained over the light camera's range 0.5 to
-// 50), each adding 1 / (0.1 + 0.9 d + 0.3 d^2) / 40 where it covers the point inside the cone.
+// the quads' rule: with G the width the light camera's frustum gains from its near plane (0.5) to
+// its far plane (50), 40 camera-facing squares on the axis at distances 0.0001 x n^2 x G / 2, each
+// of side distance / 49.5 x G (the cone's width there), each adding 1 / (0.1 + 0.9 d + 0.3 d^2) / 40
+// (d the point's distance to the light) where it covers the point inside the cone.
 float shaftModel(float aside, float below) {
   const float gained = 2 * std::tan(HALF_ANGLE) * (50 - 0.5f);
   const float d = std::hypot(aside, below);
