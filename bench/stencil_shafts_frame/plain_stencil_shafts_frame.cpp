@@ -2,7 +2,8 @@
 // with the same plugins and arrangement as plain_ogre_frame, without shadows, with
 // SHADOWTYPE_STENCIL_MODULATIVE (far distance 20, extrusion 50, as the engine's manager sets them),
 // and with the spot light's shafts drawn by PlainLightShafts. Prints the median milliseconds per
-// frame of each. Run: build/bench/stencil_shafts_frame/plain_stencil_shafts_frame
+// frame of each; with --pictures DIR it writes each kind's last frame there for a look.
+// Run: build/bench/stencil_shafts_frame/plain_stencil_shafts_frame [--pictures DIR]
 #include <Ogre.h>
 #include <OgreRTShaderSystem.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
+  const std::string pictures = picturesDir(argc, argv);
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
     fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
@@ -74,15 +76,19 @@ int main(int argc, char** argv) {
     spotNode->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Node::TS_WORLD);
     spotNode->attachObject(spot);
 
-    ms[0] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+    const auto measure = [&](int kind) {
+      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+    };
+    measure(0);
     manager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_MODULATIVE);
     manager->setShadowFarDistance(20);
     manager->setShadowDirectionalLightExtrusionDistance(50);
-    ms[1] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+    measure(1);
     manager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
     {
       PlainLightShafts shafts(manager, spotNode, SPOT_OUTER_ANGLE, SPOT_RANGE);
-      if (shafts.ok()) ms[2] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+      if (shafts.ok()) measure(2);
     }
     window->removeAllViewports();
     Ogre::RTShader::ShaderGenerator::getSingleton().removeSceneManager(manager);

@@ -2,8 +2,10 @@
 // same scene without them and against plain OGRE doing the same, measured in the same run on one
 // display: the shadow benchmark's scene in an engine scene, seen through an engine camera and
 // viewport, lit by engine lights, frames through SRoot::Update; plain_stencil_shafts_frame (beside
-// this program) runs as a child before and after. Prints the medians and the ratios.
-// Run: build/bench/stencil_shafts_frame/stencil_shafts_frame [--smoke] (on a display: tests/display/with_display.sh)
+// this program) runs as a child before and after. Prints the medians and the ratios; with
+// --pictures DIR both write each kind's last frame there for a look.
+// Run: build/bench/stencil_shafts_frame/stencil_shafts_frame [--smoke] [--pictures DIR]
+// (on a display: tests/display/with_display.sh)
 #include "KQ7Camera.h"
 #include "KQ7Light.h"
 #include "KQ7LightingManager.h"
@@ -20,8 +22,9 @@
 namespace {
 
 // The peer's medians per frame kind, from its output; false when it failed.
-bool runPeer(bool smoke, double (&ms)[SHADOW_BENCH_MODE_COUNT]) {
-  const std::string cmd = programDir() + "/plain_stencil_shafts_frame --child" + (smoke ? " --smoke" : "");
+bool runPeer(bool smoke, const std::string& pictures, double (&ms)[SHADOW_BENCH_MODE_COUNT]) {
+  const std::string cmd = programDir() + "/plain_stencil_shafts_frame --child" + (smoke ? " --smoke" : "") +
+                          (pictures.empty() ? "" : " --pictures '" + pictures + "'");
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return false;
   bool read = true;
@@ -34,8 +37,9 @@ bool runPeer(bool smoke, double (&ms)[SHADOW_BENCH_MODE_COUNT]) {
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
   const bool smoke = counts.frames < 300;
+  const std::string pictures = picturesDir(argc, argv);
   double before[SHADOW_BENCH_MODE_COUNT], after[SHADOW_BENCH_MODE_COUNT];
-  const bool peerBefore = runPeer(smoke, before);
+  const bool peerBefore = runPeer(smoke, pictures, before);
   ZelmService::GetInstance();
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
@@ -69,13 +73,16 @@ int main(int argc, char** argv) {
     spot->SetPosition(SPOT_POSITION);
     spot->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3::NEGATIVE_UNIT_Y));
 
-    const auto measure = [&] { return medianFrameMs(counts, [&root] { root.Update(); }); };
-    ms[0] = measure();
+    const auto measure = [&](int kind) {
+      ms[kind] = medianFrameMs(counts, [&root] { root.Update(); });
+      if (!pictures.empty()) window->WriteContentsToFile(pictures + "/engine_" + std::to_string(kind) + ".png");
+    };
+    measure(0);
     scene->SetShadowType(KQ7::SShadowManager::SHADOW_STENCIL);
-    if (ogre->getShadowTechnique() == Ogre::SHADOWTYPE_STENCIL_MODULATIVE) ms[1] = measure();
+    if (ogre->getShadowTechnique() == Ogre::SHADOWTYPE_STENCIL_MODULATIVE) measure(1);
     scene->SetShadowType(KQ7::SShadowManager::SHADOW_NONE);
     spot->SetVolumetric(true);
-    if (spot->GetLightShaft()) ms[2] = measure();
+    if (spot->GetLightShaft()) measure(2);
     spot->SetVolumetric(false);
     window->DeleteViewport(viewport);
     root.DeleteScene(scene);
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
   KQ7::SetMainThreadCarrier(nullptr);
   SDL_DestroyWindow(sdl);
   SDL_Quit();
-  const bool peerAfter = runPeer(smoke, after);
+  const bool peerAfter = runPeer(smoke, pictures, after);
   bool measured = peerBefore && peerAfter;
   for (double m : ms) measured = measured && m > 0;
   if (!measured) {
