@@ -4,7 +4,10 @@
 #include <OgreBillboardSet.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "KQ7Light.h"
@@ -143,6 +146,43 @@ size_t pixelOf(float x, float y) {
   return (static_cast<size_t>(py) * WIDTH + px) * 4;
 }
 
+// The spot light of the side view: at (0, 3, 0) pointing down, cone angle 0.5 rad, range 5.
+const float APEX_Y = HEIGHT / 2.0f - 1.5f * PIXELS_PER_UNIT;
+const float HALF_ANGLE = 0.25f;
+
+// What the shafts add at a point of the picture plane `below` the light and `aside` the axis, from
+// the quads' rule: with G the width the light camera's frustum gains from its near plane (0.5) to
+// its far plane (50), 40 camera-facing squares on the axis at distances 0.0001 x n^2 x G / 2, each
+// of side distance / 49.5 x G (the cone's width there), each adding 1 / (0.1 + 0.9 d + 0.3 d^2) / 40
+// (d the point's distance to the light) where it covers the point inside the cone.
+float shaftModel(float aside, float below) {
+  const float gained = 2 * std::tan(HALF_ANGLE) * (50 - 0.5f);
+  const float d = std::hypot(aside, below);
+  float sum = 0;
+  for (int n = 0; n < 40; n++) {
+    const float at = 0.0001f * n * n * gained * 0.5f, half = at / 49.5f * gained * 0.5f;
+    if (std::fabs(aside) <= half && std::fabs(below - at) <= half) sum += 1 / (0.1f + 0.9f * d + 0.3f * d * d) / 40;
+  }
+  return std::fabs(aside) <= below * std::tan(HALF_ANGLE) ? sum : 0;
+}
+
+// The cone's projection widened (or narrowed, negative) by `margin` pixels, from the light down to
+// `depth` pixels below it, as an ImageMagick polygon.
+std::string conePolygon(float margin, float depth) {
+  const float apex = APEX_Y - margin / std::sin(HALF_ANGLE), bottom = APEX_Y + depth;
+  const float half = depth * std::tan(HALF_ANGLE) + margin / std::cos(HALF_ANGLE);
+  std::ostringstream polygon;
+  polygon << "polygon " << WIDTH / 2.0f << "," << apex << " " << WIDTH / 2.0f + half << "," << bottom << " "
+          << WIDTH / 2.0f - half << "," << bottom;
+  return polygon.str();
+}
+
+::testing::AssertionResult magick(const std::string& arguments) {
+  const std::string command = "convert " + arguments;
+  if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "failed: " << command;
+}
+
 TEST_F(LightShaftTest, ASpotLightsShaftsLightItsConeAndGoWithoutATrace) {
   onVm([&] {
     KQ7::SWindow* window = makeRenderWindow(WIDTH, HEIGHT);
@@ -168,10 +208,35 @@ TEST_F(LightShaftTest, ASpotLightsShaftsLightItsConeAndGoWithoutATrace) {
     light->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3::NEGATIVE_UNIT_Y));
     for (int i = 0; i < 2; i++) root().Update();
     const std::vector<unsigned char> plain = readFrame(window);
+    const std::string dir = ::testing::TempDir(), size = " -size 320x240 ";
+    window->WriteContentsToFile(dir + "light_shafts_plain.png");
     light->SetVolumetric(true);
     for (int i = 0; i < 2; i++) root().Update();
-    window->WriteContentsToFile(::testing::TempDir() + "light_shafts.png");
+    window->WriteContentsToFile(dir + "light_shafts.png");
     const std::vector<unsigned char> lit = readFrame(window);
+    // Against references drawn from the cone: nothing changes more than 2 pixels outside it, and
+    // 2 pixels inside it every pixel is brighter by 10/255 down to where the quads' rule gives
+    // less than 12/255 anywhere across the cone.
+    float bright = 0;
+    for (float below = 0.05f; below < 4; below += 0.5f / PIXELS_PER_UNIT) {
+      const float half = below * std::tan(HALF_ANGLE) - 2 / PIXELS_PER_UNIT / std::cos(HALF_ANGLE);
+      bool all = true;
+      for (float aside = 0; aside < half; aside += 0.5f / PIXELS_PER_UNIT) all = all && shaftModel(aside, below) >= 12 / 255.0f;
+      if (half > 0 && !all) break;
+      bright = below;
+    }
+    ASSERT_GT(bright, 1.5f);
+    ASSERT_TRUE(magick(size + "xc:white +antialias -fill black -draw '" + conePolygon(2, HEIGHT) + "' " + dir +
+                       "light_shafts_outside_mask.png"));
+    ASSERT_TRUE(magick(dir + "light_shafts.png " + dir + "light_shafts_outside_mask.png -compose multiply -composite " +
+                       dir + "light_shafts_outside.png"));
+    ASSERT_TRUE(magick(size + "xc:black " + dir + "light_shafts_black.png"));
+    EXPECT_TRUE(framesMatch(dir + "light_shafts_outside.png", dir + "light_shafts_black.png", FrameTolerance{2.0, 0.0}));
+    ASSERT_TRUE(magick(size + "xc:black +antialias -fill white -draw '" + conePolygon(-2, bright * PIXELS_PER_UNIT) +
+                       "' " + dir + "light_shafts_inside_mask.png"));
+    ASSERT_TRUE(magick(dir + "light_shafts.png -colorspace gray -threshold 3.9% -negate " + dir +
+                       "light_shafts_inside_mask.png -compose multiply -composite " + dir + "light_shafts_dim.png"));
+    EXPECT_TRUE(framesMatch(dir + "light_shafts_dim.png", dir + "light_shafts_black.png", FrameTolerance{2.0, 0.0}));
     // Along the axis the shafts brighten the air; far beside the cone nothing changes.
     for (float below : {0.5f, 1.0f, 1.5f}) {
       EXPECT_GE(lit[pixelOf(0, 3 - below)], plain[pixelOf(0, 3 - below)] + 10) << below;
@@ -191,12 +256,33 @@ TEST_F(LightShaftTest, ASpotLightsShaftsLightItsConeAndGoWithoutATrace) {
     for (float below : {1.0f, 1.5f}) {
       EXPECT_LE(shaded[pixelOf(0, 3 - below)] * 2, lit[pixelOf(0, 3 - below)]) << below;
     }
+    // The box's shadow in the depth map: the points below it whose ray to the light crosses its top
+    // face (0.4 below the light, half width 0.2); 2 pixels inside the cone and below the box, every
+    // pixel that the unoccluded shafts lit by 10/255 keeps at most half of it.
+    int checked = 0, brighter = 0;
+    for (int py = 0; py < HEIGHT; py++) {
+      const float below = (py + 0.5f - APEX_Y) / PIXELS_PER_UNIT;
+      if (below < 0.8f + 2 / PIXELS_PER_UNIT || below > bright) continue;
+      for (int px = 0; px < WIDTH; px++) {
+        const float aside = (px + 0.5f - WIDTH / 2.0f) / PIXELS_PER_UNIT;
+        const bool inside = std::fabs(aside) < below * std::tan(HALF_ANGLE) - 2 / PIXELS_PER_UNIT;
+        const bool shadowed = std::fabs(aside * 0.4f / below) <= 0.2f;
+        const size_t at = (static_cast<size_t>(py) * WIDTH + px) * 4;
+        if (!inside || !shadowed || lit[at] < 10) continue;
+        checked++;
+        brighter += shaded[at] * 2 > lit[at];
+      }
+    }
+    EXPECT_GT(checked, 500);
+    EXPECT_EQ(brighter, 0);
     ogre->destroyEntity(box);
     scene->DeleteNode(boxNode);
 
     light->SetVolumetric(false);
     for (int i = 0; i < 2; i++) root().Update();
     EXPECT_TRUE(readFrame(window) == plain);
+    window->WriteContentsToFile(dir + "light_shafts_gone.png");
+    EXPECT_TRUE(framesMatch(dir + "light_shafts_gone.png", dir + "light_shafts_plain.png", FrameTolerance{0.0, 0.0}));
 
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteScene(scene);

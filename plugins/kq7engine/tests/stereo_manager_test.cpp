@@ -174,6 +174,36 @@ TEST_F(StereoManagerTest, EyeSizesAndFormatsFollowTheMode) {
   });
 }
 
+// OCULUSM shrinks the window's viewport to two pixels while it is on, and gives the whole window back
+// after; a viewport already narrower or lower than two pixels keeps its rectangle both ways.
+TEST_F(StereoManagerTest, OculusmShrinksTheViewportToTwoPixelsUnlessItIsSmaller) {
+  onVm([&] {
+    stage();
+    struct Case {
+      float width, height;  // relative to the 320 x 240 window
+      int onWidth, onHeight, offWidth, offHeight;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 2, 320, 240},
+        {1.0f / 320, 1, 1, 240, 1, 240},
+        {1, 1.0f / 240, 320, 1, 320, 1},
+    };
+    Ogre::Viewport* v = viewport->GetOgreViewPortPointer();
+    for (const Case& c : cases) {
+      v->setDimensions(0, 0, c.width, c.height);
+      window->SetStereoMode(Mode::OCULUSM);
+      frame();
+      EXPECT_EQ(v->getActualWidth(), c.onWidth) << c.width;
+      EXPECT_EQ(v->getActualHeight(), c.onHeight) << c.height;
+      EXPECT_EQ(sizeOf(data()->leftTexture), SPoint<int>(c.offWidth, c.offHeight));
+      EXPECT_GT(v->getCamera()->getAspectRatio(), 0.0f);
+      window->SetStereoMode(Mode::NONE);
+      EXPECT_EQ(v->getActualWidth(), c.offWidth) << c.width;
+      EXPECT_EQ(v->getActualHeight(), c.offHeight) << c.height;
+    }
+  });
+}
+
 TEST_F(StereoManagerTest, CompositorSwitchesReachTheEyesOnlyWhereTheyAre) {
   onVm([&] {
     stage();

@@ -1,6 +1,7 @@
 // What the stereo modes show in a 320 x 240 window, against the two eyes rendered without stereo
 // with the camera placed by hand: the anaglyphs' channels, the interlaces' parity rules, the halves
 // of side by side and up-down, the mono frame, and everything given back when stereo goes off.
+#include <algorithm>
 #include <cmath>
 
 #include "stereo_fixture.h"
@@ -115,6 +116,64 @@ TEST_F(StereoRenderTest, DistortionMeshesShowTheirEyesThroughTheirUvParameters) 
     EXPECT_LE(differing(scaled, [&](int x, int y) { return close(scaled.at(x, y), (x < 160 ? L : R).at(x % 160, y), 7); }),
               2.0);
     window->SetStereoMode(Mode::NONE);
+  });
+}
+
+// CARDBOARD's eyes are half as wide as the viewport: each half of the window is its eye as drawn
+// into a half-width viewport, texel for pixel.
+TEST_F(StereoRenderTest, CardboardShowsEachHalfWidthEyeInItsHalf) {
+  onVm([&] {
+    stage();
+    Ogre::Viewport* v = viewport->GetOgreViewPortPointer();
+    v->setDimensions(0, 0, 0.5f, 1);
+    const Frame L = eye(-0.03f, "cardboard_left"), R = eye(0.03f, "cardboard_right");
+    v->setDimensions(0, 0, 1, 1);
+    window->SetStereoMode(Mode::CARDBOARD);
+    const Frame out = shot("cardboard");
+    EXPECT_LE(differing(out, [&](int x, int y) { return close(out.at(x, y), (x < 160 ? L : R).at(x % 160, y), 7); }),
+              0.1);
+    window->SetStereoMode(Mode::NONE);
+  });
+}
+
+// With the view rotated, the node that carries the distortion meshes is rolled a quarter turn
+// clockwise: the left eye's half-window quad lies over the top half, the right one's over the
+// bottom half, each eye image turned with it.
+TEST_F(StereoRenderTest, TheRotatedViewTurnsTheDistortionMeshesAQuarterTurn) {
+  onVm([&] {
+    stage();
+    const Frame L = eye(-0.03f, "rotated_left"), R = eye(0.03f, "rotated_right");
+    auto half = [](float left) {
+      return std::vector<Ogre::Vector3>{{left, 1, 0}, {left + 1, 1, 0}, {left + 1, -1, 0}, {left, -1, 0}};
+    };
+    const std::vector<std::vector<Ogre::Vector2>> uvs = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{0, 1}}};
+    const std::vector<int> indices = {0, 1, 2, 0, 2, 3};
+    window->SetStereoMeshLeft(half(-1), uvs, {}, {}, indices);
+    window->SetStereoMeshRight(half(0), uvs, {}, {}, indices);
+    window->SetStereoMeshRttSize(KQ7::SPoint<int>(320, 240), KQ7::SPoint<int>(320, 240));
+    window->SetStereoRotateView(true);
+    window->SetStereoMode(Mode::OCULUS);
+    const Frame out = shot("rotated");
+    // A window point (X, Y) in [-1, 1] (Y up) shows the mesh point (-Y, X); in a half quad whose
+    // left edge is at x0 that is the texel (x - x0, (1 - y) / 2) of its eye.
+    auto matches = [&](int px, int py) {
+      const float X = (px + 0.5f) / 160.0f - 1.0f, Y = 1.0f - (py + 0.5f) / 120.0f;
+      const float x = -Y, y = X;
+      const bool left = x < 0;
+      const Frame& e = left ? L : R;
+      const float u = x - (left ? -1.0f : 0.0f), v = (1.0f - y) / 2.0f;
+      const int ex = static_cast<int>(u * 320), ey = static_cast<int>(v * 240);
+      for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -2; dx <= 2; dx++) {
+          const int sx = std::min(std::max(ex + dx, 0), 319), sy = std::min(std::max(ey + dy, 0), 239);
+          if (close(out.at(px, py), e.at(sx, sy), 7)) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_LE(differing(out, matches), 2.0);
+    window->SetStereoMode(Mode::NONE);
+    window->SetStereoRotateView(false);
   });
 }
 

@@ -293,7 +293,8 @@ void StereoManager::ReleaseRttTarget(StereoViewportData* data) {
 
 void StereoManager::ShutdownStereo(Ogre::Viewport* viewport, StereoViewportData* data) {
   if (current == NONE) return;
-  if (current == OCULUSM) viewport->setDimensions(0, 0, 1, 1);
+  // Only a viewport the mode shrank gets the whole window back; a smaller one was left as it is.
+  if (current == OCULUSM && data->width >= 2 && data->height >= 2) viewport->setDimensions(0, 0, 1, 1);
   ReleaseRttTarget(data);
   Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
   if (compositors.hasCompositorChain(viewport)) {

@@ -1,0 +1,115 @@
+// The peers of stencil_shafts_frame: a plain OGRE 1.12 program drawing the shadow benchmark's scene
+// with the same plugins and arrangement as plain_ogre_frame, without shadows, with
+// SHADOWTYPE_STENCIL_MODULATIVE (far distance 20, extrusion 50, as the engine's manager sets them),
+// and with the spot light's shafts drawn by PlainLightShafts. Prints the median milliseconds per
+// frame of each; with --pictures DIR it writes each kind's last frame there for a look.
+// Run: build/bench/stencil_shafts_frame/plain_stencil_shafts_frame [--pictures DIR]
+#include <Ogre.h>
+#include <OgreRTShaderSystem.h>
+#include <unistd.h>
+
+#include "frame_timing.h"
+#include "plain_light_shafts.h"
+#include "plain_rtss_resolver.h"
+#include "shadow_scene.h"
+
+// Last: Xlib's macros must not reach the headers above.
+#include <SDL_syswm.h>
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  const std::string pictures = picturesDir(argc, argv);
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_GetWindowWMInfo(sdl, &info);
+  const unsigned long x11 = info.info.x11.window;
+  double ms[SHADOW_BENCH_MODE_COUNT] = {-1, -1, -1};
+  auto done = std::async(std::launch::async, [&] {
+    auto* logs = new Ogre::LogManager();
+    logs->createLog("plain", true, false, true);
+    auto* root = new Ogre::Root("", "", "");
+    for (const char* p : {"RenderSystem_GL3Plus", "Plugin_ParticleFX", "Plugin_OctreeSceneManager", "Codec_STBI"}) {
+      root->loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + p);
+    }
+    Ogre::RenderSystem* rs = root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
+    rs->setConfigOption("VSync", "No");
+    root->setRenderSystem(rs);
+    root->initialise(false);
+    Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
+    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string dir = programDir();
+    groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
+    groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
+    groups.createResourceGroup("KQ7/Internal");
+    groups.addResourceLocation(dir + "/ogre_redist/kq7core.zip", "Zip", "KQ7/Internal");
+    Ogre::RTShader::ShaderGenerator::initialize();
+    PlainRtssResolver resolver;
+    Ogre::MaterialManager::getSingleton().addListener(&resolver);
+    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+    groups.initialiseAllResourceGroups();
+    Ogre::SceneManager* manager = root->createSceneManager("OctreeSceneManager", "plain");
+    Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(manager);
+    fillShadowScene(manager);
+    Ogre::Camera* camera = manager->createCamera("eye");
+    camera->setNearClipDistance(0.1f);
+    camera->setAutoAspectRatio(true);
+    Ogre::SceneNode* eye = manager->getRootSceneNode()->createChildSceneNode(CAMERA_POSITION);
+    eye->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+    eye->attachObject(camera);
+    window->addViewport(camera)->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    Ogre::Light* sun = manager->createLight("sun");
+    sun->setType(Ogre::Light::LT_DIRECTIONAL);
+    Ogre::SceneNode* sunNode = manager->getRootSceneNode()->createChildSceneNode();
+    sunNode->setDirection(SUN_DIRECTION, Ogre::Node::TS_WORLD);
+    sunNode->attachObject(sun);
+    Ogre::Light* spot = manager->createLight("spot");
+    spot->setType(Ogre::Light::LT_SPOTLIGHT);
+    spot->setSpotlightRange(Ogre::Radian(SPOT_OUTER_ANGLE * 0.5f), Ogre::Radian(SPOT_OUTER_ANGLE));
+    spot->setAttenuation(SPOT_RANGE, 1, 4.5f / SPOT_RANGE, 75.0f / (SPOT_RANGE * SPOT_RANGE));
+    Ogre::SceneNode* spotNode = manager->getRootSceneNode()->createChildSceneNode(SPOT_POSITION);
+    spotNode->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Node::TS_WORLD);
+    spotNode->attachObject(spot);
+
+    const auto measure = [&](int kind) {
+      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+    };
+    measure(0);
+    manager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_MODULATIVE);
+    manager->setShadowFarDistance(20);
+    manager->setShadowDirectionalLightExtrusionDistance(50);
+    measure(1);
+    manager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    {
+      PlainLightShafts shafts(manager, spotNode, SPOT_OUTER_ANGLE, SPOT_RANGE);
+      if (shafts.ok()) measure(2);
+    }
+    window->removeAllViewports();
+    Ogre::RTShader::ShaderGenerator::getSingleton().removeSceneManager(manager);
+    root->destroySceneManager(manager);
+    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
+    Ogre::RTShader::ShaderGenerator::destroy();
+    delete root;
+    delete logs;
+  });
+  std::future<void> finished = std::move(done);
+  MainThreadWork main;
+  main.serve(finished);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  for (int m = 0; m < SHADOW_BENCH_MODE_COUNT; m++) {
+    if (counts.child) {
+      printf("%.3f ", ms[m]);
+    } else {
+      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", SHADOW_BENCH_MODES[m], ms[m]);
+    }
+  }
+  if (counts.child) printf("\n");
+  return 0;
+}

@@ -1,0 +1,153 @@
+// The peer of stereo_frame: a plain OGRE 1.12 program drawing the benchmark's scene with the same
+// plugins and arrangement as plain_ogre_frame, once in mono and then per stereo mode into two render
+// textures of the window's size from the camera moved half the eye spacing either side (frustum
+// offset against the move), combined on a full-screen quad with a copy of the engine's own combining
+// material from kq7core.zip. Prints the median milliseconds per frame of each mode.
+// Run: build/bench/stereo_frame/plain_stereo_frame
+#include <Ogre.h>
+#include <OgreRTShaderSystem.h>
+#include <OgreRectangle2D.h>
+#include <unistd.h>
+
+#include "bench_scene.h"
+#include "frame_timing.h"
+#include "plain_rtss_resolver.h"
+#include "stereo_modes.h"
+
+// Last: Xlib's macros must not reach the headers above.
+#include <SDL_syswm.h>
+
+namespace {
+
+const char* const GROUP = "KQ7/Internal";
+
+// Moves the camera to one eye for the texture's update and back after it.
+struct EyePlacer : Ogre::RenderTargetListener {
+  EyePlacer(Ogre::Camera* camera, float e) : camera(camera), e(e) {}
+  void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override {
+    Ogre::SceneNode* node = camera->getParentSceneNode();
+    saved = node->getPosition();
+    node->setPosition(saved + e * (node->getOrientation() * Ogre::Vector3::UNIT_X));
+    camera->setFrustumOffset(-e, 0);
+  }
+  void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override {
+    camera->getParentSceneNode()->setPosition(saved);
+    camera->setFrustumOffset(0, 0);
+  }
+  Ogre::Camera* camera;
+  float e;
+  Ogre::Vector3 saved;
+};
+
+// One stereo mode's frames: the eye textures, the quad's scene and its camera in the window's viewport.
+double stereoFrameMs(Ogre::Root& root, Ogre::RenderWindow& window, BenchScene& scene, const char* material,
+                     const FrameCounts& counts) {
+  Ogre::MaterialPtr combine = Ogre::MaterialManager::getSingleton().getByName(material, GROUP);
+  if (!combine) return -1;
+  combine = combine->clone(std::string(material) + "/plain", true, GROUP);
+  combine->load();
+  Ogre::TexturePtr eyes[2];
+  EyePlacer placers[2] = {EyePlacer(scene.camera, -0.5f * EYE_SPACING), EyePlacer(scene.camera, 0.5f * EYE_SPACING)};
+  for (int i = 0; i < 2; i++) {
+    eyes[i] = Ogre::TextureManager::getSingleton().createManual(
+        "plain/eye" + std::to_string(i), GROUP, Ogre::TEX_TYPE_2D, window.getWidth(), window.getHeight(), 0,
+        Ogre::PF_R8G8B8, Ogre::TU_RENDERTARGET);
+    Ogre::RenderTarget* target = eyes[i]->getBuffer()->getRenderTarget();
+    Ogre::Viewport* eye = target->addViewport(scene.camera);
+    eye->setBackgroundColour(scene.viewport->getBackgroundColour());
+    eye->setOverlaysEnabled(false);
+    target->addListener(&placers[i]);
+    combine->getTechnique(0)->getPass(0)->getTextureUnitState(i)->setTexture(eyes[i]);
+  }
+  Ogre::SceneManager* quadScene = root.createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "plain/combine");
+  Ogre::Camera* quadCamera = quadScene->createCamera("plain/combine");
+  quadCamera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+  quadCamera->setOrthoWindow(2, 2);
+  quadCamera->setNearClipDistance(0.1f);
+  quadCamera->setFarClipDistance(100);
+  quadScene->getRootSceneNode()->attachObject(quadCamera);
+  auto* quad = new Ogre::Rectangle2D(true, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+  quad->setCorners(-1, 1, 1, -1);
+  quad->setMaterial(combine);
+  quad->setBoundingBox(Ogre::AxisAlignedBox::BOX_INFINITE);
+  quadScene->getRootSceneNode()->attachObject(quad);
+  scene.viewport->setCamera(quadCamera);
+  const double ms = medianFrameMs(counts, [&root] { root.renderOneFrame(); });
+  scene.viewport->setCamera(scene.camera);
+  for (int i = 0; i < 2; i++) {
+    eyes[i]->getBuffer()->getRenderTarget()->removeAllListeners();
+    eyes[i]->getBuffer()->getRenderTarget()->removeAllViewports();
+    Ogre::TextureManager::getSingleton().remove(eyes[i]);
+  }
+  quad->detachFromParent();
+  delete quad;
+  root.destroySceneManager(quadScene);
+  Ogre::MaterialManager::getSingleton().remove(combine);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_GetWindowWMInfo(sdl, &info);
+  const unsigned long x11 = info.info.x11.window;
+  double ms[STEREO_BENCH_MODE_COUNT] = {};
+  auto done = std::async(std::launch::async, [&] {
+    auto* logs = new Ogre::LogManager();
+    logs->createLog("plain", true, false, true);
+    auto* root = new Ogre::Root("", "", "");
+    for (const char* p : {"RenderSystem_GL3Plus", "Plugin_ParticleFX", "Plugin_OctreeSceneManager", "Codec_STBI"}) {
+      root->loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + p);
+    }
+    Ogre::RenderSystem* rs = root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
+    rs->setConfigOption("VSync", "No");
+    root->setRenderSystem(rs);
+    root->initialise(false);
+    Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
+    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string dir = programDir();
+    groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
+    groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
+    groups.createResourceGroup(GROUP);
+    groups.addResourceLocation(dir + "/ogre_redist/kq7core.zip", "Zip", GROUP);
+    Ogre::RTShader::ShaderGenerator::initialize();
+    PlainRtssResolver resolver;
+    Ogre::MaterialManager::getSingleton().addListener(&resolver);
+    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+    groups.initialiseAllResourceGroups();
+    BenchScene scene = buildBenchScene(*root, *window);
+    for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
+      const char* material = STEREO_BENCH_MODES[m].material;
+      ms[m] = *material ? stereoFrameMs(*root, *window, scene, material, counts)
+                        : medianFrameMs(counts, [root] { root->renderOneFrame(); });
+    }
+    destroyBenchScene(*root, *window, scene);
+    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
+    Ogre::RTShader::ShaderGenerator::destroy();
+    delete root;
+    delete logs;
+  });
+  std::future<void> finished = std::move(done);
+  MainThreadWork main;
+  main.serve(finished);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
+    if (counts.child) {
+      printf("%.3f ", ms[m]);
+    } else {
+      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", STEREO_BENCH_MODES[m].label, ms[m]);
+    }
+  }
+  if (counts.child) printf("\n");
+  return 0;
+}
