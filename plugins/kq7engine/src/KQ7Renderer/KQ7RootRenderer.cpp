@@ -82,6 +82,8 @@ bool SRoot::LoadOgrePlugins() {
   archiveFactory = new KQ7ZelmFileSystemArchiveFactory();
   Ogre::ArchiveManager::getSingleton().addArchiveFactory(archiveFactory);
   OgreBridge::SearchArchivesOfType(archiveFactory->getType());
+  // OGRE's internal group parses the scripts of the archives it shares with the groups scripts make.
+  OgreBridge::ParseSharedArchiveScriptsOnlyIn(Ogre::RGN_INTERNAL);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -81,6 +82,35 @@ class ArchiveSearch : public Ogre::ResourceLoadingListener {
 };
 
 ArchiveSearch archiveSearch;
+
+// Skips, while a group other than the owner parses its scripts, the files of the archives it
+// shares with the owner. OGRE names a script by its file name alone, so the names are gathered
+// when the group's parsing starts.
+class SharedArchiveScripts : public Ogre::ResourceGroupListener {
+ public:
+  void resourceGroupScriptingStarted(const Ogre::String& group, size_t) override {
+    skipped.clear();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (group == owner || !groups.resourceGroupExists(owner)) return;
+    std::set<const Ogre::Archive*> shared;
+    for (const auto& location : groups.getResourceLocationList(owner)) shared.insert(location.archive);
+    for (const auto& location : groups.getResourceLocationList(group)) {
+      if (!shared.count(location.archive)) continue;
+      Ogre::StringVectorPtr names = location.archive->list(location.recursive);
+      skipped.insert(names->begin(), names->end());
+    }
+  }
+  void scriptParseStarted(const Ogre::String& script, bool& skip) override {
+    if (skipped.count(script)) skip = true;
+  }
+  void resourceGroupScriptingEnded(const Ogre::String&) override { skipped.clear(); }
+  std::string owner;
+
+ private:
+  std::set<std::string> skipped;
+};
+
+SharedArchiveScripts sharedArchiveScripts;
 
 struct Capability {
   int category, bit;
@@ -152,6 +182,14 @@ void LoadPlugins(Ogre::Root& root) {
 void SearchArchivesOfType(const std::string& archiveType) {
   archiveSearch.type = archiveType;
   Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
+}
+
+void ParseSharedArchiveScriptsOnlyIn(const std::string& owner) {
+  sharedArchiveScripts.owner = owner;
+  Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+  // Added once, however often this is called.
+  groups.removeResourceGroupListener(&sharedArchiveScripts);
+  groups.addResourceGroupListener(&sharedArchiveScripts);
 }
 
 Ogre::Log* CreateSilentLog() {

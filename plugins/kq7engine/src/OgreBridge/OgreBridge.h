@@ -41,6 +41,12 @@ void LoadPlugins(Ogre::Root& root);
 // (1.12 looks names up in the index only; the engine's archives resolve names of their own, such
 // as the lower-case form). Call once OGRE's root exists; lasts as long as it does.
 void SearchArchivesOfType(const std::string& archiveType);
+// Has every other group that shares an archive with the group `owner` skip that archive's scripts
+// when it initialises: 1.12 parses a group's scripts into that group, but keeps the samplers they
+// define in one table for all groups, so a second parse of one script fails the whole group. The
+// archive's other files stay reachable from each group sharing it. Call once OGRE's root exists;
+// lasts as long as it does.
+void ParseSharedArchiveScriptsOnlyIn(const std::string& owner);
 // Makes OGRE's log manager and its default log before OGRE's root exists, with no file and no
 // console output (1.12's root would otherwise print its whole log to stdout). Answers the log.
 Ogre::Log* CreateSilentLog();
