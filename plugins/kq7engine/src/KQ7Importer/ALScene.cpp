@@ -56,6 +56,10 @@ bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& material
   loadMaterials(vertexColourMarks(), materials);
   for (SMaterial* material : materials) mMaterialNames.push_back(material->GetName());
   ALStringCleaner::resetUID();
+  for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
+    const aiMesh* mesh = mAiScene->mMeshes[m];
+    for (unsigned int b = 0; mesh && b < mesh->mNumBones; b++) setBones(mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName));
+  }
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
   loadNodes(mAiScene->mRootNode, cameras, lights, nodes);
@@ -105,7 +109,7 @@ bool ALScene::haveMeshInHierarchy(const aiNode* node) const {
 }
 
 bool ALScene::isBone(const aiNode* node) const {
-  return node && mBoneNames.count(node->mName.C_Str()) != 0;
+  return node && mNormalBoneNames.count(ALStringCleaner::normalizeBoneName(node->mName.C_Str())) != 0;
 }
 
 bool ALScene::isSceneDependent(const aiNode* node) const { return !isBone(node) || haveMeshInHierarchy(node); }

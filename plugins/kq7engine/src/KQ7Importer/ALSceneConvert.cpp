@@ -69,12 +69,12 @@ bool ALScene::convert(const std::filesystem::path& outputDirectory) {
   for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
     const aiMesh* mesh = mAiScene->mMeshes[m];
     for (unsigned int b = 0; b < mesh->mNumBones; b++) {
-      const std::string name = mesh->mBones[b]->mName.C_Str();
-      if (mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName) && !objects.count(name)) mBoneNames.insert(name);
+      if (!objects.count(mesh->mBones[b]->mName.C_Str())) setBones(mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName));
     }
   }
   tinyxml2::XMLElement* nodes = document.NewElement("nodes");
   convertNodes(mAiScene->mRootNode, cameras, lights, outputDirectory, nodes);
+  exportAllSkeletons(outputDirectory);
   ALStringCleaner::resetUID();
   scene->InsertEndChild(nodes);
 

@@ -556,6 +556,8 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
     EXPECT_EQ(xpath(document, "count(//camera)"), std::to_string(scene->mNumCameras));
     long vertices = 0, faces = 0;
     for (const auto& entry : fs::directory_iterator(out / "meshes")) {
+      // Skinned models write their skeletons beside the meshes.
+      if (entry.path().extension() != ".mesh") continue;
       const std::string mesh = entry.path().string();
       int status = -1;
       const std::string said = run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
