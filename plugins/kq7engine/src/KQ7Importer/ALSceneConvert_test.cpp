@@ -681,4 +681,50 @@ TEST_F(ConvertTest, TheMorphCubesMeshFileHoldsItsPosesAndPoseAnimation) {
       << xpath(xml, "/mesh/animations");
 }
 
+
+
+TEST_F(ConvertTest, SkinnedModelsWriteTheirSkeletonFilesBesideTheMeshesThatNameThem) {
+  struct Row {
+    const char* model;
+    int skeletons;
+    const char* bones;  // empty: at least Assimp's count of distinct bones
+    const char* animations;
+    const char* shared;
+  };
+  const Row rows[] = {{"glTF2/simple_skin/simple_skin.gltf", 1, "2", "1", "false"},
+                      {"FBX/animation_with_skeleton.fbx", 1, "", "1", "false"},
+                      {"X/BCN_Epileptic.X", 1, "", "", "true"}};
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.model);
+    const fs::path out = dir_ / ("skin" + std::to_string(n++));
+    ASSERT_TRUE(convert(row.model, 0, out, "model"));
+    const fs::path document = out / "model.scene";
+    std::vector<fs::path> skeletons;
+    for (const auto& entry : fs::directory_iterator(out / "meshes"))
+      if (entry.path().extension() == ".skeleton") skeletons.push_back(entry.path());
+    ASSERT_EQ(static_cast<int>(skeletons.size()), row.skeletons);
+    const std::string name = skeletons[0].stem().string();
+    int status = -1;
+    run("cd '" + out.string() + "' && OgreXMLConverter -q '" + skeletons[0].string() + "' '" + skeletons[0].string() + ".xml'",
+        &status);
+    ASSERT_EQ(status, 0);
+    const fs::path xml = skeletons[0].string() + ".xml";
+    if (*row.bones) EXPECT_EQ(xpath(xml, "count(/skeleton/bones/bone)"), row.bones);
+    if (*row.animations) EXPECT_EQ(xpath(xml, "count(/skeleton/animations/animation)"), row.animations);
+    EXPECT_NE(xpath(xml, "count(/skeleton/bones/bone)"), "0");
+    // Every skinned entity names the skeleton; its mesh links the file OGRE finds it by.
+    const std::string entities = xpath(document, "count(//entity[@skeletonName=\"" + name + "\"])");
+    EXPECT_NE(entities, "0") << name;
+    EXPECT_EQ(xpath(document, "count(//entity[@skeletonName=\"" + name + "\" and @sharedSkeleton=\"" + row.shared + "\"])"),
+              entities);
+    if (std::string(row.shared) == "true") EXPECT_EQ(entities, "3");
+    const std::string meshFile = xpath(document, "string(//entity[@skeletonName=\"" + name + "\"]/@meshFile)");
+    const std::string mesh = (out / meshFile).string();
+    run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(xpath(mesh + ".xml", "string(/mesh/skeletonlink/@name)"), name + ".skeleton");
+  }
+}
+
 }  // namespace

@@ -78,6 +78,8 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
   const float length = static_cast<float>(animation->mDuration / rate);
   Ogre::Animation* made = mSkeleton->createAnimation(name, length);
   made->setLength(length);
+  // Assimp's keys are meant to be joined by slerp, as the file's own player turns them.
+  made->setRotationInterpolationMode(Ogre::Animation::RIM_SPHERICAL);
   std::map<std::string, int> indices;
   buildBoneIndexMap(indices);
   const unsigned int flags = mScene ? mScene->getFlags() : 0;
@@ -114,7 +116,10 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
     const aiMatrix4x4 rest = aiMatrix4x4(animated->mTransformation).Inverse();
     for (ALKeyFrame& frame : frames) {
       frame.createInterpolation(frames);
-      const aiMatrix4x4 local(frame.getScale().mValue, frame.getRotation().mValue, frame.getPosition().mValue);
+      // Files store rotations a little off unit length; composed as they are, they would shear.
+      aiQuaternion turn = frame.getRotation().mValue;
+      if (turn.w * turn.w + turn.x * turn.x + turn.y * turn.y + turn.z * turn.z != 0) turn.Normalize();
+      const aiMatrix4x4 local(frame.getScale().mValue, turn, frame.getPosition().mValue);
       const aiMatrix4x4 full = finiteOr(binding * rest * local, binding, channel->mNodeName.C_Str());
       aiVector3D scaling, translation;
       aiQuaternion rotation;
