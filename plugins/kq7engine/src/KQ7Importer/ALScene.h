@@ -109,6 +109,10 @@ class ALScene {
   Ogre::SkeletonPtr getOrCreateSharedSkeleton(aiNode* node, std::string meshName);
   // Bones, hierarchy and the imported file's animations of a recorded skeleton, once.
   void processAnimationsForSkeleton(Ogre::SkeletonPtr skeleton, aiNode* node);
+  // In a conversion, the animations of the other model files of `folder` (in byte order of their
+  // names, links out of the folder left alone) join every recorded skeleton; true when one did.
+  bool mergeAnimationFromDirectory(const std::string& folder, bool skipCurrent);
+  bool mergeAnimationIntoSkeleton(SharedSkeletonInfo& record, const std::string& file);
   // Writes every recorded skeleton to "meshes/<name>.skeleton" under `outputDirectory`, each file
   // once; false when one could not be written.
   bool exportAllSkeletons(const std::filesystem::path& outputDirectory);

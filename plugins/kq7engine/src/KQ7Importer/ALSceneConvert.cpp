@@ -19,6 +19,8 @@ namespace KQ7 {
 
 namespace {
 
+constexpr unsigned int MERGE_DIRECTORY_ANIMATIONS = 0x1000;
+
 void setColour(tinyxml2::XMLElement* element, float value) {
   for (const char* channel : {"r", "g", "b"}) element->SetAttribute(channel, value);
 }
@@ -74,6 +76,10 @@ bool ALScene::convert(const std::filesystem::path& outputDirectory) {
   }
   tinyxml2::XMLElement* nodes = document.NewElement("nodes");
   convertNodes(mAiScene->mRootNode, cameras, lights, outputDirectory, nodes);
+  if (!mSharedSkeletons.empty() && (getFlags() & MERGE_DIRECTORY_ANIMATIONS) && mLoader) {
+    const std::filesystem::path folder = mLoader->getFilePath().parent_path();
+    mergeAnimationFromDirectory(folder.empty() ? "." : folder.generic_string(), true);
+  }
   exportAllSkeletons(outputDirectory);
   ALStringCleaner::resetUID();
   scene->InsertEndChild(nodes);

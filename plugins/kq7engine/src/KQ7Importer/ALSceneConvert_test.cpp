@@ -727,4 +727,50 @@ TEST_F(ConvertTest, SkinnedModelsWriteTheirSkeletonFilesBesideTheMeshesThatNameT
   }
 }
 
+
+TEST_F(ConvertTest, TheSiblingFilesOfAModelAddTheirTakesToItsSkeletonTheSameWayTwice) {
+  const fs::path models = dir_ / "models";
+  const fs::path outside = dir_ / "elsewhere";
+  fs::create_directories(models);
+  fs::create_directories(outside);
+  const fs::path source = MODELS / "FBX/animation_with_skeleton.fbx";
+  for (const char* name : {"model.fbx", "run.fbx"}) fs::copy_file(source, models / name);
+  fs::copy_file(source, outside / "far.fbx");
+  fs::create_symlink(outside / "far.fbx", models / "link.fbx");
+  std::ofstream(models / "model.blend") << "not read";
+  std::ofstream(models / "notes.txt") << "not a model";
+  std::ofstream(models / "broken.dae") << "<not a model";
+  KQ7::ALSceneLoader reader(source.string(), "General", 0, 1.0f);
+  const aiScene* model = reader.readFile();
+  ASSERT_TRUE(model && model->mNumAnimations == 1);
+  const std::string take = ALStringCleaner::cleanString("run-" + std::string(model->mAnimations[0]->mName.C_Str()), false,
+                                                        true, true, true);
+  std::vector<std::string> firstNames;
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    const fs::path out = dir_ / ("merged" + std::to_string(pass));
+    LogCapture log;
+    ASSERT_TRUE(KQ7::ALSceneLoader((models / "model.fbx").string(), "General", 0x1000, 1.0f).convertFile(out, "model"));
+    EXPECT_TRUE(log.contains("Skipping current imported file: model.fbx")) << log.text();
+    EXPECT_TRUE(log.contains("Skipping related file with same base name: model.blend")) << log.text();
+    EXPECT_TRUE(log.contains("Processing external animation file: run.fbx")) << log.text();
+    EXPECT_FALSE(log.contains("Processing external animation file: link.fbx")) << log.text();
+    EXPECT_FALSE(log.contains("Processing external animation file: notes.txt")) << log.text();
+    EXPECT_TRUE(log.contains("No animations found in file: " + (models / "broken.dae").string())) << log.text();
+    std::vector<fs::path> skeletons;
+    for (const auto& entry : fs::directory_iterator(out / "meshes"))
+      if (entry.path().extension() == ".skeleton") skeletons.push_back(entry.path());
+    ASSERT_EQ(skeletons.size(), 1u);
+    int status = -1;
+    const std::string xml = skeletons[0].string() + ".xml";
+    run("OgreXMLConverter -q '" + skeletons[0].string() + "' '" + xml + "'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(xpath(xml, "count(/skeleton/animations/animation)"), "2");
+    EXPECT_EQ(xpath(xml, "string(/skeleton/animations/animation[2]/@name)"), take);
+    std::vector<std::string> names{skeletons[0].filename().string(), xpath(xml, "string(/skeleton/animations/animation[1]/@name)")};
+    if (pass == 0) firstNames = names;
+    EXPECT_EQ(names, firstNames);
+  }
+}
+
 }  // namespace
