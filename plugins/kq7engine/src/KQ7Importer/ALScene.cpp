@@ -56,12 +56,9 @@ bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& material
   loadMaterials(vertexColourMarks(), materials);
   for (SMaterial* material : materials) mMaterialNames.push_back(material->GetName());
   ALStringCleaner::resetUID();
-  for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
-    const aiMesh* mesh = mAiScene->mMeshes[m];
-    for (unsigned int b = 0; mesh && b < mesh->mNumBones; b++) setBones(mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName));
-  }
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
+  markBones(cameras, lights);
   loadNodes(mAiScene->mRootNode, cameras, lights, nodes);
   ALStringCleaner::resetUID();
   return true;

@@ -100,6 +100,8 @@ class ALScene {
 
   // Shared skeletons (ALSceneSkeletons.cpp). Marks the bone hierarchy holding `node`.
   void setBones(aiNode* node);
+  // setBones for the node of every bone of every mesh, lights and cameras left the objects they are.
+  void markBones(const std::vector<aiCamera*>& cameras, const std::vector<aiLight*>& lights);
   void collectBoneHierarchy(aiNode* node, std::set<std::string>& bones) const;
   std::set<std::string> collectBonesForNode(aiNode* node) const;
   std::string findRootBone(const std::set<std::string>& bones) const;

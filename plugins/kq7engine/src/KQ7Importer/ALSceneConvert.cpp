@@ -64,16 +64,7 @@ bool ALScene::convert(const std::filesystem::path& outputDirectory) {
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
-  // A light or a camera that also moves a skin stays in the document as the object it is.
-  std::set<std::string> objects;
-  for (const aiLight* light : lights) objects.insert(light->mName.C_Str());
-  for (const aiCamera* camera : cameras) objects.insert(camera->mName.C_Str());
-  for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
-    const aiMesh* mesh = mAiScene->mMeshes[m];
-    for (unsigned int b = 0; b < mesh->mNumBones; b++) {
-      if (!objects.count(mesh->mBones[b]->mName.C_Str())) setBones(mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName));
-    }
-  }
+  markBones(cameras, lights);
   tinyxml2::XMLElement* nodes = document.NewElement("nodes");
   convertNodes(mAiScene->mRootNode, cameras, lights, outputDirectory, nodes);
   if (!mSharedSkeletons.empty() && (getFlags() & MERGE_DIRECTORY_ANIMATIONS) && mLoader) {

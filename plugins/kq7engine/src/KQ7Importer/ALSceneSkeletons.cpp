@@ -46,6 +46,18 @@ void ALScene::setBones(aiNode* node) {
   }
 }
 
+void ALScene::markBones(const std::vector<aiCamera*>& cameras, const std::vector<aiLight*>& lights) {
+  // A light or a camera that also moves a skin stays the object it is.
+  std::set<std::string> objects;
+  for (const aiLight* light : lights) objects.insert(light->mName.C_Str());
+  for (const aiCamera* camera : cameras) objects.insert(camera->mName.C_Str());
+  for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
+    const aiMesh* mesh = mAiScene->mMeshes[m];
+    for (unsigned int b = 0; mesh && b < mesh->mNumBones; b++)
+      if (!objects.count(mesh->mBones[b]->mName.C_Str())) setBones(mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName));
+  }
+}
+
 void ALScene::collectBoneHierarchy(aiNode* node, std::set<std::string>& bones) const {
   if (!node) return;
   if (mBoneNames.count(node->mName.C_Str())) bones.insert(node->mName.C_Str());
