@@ -763,7 +763,7 @@ TEST_F(ConvertTest, TheSiblingFilesOfAModelAddTheirTakesToItsSkeletonTheSameWayT
     ASSERT_EQ(skeletons.size(), 1u);
     int status = -1;
     const std::string xml = skeletons[0].string() + ".xml";
-    run("OgreXMLConverter -q '" + skeletons[0].string() + "' '" + xml + "'", &status);
+    run("cd '" + out.string() + "' && OgreXMLConverter -q '" + skeletons[0].string() + "' '" + xml + "'", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(xpath(xml, "count(/skeleton/animations/animation)"), "2");
     EXPECT_EQ(xpath(xml, "string(/skeleton/animations/animation[2]/@name)"), take);
