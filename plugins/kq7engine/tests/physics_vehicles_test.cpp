@@ -29,13 +29,15 @@ class PhysicsVehiclesTest : public PhysicsTest {
         for (const float z : {0.5f, -0.5f}) {
           KQ7::SNode* node = scene->CreateNode("tyre" + std::to_string(tyres.size()));
           node->SetPosition(Ogre::Vector3(x, kTouching - 0.25f, z));
-          car->AddTire(node, 10, kRadius, 0.2f, 1, kTravel, kSpring, kDamper, x > 0, x < 0);
+          car->AddTire(node, 10, kRadius, 0.2f, grip, kTravel, kSpring, kDamper, x > 0, x < 0);
           tyres.push_back(node);
         }
     });
   }
   float height() { return chassis->GetParentNode()->GetGlobalPosition().y; }
 
+  // The tyres' friction.
+  float grip = 1;
   KQ7::SBody* chassis = nullptr;
   KQ7::SVehicleContraint* car = nullptr;
   std::vector<KQ7::SNode*> tyres;
@@ -91,6 +93,23 @@ TEST_F(PhysicsVehiclesTest, ATyreNodeThatGoesLeavesThreeAndAGoneChassisAnswersTh
     frames(2);
     EXPECT_EQ(world->GetPhysicContraintList().count(car), 1u);
     scene->DeleteNode(tyres[0]);
+  });
+}
+
+// Tyres of friction -1, which the vehicle gives 0.01.
+class PhysicsSlipperyVehiclesTest : public PhysicsVehiclesTest {
+ protected:
+  PhysicsSlipperyVehiclesTest() { grip = -1; }
+};
+
+TEST_F(PhysicsSlipperyVehiclesTest, TyresWithoutFrictionHoldLittleMoreThanAHundredthOfTheirLoad) {
+  onVm([&] {
+    frames(120);
+    car->SetDrivingTorque(Ogre::Radian(30));
+    frames(120);
+    // Each rear tyre pushes with at most 0.01 of its 245 N: 0.05 m/s², 0.35 km/h after 2 s.
+    EXPECT_GT(car->GetSpeed(), 0.1f);
+    EXPECT_LT(car->GetSpeed(), 1.0f);
   });
 }
 
