@@ -80,6 +80,12 @@ TEST_F(PhysicsVehiclesTest, ATyreNodeThatGoesLeavesThreeAndAGoneChassisAnswersTh
     KQ7::SNode* stranger = scene->CreateNode("stranger");
     EXPECT_TRUE(car->GetTireOnAir(stranger));
     EXPECT_EQ(car->GetTireAngularVelocity(stranger), 0);
+    // A node of another scene, which would go without telling this scene's vehicles, is no tyre.
+    KQ7::SScene* elsewhere = root().CreateScene("elsewhere");
+    KQ7::SNode* foreign = elsewhere->CreateNode("foreign");
+    car->AddTire(foreign, 1, kRadius, 0.1f, 1, kTravel, kSpring, kDamper, false, true);
+    root().DeleteScene(elsewhere);
+    frames(2);
     // A parent body is no vehicle's.
     car->SetParentBody(chassis);
     EXPECT_EQ(car->GetParentBody(), nullptr);

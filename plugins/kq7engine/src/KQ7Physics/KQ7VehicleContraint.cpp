@@ -17,10 +17,11 @@ void SVehicleContraint::SetSonBody(SBody* body) {
   UpdateJoint();
 }
 
-// A friction or mass of 0 or less would leave the tyre without grip or weight; NaN passes on.
+// A friction or mass of 0 or less would leave the tyre without grip or weight; NaN passes on. A
+// node of another scene is no tyre: only this scene's nodes let their tyre go before they do.
 void SVehicleContraint::AddTire(SNode* node, float mass, float radius, float width, float friction,
                                 float suspensionLength, float spring, float damper, bool steer, bool drive) {
-  if (!joint || !node || !node->GetOgreSceneNodePointer()) return;
+  if (!joint || !node || !node->GetOgreSceneNodePointer() || node->GetParentScene() != scene) return;
   if (friction <= 0) friction = 0.01f;
   if (mass <= 0) mass = 0.001f;
   vehicle()->AddSingleSuspensionTire(node->GetOgreSceneNodePointer(), mass, radius, width, friction, suspensionLength,
