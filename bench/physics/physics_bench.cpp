@@ -1,5 +1,5 @@
-// The update time of N one-metre boxes of 1 kg dropped in a grid onto a static floor, and of a
-// chain of hinged bodies, on the kit (gravity from each body's force callback) and on plain Bullet
+// The update time of N one-metre boxes of 1 kg dropped in a grid onto a static floor, of a chain
+// of hinged bodies, and of raycast cars driving on a floor, on the kit (gravity from each body's force callback) and on plain Bullet
 // (its own gravity), with the same shapes, fixed step and step cap; rounds alternate between the two. Run by bench/run; --smoke
 // runs one small round of each.
 #include <algorithm>
@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <OgreNode.h>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include "OgreNewt.h"
 
@@ -142,6 +146,97 @@ double bulletChain(int n, int updates) {
   return ms;
 }
 
+// n cars of 100 kg (2 × 0.5 × 1 m) in a row 3 m apart on a floor, each on four tyres of 0.3 m with
+// 0.5 m of suspension (10,000 N/m, 500 N·s/m), its rear tyres driven with 30 N·m.
+constexpr float kCarGap = 3.0f, kTouching = 1.05f;
+const Ogre::Vector3 kCorners[4] = {{0.8f, -0.25f, 0.5f}, {0.8f, -0.25f, -0.5f}, {-0.8f, -0.25f, 0.5f}, {-0.8f, -0.25f, -0.5f}};
+
+struct TyreNode : Ogre::Node {
+  Ogre::Node* createChildImpl() override { return new TyreNode; }
+  Ogre::Node* createChildImpl(const Ogre::String&) override { return new TyreNode; }
+};
+
+double kitCars(int n, int updates) {
+  OgreNewt::World world(kRate, kCap, "bench");
+  world.setUpdateFPS(kRate, kCap);
+  world.setSolverModel(1);
+  OgreNewt::Body floor(&world, std::make_shared<OgreNewt::CollisionPrimitives::Box>(
+                                   &world, Ogre::Vector3(kCarGap * n + 20, 1, 200), 0));
+  floor.setPositionOrientation(Ogre::Vector3(0, -0.5f, 0), Ogre::Quaternion::IDENTITY);
+  auto box = std::make_shared<OgreNewt::CollisionPrimitives::Box>(&world, Ogre::Vector3(2, 0.5f, 1), 0);
+  std::vector<std::unique_ptr<OgreNewt::Body>> bodies;
+  std::vector<std::unique_ptr<TyreNode>> nodes;
+  std::vector<std::unique_ptr<OgreNewt::Vehicle>> cars;
+  for (int i = 0; i < n; i++) {
+    const Ogre::Vector3 place(0, kTouching, kCarGap * (i - n / 2));
+    bodies.push_back(std::make_unique<OgreNewt::Body>(&world, box));
+    bodies.back()->setPositionOrientation(place, Ogre::Quaternion::IDENTITY);
+    bodies.back()->setMass(100);
+    bodies.back()->setCustomForceAndTorqueCallback(
+        [](OgreNewt::Body* b, float, int) { b->addForce(Ogre::Vector3(0, -9.81f, 0) * b->getMass()); });
+    cars.push_back(std::make_unique<OgreNewt::Vehicle>(bodies.back().get()));
+    for (const Ogre::Vector3& corner : kCorners) {
+      nodes.push_back(std::make_unique<TyreNode>());
+      nodes.back()->setPosition(place + corner);
+      cars.back()->AddSingleSuspensionTire(nodes.back().get(), 10, 0.3f, 0.2f, 1, 0.5f, 10000, 500, corner.x > 0,
+                                           corner.x < 0);
+    }
+    cars.back()->setDrivingTorque(Ogre::Radian(30));
+  }
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < updates; i++) world.update(kFrame);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
+  cars.clear();
+  return ms;
+}
+
+double bulletCars(int n, int updates) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  world.getSolverInfo().m_numIterations = 10;
+  btBoxShape floorShape(btVector3((kCarGap * n + 20) / 2, 0.5f, 100));
+  btRigidBody floor(0, nullptr, &floorShape);
+  floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  world.addRigidBody(&floor);
+  btBoxShape chassisShape(btVector3(1, 0.25f, 0.5f));
+  btVector3 inertia;
+  chassisShape.calculateLocalInertia(100, inertia);
+  btDefaultVehicleRaycaster raycaster(&world);
+  btRaycastVehicle::btVehicleTuning tuning;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btRaycastVehicle>> cars;
+  for (int i = 0; i < n; i++) {
+    bodies.push_back(std::make_unique<btRigidBody>(100, nullptr, &chassisShape, inertia));
+    bodies.back()->setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), btVector3(0, kTouching, kCarGap * (i - n / 2))));
+    world.addRigidBody(bodies.back().get());
+    cars.push_back(std::make_unique<btRaycastVehicle>(tuning, bodies.back().get(), &raycaster));
+    cars.back()->setCoordinateSystem(2, 1, 0);
+    world.addAction(cars.back().get());
+    for (int k = 0; k < 4; k++) {
+      const Ogre::Vector3& c = kCorners[k];
+      btWheelInfo& wheel = cars.back()->addWheel(btVector3(c.x, c.y, c.z), btVector3(0, -1, 0), btVector3(0, 0, 1),
+                                                 0.5f, 0.3f, tuning, c.x > 0);
+      wheel.m_suspensionStiffness = 100;
+      wheel.m_wheelsDampingCompression = wheel.m_wheelsDampingRelaxation = 5;
+      wheel.m_frictionSlip = 1;
+      wheel.m_maxSuspensionForce = BT_LARGE_FLOAT;
+      if (c.x < 0) cars.back()->applyEngineForce(100, k);
+    }
+  }
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < updates; i++) world.stepSimulation(kFrame, kCap, 1 / kRate);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / updates;
+  for (auto& car : cars) world.removeAction(car.get());
+  for (auto& body : bodies) world.removeRigidBody(body.get());
+  world.removeRigidBody(&floor);
+  return ms;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -171,5 +266,14 @@ int main(int argc, char** argv) {
   }
   std::printf("kit update, chain of %d hinges %.3f ms\n", links, median(kit));
   std::printf("bullet update, chain of %d hinges %.3f ms\n", links, median(bullet));
+  const int carCount = smoke ? 2 : 20;
+  kit.clear();
+  bullet.clear();
+  for (int r = 0; r < rounds; r++) {
+    kit.push_back(kitCars(carCount, updates));
+    bullet.push_back(bulletCars(carCount, updates));
+  }
+  std::printf("kit update, %d vehicles %.3f ms\n", carCount, median(kit));
+  std::printf("bullet update, %d vehicles %.3f ms\n", carCount, median(bullet));
   return 0;
 }

@@ -1,5 +1,5 @@
 // The whole physics kit: world, bodies, collisions, materials and contacts, ray casts, tools, the
-// debugger, the joints and the Newton calls.
+// debugger, the joints, the vehicle and the Newton calls.
 #pragma once
 
 #include "Newton.h"
@@ -10,4 +10,5 @@
 #include "ogrenewt_material.h"
 #include "ogrenewt_raycast.h"
 #include "ogrenewt_tools.h"
+#include "ogrenewt_vehicle.h"
 #include "ogrenewt_world.h"

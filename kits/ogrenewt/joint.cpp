@@ -57,9 +57,14 @@ Joint::Joint(const Body* child, const Body* parent)
 }
 
 Joint::~Joint() {
-  if (!bullet) return;
+  if (!listed) return;
   world->removeJoint(this);
-  world->bullet()->removeConstraint(bullet.get());
+  if (bullet) world->bullet()->removeConstraint(bullet.get());
+}
+
+void Joint::enlist() {
+  world->addJoint(this);
+  listed = true;
 }
 
 btRigidBody& Joint::sonRigid() const { return *child->rigid(); }
@@ -72,7 +77,7 @@ void Joint::attach(std::unique_ptr<btTypedConstraint> made) {
   bullet->enableFeedback(true);
   applyErrorReduction(stiffness);
   world->bullet()->addConstraint(bullet.get(), collision == 0);
-  world->addJoint(this);
+  enlist();
 }
 
 void Joint::applyErrorReduction(float erp) { bullet->setParam(BT_CONSTRAINT_ERP, erp, -1); }

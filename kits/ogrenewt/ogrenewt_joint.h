@@ -33,11 +33,16 @@ class Joint {
   const Body* getBody1() const { return parent; }
   // Run by the world at the start of each of its steps, before its solver.
   virtual void beforeStep(float) {}
+  // Run by the world after the steps of an update, once the bodies' nodes have moved.
+  virtual void afterUpdate() {}
 
  protected:
   Joint(const Body* child, const Body* parent);
   // Takes the constraint and puts it in the world (the parent's side is Bullet's body A).
   void attach(std::unique_ptr<btTypedConstraint> made);
+  // Has the world run the step hooks of a joint that is no Bullet constraint.
+  void enlist();
+  const World* kitWorld() const { return world; }
   btTypedConstraint* constraint() const { return bullet.get(); }
   btRigidBody& sonRigid() const;
   btRigidBody& parentRigid() const;
@@ -61,6 +66,7 @@ class Joint {
  private:
   int collision = 0;
   float stiffness = 0.9f;
+  bool listed = false;
 };
 
 // What the three point joints report: the son's turn since creation as a rotation vector, its

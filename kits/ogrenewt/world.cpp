@@ -131,6 +131,7 @@ void World::update(float dt) {
   }
   // By index: a callback may remove bodies.
   for (size_t i = 0; i < bodyList.size(); i++) bodyList[i]->notifyNode();
+  for (size_t i = 0; i < jointList.size(); i++) jointList[i]->afterUpdate();
 }
 
 void World::step(btScalar timestep) {

@@ -1,5 +1,5 @@
 // The physics package's joint natives (see KQ7PhysicsNatives.h): the common ones, the creating
-// ones, and those of the point joint, the hinge and the slider. A destroyed joint, or one of another kind,
+// ones, and those of the point joint, the hinge, the slider and the vehicle. A destroyed joint, or one of another kind,
 // answers NIL with the native's "bad joint type" line.
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
@@ -19,12 +19,14 @@ using J = SPhysicContraint;
 using BS = SBallAndSocketContraint;
 using H = SHingeContraint;
 using SL = SSliderContraint;
+using V = SVehicleContraint;
 
 template <typename Kind>
 constexpr int kindOf() {
   if constexpr (std::is_same_v<Kind, BS>) return J::BALLANDSOCKET;
   if constexpr (std::is_same_v<Kind, H>) return J::HINGE;
   if constexpr (std::is_same_v<Kind, SL>) return J::SLIDER;
+  if constexpr (std::is_same_v<Kind, V>) return J::VEHICLE;
   return 0;
 }
 
@@ -152,6 +154,43 @@ int setSliderMotorVelocity(const PhysicsCall& call) {
   return call.answer(DONE);
 }
 
+// The tyre node of a vehicle native: NIL answers NIL before the joint is looked at, a node object
+// without node after the joint's test; neither logs.
+struct TyreCall {
+  V* vehicle = nullptr;
+  SNode* node = nullptr;
+  bool ready = false;
+};
+
+TyreCall tyreOf(const PhysicsCall& call) {
+  TyreCall tyre;
+  if (call.arg(1) == NIL) return tyre;
+  tyre.vehicle = jointOf<V>(call);
+  if (!tyre.vehicle) return tyre;
+  tyre.node = handleArg<SNode>(call.m, call.arg(1));
+  tyre.ready = tyre.node != nullptr;
+  return tyre;
+}
+
+int addVehicleTire(const PhysicsCall& call) {
+  const TyreCall tyre = tyreOf(call);
+  if (!tyre.ready) return call.refuse();
+  tyre.vehicle->AddTire(tyre.node, readFloat(call.arg(2), 1.0f), readFloat(call.arg(3)), readFloat(call.arg(4), 0.1f),
+                        readFloat(call.arg(5), 1.0f), readFloat(call.arg(6)), readFloat(call.arg(7)),
+                        readFloat(call.arg(8)), flagIsOne(call.arg(9)), flagIsOne(call.arg(10)));
+  return call.answer(DONE);
+}
+
+int getTireAngularVelocity(const PhysicsCall& call) {
+  const TyreCall tyre = tyreOf(call);
+  return tyre.ready ? call.answer(floatAnswer(tyre.vehicle->GetTireAngularVelocity(tyre.node))) : call.refuse();
+}
+
+int getTireOnAir(const PhysicsCall& call) {
+  const TyreCall tyre = tyreOf(call);
+  return tyre.ready ? call.answer(flagAnswer(tyre.vehicle->GetTireOnAir(tyre.node))) : call.refuse();
+}
+
 // The creating natives' scene, bodies, points and flags.
 struct JointRequest {
   SScene* scene = nullptr;
@@ -198,6 +237,22 @@ J* makeSlider(const JointRequest& r) {
                 r.limits, r.spring);
 }
 
+J* makeVehicle(const JointRequest& r) { return new V(r.scene, r.son); }
+
+// Makes the joint in the scene's physics world and binds its object (NIL after the line when the
+// scene has no world).
+int addAndBind(const PhysicsCall& call, const JointRequest& request, JointMaker make) {
+  SPhysicWorld* world = request.scene->GetPhysicsWorld();
+  if (!world) {
+    ww->MMechostr(16, "%s : failed to create joint\n", call.row.name);
+    return call.refuse();
+  }
+  J* joint = make(request);
+  world->AddPhysicContraint(joint);
+  Mmachine* m = call.m;
+  return leavePushed(m, call.arity(), [&] { return createPhysicContraint(m, request.channel, joint); });
+}
+
 // (scene, son, parent, pivot, [pin,] limits flag [, spring flag]).
 template <JointMaker Make, bool WithPin, bool WithSpring = false>
 int create(const PhysicsCall& call) {
@@ -208,15 +263,14 @@ int create(const PhysicsCall& call) {
   if (WithPin) request.pin = pointArg(call, next++, Ogre::Vector3::UNIT_Y);
   request.limits = flagIsOne(call.arg(next));
   if (WithSpring) request.spring = flagIsOne(call.arg(next + 1));
-  SPhysicWorld* world = request.scene->GetPhysicsWorld();
-  if (!world) {
-    ww->MMechostr(16, "%s : failed to create joint\n", call.row.name);
-    return call.refuse();
-  }
-  J* joint = Make(request);
-  world->AddPhysicContraint(joint);
-  Mmachine* m = call.m;
-  return leavePushed(m, call.arity(), [&] { return createPhysicContraint(m, request.channel, joint); });
+  return addAndBind(call, request, Make);
+}
+
+// (scene, chassis).
+int createVehicle(const PhysicsCall& call) {
+  JointRequest request;
+  if (!readBodies(call, request, false)) return call.refuse();
+  return addAndBind(call, request, makeVehicle);
 }
 
 const char* const GET_INT = "fun [KQ7_PHYSICCONTRAINT] I";
@@ -243,6 +297,8 @@ const PhysicsRow PHYSICS_JOINT_ROWS[PHYSICS_JOINT_ROW_COUNT] = {
     {"KQ7PhysicsContraintCreateSlider", 7,
      "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I I] KQ7_PHYSICCONTRAINT]",
      create<makeSlider, true, true>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintCreateVehicle", 2, "fun [KQ7_SCENE KQ7_PHYSICBODY] KQ7_PHYSICCONTRAINT", createVehicle,
+     S::NONE, F::NONE, 0},
     {"KQ7PhysicsContraintSetBallAndSocketLimits", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", setBallLimits, S::NONE,
      F::NONE, 0},
     {"KQ7PhysicsContraintSetBallAndSocketControlled", 2, SET_INT, setFlag<BS, &BS::SetControlledState>, S::NONE,
@@ -278,6 +334,19 @@ const PhysicsRow PHYSICS_JOINT_ROWS[PHYSICS_JOINT_ROW_COUNT] = {
     {"KQ7PhysicsContraintSetSliderMotorEnable", 2, SET_INT, setFlag<SL, &SL::UseMotor>, S::NONE, F::ONE_NIL_OFF, 0},
     {"KQ7PhysicsContraintSetSliderMotorVelocity", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", setSliderMotorVelocity,
      S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintAddVehicleTire", 11, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT F F F F F F F I I] I", addVehicleTire,
+     S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetVehicleSpeed", 1, GET_FLOAT, getFloat<V, &V::GetSpeed>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintSetVehicleSteerAngle", 2, SET_FLOAT, setFloat<V, Ogre::Radian, &V::SetSteerAngle>, S::NONE,
+     F::NONE, 0},
+    {"KQ7PhysicsContraintSetVehicleDrivingTorque", 2, SET_FLOAT, setFloat<V, Ogre::Radian, &V::SetDrivingTorque>,
+     S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintSetVehicleBrake", 2, SET_FLOAT, setFloat<V, float, &V::SetBrake>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetVehicleOnAir", 1, GET_INT, getFlag<V, &V::GetVehicleOnAir>, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetVehicleTireAngularVelocity", 2, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT] F",
+     getTireAngularVelocity, S::NONE, F::NONE, 0},
+    {"KQ7PhysicsContraintGetVehicleTireOnAir", 2, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT] I", getTireOnAir, S::NONE,
+     F::NONE, 0},
 };
 
 }  // namespace KQ7

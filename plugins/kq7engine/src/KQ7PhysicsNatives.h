@@ -83,7 +83,7 @@ constexpr size_t PHYSICS_WORLD_ROW_COUNT = 34;
 constexpr size_t PHYSICS_CREATION_ROW_COUNT = 18;
 constexpr size_t PHYSICS_BODY_ROW_COUNT = 61;
 constexpr size_t PHYSICS_MATERIAL_ROW_COUNT = 18;
-constexpr size_t PHYSICS_JOINT_ROW_COUNT = 34;
+constexpr size_t PHYSICS_JOINT_ROW_COUNT = 43;
 constexpr size_t PHYSICS_IMPULSE_ROW_COUNT = 2;
 extern const PhysicsRow PHYSICS_WORLD_ROWS[PHYSICS_WORLD_ROW_COUNT];
 extern const PhysicsRow PHYSICS_CREATION_ROWS[PHYSICS_CREATION_ROW_COUNT];

@@ -197,6 +197,7 @@ const Row EXPECTED[] = {
      "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I] KQ7_PHYSICCONTRAINT]", 0, NO},
     {"KQ7PhysicsContraintCreateSlider", 7,
      "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I I] KQ7_PHYSICCONTRAINT]", 0, NO},
+    {"KQ7PhysicsContraintCreateVehicle", 2, "fun [KQ7_SCENE KQ7_PHYSICBODY] KQ7_PHYSICCONTRAINT", 0, NO},
     {"KQ7PhysicsContraintSetBallAndSocketLimits", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", 0, NO},
     {"KQ7PhysicsContraintSetBallAndSocketControlled", 2, JSETI, 0, POS_OFF},
     {"KQ7PhysicsContraintSetBallAndSocketAngularVelocity", 2, JSETF, 0, NO},
@@ -223,12 +224,21 @@ const Row EXPECTED[] = {
     {"KQ7PhysicsContraintGetSliderPosition", 1, JGETF, 0, NO},
     {"KQ7PhysicsContraintSetSliderMotorEnable", 2, JSETI, 0, ONE_OFF},
     {"KQ7PhysicsContraintSetSliderMotorVelocity", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
+    {"KQ7PhysicsContraintAddVehicleTire", 11, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT F F F F F F F I I] I", 0, NO},
+    {"KQ7PhysicsContraintGetVehicleSpeed", 1, JGETF, 0, NO},
+    {"KQ7PhysicsContraintSetVehicleSteerAngle", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetVehicleDrivingTorque", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintSetVehicleBrake", 2, JSETF, 0, NO},
+    {"KQ7PhysicsContraintGetVehicleOnAir", 1, JGETI, 0, NO},
+    {"KQ7PhysicsContraintGetVehicleTireAngularVelocity", 2, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT] F", 0, NO},
+    {"KQ7PhysicsContraintGetVehicleTireOnAir", 2, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT] I", 0, NO},
     {"KQ7WorldApplyImpulsePoint", 4, "fun [KQ7_SCENE [F F F] F F] I", 0, NO},
     {"KQ7CbBodyImpulseHit", 3, BODY_CB, 0, NO},
 };
 
 TEST(PhysicsPackageTableTest, TheRowsAreInTheirOrderWithTheirSignaturesValuesAndFlagRules) {
   ASSERT_EQ(KQ7::natKQ7PhysCount, std::size(EXPECTED));
+  EXPECT_EQ(KQ7::natKQ7PhysCount, 176u);
   for (size_t i = 0; i < std::size(EXPECTED); i++) {
     const Row& expected = EXPECTED[i];
     const KQ7::PhysicsRow& row = KQ7::PhysicsRowAt(i);

@@ -8,6 +8,7 @@
 #include "KQ7Body.h"
 #include "KQ7Node.h"
 #include "KQ7PhysicContraint.h"
+#include "KQ7VehicleContraint.h"
 #include "KQ7PhysicMaterialID.h"
 #include "KQ7PhysicMaterialPair.h"
 #include "KQ7Scene.h"
@@ -396,6 +397,12 @@ void SPhysicWorld::RemoveBodyContraint(SBody* body) {
     } else if (constraint->GetSonBody() == body) {
       constraint->SetSonBody(nullptr);
     }
+  }
+}
+
+void SPhysicWorld::RemoveTireNode(SNode* node) {
+  for (SPhysicContraint* constraint : constraints) {
+    if (constraint->GetType() == SPhysicContraint::VEHICLE) static_cast<SVehicleContraint*>(constraint)->RemoveTire(node);
   }
 }
 

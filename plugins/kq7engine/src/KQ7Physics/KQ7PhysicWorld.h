@@ -27,6 +27,7 @@ class SBody;
 class SMaterialID;
 class SMaterialPair;
 class SPhysicContraint;
+class SNode;
 
 // One collision record: overlap records have zero position, normal, force and speed.
 struct MCOLL {
@@ -121,6 +122,8 @@ class SPhysicWorld {
   std::set<SPhysicContraint*> GetPhysicContraintList() const { return constraints; }
   void ClearPhysicContraint();
   void RemoveBodyContraint(SBody* body);
+  // A node that goes first lets go of the tyre it is of any vehicle.
+  void RemoveTireNode(SNode* node);
   // Around a rebuild of the body's kit body: its joints' kit joints go before and come back after.
   void ReleaseBodyContraint(SBody* body);
   void RebuildBodyContraint(SBody* body);

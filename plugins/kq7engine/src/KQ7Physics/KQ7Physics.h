@@ -1,5 +1,5 @@
 // The scene's physics: its world (KQ7PhysicWorld.h), materials and their pairs, node bodies
-// (KQ7Body.h), their collision shapes (KQ7Shape.h) and the joints between bodies.
+// (KQ7Body.h), their collision shapes (KQ7Shape.h), the joints between bodies and the vehicles.
 #pragma once
 
 #include "KQ7Body.h"
@@ -11,3 +11,4 @@
 #include "KQ7PhysicWorld.h"
 #include "KQ7Shape.h"
 #include "KQ7SliderContraint.h"
+#include "KQ7VehicleContraint.h"

@@ -62,6 +62,8 @@ bool SNode::isSceneRoot() const { return scene->GetRootNode() == this; }
 
 SNode::~SNode() {
   ForgetVmObject(KQ7OBJTYPE, this);
+  // A vehicle would go on moving its tyre's OGRE node, which goes below.
+  if (SPhysicWorld* world = scene->GetPhysicsWorld()) world->RemoveTireNode(this);
   // The node it faces forgets it, and the nodes that keep facing it let it go.
   if (autoTrackingTarget) autoTrackingTarget->trackers.erase(this);
   if (!trackers.empty()) {
