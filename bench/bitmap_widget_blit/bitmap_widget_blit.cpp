@@ -1,9 +1,10 @@
 // The engine's frame with one overlay bitmap widget of 1280 x 720 over a window of that size, sent
 // a 24-bit 2D-plugin bitmap every frame (KQ7::SBitmapWidget::UpdateRawData, then SRoot::Update),
 // against widget_frame's plain OGRE peer drawing one overlay panel of that size whose texture
-// receives the same 24-bit pixels by blitFromMemory every frame (both convert the pixel format),
-// run as a child process before and after, in the texture format the widget got. Prints the
-// medians and the ratio. Run: build/bench/bitmap_widget_blit/bitmap_widget_blit [--smoke]
+// receives the same 24-bit pixels by blitFromMemory every frame (described as PF_B8G8R8, so that
+// its upload reorders them), run as a child process twice after it, in the texture format the
+// widget got. Prints the medians and the ratio.
+// Run: build/bench/bitmap_widget_blit/bitmap_widget_blit [--smoke]
 #include "KQ7Camera.h"
 #include "KQ7MainThread.h"
 #include "KQ7Root.h"

@@ -1,6 +1,7 @@
 // The pixel conversions of KQ7::ConversionTools: 2D-plugin bitmaps (with an optional alpha layer)
 // and raw buffers into OGRE pixel formats, same size or scaled bilinearly, their rows split over
-// worker threads that are joined before each call returns.
+// worker threads that are joined before each call returns (bitmaps into byte BGR, which needs no
+// conversion, are copied row by row on the caller's thread).
 #include "KQ7ConversionTools.h"
 
 #include <algorithm>
@@ -154,7 +155,29 @@ int destinationRowBytes(int64_t width, Ogre::PixelFormat format) {
   return static_cast<int>(width * pixel);
 }
 
+// A 24-bit bitmap already holds its pixels as blue, green, red bytes, which is how OGRE's byte BGR
+// format lays them out (no alpha there, so a layer changes nothing): its rows are copied as they
+// are, on this thread, since a copy is bound by memory and workers would only add their start-up.
+bool copiesAsItIs(const Buffer& b, Ogre::PixelFormat format) {
+  return format == Ogre::PF_BYTE_BGR && b.sourcePixelBytes == 3;
+}
+
+void copyRows(const Buffer& b) {
+  const size_t rowBytes = static_cast<size_t>(b.width) * 3;
+  if (b.sourceRowBytes == b.destinationRowBytes && rowBytes == static_cast<size_t>(b.sourceRowBytes)) {
+    memcpy(b.destination, b.source, rowBytes * static_cast<size_t>(b.height));
+    return;
+  }
+  for (int row = 0; row < b.height; row++) {
+    memcpy(rowOf(b.destination, row, b.destinationRowBytes), rowOf(b.source, row, b.sourceRowBytes), rowBytes);
+  }
+}
+
 void convertSameSize(const Buffer& b, Ogre::PixelFormat format) {
+  if (copiesAsItIs(b, format)) {
+    copyRows(b);
+    return;
+  }
   runSplit(b.height, [&b, format](int first, int end) { ConversionTools::bitmapsToBuffPf(first, end, b, format); });
 }
 
@@ -315,10 +338,6 @@ void ConversionTools::ZelmBitmapGetRGBA(ObjBitmap* bitmap, ObjBitmap* alpha, con
     convertScaled(bitmapBuffer(*bitmap, layer, destination, static_cast<int>(width), static_cast<int>(height),
                                rowBytes),
                   box.format);
-    return;
-  }
-  if (!layer && bitmap->bytesPerLine == rowBytes && box.format == Ogre::PF_R8G8B8) {
-    memcpy(destination, bitmap->pixels, static_cast<size_t>(bitmap->byteSize()));
     return;
   }
   convertSameSize(bitmapBuffer(*bitmap, layer, destination, bitmap->width, bitmap->height, rowBytes), box.format);

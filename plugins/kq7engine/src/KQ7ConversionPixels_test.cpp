@@ -215,6 +215,29 @@ TEST_F(PixelTest, PixelBoxesOfTheSameAndOtherSizes) {
   EXPECT_EQ(scaledBox, scaled);
 }
 
+TEST_F(PixelTest, ByteBgrTakesTheBitmapRowsAsTheyAreAtAnyPitch) {
+  // Lines padded past the width, and a box whose pitch is wider again, its buffer ending with the
+  // last row's pixels: the rows land at their pitch, the gaps and the bytes after stay untouched,
+  // and an alpha layer (which the format has no room for) changes nothing.
+  TestBitmap bitmap(5, 9, 3, 16, 55u);
+  TestBitmap alpha(5, 9, 1, 8, 56u);
+  const size_t pitchBytes = 7 * 3, last = 8 * pitchBytes + 5 * 3;
+  for (ObjBitmap* layer : {static_cast<ObjBitmap*>(nullptr), &alpha.fields}) {
+    std::vector<unsigned char> wide(last, 0xCD);
+    Ogre::PixelBox pitched(5, 9, 1, Ogre::PF_BYTE_BGR, wide.data());
+    pitched.rowPitch = 7;
+    pitched.slicePitch = 7 * 9;
+    ConversionTools::ZelmBitmapGetRGBA(&bitmap.fields, layer, pitched);
+    std::vector<unsigned char> tight(5 * 3 * 9, 0xCD);
+    ConversionTools::ZelmBitmapGetRGBA(&bitmap.fields, layer, 5, 9, Ogre::PF_BYTE_BGR, tight.data());
+    for (int y = 0; y < 9; y++) {
+      EXPECT_EQ(memcmp(wide.data() + y * pitchBytes, bitmap.at(0, y), 15), 0) << y;
+      EXPECT_EQ(memcmp(tight.data() + y * 15, bitmap.at(0, y), 15), 0) << y;
+      if (y < 8) EXPECT_EQ(wide[y * pitchBytes + 15], 0xCD) << y;
+    }
+  }
+}
+
 TEST_F(PixelTest, RawSourcesTakeAlphaFromTheFourthByte) {
   TestBitmap raw(2, 2, 4, 8, 61u);
   std::vector<unsigned char> out(4 * 4 * 4);
