@@ -25,9 +25,12 @@ bool isWidgetMaterial(Ogre::Technique* best) {
 
 }  // namespace
 
-Ogre::Technique* SSsaoHandler::handleSchemeNotFound(unsigned short, const Ogre::String& schemeName,
+Ogre::Technique* SSsaoHandler::handleSchemeNotFound(unsigned short, const Ogre::String& activeScheme,
                                                     Ogre::Material* material, unsigned short,
                                                     const Ogre::Renderable*) {
+  // OGRE hands over its own active scheme name, which the switch to the viewport's scheme below
+  // overwrites: the G-buffer scheme is kept apart to be restored.
+  const std::string schemeName = activeScheme;
   try {
     for (Ogre::Technique* technique : material->getTechniques()) {
       if (technique->getSchemeName() == schemeName) return technique;
