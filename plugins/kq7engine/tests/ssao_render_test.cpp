@@ -337,4 +337,29 @@ TEST_F(SsaoRenderTest, ACrytekParameterChangesTheOcclusion) {
   });
 }
 
+TEST_F(SsaoRenderTest, AfterANewRootTheDefaultParametersApplyAgain) {
+  Frame defaults, changedFrame, again;
+  onVm([&] {
+    build();
+    corner();
+    defaults = ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_root_defaults");
+    viewport->GetSSAOhandler()->SetTechniqueParameterValue(H::SSAO_TECHNIQUE_CRYTEK, "cSampleLengthScreenSpace", 0.05f);
+    changedFrame = shot("ssao_root_changed");
+  });
+  // The engine's end resets the handler's process state; the next boot makes a new root.
+  onVm([&] { PluginTest::TearDown(); });
+  EXPECT_FALSE(H::IsCompositorCreated());
+  bootEngine();
+  onVm([&] {
+    build();
+    EXPECT_TRUE(H::IsCompositorCreated());
+    EXPECT_FLOAT_EQ(
+        viewport->GetSSAOhandler()->GetTechniqueParameterValue(H::SSAO_TECHNIQUE_CRYTEK, "cSampleLengthScreenSpace"), 0.25f);
+    corner();
+    again = ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_root_again");
+  });
+  EXPECT_GT(changed(defaults, changedFrame), 1000u);
+  EXPECT_EQ(changed(defaults, again), 0u);
+}
+
 }  // namespace
