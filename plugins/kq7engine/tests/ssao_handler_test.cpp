@@ -537,4 +537,43 @@ TEST_F(SsaoHandlerTest, AFewViewportsMakeTheSharedResourcesOnce) {
   });
 }
 
+// Notes, when a viewport leaves the window, what compositor chain its handler left behind.
+struct ChainAtRemoval : Ogre::RenderTargetListener {
+  bool removed = false, chain = false;
+  std::vector<std::string> names;
+  void viewportRemoved(const Ogre::RenderTargetViewportEvent& event) override {
+    removed = true;
+    Ogre::CompositorManager& manager = Ogre::CompositorManager::getSingleton();
+    chain = manager.hasCompositorChain(event.source);
+    if (!chain) return;
+    for (Ogre::CompositorInstance* instance : manager.getCompositorChain(event.source)->getCompositorInstances()) {
+      names.push_back(instance->getCompositor()->getName());
+    }
+  }
+};
+
+TEST_F(SsaoHandlerTest, TheChainStaysOnlyWhileAnotherCompositorIsOnIt) {
+  const bool others[] = {false, true};
+  onVm([&] {
+    stage(320, 240, false);
+    Ogre::CompositorManager& manager = Ogre::CompositorManager::getSingleton();
+    Ogre::CompositorPtr other = manager.create("ssaoNeighbour", Ogre::RGN_DEFAULT);
+    other->createTechnique()->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+    Ogre::RenderTarget* target = window->GetOgreRenderWindowPointer();
+    for (const bool withOther : others) {
+      KQ7::SViewPort* v = window->CreateViewport(camera, 1, 0, 0, 0.5f, 0.5f);
+      v->SetSSAOEnable(true);
+      if (withOther) ASSERT_NE(manager.addCompositor(v->GetOgreViewPortPointer(), "ssaoNeighbour"), nullptr);
+      frame();
+      ChainAtRemoval watch;
+      target->addListener(&watch);
+      window->DeleteViewport(v);
+      target->removeListener(&watch);
+      ASSERT_TRUE(watch.removed);
+      EXPECT_EQ(watch.chain, withOther);
+      if (withOther) EXPECT_EQ(watch.names, std::vector<std::string>({"ssaoNeighbour"}));
+    }
+  });
+}
+
 }  // namespace
