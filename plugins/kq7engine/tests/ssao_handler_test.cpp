@@ -1,7 +1,8 @@
 // The ambient-occlusion handler of a viewport: which compositors of its chain are on for each
 // selection, the order of the switches off, one creation shared by viewports, stereo output taking
 // the switches, a creation that fails in part or in whole, the programs compiling, the G-buffer's
-// size, the technique parameters with their refusals, and viewports coming and going.
+// size, the scheme listener's choice for each kind of material (a widget's among them), the technique
+// parameters with their refusals, and viewports coming and going.
 #include <OgreCompositorChain.h>
 #include <OgreCompositorInstance.h>
 #include <OgreGpuProgramManager.h>
@@ -11,9 +12,11 @@
 #include <set>
 
 #include "KQ7Exception.h"
+#include "KQ7Material.h"
 #include "KQ7SsaoHandler.h"
 #include "KQ7SsaoPrograms.h"
 #include "stereo_fixture.h"
+#include "test_widget.h"
 
 namespace {
 
@@ -461,6 +464,37 @@ TEST_F(SsaoHandlerTest, TheSchemeListenerChoosesTheGBufferTechniqueOfAMaterial) 
       for (Ogre::Technique* t : material->getTechniques()) inScheme += t->getSchemeName() == scheme;
       EXPECT_EQ(inScheme, 1u) << c.name;
     }
+    // A widget's material takes alpha rejection from an alpha texture whatever its rejection value.
+    Ogre::MaterialPtr carrier = Ogre::MaterialManager::getSingleton().create("ssaoWidgetCarrier", Ogre::RGN_DEFAULT);
+    Ogre::Pass* shown = carrier->getTechnique(0)->getPass(0);
+    shown->setLightingEnabled(false);
+    shown->createTextureUnitState("blackpix.jpg");
+    withTexture(shown, texture, 0);
+    KQ7::SMaterial* wrapped = scene->CreateMaterial(Ogre::RGN_DEFAULT, "ssaoWidgetCarrier", false);
+    {
+      TestWidget widget(scene, "ssaoWidget", 8, 8, wrapped, 0, 0, 0);
+      ASSERT_EQ(wrapped->GetAssociatedWidget(), &widget);
+      carrier->load();
+      Ogre::Technique* made = ssao().handleSchemeNotFound(0, scheme, carrier.get(), 0, nullptr);
+      ASSERT_NE(made, nullptr);
+      ASSERT_GT(made->getNumPasses(), 0u);
+      EXPECT_EQ(fragmentOf(made), "KQ7/InternalNormalPositionAlphaGenerator_FP");
+      EXPECT_EQ(made->getPass(0)->getTextureUnitState(0)->_getTexturePtr(), texture);
+    }
+    // Asked as OGRE asks in its frame, with its own active scheme name, the G-buffer scheme stays
+    // active and the material gets its G-buffer technique.
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const std::string before = materials.getActiveScheme();
+    Ogre::MaterialPtr framed = materials.create("ssaoListenerInFrame", Ogre::RGN_DEFAULT);
+    framed->load();
+    materials.setActiveScheme(scheme);
+    Ogre::Technique* inFrame = ssao().handleSchemeNotFound(0, materials.getActiveScheme(), framed.get(), 0, nullptr);
+    EXPECT_EQ(materials.getActiveScheme(), scheme);
+    materials.setActiveScheme(before);
+    ASSERT_NE(inFrame, nullptr);
+    EXPECT_EQ(inFrame->getSchemeName(), scheme);
+    ASSERT_GT(inFrame->getNumPasses(), 0u);
+    EXPECT_EQ(fragmentOf(inFrame), "KQ7/InternalNormalPositionGenerator_FP");
     // Another scheme gets an empty technique.
     Ogre::MaterialPtr other = Ogre::MaterialManager::getSingleton().create("ssaoListenerOther", Ogre::RGN_DEFAULT);
     Ogre::Technique* empty = ssao().handleSchemeNotFound(0, "Elsewhere", other.get(), 0, nullptr);
@@ -500,6 +534,45 @@ TEST_F(SsaoHandlerTest, AFewViewportsMakeTheSharedResourcesOnce) {
   onVm([&] {
     stage(160, 120, false);
     viewportsComeAndGo(window, camera, 3, [] { return internalCounts(); }, [&] { frame(); });
+  });
+}
+
+// Notes, when a viewport leaves the window, what compositor chain its handler left behind.
+struct ChainAtRemoval : Ogre::RenderTargetListener {
+  bool removed = false, chain = false;
+  std::vector<std::string> names;
+  void viewportRemoved(const Ogre::RenderTargetViewportEvent& event) override {
+    removed = true;
+    Ogre::CompositorManager& manager = Ogre::CompositorManager::getSingleton();
+    chain = manager.hasCompositorChain(event.source);
+    if (!chain) return;
+    for (Ogre::CompositorInstance* instance : manager.getCompositorChain(event.source)->getCompositorInstances()) {
+      names.push_back(instance->getCompositor()->getName());
+    }
+  }
+};
+
+TEST_F(SsaoHandlerTest, TheChainStaysOnlyWhileAnotherCompositorIsOnIt) {
+  const bool others[] = {false, true};
+  onVm([&] {
+    stage(320, 240, false);
+    Ogre::CompositorManager& manager = Ogre::CompositorManager::getSingleton();
+    Ogre::CompositorPtr other = manager.create("ssaoNeighbour", Ogre::RGN_DEFAULT);
+    other->createTechnique()->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+    Ogre::RenderTarget* target = window->GetOgreRenderWindowPointer();
+    for (const bool withOther : others) {
+      KQ7::SViewPort* v = window->CreateViewport(camera, 1, 0, 0, 0.5f, 0.5f);
+      v->SetSSAOEnable(true);
+      if (withOther) ASSERT_NE(manager.addCompositor(v->GetOgreViewPortPointer(), "ssaoNeighbour"), nullptr);
+      frame();
+      ChainAtRemoval watch;
+      target->addListener(&watch);
+      window->DeleteViewport(v);
+      target->removeListener(&watch);
+      ASSERT_TRUE(watch.removed);
+      EXPECT_EQ(watch.chain, withOther);
+      if (withOther) EXPECT_EQ(watch.names, std::vector<std::string>({"ssaoNeighbour"}));
+    }
   });
 }
 

@@ -1,7 +1,9 @@
 // What the ambient-occlusion chain draws at 320 x 240 on unlit scenes: a plane facing the camera,
-// a concave right-angle edge, a near quad before a far plane; the crytek occlusion, the merge, the
-// box filters against ImageMagick's mean and the weights worked out by hand, and the input depth
-// view against the window depth of the plane's distance.
+// a concave right-angle corner and a convex edge, a near quad before a far plane; the three methods,
+// the merge, the box filters against ImageMagick's mean and the weights worked out by hand, the
+// G-buffer's normal, position and depth views with the slice plane's cut, and the input depth view
+// against the window depth of the plane's distance.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -115,10 +117,15 @@ class SsaoRenderTest : public StereoTest {
 };
 
 TEST_F(SsaoRenderTest, APlaneIsUniformAndAnInnerCornerIsOccludedAlongItsCrease) {
+  // Hemispheric sampling finds part of a plane turned away from the view closed, so only the other
+  // two give a turned wall the value of a plane facing the camera.
   const struct {
     H::SsaoTechnique technique;
     const char* name;
-  } methods[] = {{H::SSAO_TECHNIQUE_CRYTEK, "crytek"}};
+    bool turnedAsFacing;
+  } methods[] = {{H::SSAO_TECHNIQUE_CRYTEK, "crytek", true},
+                 {H::SSAO_TECHNIQUE_HEMISPHERIC, "hemispheric", false},
+                 {H::SSAO_TECHNIQUE_CREASE_SHADING, "crease", true}};
   onVm([&] {
     build();
     Ogre::SceneNode* plane = square("plane", Ogre::Vector3(0, 0, -20), 0, Ogre::ColourValue::White, 200);
@@ -136,12 +143,33 @@ TEST_F(SsaoRenderTest, APlaneIsUniformAndAnInnerCornerIsOccludedAlongItsCrease) 
     }
     plane->setVisible(false);
     corner();
+    // The corner's left wall alone: what each method gives away from any crease.
+    Ogre::SceneNode* right = scene->GetOgreScenePointer()->getEntity("right")->getParentSceneNode();
+    right->setVisible(false);
+    std::map<std::string, double> wall;
+    for (const auto& m : methods) {
+      wall[m.name] = mean(ssaoOnly(m.technique, std::string("ssao_wall_") + m.name), 40, 100, 50, 140);
+      if (m.turnedAsFacing) EXPECT_NEAR(wall[m.name], flat[m.name], 0.02 * 255) << m.name;
+    }
+    right->setVisible(true);
     for (const auto& m : methods) {
       const Frame f = ssaoOnly(m.technique, std::string("ssao_corner_") + m.name);
       const double crease = mean(f, 159, 100, 160, 140), away = mean(f, 40, 100, 50, 140);
       EXPECT_LT(crease, 0.9 * 255) << m.name;
-      EXPECT_NEAR(away, flat[m.name], 0.02 * 255) << m.name;
+      EXPECT_NEAR(away, wall[m.name], 0.02 * 255) << m.name;
     }
+  });
+}
+
+TEST_F(SsaoRenderTest, CreaseShadingLeavesAConvexEdgeUnoccluded) {
+  onVm([&] {
+    build();
+    // Two walls meeting along x = 0, z = -10, their edge turned towards the camera.
+    const float h = 10 * std::sqrt(0.5f);
+    square("left", Ogre::Vector3(-h, 0, -10 - h), -45, Ogre::ColourValue::White);
+    square("right", Ogre::Vector3(h, 0, -10 - h), 45, Ogre::ColourValue::White);
+    const Frame f = ssaoOnly(H::SSAO_TECHNIQUE_CREASE_SHADING, "ssao_convex_crease");
+    EXPECT_TRUE(everywhere(f, [](const unsigned char* p) { return p[0] >= 250; }, "convex"));
   });
 }
 
@@ -245,6 +273,59 @@ TEST_F(SsaoRenderTest, TheInputDepthViewShowsTheWindowDepth) {
   });
 }
 
+TEST_F(SsaoRenderTest, TheGBufferViewsShowNormalsPositionsAndDistance) {
+  const float s60 = std::sin(Ogre::Math::PI / 3), c60 = std::cos(Ogre::Math::PI / 3);
+  const struct {
+    float yaw;
+    H::SsaoDebugMode view;
+    std::array<float, 3> expected;
+    const char* name;
+  } views[] = {
+      {0, H::SSAO_DEBUG_MODE_NORMAL, {0.5f, 0.5f, 1.0f}, "normal_facing"},
+      {60, H::SSAO_DEBUG_MODE_NORMAL, {s60 / 2 + 0.5f, 0.5f, c60 / 2 + 0.5f}, "normal_turned"},
+      {0, H::SSAO_DEBUG_MODE_POSITION, {0, 0, 0.2f}, "position"},
+      {0, H::SSAO_DEBUG_MODE_DEPTH, {0.617f, 0.617f, 0.617f}, "gbuffer_depth"},
+  };
+  onVm([&] {
+    build();
+    for (const auto& v : views) {
+      Ogre::SceneNode* plane = square(std::string("plane_") + v.name, Ogre::Vector3(0, 0, -20), v.yaw,
+                                      Ogre::ColourValue(0.3f, 0.6f, 0.9f), 200);
+      select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_NONE, v.view);
+      const Frame f = shot(std::string("ssao_view_") + v.name);
+      // The centre pixel lies on the plane at distance 20 whatever its turn.
+      EXPECT_TRUE(pixelNear(f, 160, 120, v.expected, 1.5f)) << v.name;
+      if (v.yaw == 0) {
+        EXPECT_TRUE(pixelNear(f, 10, 230, v.expected, 1.5f)) << v.name;
+      }
+      plane->setVisible(false);
+    }
+  });
+}
+
+TEST_F(SsaoRenderTest, TheSlicePlaneCutsTheGBuffer) {
+  const struct {
+    Ogre::Vector4 plane;
+    bool rightCut;
+  } planes[] = {{Ogre::Vector4(0, 0, 0, 5), false}, {Ogre::Vector4(1, 0, 0, 0), true}};
+  onVm([&] {
+    build();
+    square("facing", Ogre::Vector3(0, 0, -20), 0, Ogre::ColourValue::White, 200);
+    root().SetSlicePlaneState(true);
+    for (const auto& p : planes) {
+      root().SetSlicePlane(p.plane);
+      select(H::SSAO_TECHNIQUE_HEMISPHERIC, H::SSAO_FILTER_NONE, H::SSAO_DEBUG_MODE_NORMAL);
+      const Frame f = shot(p.rightCut ? "ssao_slice_cut" : "ssao_slice_whole");
+      EXPECT_TRUE(pixelNear(f, 80, 120, {0.5f, 0.5f, 1.0f}, 1.5f));
+      // The cleared G-buffer's normal is zero, which the view shows as grey.
+      const std::array<float, 3> right = p.rightCut ? std::array<float, 3>{0.5f, 0.5f, 0.5f}
+                                                    : std::array<float, 3>{0.5f, 0.5f, 1.0f};
+      EXPECT_TRUE(pixelNear(f, 240, 120, right, 1.5f)) << p.plane;
+    }
+    root().SetSlicePlaneState(false);
+  });
+}
+
 TEST_F(SsaoRenderTest, ACrytekParameterChangesTheOcclusion) {
   onVm([&] {
     build();
@@ -254,6 +335,31 @@ TEST_F(SsaoRenderTest, ACrytekParameterChangesTheOcclusion) {
     const Frame after = shot("ssao_parameter_after");
     EXPECT_GT(changed(before, after), 1000u);
   });
+}
+
+TEST_F(SsaoRenderTest, AfterANewRootTheDefaultParametersApplyAgain) {
+  Frame defaults, changedFrame, again;
+  onVm([&] {
+    build();
+    corner();
+    defaults = ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_root_defaults");
+    viewport->GetSSAOhandler()->SetTechniqueParameterValue(H::SSAO_TECHNIQUE_CRYTEK, "cSampleLengthScreenSpace", 0.05f);
+    changedFrame = shot("ssao_root_changed");
+  });
+  // The engine's end resets the handler's process state; the next boot makes a new root.
+  onVm([&] { PluginTest::TearDown(); });
+  EXPECT_FALSE(H::IsCompositorCreated());
+  bootEngine();
+  onVm([&] {
+    build();
+    EXPECT_TRUE(H::IsCompositorCreated());
+    EXPECT_FLOAT_EQ(
+        viewport->GetSSAOhandler()->GetTechniqueParameterValue(H::SSAO_TECHNIQUE_CRYTEK, "cSampleLengthScreenSpace"), 0.25f);
+    corner();
+    again = ssaoOnly(H::SSAO_TECHNIQUE_CRYTEK, "ssao_root_again");
+  });
+  EXPECT_GT(changed(defaults, changedFrame), 1000u);
+  EXPECT_EQ(changed(defaults, again), 0u);
 }
 
 }  // namespace

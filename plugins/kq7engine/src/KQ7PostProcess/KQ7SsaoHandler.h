@@ -20,10 +20,11 @@ struct SsaoProgramRow;
 
 class SSsaoHandler : public Ogre::MaterialManager::Listener {
  public:
-  enum SsaoTechnique { SSAO_TECHNIQUE_NONE = -1, SSAO_TECHNIQUE_CRYTEK = 0, SSAO_TECHNIQUE_HEMISPHERIC = 1,
+  // Each holds -1 as well, the handler's mark for a selection not made yet.
+  enum SsaoTechnique : int { SSAO_TECHNIQUE_NONE = -1, SSAO_TECHNIQUE_CRYTEK = 0, SSAO_TECHNIQUE_HEMISPHERIC = 1,
                        SSAO_TECHNIQUE_CREASE_SHADING = 2 };
-  enum SsaoFilter { SSAO_FILTER_NONE = 0, SSAO_FILTER_BOX = 1, SSAO_FILTER_BOX_SMART = 2 };
-  enum SsaoDebugMode { SSAO_DEBUG_MODE_NONE = 0, SSAO_DEBUG_MODE_DEPTH = 1, SSAO_DEBUG_MODE_NORMAL = 2,
+  enum SsaoFilter : int { SSAO_FILTER_NONE = 0, SSAO_FILTER_BOX = 1, SSAO_FILTER_BOX_SMART = 2 };
+  enum SsaoDebugMode : int { SSAO_DEBUG_MODE_NONE = 0, SSAO_DEBUG_MODE_DEPTH = 1, SSAO_DEBUG_MODE_NORMAL = 2,
                        SSAO_DEBUG_MODE_POSITION = 3, SSAO_DEBUG_MODE_SSAO_ONLY = 4 };
 
   struct SsaoTechniqueParameter {

@@ -16,18 +16,25 @@ const std::string SCHEME = "KQ7/Internal/Ssao/GBuffer/NormalPosition";
 
 enum class GBufferKind { SOLID, TRANSPARENT, ALPHA_REJECTION };
 
-// A material that a widget shows its pixels through; a binding of another type, or to a wrapper
-// that is gone, is none.
-bool isWidgetMaterial(Ogre::Technique* best) {
-  STechnique* technique = TechniqueWrapperOf(best);
-  return technique && technique->GetParentMaterial() && technique->GetParentMaterial()->GetAssociatedWidget();
+// A material that a widget shows its pixels through. The generated technique that OGRE draws
+// carries no engine binding, so the first wrapped technique of the material answers; a binding of
+// another type, or to a wrapper that is gone, is none.
+bool isWidgetMaterial(Ogre::Material* material) {
+  for (Ogre::Technique* candidate : material->getTechniques()) {
+    STechnique* technique = TechniqueWrapperOf(candidate);
+    if (technique && technique->GetParentMaterial()) return technique->GetParentMaterial()->GetAssociatedWidget();
+  }
+  return false;
 }
 
 }  // namespace
 
-Ogre::Technique* SSsaoHandler::handleSchemeNotFound(unsigned short, const Ogre::String& schemeName,
+Ogre::Technique* SSsaoHandler::handleSchemeNotFound(unsigned short, const Ogre::String& activeScheme,
                                                     Ogre::Material* material, unsigned short,
                                                     const Ogre::Renderable*) {
+  // OGRE hands over its own active scheme name, which the switch to the viewport's scheme below
+  // overwrites: the G-buffer scheme is kept apart to be restored.
+  const std::string schemeName = activeScheme;
   try {
     for (Ogre::Technique* technique : material->getTechniques()) {
       if (technique->getSchemeName() == schemeName) return technique;
@@ -39,7 +46,7 @@ Ogre::Technique* SSsaoHandler::handleSchemeNotFound(unsigned short, const Ogre::
     for (Ogre::Technique* technique : material->getSupportedTechniques()) {
       if (technique->getSchemeName() == "SSAO") source = technique;
     }
-    const bool widget = isWidgetMaterial(best);
+    const bool widget = isWidgetMaterial(material);
     Ogre::Pass* first = material->getNumTechniques() > 0 ? material->getTechnique(0)->getPass(0) : nullptr;
     const bool points = first && !first->getPolygonModeOverrideable() && first->getPolygonMode() == Ogre::PM_POINTS;
     const float pointSize = points ? first->getPointSize() : 1.0f;
