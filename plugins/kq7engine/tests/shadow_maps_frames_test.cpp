@@ -390,6 +390,80 @@ TEST_F(ShadowMapsFramesTest, CascadedShadowsStayPutWhileTheCameraMovesByWholePix
   });
 }
 
+// OGRE's own light-space perspective fit over the main camera clipped to a far distance of our
+// choosing and given back: what the engine's set-up must equal when it clips the same way.
+class ClippedLiSPSM : public Ogre::LiSPSMShadowCameraSetup {
+ public:
+  explicit ClippedLiSPSM(float farClip) : LiSPSMShadowCameraSetup(0.1f, true, Ogre::Degree(25.840395f)), farClip(farClip) {
+    setOptimalAdjustFactor(10);
+    setCameraLightDirectionThreshold(Ogre::Degree(25));
+  }
+  void getShadowCamera(const Ogre::SceneManager* sm, const Ogre::Camera* cam, const Ogre::Viewport* vp,
+                       const Ogre::Light* light, Ogre::Camera* texCam, size_t iteration) const override {
+    auto* main = const_cast<Ogre::Camera*>(cam);
+    const float nearBefore = main->getNearClipDistance(), farBefore = main->getFarClipDistance();
+    main->setNearClipDistance(std::max(nearBefore, 0.1f));
+    main->setFarClipDistance(farClip);
+    if (Ogre::Camera* culling = dynamic_cast<Ogre::Camera*>(texCam->getCullingFrustum())) {
+      FocusedShadowCameraSetup::getShadowCamera(sm, main, vp, light, culling, iteration);
+    }
+    LiSPSMShadowCameraSetup::getShadowCamera(sm, main, vp, light, texCam, iteration);
+    main->setNearClipDistance(nearBefore);
+    main->setFarClipDistance(farBefore);
+  }
+
+ private:
+  float farClip;
+};
+
+TEST_F(ShadowMapsFramesTest, ASpotLightsShadowCameraSeesTheMainCameraClippedToTheSquaredRange) {
+  onVm([&] {
+    // A spot light of range 4 lighting the ground 17 to 19 in front of the eye: the main camera
+    // clipped at 16 ends before the light's cone, clipped at 20 it reaches into it.
+    stage({{0, 0.5f, -13.5f}});
+    light->GetOgreLight()->setCastShadows(false);
+    KQ7::SLight* spot = scene->CreateLight("lamp");
+    spot->SetType(KQ7::SLight::LT_SPOT);
+    Ogre::Light* ogreSpot = spot->GetOgreLight();
+    ogreSpot->setAttenuation(4, 1, 0, 0);
+    ogreSpot->setSpotlightRange(Ogre::Degree(30), Ogre::Degree(60));
+    spot->SetPosition(Ogre::Vector3(0, 3, -13));
+    spot->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3(0, -1, -0.3f).normalisedCopy()));
+    sm->setShadowFarDistance(20);
+    scene->GetShadowManager()->SetShadowQuality(SShadowManager::MEDIUM);
+    scene->SetShadowType(SShadowManager::SHADOW_LISPSM);
+    frame();
+    window->WriteContentsToFile(::testing::TempDir() + "shadow_maps_spot.png");
+    // The shadow camera as the last frame left it, with the bounds OGRE gathered for it.
+    Ogre::Camera* texCam = sm->getShadowTexture(0)->getBuffer()->getRenderTarget()->getViewport(0)->getCamera();
+    const Ogre::Viewport* vp = window->GetOgreRenderWindowPointer()->getViewport(0);
+    const auto fit = [&](const Ogre::ShadowCameraSetup& setup) {
+      setup.getShadowCamera(sm, camera, vp, ogreSpot, texCam, 0);
+      return std::make_pair(texCam->getViewMatrix(), texCam->getProjectionMatrix());
+    };
+    // Equal but for the rounding of the field of view taken back from the projection.
+    const auto same = [](const std::pair<Ogre::Matrix4, Ogre::Matrix4>& a, const std::pair<Ogre::Matrix4, Ogre::Matrix4>& b) {
+      float largest = 0, apart = 0;
+      for (int i = 0; i < 16; i++) {
+        for (const auto& m : {std::make_pair(a.first[i / 4][i % 4], b.first[i / 4][i % 4]),
+                              std::make_pair(a.second[i / 4][i % 4], b.second[i / 4][i % 4])}) {
+          largest = std::max({largest, std::fabs(m.first), std::fabs(m.second)});
+          apart = std::max(apart, std::fabs(m.first - m.second));
+        }
+      }
+      return apart <= 1e-4f * largest;
+    };
+    const auto engine = fit(*scene->GetShadowManager()->GetShadowTechnique()->GetCameraSetup());
+    EXPECT_FLOAT_EQ(camera->getFarClipDistance(), 100);
+    EXPECT_TRUE(same(engine, fit(ClippedLiSPSM(16))));
+    // The clip shows: the shadow far distance or no clip at all fit another projection.
+    EXPECT_FALSE(same(engine, fit(ClippedLiSPSM(20))));
+    EXPECT_FALSE(same(engine, fit(ClippedLiSPSM(100))));
+    scene->SetShadowType(SShadowManager::SHADOW_NONE);
+    finish();
+  });
+}
+
 // Each technique's passes by name, in order, for every technique of the scene's materials.
 std::vector<std::string> passList(KQ7::SScene* scene) {
   std::vector<std::string> names;
