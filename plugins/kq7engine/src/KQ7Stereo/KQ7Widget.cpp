@@ -395,8 +395,14 @@ void SWidget::restoreTargetUnit() {
   copyUnitState(*savedUnit);
   targetPass->setSceneBlending(savedSourceBlend, savedDestinationBlend);
   targetPass->setDepthWriteEnabled(savedDepthWrite);
+  // A texture that left OGRE's manager since it was saved (another widget's, deleted before this
+  // one) must not be loaded again: its loader went with its widget.
+  const std::string& savedName = savedUnit->getTextureName();
+  const bool savedGone = !savedName.empty() && !Ogre::TextureManager::getSingleton().resourceExists(savedName);
   try {
-    if (savedUnit->_getTexturePtr()) {
+    if (savedGone) {
+      targetTextureUnit->setBlank();
+    } else if (savedUnit->_getTexturePtr()) {
       targetTextureUnit->setTexture(savedUnit->_getTexturePtr());
     } else if (!savedUnit->getTextureName().empty()) {
       targetTextureUnit->setTextureName(savedUnit->getTextureName());
