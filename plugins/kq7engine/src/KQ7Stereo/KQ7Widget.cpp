@@ -395,17 +395,18 @@ void SWidget::restoreTargetUnit() {
   copyUnitState(*savedUnit);
   targetPass->setSceneBlending(savedSourceBlend, savedDestinationBlend);
   targetPass->setDepthWriteEnabled(savedDepthWrite);
-  // A texture that left OGRE's manager since it was saved (another widget's, deleted before this
-  // one) must not be loaded again: its loader went with its widget.
-  const std::string& savedName = savedUnit->getTextureName();
+  // A texture that left OGRE's manager since it was saved (one its script object or another widget
+  // made, deleted before this widget) is looked up again by its name: the saved one would be loaded
+  // through the loader that went with its maker.
+  const std::string savedName = savedUnit->getTextureName();
   const bool savedGone = !savedName.empty() && !Ogre::TextureManager::getSingleton().resourceExists(savedName);
   try {
     if (savedGone) {
-      targetTextureUnit->setBlank();
+      targetTextureUnit->setTextureName(savedName);
     } else if (savedUnit->_getTexturePtr()) {
       targetTextureUnit->setTexture(savedUnit->_getTexturePtr());
-    } else if (!savedUnit->getTextureName().empty()) {
-      targetTextureUnit->setTextureName(savedUnit->getTextureName());
+    } else if (!savedName.empty()) {
+      targetTextureUnit->setTextureName(savedName);
     } else {
       targetTextureUnit->setBlank();
     }
