@@ -117,6 +117,10 @@ void Vehicle::AddSingleSuspensionTire(Ogre::Node* node, float mass, float radius
   wheel.m_maxSuspensionForce = BT_LARGE_FLOAT;
   wheel.m_maxSuspensionTravelCm = BT_LARGE_FLOAT;
   wheel.m_rollInfluence = 1;
+  // Bullet leaves the ray's record unset until the first step, which a static chassis never takes:
+  // the tyre hangs at its rest length until then.
+  wheel.m_raycastInfo.m_suspensionLength = wheel.getSuspensionRestLength();
+  wheel.m_raycastInfo.m_isInContact = false;
   wheel.m_frictionSlip = std::isfinite(friction) ? friction : 0.0f;
   const Ogre::Quaternion mount = ogre(chassis.getRotation()).Inverse() * node->_getDerivedOrientation();
   tyres.push_back({node, mass, measure(radius), width, steer, drive, measure(spring), measure(damper), mount});
