@@ -13,6 +13,7 @@
 
 #include "bench_scene.h"
 #include "frame_timing.h"
+#include "plain_ogre_start.h"
 #include "plain_rtss_resolver.h"
 #include "textured_scene.h"
 
@@ -73,22 +74,9 @@ int main(int argc, char** argv) {
   const unsigned long x11 = info.info.x11.window;
   double ms = -1;
   auto done = std::async(std::launch::async, [&] {
-    auto* logs = new Ogre::LogManager();
-    logs->createLog("plain", true, false, true);
-    auto* root = new Ogre::Root("", "", "");
-    for (const char* p : {"RenderSystem_GL3Plus", "Plugin_OctreeSceneManager", "Codec_STBI"}) {
-      root->loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + p);
-    }
-    Ogre::RenderSystem* rs = root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
-    rs->setConfigOption("VSync", "No");
-    root->setRenderSystem(rs);
-    root->initialise(false);
-    Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
-    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
     const std::string redist = programDir() + "/ogre_redist";
-    groups.addResourceLocation(redist + "/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
-    groups.addResourceLocation(redist + "/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
+    auto [logs, root, window] = startPlainOgre(x11, redist);
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
     Ogre::RTShader::ShaderGenerator::initialize();
     auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
     const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "frame_timing.h"
+#include "plain_ogre_start.h"
 #include "plain_rtss_resolver.h"
 #include "shadow_scene.h"
 
@@ -138,22 +139,8 @@ int main(int argc, char** argv) {
   const unsigned long x11 = info.info.x11.window;
   double ms = -1;
   auto done = std::async(std::launch::async, [&] {
-    auto* logs = new Ogre::LogManager();
-    logs->createLog("plain", true, false, true);
-    auto* root = new Ogre::Root("", "", "");
-    for (const char* p : {"RenderSystem_GL3Plus", "Plugin_ParticleFX", "Plugin_OctreeSceneManager", "Codec_STBI"}) {
-      root->loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + p);
-    }
-    Ogre::RenderSystem* rs = root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
-    rs->setConfigOption("VSync", "No");
-    root->setRenderSystem(rs);
-    root->initialise(false);
-    Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
-    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
+    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    const std::string dir = programDir();
-    groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
-    groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
     Ogre::RTShader::ShaderGenerator::initialize();
     PlainRtssResolver resolver;
     Ogre::MaterialManager::getSingleton().addListener(&resolver);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "frame_timing.h"
+#include "plain_ogre_start.h"
 #include "plain_light_shafts.h"
 #include "plain_rtss_resolver.h"
 #include "shadow_scene.h"
@@ -30,22 +31,9 @@ int main(int argc, char** argv) {
   const unsigned long x11 = info.info.x11.window;
   double ms[SHADOW_BENCH_MODE_COUNT] = {-1, -1, -1};
   auto done = std::async(std::launch::async, [&] {
-    auto* logs = new Ogre::LogManager();
-    logs->createLog("plain", true, false, true);
-    auto* root = new Ogre::Root("", "", "");
-    for (const char* p : {"RenderSystem_GL3Plus", "Plugin_ParticleFX", "Plugin_OctreeSceneManager", "Codec_STBI"}) {
-      root->loadPlugin(std::string(OGRE_PLUGIN_DIR) + "/" + p);
-    }
-    Ogre::RenderSystem* rs = root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
-    rs->setConfigOption("VSync", "No");
-    root->setRenderSystem(rs);
-    root->initialise(false);
-    Ogre::NameValuePairList params{{"parentWindowHandle", std::to_string(x11)}};
-    Ogre::RenderWindow* window = root->createRenderWindow("plain", 640, 480, false, &params);
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
     const std::string dir = programDir();
-    groups.addResourceLocation(dir + "/ogre_redist/ogrecore.zip", "Zip", Ogre::RGN_INTERNAL);
-    groups.addResourceLocation(dir + "/ogre_redist/rtshaderlib.zip", "Zip", Ogre::RGN_INTERNAL);
+    auto [logs, root, window] = startPlainOgre(x11, dir + "/ogre_redist");
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.createResourceGroup("KQ7/Internal");
     groups.addResourceLocation(dir + "/ogre_redist/kq7core.zip", "Zip", "KQ7/Internal");
     Ogre::RTShader::ShaderGenerator::initialize();
