@@ -12,7 +12,7 @@
 #include "KQ7StereoManager.h"
 #include "KQ7ViewPort.h"
 #include "KQ7Window.h"
-#include "bench_scene.h"
+#include "engine_bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "service.h"
@@ -54,23 +54,7 @@ int main(int argc, char** argv) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
-    int spheres = 0;
-    BenchScene scene = fillBenchScene(
-        engineScene->GetOgreScenePointer(), *window->GetOgreRenderWindowPointer(),
-        [&](const Ogre::Vector3& position, const Ogre::Vector3& scale, const Ogre::MaterialPtr& material) {
-          KQ7::SEntity* sphere =
-              engineScene->CreateEntity("sphere" + std::to_string(spheres++), KQ7::SEntity::PREFAB_SPHERE);
-          sphere->getOgreEntityPointer()->setMaterial(material);
-          sphere->SetPosition(position);
-          sphere->SetScale(scale);
-        });
-    // The scene's own OGRE camera and viewport give way to the engine's, set up the same way.
-    window->GetOgreRenderWindowPointer()->removeAllViewports();
-    engineScene->GetOgreScenePointer()->destroyCamera(scene.camera);
-    KQ7::SCamera* camera = engineScene->CreateCamera("BenchEngineCamera");
-    camera->SetPosition(Ogre::Vector3(0, 0, 5));
-    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
-    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    KQ7::SViewPort* viewport = fillEngineBenchScene(window, engineScene);
     window->SetSelectorEnable(false);
     window->SetStereoEyesSpacing(EYE_SPACING);
     for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
