@@ -466,8 +466,12 @@ TEST_F(ShadowMapsTest, PerspectiveSetUpsClipTheMainCameraAndAlwaysGiveItBack) {
       lispsm.getShadowCamera(sm, main, nullptr, c.light, texCam, 0);
       const std::string what = std::to_string(c.customProjection) + std::to_string(c.fail);
       // OGRE fits a spot light's culling camera to the light's own range.
-      if (c.light == spot) EXPECT_FLOAT_EQ(culling->getFarClipDistance(), 4) << what;
-      if (c.light == sun) EXPECT_FLOAT_EQ(lispsm.seenFar, 20) << what;
+      if (c.light == spot) {
+        EXPECT_FLOAT_EQ(culling->getFarClipDistance(), 4) << what;
+      }
+      if (c.light == sun) {
+        EXPECT_FLOAT_EQ(lispsm.seenFar, 20) << what;
+      }
       EXPECT_FLOAT_EQ(main->getNearClipDistance(), 0.05f) << what;
       EXPECT_FLOAT_EQ(main->getFarClipDistance(), 300) << what;
       EXPECT_FLOAT_EQ(main->getFOVy().valueDegrees(), 50) << what;
