@@ -84,10 +84,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i++) {
     if (!strcmp(argv[i], "--shot")) shots = argv[i + 1];
   }
-  std::vector<Technique> techniques = {{"no shadows", SShadowManager::SHADOW_NONE},
-                                       {"CSM MEDIUM", SShadowManager::SHADOW_CSM},
-                                       {"PSSM MEDIUM", SShadowManager::SHADOW_PSSM},
-                                       {"LiSPSM MEDIUM", SShadowManager::SHADOW_LISPSM}};
+  std::vector<Technique> techniques = {{"no shadows", SShadowManager::SHADOW_NONE, -1, -1, {}},
+                                       {"CSM MEDIUM", SShadowManager::SHADOW_CSM, -1, -1, {}},
+                                       {"PSSM MEDIUM", SShadowManager::SHADOW_PSSM, -1, -1, {}},
+                                       {"LiSPSM MEDIUM", SShadowManager::SHADOW_LISPSM, -1, -1, {}}};
   if (smoke) techniques = {techniques[1]};
   ZelmService::GetInstance();
   SDL_Window* sdl = makeBenchWindow();

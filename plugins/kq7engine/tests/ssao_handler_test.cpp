@@ -563,7 +563,9 @@ TEST_F(SsaoHandlerTest, TheChainStaysOnlyWhileAnotherCompositorIsOnIt) {
     for (const bool withOther : others) {
       KQ7::SViewPort* v = window->CreateViewport(camera, 1, 0, 0, 0.5f, 0.5f);
       v->SetSSAOEnable(true);
-      if (withOther) ASSERT_NE(manager.addCompositor(v->GetOgreViewPortPointer(), "ssaoNeighbour"), nullptr);
+      if (withOther) {
+        ASSERT_NE(manager.addCompositor(v->GetOgreViewPortPointer(), "ssaoNeighbour"), nullptr);
+      }
       frame();
       ChainAtRemoval watch;
       target->addListener(&watch);
@@ -571,7 +573,9 @@ TEST_F(SsaoHandlerTest, TheChainStaysOnlyWhileAnotherCompositorIsOnIt) {
       target->removeListener(&watch);
       ASSERT_TRUE(watch.removed);
       EXPECT_EQ(watch.chain, withOther);
-      if (withOther) EXPECT_EQ(watch.names, std::vector<std::string>({"ssaoNeighbour"}));
+      if (withOther) {
+        EXPECT_EQ(watch.names, std::vector<std::string>({"ssaoNeighbour"}));
+      }
     }
   });
 }

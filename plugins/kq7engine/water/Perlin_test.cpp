@@ -176,8 +176,6 @@ TEST_F(WaterPerlinTest, OctaveCountsReadWholePacksAndAreClampedAt32) {
   auto five = std::make_unique<Perlin>(withOctaves(5));
   five->create();
   five->update(0.5f);
-  Perlin::Options firstPack = five->getOptions();
-  firstPack.Octaves = 4;
   const ReferencePerlin full(five->_getFrameNoise(), five->getOptions(), 0.5f * 1.4f);
   for (const auto& p : randomPoints(200, 100, 5)) {
     const float U = p.first * five->_getMagnitude(), V = five->_getMagnitude() * p.second;

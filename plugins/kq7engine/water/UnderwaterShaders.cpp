@@ -71,7 +71,6 @@ std::string underwaterVertexProgram(const HydraxComponent&, const MaterialManage
 
 std::string underwaterFragmentProgram(const HydraxComponent& components, const MaterialManager::NormalMode& mode) {
   const bool sun = has(components, HYDRAX_COMPONENT_SUN);
-  const bool depth = has(components, HYDRAX_COMPONENT_DEPTH);
   const bool caustics = has(components, HYDRAX_COMPONENT_CAUSTICS);
   const int reflectionUnit = underwaterReflectionUnit(components, mode);
   const int depthReflectionUnit = underwaterDepthReflectionUnit(components, mode);
