@@ -203,12 +203,14 @@ void Speech::wakeWorker() {
 void Speech::SetSpeechText(const std::string& text) {
   std::string converted = fromScript(text);
   {
+    // The text and its reset change together: the worker never takes the new text into the cycle
+    // that the reset is about to cut short.
     std::lock_guard<std::mutex> hold(textMutex);
     pendingText = std::move(converted);
+    textReset = true;
+    appendMode = false;
+    textAdded = true;
   }
-  textReset = true;
-  appendMode = false;
-  textAdded = true;
   wakeWorker();
 }
 
@@ -217,9 +219,9 @@ void Speech::AddSpeechText(const std::string& text) {
   {
     std::lock_guard<std::mutex> hold(textMutex);
     pendingText += converted;
+    appendMode = true;
+    textAdded = true;
   }
-  appendMode = true;
-  textAdded = true;
   wakeWorker();
 }
 

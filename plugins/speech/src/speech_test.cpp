@@ -143,6 +143,19 @@ TEST_F(SpeechTest, ARateTagSpeedsItsSentenceAndTheNextCycleStartsAfresh) {
   EXPECT_NEAR(lengths[2], lengths[0], 2);
 }
 
+// The text set while a just-started worker finds none is spoken, not taken into the empty cycle
+// and dropped by its own reset.
+TEST_F(SpeechTest, TextSetAsThePlayStartsIsSpoken) {
+  auto speech = speechWith("{}");
+  for (int round = 0; round < 10; ++round) {
+    sink.clear();
+    speech->Play();
+    speech->SetSpeechText("Hi.");
+    ASSERT_TRUE(sink.waitFor(ended, 20000)) << "round " << round << ": " << trace(sink.events());
+    speech->Stop();
+  }
+}
+
 TEST_F(SpeechTest, ABadNumberLogsAndDropsItsSentence) {
   auto speech = speechWith("{}");
   speech->SetSpeechText("[rate=fast]Dropped. Spoken.");

@@ -51,7 +51,7 @@ std::string Speech::takeSentence(const std::string& language) {
   std::string head;
   {
     std::lock_guard<std::mutex> hold(textMutex);
-    if (pendingText.empty()) return "";
+    if (textReset || pendingText.empty()) return "";
     size_t end = SpeechText::get().findSentenceEnd(pendingText);
     if (end == std::string::npos) return "";
     head = pendingText.substr(0, end);
@@ -64,7 +64,7 @@ std::string Speech::takeSentence(const std::string& language) {
 std::string Speech::takeAll() {
   std::lock_guard<std::mutex> hold(textMutex);
   std::string all;
-  all.swap(pendingText);
+  if (!textReset) all.swap(pendingText);
   return all;
 }
 
@@ -80,8 +80,9 @@ void Speech::flush(WorkerState& state, const std::string& language) {
     return;
   }
   speakSentence(state, text.preprocessSentence(buffer.substr(0, end), language));
+  // A text set meanwhile replaces what was left of the old one.
   std::lock_guard<std::mutex> hold(textMutex);
-  pendingText.insert(0, buffer, end, std::string::npos);
+  if (!textReset) pendingText.insert(0, buffer, end, std::string::npos);
 }
 
 void Speech::cbThread() {
@@ -100,7 +101,11 @@ void Speech::cbThread() {
       const piper::SynthesisConfig& s = voice.synthesisConfig;
       saved = {s.speakerId.value_or(0), s.noiseScale, s.noiseW, s.lengthScale, s.sentenceSilenceSeconds};
     }
-    textReset = false;
+    {
+      // The cycle owns the text set so far; a later reset's text waits for the next cycle.
+      std::lock_guard<std::mutex> hold(textMutex);
+      textReset = false;
+    }
 
     for (;;) {
       if (stopped || textReset) break;
