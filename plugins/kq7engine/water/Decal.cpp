@@ -28,6 +28,9 @@ Decal::Decal(Hydrax* hydrax, const std::string& textureName, const int& id)
       mPosition(0, 0), mSize(1, 1), mOrientation(0), mTransparency(1), mVisible(true), mHydrax(hydrax) {
   mProjector = new Ogre::Frustum();
   mProjector->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+  // Only its matrices are used: drawn or counted in the scene's visible bounds, its far reach
+  // would stretch the bounds that shadow cameras fit.
+  mProjector->setVisible(false);
   mSceneNode = mHydrax->getSceneManager()->getRootSceneNode()->createChildSceneNode();
   mSceneNode->attachObject(mProjector);
   mSceneNode->setOrientation(Ogre::Quaternion(Ogre::Radian(Ogre::Math::HALF_PI), Ogre::Vector3::NEGATIVE_UNIT_X));
