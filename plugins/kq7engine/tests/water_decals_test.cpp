@@ -1,15 +1,9 @@
 // The water's decals on GL3Plus: their numbering, the box the camera must see for a decal to get
-// its pass, the update that does nothing for a camera standing still, the pass's set-up and its
-// move to the underwater material; and the frames of a red decal seen from above, opaque, half
-// transparent and out of view.
+// its pass, the update that does nothing for a camera standing still, the pass's set-up, its move
+// to the underwater material and its return after the materials are rebuilt.
 #include <OgreGpuProgramParams.h>
-#include <OgreHardwarePixelBuffer.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
-
-#include <cmath>
-#include <vector>
 
 #include "water_fixture.h"
 
