@@ -454,13 +454,47 @@ TEST_F(WaterGodRaysTest, ABoxBetweenTheSunAndTheRaysCastsAShadowInThem) {
       EXPECT_TRUE(frameMatches(view.window, "w10_godrays_box"));
       EXPECT_TRUE(water.getMesh()->getEntity()->isVisible());
 
-      // The projector's map: the box's top 45 below it in the middle, nothing at the corners.
+      // A plain quad, not an entity, under the box draws with the technique the engine's resolver
+      // makes for the projector's scheme, one with programs.
+      Ogre::MaterialPtr plain = Ogre::MaterialManager::getSingleton().create("plain_quad", "General");
+      plain->getTechnique(0)->getPass(0)->setLightingEnabled(false);
+      plain->getTechnique(0)->getPass(0)->createTextureUnitState()->setColourOperationEx(
+          Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+      plain->getTechnique(0)->getPass(0)->setCullingMode(Ogre::CULL_NONE);
+      Ogre::ManualObject* quad = scene->GetOgreScenePointer()->createManualObject("plain_quad");
+      quad->begin("plain_quad", Ogre::RenderOperation::OT_TRIANGLE_STRIP, "General");
+      for (const Ogre::Vector3& corner : {Ogre::Vector3(-15, 30, -15), Ogre::Vector3(-15, 30, 15),
+                                          Ogre::Vector3(15, 30, -15), Ogre::Vector3(15, 30, 15)}) {
+        quad->position(corner);
+      }
+      quad->end();
+      scene->GetOgreScenePointer()->getRootSceneNode()->attachObject(quad);
+      frame(root());
+      Ogre::Technique* resolved = nullptr;
+      for (Ogre::Technique* technique : plain->getTechniques()) {
+        if (technique->getSchemeName() == "HydraxGodRaysDepth") resolved = technique;
+      }
+      ASSERT_TRUE(resolved);
+      EXPECT_TRUE(resolved->getPass(0)->hasVertexProgram());
+      EXPECT_TRUE(resolved->getPass(0)->hasFragmentProgram());
+
+      // The projector's map: the box's top 45 below it in the middle, the quad around it, nothing
+      // at the corners.
       Ogre::Image map;
       rays->_getDepthMap()->convertToImage(map);
       map.save(::testing::TempDir() + "w10_projector_depth.png");
       const float far = rays->_getProjectorCamera()->getFarClipDistance();
       EXPECT_NEAR(map.getColourAt(128, 128, 0).r, 45 / far, 0.02f) << far;
       EXPECT_NEAR(map.getColourAt(2, 2, 0).r, 1, 0.01f);
+      // The box stands 3 towards -z, which is up in the map.
+      for (const auto& at : {std::make_pair(84, 108), std::make_pair(172, 108), std::make_pair(100, 170),
+                             std::make_pair(128, 156)}) {
+        EXPECT_LT(map.getColourAt(at.first, at.second, 0).r, 0.9f) << at.first << ", " << at.second;
+        EXPECT_GT(map.getColourAt(at.first, at.second, 0).r, 45 / far + 0.05f) << at.first << ", " << at.second;
+      }
+      scene->GetOgreScenePointer()->destroyManualObject(quad);
+      plain.reset();
+      Ogre::MaterialManager::getSingleton().remove("plain_quad", "General");
       runTime();
     });
   });

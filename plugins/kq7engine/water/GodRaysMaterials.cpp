@@ -159,6 +159,8 @@ void GodRaysManager::_updateMaterialsParameters() {
   for (Ogre::Technique* technique : mDepthTechniques) {
     if (!technique) continue;
     techniques.push_back(technique);
+    // The application may have changed its technique since.
+    if (technique->getNumPasses() == 0 || !technique->getPass(0)->hasFragmentProgram()) continue;
     _setLightConstants(technique->getPass(0)->getFragmentProgramParameters());
   }
   mDepthTechniques.swap(techniques);
