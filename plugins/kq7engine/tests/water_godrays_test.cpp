@@ -12,6 +12,7 @@
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -495,6 +496,20 @@ TEST_F(WaterGodRaysTest, ABoxBetweenTheSunAndTheRaysCastsAShadowInThem) {
       scene->GetOgreScenePointer()->destroyManualObject(quad);
       plain.reset();
       Ogre::MaterialManager::getSingleton().remove("plain_quad", "General");
+
+      // A step that fails is logged and leaves the water mesh shown and the box its material.
+      HydraxLines lines;
+      rays->_getMaterial()->getTechnique(0)->getPass(0)->setVertexProgram("_Hydrax_GodRaysDepth_VP");
+      ASSERT_TRUE(water._isCurrentFrameUnderwater());
+      rays->update(0);
+      EXPECT_TRUE(std::any_of(lines.lines.begin(), lines.lines.end(),
+                              [](const std::string& line) { return line.find("uTexViewProj") != std::string::npos; }));
+      EXPECT_TRUE(water.getMesh()->getEntity()->isVisible());
+      EXPECT_EQ(scene->GetOgreScenePointer()->getEntity("shade")->getSubEntity(0)->getMaterialName(), "shade");
+      EXPECT_TRUE(rays->_getDepthMapListener().mMaterials.empty());
+      rays->create(water.getComponents());
+      frame(root());
+      EXPECT_EQ(blue(depthMap("w10_depth_intersections_again")).second, shaded.second);
       runTime();
     });
   });
