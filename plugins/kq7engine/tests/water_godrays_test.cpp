@@ -278,7 +278,8 @@ TEST_F(WaterGodRaysTest, TheRaysComeAndGoWithTheirComponentAndTheirSwitches) {
       std::vector<Ogre::Entity*> entities;
       for (int i = 0; i < 3; i++) {
         entities.push_back(manager->createEntity("two_parts_" + std::to_string(i), "two_parts_mesh"));
-        entities.back()->getSubEntity(1)->setMaterial(i == 1 ? own : Ogre::MaterialManager::getSingleton().getByName("BaseWhite"));
+        Ogre::MaterialPtr second = i == 1 ? own : Ogre::MaterialManager::getSingleton().getByName("BaseWhite");
+        entities.back()->getSubEntity(1)->setMaterial(second);
       }
       std::vector<Ogre::MaterialPtr> before;
       for (Ogre::Entity* e : entities) {

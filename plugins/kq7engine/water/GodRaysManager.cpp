@@ -54,7 +54,8 @@ bool GodRaysManager::_isComponent(const HydraxComponent& list, const HydraxCompo
 void GodRaysManager::create(const HydraxComponent&) {
   if (mCreated) remove();
   try {
-    mPerlin.reset(new Noise::Perlin(Noise::Perlin::Options(8, 0.085f, 0.49f, 2, 0.672f, 2, Ogre::Vector3(0.5f, 50, 150000))));
+    mPerlin.reset(
+        new Noise::Perlin(Noise::Perlin::Options(8, 0.085f, 0.49f, 2, 0.672f, 2, Ogre::Vector3(0.5f, 50, 150000))));
     mPerlin->create();
 
     Ogre::SceneManager* scene = mHydrax->getSceneManager();
@@ -74,11 +75,8 @@ void GodRaysManager::create(const HydraxComponent&) {
     if (mObjectsIntersections) _createDepthRTT();
     _createMaterials();
 
-    std::vector<Ogre::Technique*> techniques;
-    for (Ogre::Technique* technique : mDepthTechniques) {
-      if (technique) techniques.push_back(technique);
-    }
-    mDepthTechniques.swap(techniques);
+    mDepthTechniques.erase(std::remove(mDepthTechniques.begin(), mDepthTechniques.end(), nullptr),
+                           mDepthTechniques.end());
     for (Ogre::Technique* technique : mDepthTechniques) addDepthTechnique(technique, false);
 
     _createGodRays();

@@ -12,6 +12,8 @@
 #include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
+
 #include "GodRaysManager.h"
 #include "GodRaysShaders.h"
 #include "Hydrax.h"
@@ -155,15 +157,13 @@ void GodRaysManager::_updateMaterialsParameters() {
   }
   Ogre::Pass* depthPass = mDepthMaterial->getTechnique(0)->getPass(0);
   if (depthPass->hasFragmentProgram()) _setLightConstants(depthPass->getFragmentProgramParameters());
-  std::vector<Ogre::Technique*> techniques;
+  mDepthTechniques.erase(std::remove(mDepthTechniques.begin(), mDepthTechniques.end(), nullptr),
+                         mDepthTechniques.end());
   for (Ogre::Technique* technique : mDepthTechniques) {
-    if (!technique) continue;
-    techniques.push_back(technique);
     // The application may have changed its technique since.
     if (technique->getNumPasses() == 0 || !technique->getPass(0)->hasFragmentProgram()) continue;
     _setLightConstants(technique->getPass(0)->getFragmentProgramParameters());
   }
-  mDepthTechniques.swap(techniques);
 }
 
 void GodRaysManager::DepthMapListener::preRenderTargetUpdate(const Ogre::RenderTargetEvent&) {

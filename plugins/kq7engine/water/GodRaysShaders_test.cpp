@@ -53,8 +53,8 @@ TEST(GodRaysTextsTest, WithIntersectionsARayNearerThanTheStoredDepthIsLit) {
 TEST(GodRaysTextsTest, TheDepthPairWritesTheDistanceFromTheProjectorInRed) {
   const std::string vertex = Shaders::godRaysDepthVertexProgram();
   const std::string fragment = Shaders::godRaysDepthFragmentProgram();
-  for (const char* part : {"uniform mat4 uWorldViewProj;\n", "uniform mat4 uWorld;\n", "OUT(vec3 iPosition, TEXCOORD0)\n",
-                           "iPosition = wPos.xyz;"}) {
+  for (const char* part : {"uniform mat4 uWorldViewProj;\n", "uniform mat4 uWorld;\n",
+                           "OUT(vec3 iPosition, TEXCOORD0)\n", "iPosition = wPos.xyz;"}) {
     EXPECT_TRUE(has(vertex, part)) << part << "\n" << vertex;
   }
   for (const char* part : {"uniform vec3 uLightPosition;\n", "uniform float uLightFarClipDistance;\n",
