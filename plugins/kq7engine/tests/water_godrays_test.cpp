@@ -445,14 +445,14 @@ TEST_F(WaterGodRaysTest, ABoxBetweenTheSunAndTheRaysCastsAShadowInThem) {
       frame(root());
       const Ogre::Image openMap = depthMap("w10_depth_intersections");
       EXPECT_GT(count(litByRays(openMap)), kWidth * kHeight / 100);
-      const std::pair<double, int> open = blue(openMap);
+      const std::pair<double, int> unshaded = blue(openMap);
 
       // Where the box shades them fewer rays overlap: less blue, and pixels no ray lights.
       bigBox(scene, "shade", 10, Ogre::Vector3(0, 50, -3));
       frame(root());
       const std::pair<double, int> shaded = blue(depthMap("w10_depth_intersections_box"));
-      EXPECT_LT(shaded.first, 0.9 * open.first);
-      EXPECT_LT(shaded.second, open.second - kWidth * kHeight / 100);
+      EXPECT_LT(shaded.first, 0.9 * unshaded.first);
+      EXPECT_LT(shaded.second, unshaded.second - kWidth * kHeight / 100);
       EXPECT_TRUE(frameMatches(view.window, "w10_godrays_box"));
       EXPECT_TRUE(water.getMesh()->getEntity()->isVisible());
 
