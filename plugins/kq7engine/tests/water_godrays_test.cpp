@@ -412,8 +412,20 @@ TEST_F(WaterGodRaysTest, TheRaysLightTheDepthMapsBlueAndTheUnderwaterView) {
 
       water.setComponents(kRays);
       frame(root());
-      const std::vector<bool> lit = litByRays(depthMap("w10_depth_godrays"));
+      const Ogre::Image rayMap = depthMap("w10_depth_godrays");
+      const std::vector<bool> lit = litByRays(rayMap);
       EXPECT_GT(count(lit), kWidth * kHeight / 100);
+      // Each face of a ray adds a tenth of blue and nothing to the other channels; a ray is seen
+      // through two of its faces.
+      float faintest = 1;
+      for (size_t y = 0; y < rayMap.getHeight(); y++) {
+        for (size_t x = 0; x < rayMap.getWidth(); x++) {
+          const Ogre::ColourValue c = rayMap.getColourAt(x, y, 0);
+          if (c.b > 0.02f) faintest = std::min(faintest, c.b);
+          EXPECT_EQ(c.r + c.g, 0) << x << ", " << y;
+        }
+      }
+      EXPECT_NEAR(faintest, 0.2f, 0.01f);
       EXPECT_TRUE(frameMatches(view.window, "w10_godrays"));
       const std::vector<unsigned char> with = pixels(view.window);
       double changed = 0;
