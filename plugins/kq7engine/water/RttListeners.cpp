@@ -15,6 +15,16 @@
 
 namespace Hydrax {
 
+namespace {
+
+// The god rays are drawn only into the depth map seen from under water.
+void setGodRaysVisible(Hydrax* hydrax, bool visible) {
+  GodRaysManager* rays = hydrax->getGodRaysManager();
+  if (rays->isCreated()) rays->getManualObject()->setVisible(visible);
+}
+
+}  // namespace
+
 void RttManager::_saveState(const RttType& type) {
   if (mPlanesSceneNode) mSavedPlanesPosition = mPlanesSceneNode->getPosition();
   if (mPlanes[type]) mSavedPlaneNormal = mPlanes[type]->normal;
@@ -35,6 +45,7 @@ void RttManager::_recover(const RttType& type, const std::exception& error) {
     mesh->setMaterialName(mSavedMaterialName);
   }
   _setEntityVisible(true);
+  setGodRaysVisible(mHydrax, false);
   if (type == RTT_GPU_NORMAL_MAP) {
     mHydrax->getSceneManager()->clearSpecialCaseRenderQueues();
     mHydrax->getSceneManager()->setSpecialCaseRenderQueueMode(Ogre::SceneManager::SCRQM_EXCLUDE);
@@ -206,6 +217,7 @@ void RttManager::CDepthListener::preRenderTargetUpdate(const Ogre::RenderTargetE
       if (red) hydrax->getMesh()->setMaterialName(red->getName());
       if (Ogre::Entity* entity = hydrax->getMesh()->getEntity()) entity->setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_EARLY);
       m->_setEntityVisible(true);
+      setGodRaysVisible(hydrax, true);
     }
     m->_invokeRttListeners(RTT_DEPTH, true);
   } catch (const std::exception& error) {
@@ -221,6 +233,7 @@ void RttManager::CDepthListener::postRenderTargetUpdate(const Ogre::RenderTarget
     const float e = hydrax->getPlanesError();
     const bool under = hydrax->_isCurrentFrameUnderwater();
     m->_setEntityVisible(true);
+    setGodRaysVisible(hydrax, false);
     if (Ogre::Entity* entity = hydrax->getMesh()->getEntity()) entity->setRenderQueueGroup(Ogre::RENDER_QUEUE_1);
     const Ogre::MaterialPtr& shown = materials->getMaterial(under ? MaterialManager::MAT_UNDERWATER : MaterialManager::MAT_WATER);
     if (shown) hydrax->getMesh()->setMaterialName(shown->getName());
