@@ -48,12 +48,14 @@ class WaterCfgFileTest : public WaterTest {
 
   void SetUp() override {
     WaterTest::SetUp();
-    dir = ::testing::TempDir() + "water_cfg_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
+    // The files' folder stands one level down, so that an escape upwards lands in a folder of its own.
+    top = ::testing::TempDir() + "water_cfg_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = top + "/files";
+    std::filesystem::remove_all(top);
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(top);
     WaterTest::TearDown();
   }
 
@@ -96,7 +98,7 @@ class WaterCfgFileTest : public WaterTest {
   }
   static std::string versioned(const std::string& body) { return "HydraxVersion=0.5.5\n" + body; }
 
-  std::string dir;
+  std::string top, dir;
 };
 
 TEST_F(WaterCfgFileTest, TheDefaultWaterSavesTheReferenceTextAndFindsItThroughTheGroup) {
@@ -234,7 +236,7 @@ TEST_F(WaterCfgFileTest, SavesGoWhereTheyAreAskedOrNowhere) {
         EXPECT_FALSE(file->save(name, dir)) << name;
         EXPECT_TRUE(lines.has("CfgFileManager: bad file name " + name)) << name;
       }
-      EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "x"));
+      EXPECT_FALSE(std::filesystem::exists(top + "/x"));
       EXPECT_TRUE(std::filesystem::is_empty(dir));
 
       // A second save replaces the first whole.
