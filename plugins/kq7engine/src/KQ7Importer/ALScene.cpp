@@ -58,6 +58,7 @@ bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& material
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
+  markBones(cameras, lights);
   loadNodes(mAiScene->mRootNode, cameras, lights, nodes);
   ALStringCleaner::resetUID();
   return true;
@@ -105,7 +106,7 @@ bool ALScene::haveMeshInHierarchy(const aiNode* node) const {
 }
 
 bool ALScene::isBone(const aiNode* node) const {
-  return node && mBoneNames.count(node->mName.C_Str()) != 0;
+  return node && mNormalBoneNames.count(ALStringCleaner::normalizeBoneName(node->mName.C_Str())) != 0;
 }
 
 bool ALScene::isSceneDependent(const aiNode* node) const { return !isBone(node) || haveMeshInHierarchy(node); }
