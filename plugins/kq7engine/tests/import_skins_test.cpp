@@ -1,9 +1,11 @@
 // Skinned models imported live: the bones, weights and animation of glTF's simple skin against
 // Assimp's numbers, its drawn silhouette at rest and bent against one skinned on the CPU and drawn
-// by ImageMagick; the FBX and X samples' skeletons and animations, and the shared skeleton of a
+// by ImageMagick; the FBX and X samples' skeletons and animations, bones at rest away from their
+// parents posed as Assimp's animated nodes, roots kept in place, and the shared skeleton of a
 // model whose three meshes hang on one rig.
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,34 @@ aiQuaternion rotationAt(const aiNodeAnim* channel, double ticks) {
     }
   }
   return keys[count - 1].mValue;
+}
+
+// The channel's position or scale at `ticks` as Assimp interpolates it between its keys.
+aiVector3D vectorAt(const aiVectorKey* keys, unsigned int count, double ticks, const aiVector3D& none) {
+  if (count == 0) return none;
+  if (ticks <= keys[0].mTime) return keys[0].mValue;
+  for (unsigned int k = 0; k + 1 < count; k++) {
+    if (ticks < keys[k + 1].mTime) {
+      const float r = static_cast<float>((ticks - keys[k].mTime) / (keys[k + 1].mTime - keys[k].mTime));
+      return keys[k].mValue + r * (keys[k + 1].mValue - keys[k].mValue);
+    }
+  }
+  return keys[count - 1].mValue;
+}
+
+// The node's local transformation at `ticks`: its channel's keys where it has one, else its own.
+aiMatrix4x4 localAt(const aiNode* node, const aiAnimation* animation, double ticks) {
+  for (unsigned int c = 0; c < animation->mNumChannels; c++) {
+    const aiNodeAnim* channel = animation->mChannels[c];
+    if (channel->mNodeName != node->mName) continue;
+    aiVector3D scaling, translation;
+    aiQuaternion turn;
+    node->mTransformation.Decompose(scaling, turn, translation);
+    return aiMatrix4x4(vectorAt(channel->mScalingKeys, channel->mNumScalingKeys, ticks, scaling),
+                       channel->mNumRotationKeys ? rotationAt(channel, ticks) : turn,
+                       vectorAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks, translation));
+  }
+  return node->mTransformation;
 }
 
 ::testing::AssertionResult sameTurn(const Ogre::Quaternion& actual, const aiQuaternion& expected, double tolerance) {
@@ -265,24 +295,122 @@ TEST_F(ImportSkinsTest, FbxAndXSamplesGetTheirBonesWeightsAndAnimations) {
   });
 }
 
-TEST_F(ImportSkinsTest, TheRootBonesOfAnFbxRigKeepNoHorizontalTranslationUnderTheFlag) {
+TEST_F(ImportSkinsTest, BonesAtRestAwayFromTheirParentsMoveAsAssimpsAnimatedNodesDo) {
   onVm([&] {
-    Ogre::SkeletonPtr skeleton;
-    for (KQ7::SEntity* entity : loadEntities(MODELS + "FBX/animation_with_skeleton.fbx", 0x2000))
-      if (entity->GetMesh()->getSkeleton()) skeleton = entity->GetMesh()->getSkeleton();
-    ASSERT_TRUE(skeleton && skeleton->getNumAnimations() == 1);
-    Ogre::Animation* animation = skeleton->getAnimation(0);
-    int rootKeys = 0;
-    for (const auto& track : animation->_getNodeTrackList()) {
-      Ogre::Bone* bone = skeleton->getBone(track.first);
-      if (bone->getParent()) continue;
-      for (unsigned short k = 0; k < track.second->getNumKeyFrames(); k++, rootKeys++) {
-        const Ogre::Vector3 t = track.second->getNodeKeyFrame(k)->getTranslate();
-        EXPECT_EQ(t.x, 0.0f) << bone->getName() << " key " << k;
-        EXPECT_EQ(t.z, 0.0f) << bone->getName() << " key " << k;
+    // OGRE's optimisation joins runs of keys within 1e-3 of each other, which the longer take of
+    // the second model holds.
+    const struct {
+      const char* file;
+      float tolerance;
+    } rows[] = {{"X/anim_test.x", 1e-4f}, {"X/BCN_Epileptic.X", 1e-3f}};
+    for (const auto& row : rows) {
+      const std::string file = row.file;
+      SCOPED_TRACE(file);
+      Ogre::SkeletonPtr skeleton;
+      for (KQ7::SEntity* entity : loadEntities(MODELS + file))
+        if (entity->GetMesh()->getSkeleton()) skeleton = entity->GetMesh()->getSkeleton();
+      ASSERT_TRUE(skeleton && skeleton->getNumAnimations() > 0);
+      KQ7::ALSceneLoader reference(scene, MODELS + file, GROUP, 0, 1.0f);
+      const aiScene* model = reference.readFile();
+      ASSERT_TRUE(model && model->mNumAnimations > 0);
+      const aiAnimation* source = model->mAnimations[0];
+      Ogre::Animation* made = skeleton->getAnimation(0);
+      // The skeleton's space is the skinned mesh's node.
+      const aiNode* meshNode = nullptr;
+      std::vector<const aiNode*> queue{model->mRootNode};
+      for (size_t i = 0; i < queue.size() && !meshNode; i++) {
+        for (unsigned int m = 0; m < queue[i]->mNumMeshes && !meshNode; m++)
+          if (model->mMeshes[queue[i]->mMeshes[m]]->mNumBones > 0) meshNode = queue[i];
+        for (unsigned int c = 0; c < queue[i]->mNumChildren; c++) queue.push_back(queue[i]->mChildren[c]);
+      }
+      ASSERT_TRUE(meshNode);
+      auto fullAt = [&](const aiNode* node, double ticks) {
+        aiMatrix4x4 full;
+        for (const aiNode* n = node; n && n != model->mRootNode; n = n->mParent)
+          full = (ticks < 0 ? n->mTransformation : localAt(n, source, ticks)) * full;
+        return full;
+      };
+      const aiMatrix4x4 space = fullAt(meshNode, -1).Inverse();
+      double first = 0, last = source->mDuration;
+      std::vector<std::pair<const aiNode*, Ogre::Bone*>> animated;
+      int awayFromParent = 0;
+      for (unsigned int c = 0; c < source->mNumChannels; c++) {
+        const aiNodeAnim* channel = source->mChannels[c];
+        const std::string name = ALStringCleaner::normalizeBoneName(channel->mNodeName.C_Str());
+        const aiNode* node = model->mRootNode->FindNode(channel->mNodeName);
+        if (!node || !skeleton->hasBone(name)) continue;
+        animated.emplace_back(node, skeleton->getBone(name));
+        aiVector3D scaling, translation;
+        aiQuaternion turn;
+        node->mTransformation.Decompose(scaling, turn, translation);
+        if (translation.Length() > 0.1f) awayFromParent++;
+        // Past its last key OGRE turns a track back towards its first: the times sampled lie
+        // within every track that has more than one.
+        std::vector<double> times;
+        for (unsigned int k = 0; k < channel->mNumPositionKeys; k++) times.push_back(channel->mPositionKeys[k].mTime);
+        for (unsigned int k = 0; k < channel->mNumRotationKeys; k++) times.push_back(channel->mRotationKeys[k].mTime);
+        for (unsigned int k = 0; k < channel->mNumScalingKeys; k++) times.push_back(channel->mScalingKeys[k].mTime);
+        ASSERT_FALSE(times.empty());
+        if (*std::min_element(times.begin(), times.end()) == *std::max_element(times.begin(), times.end())) continue;
+        first = std::max(first, *std::min_element(times.begin(), times.end()));
+        last = std::min(last, *std::max_element(times.begin(), times.end()));
+      }
+      ASSERT_GT(awayFromParent, 0);
+      ASSERT_LT(first, last);
+      // At rest, then at key times and between them.
+      for (const double share : {-1.0, 0.0, 0.37, 0.5, 0.81, 1.0}) {
+        const double ticks = share < 0 ? -1 : first + share * (last - first);
+        skeleton->reset(true);
+        if (ticks >= 0) made->apply(skeleton.get(), static_cast<float>(ticks / rateOf(source)));
+        for (const auto& entry : animated) {
+          aiVector3D scaling, translation;
+          aiQuaternion turn;
+          (space * fullAt(entry.first, ticks)).Decompose(scaling, turn, translation);
+          const Ogre::Vector3 position = entry.second->_getDerivedPosition();
+          EXPECT_TRUE(position.positionEquals(Ogre::Vector3(translation.x, translation.y, translation.z), row.tolerance))
+              << entry.second->getName() << " at " << ticks << ": " << position << " expected (" << translation.x << ", "
+              << translation.y << ", " << translation.z << ")";
+          EXPECT_TRUE(sameTurn(entry.second->_getDerivedOrientation(), turn.Normalize(), row.tolerance))
+              << entry.second->getName() << " at " << ticks;
+        }
       }
     }
-    EXPECT_GT(rootKeys, 0);
+  });
+}
+
+TEST_F(ImportSkinsTest, TheRootBonesOfARigKeepTheirBindingsHorizontalPlaceUnderTheFlag) {
+  onVm([&] {
+    // The X rig's root walks; under the flag it stays where its binding puts it.
+    for (const unsigned int flags : {0u, 0x2000u}) {
+      SCOPED_TRACE(flags);
+      Ogre::SkeletonPtr skeleton;
+      for (KQ7::SEntity* entity : loadEntities(MODELS + "X/BCN_Epileptic.X", flags))
+        if (entity->GetMesh()->getSkeleton()) skeleton = entity->GetMesh()->getSkeleton();
+      ASSERT_TRUE(skeleton && skeleton->getNumAnimations() == 1);
+      Ogre::Animation* animation = skeleton->getAnimation(0);
+      EXPECT_GT(animation->getNumNodeTracks(), 0u);
+      for (const auto& track : animation->_getNodeTrackList()) {
+        Ogre::Bone* bone = skeleton->getBone(track.first);
+        for (unsigned short k = 0; flags && !bone->getParent() && k < track.second->getNumKeyFrames(); k++) {
+          const Ogre::Vector3 t = track.second->getNodeKeyFrame(k)->getTranslate();
+          EXPECT_EQ(t.x, 0.0f) << bone->getName() << " key " << k;
+          EXPECT_EQ(t.z, 0.0f) << bone->getName() << " key " << k;
+        }
+      }
+      float drift = 0;
+      for (const float share : {0.0f, 0.3f, 0.7f, 1.0f}) {
+        skeleton->reset(true);
+        animation->apply(skeleton.get(), share * animation->getLength());
+        for (Ogre::Bone* bone : skeleton->getRootBones())
+          drift = std::max({drift, std::fabs(bone->getPosition().x - bone->getInitialPosition().x),
+                            std::fabs(bone->getPosition().z - bone->getInitialPosition().z)});
+      }
+      if (flags) {
+        EXPECT_EQ(drift, 0.0f);
+      } else {
+        EXPECT_GT(drift, 0.01f);
+      }
+    }
   });
 }
 

@@ -43,6 +43,14 @@ std::vector<ALKeyFrame> keyFramesOf(const aiNodeAnim* channel) {
   return frames;
 }
 
+Ogre::Quaternion toOgre(aiQuaternion q) {
+  if (q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z != 0) q.Normalize();
+  return Ogre::Quaternion(q.w, q.x, q.y, q.z);
+}
+
+// The factor taking a binding's scale to a key's; a flat binding is left as it is.
+float ratio(float scale, float binding) { return binding != 0 ? scale / binding : 1.0f; }
+
 }  // namespace
 
 const char* const ALSkeleton::TAKE_MARKER = "mixamo.com";
@@ -114,6 +122,10 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
     }
     const aiMatrix4x4& binding = mBones[index->second].transform;
     const aiMatrix4x4 rest = aiMatrix4x4(animated->mTransformation).Inverse();
+    aiVector3D bindScaling, bindTranslation;
+    aiQuaternion bindRotation;
+    binding.Decompose(bindScaling, bindRotation, bindTranslation);
+    const Ogre::Quaternion unbind = toOgre(bindRotation).UnitInverse();
     for (ALKeyFrame& frame : frames) {
       frame.createInterpolation(frames);
       // Files store rotations a little off unit length; composed as they are, they would shear.
@@ -124,8 +136,11 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
       aiVector3D scaling, translation;
       aiQuaternion rotation;
       full.Decompose(scaling, rotation, translation);
-      if (rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z != 0)
-        rotation.Normalize();
+      // OGRE applies a key on top of the bone's binding pose (moved by the key's translation,
+      // then turned and scaled by its own), so the key holds what takes the binding to the full
+      // local transform; composed whole, a bone at rest away from its parent would move twice.
+      translation -= bindTranslation;
+      const Ogre::Quaternion turnFromBinding = unbind * toOgre(rotation);
       if (inPlace && t1 - t0 > 0) {
         const float r = static_cast<float>((frame.getTime() - t0) / (t1 - t0));
         translation.x -= dX * r;
@@ -137,8 +152,9 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
       }
       Ogre::TransformKeyFrame* key = track->createNodeKeyFrame(static_cast<float>(frame.getTime() / rate));
       key->setTranslate(Ogre::Vector3(translation.x, translation.y, translation.z));
-      key->setRotation(Ogre::Quaternion(rotation.w, rotation.x, rotation.y, rotation.z));
-      key->setScale(Ogre::Vector3(scaling.x, scaling.y, scaling.z));
+      key->setRotation(turnFromBinding);
+      key->setScale(Ogre::Vector3(ratio(scaling.x, bindScaling.x), ratio(scaling.y, bindScaling.y),
+                                  ratio(scaling.z, bindScaling.z)));
     }
   }
   mSkeleton->optimiseAllAnimations(false);
