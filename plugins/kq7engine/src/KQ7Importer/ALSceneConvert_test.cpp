@@ -724,9 +724,35 @@ TEST_F(ConvertTest, SkinnedModelsWriteTheirSkeletonFilesBesideTheMeshesThatNameT
     run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(xpath(mesh + ".xml", "string(/mesh/skeletonlink/@name)"), name + ".skeleton");
+
+    // OGRE's own dotScene plugin loads the document with its skeletons, which animate.
+    const std::string read = run(std::string("'") + KQ7_DOTSCENE_READER + "' '" + out.string() + "' model.scene", &status);
+    ASSERT_EQ(status, 0) << read;
+    EXPECT_NE(read.find("entities " + xpath(document, "count(//entity)") + "\n"), std::string::npos) << read;
+    const std::string skinned = " skeleton " + name + ".skeleton bones " + xpath(xml, "count(/skeleton/bones/bone)") + " animations ";
+    size_t found = 0;
+    for (size_t at = read.find(skinned); at != std::string::npos; at = read.find(skinned, at + 1)) found++;
+    EXPECT_EQ(std::to_string(found), entities) << read;
+    found = 0;
+    for (size_t at = read.find(" moves\n"); at != std::string::npos; at = read.find(" moves\n", at + 1)) found++;
+    EXPECT_EQ(std::to_string(found), entities) << read;
   }
 }
 
+
+TEST_F(ConvertTest, SkeletonsWrittenOnceAreNotWrittenAgain) {
+  KQ7::ALSceneLoader loader((MODELS / "glTF2/simple_skin/simple_skin.gltf").string(), "General", 0, 1.0f);
+  const aiScene* model = loader.readFile();
+  ASSERT_TRUE(model);
+  for (const char* folder : {"meshes", "materials", "textures"}) fs::create_directories(dir_ / folder);
+  KQ7::ALScene scene(&loader, nullptr, "General", model, nullptr, "model", false);
+  ASSERT_TRUE(scene.convert(dir_));
+  ASSERT_EQ(scene.getSharedSkeletons().size(), 1u);
+  const fs::path file = dir_ / "meshes" / (scene.getSharedSkeletons().begin()->first + ".skeleton");
+  ASSERT_TRUE(fs::remove(file));
+  EXPECT_TRUE(scene.exportAllSkeletons(dir_));
+  EXPECT_FALSE(fs::exists(file));
+}
 
 TEST_F(ConvertTest, TheSiblingFilesOfAModelAddTheirTakesToItsSkeletonTheSameWayTwice) {
   const fs::path models = dir_ / "models";
