@@ -90,12 +90,15 @@ int main(int argc, char** argv) {
     groups.addResourceLocation(std::string(argv[1]) + "/meshes", "FileSystem", GROUP);
     Ogre::SceneManager* scene = root.createSceneManager();
     try {
+      // OGRE 1.12 marks the loaders' manager deprecated for the scene-node loading of later
+      // versions, and offers no other way to it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
       Ogre::SceneLoaderManager::getSingleton().load(argv[2], GROUP, scene->getRootSceneNode());
-      std::vector<Ogre::Entity*> entities;
-      auto it = scene->getMovableObjectIterator("Entity");
-      while (it.hasMoreElements()) entities.push_back(static_cast<Ogre::Entity*>(it.getNext()));
+#pragma GCC diagnostic pop
+      const auto& entities = scene->getMovableObjects("Entity");
       printf("entities %u\n", static_cast<unsigned>(entities.size()));
-      for (Ogre::Entity* entity : entities) print(entity);
+      for (const auto& entry : entities) print(static_cast<Ogre::Entity*>(entry.second));
     } catch (const Ogre::Exception& error) {
       fprintf(stderr, "%s\n", error.getFullDescription().c_str());
       status = 1;
