@@ -13,6 +13,7 @@
 #include "ALSceneLoader.h"
 #include "ALStringCleaner.h"
 #include "KQ7Material.h"
+#include "KQ7Root.h"
 #include "KQ7Scene.h"
 
 namespace KQ7 {
@@ -31,7 +32,21 @@ ALScene::ALScene(ALSceneLoader* loader, SScene* scene, std::string resourceGroup
 
 ALScene::~ALScene() {
   for (auto& entry : mSharedSkeletons)
-    if (entry.second.skeleton) Ogre::SkeletonManager::getSingleton().remove(entry.second.skeleton->getHandle());
+    if (entry.second.skeleton) releaseSkeleton(entry.second.skeleton);
+}
+
+void ALScene::releaseSkeleton(const Ogre::SkeletonPtr& skeleton) {
+  // Only unloading frees a skeleton's bones and animations, and one that no mesh took was never
+  // loaded: a manual skeleton's load reads nothing (OGRE notes the missing loader, not logged) and
+  // lets the last reference unload it.
+  if (!skeleton->isLoaded()) {
+    SRoot* root = SRoot::getSingletonPtr();
+    const bool logging = root && root->GetLogEnable();
+    if (root) root->SetLogEnable(false);
+    skeleton->load();
+    if (root) root->SetLogEnable(logging);
+  }
+  Ogre::SkeletonManager::getSingleton().remove(skeleton->getHandle());
 }
 
 std::vector<bool> ALScene::vertexColourMarks() const {

@@ -48,6 +48,8 @@ class ALScene {
   ALScene(const ALScene&) = default;
   ALScene& operator=(const ALScene&) = default;
   ~ALScene();
+  // Takes a skeleton out of OGRE's manager with its bones and animations, also one never loaded.
+  static void releaseSkeleton(const Ogre::SkeletonPtr& skeleton);
 
   // Creates the model's objects in the target scene, appending them to the lists in creation
   // order; false only when there is no Assimp scene.

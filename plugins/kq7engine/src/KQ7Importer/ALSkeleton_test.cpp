@@ -100,6 +100,8 @@ class ALSkeletonTest : public ::testing::Test {
   }
   void TearDown() override {
     scene_.reset();
+    for (const Ogre::SkeletonPtr& made : skeletons_) KQ7::ALScene::releaseSkeleton(made);
+    skeletons_.clear();
     root_.reset();
     logs_.reset();
     ww = saved_;
@@ -113,7 +115,8 @@ class ALSkeletonTest : public ::testing::Test {
     return *scene_;
   }
   Ogre::SkeletonPtr skeleton(const std::string& name) {
-    return Ogre::SkeletonManager::getSingleton().create(name, "General", true);
+    skeletons_.push_back(Ogre::SkeletonManager::getSingleton().create(name, "General", true));
+    return skeletons_.back();
   }
 
   CBmachine table_{};
@@ -122,6 +125,7 @@ class ALSkeletonTest : public ::testing::Test {
   std::unique_ptr<Ogre::Root> root_;
   std::unique_ptr<KQ7::ALSceneLoader> loader_;
   std::unique_ptr<KQ7::ALScene> scene_;
+  std::vector<Ogre::SkeletonPtr> skeletons_;
 };
 
 TEST_F(ALSkeletonTest, BonesAreNamedByNormalFormAndTakeTheirWeightsAsTheyAre) {
@@ -172,6 +176,8 @@ TEST_F(ALSkeletonTest, BonesAreNamedByNormalFormAndTakeTheirWeightsAsTheyAre) {
   EXPECT_EQ(local.b4, 2.0f);
   EXPECT_EQ(local.a4, 0.0f);
   EXPECT_EQ(loose.getLocalUniformMatrix(5, nullptr), aiMatrix4x4());
+  // Only unloading frees a mesh's parts, and this one was never loaded.
+  mesh->destroySubMesh(0);
   Ogre::MeshManager::getSingleton().remove(mesh->getHandle());
 }
 
