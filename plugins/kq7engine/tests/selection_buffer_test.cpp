@@ -1,7 +1,8 @@
 // GPU picking on the real selection buffers: the selection picture of two entities against a
 // reference drawn from their rectangles, picks of each and of the background, depth in a window's
-// pick, the slice plane, mouse flags, the window and camera buffers' sizes, switches and read-back,
-// and the material switcher's colours and restorations.
+// pick, the slice plane, mouse flags, a viewport added to a window's buffer and a background widget
+// over it, the window and camera buffers' sizes, switches and read-back, and the material
+// switcher's colours and restorations.
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
 
@@ -15,6 +16,7 @@
 #include "KQ7SubEntitySelectorBuffer.h"
 #include "KQ7SubEntitySelectorMaterialSwitcher.h"
 #include "KQ7ViewPort.h"
+#include "KQ7Widgets.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
 #include "engine_fixture.h"
@@ -210,6 +212,35 @@ TEST_F(SelectionBufferTest, AnUnpickableEntityHidesWhatLiesBehindAndTheForegroun
   });
 }
 
+// The window's own buffer, made with the window, picks in a viewport created after it; a 2D
+// background widget over the whole window, which writes no depth, hides nothing in the pick as it
+// hides nothing in the picture.
+TEST_F(SelectionBufferTest, ALaterViewportIsPickedAndABackgroundWidgetHidesNothing) {
+  onVm([&] {
+    window = makeRenderWindow(160, 120);
+    Ogre::PixelFormat format;
+    if (!root().GetRttPixelFormat(format, true, false)) GTEST_SKIP() << "no format to pick with";
+    ASSERT_NE(buffer(), nullptr);
+    scene = root().CreateScene("picked");
+    scene->SetFrameClock([](bool) { return 16000; });
+    camera = scene->CreateCamera("eye");
+    camera->SetPosition(Ogre::Vector3(0, 0, 10));
+    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(0, 0, 5), 1);
+    viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    EXPECT_NE(buffer()->GetSelectionViewport(viewport), nullptr);
+    frames();
+    EXPECT_EQ(window->RayCast(80, 60).entity, wall);
+
+    KQ7::SWidgetManager& widgets = KQ7::SWidgetManager::getSingleton();
+    KQ7::SWidget* background = widgets.CreateWidget(scene, "bg", 0, 0, 160, 120, viewport, "BitmapWidget");
+    frames();
+    EXPECT_EQ(window->RayCast(80, 60).entity, wall);
+    EXPECT_EQ(window->RayCast(2, 2).entity, nullptr);
+    widgets.DeleteWidget(background);
+    root().DeleteScene(scene);
+  });
+}
+
 TEST_F(SelectionBufferTest, WindowBufferSizesRebuildsModesClearsAndPauses) {
   onVm([&] {
     if (!buildWindow(1280, 720, KQ7::SWindow::SELECTOR_TRIANGLE)) GTEST_SKIP() << "no format to pick with";
@@ -381,6 +412,19 @@ TEST_F(SelectionBufferTest, TheSwitcherGivesOneColourARenderableAndRestoresWhatI
       EXPECT_EQ(hidden->getParent()->getName(), scheme + "/Material/Transparent");
       b->SetSceneNodeIsMouseClick(false);
       EXPECT_EQ(handOut(sub(b)), hidden);
+      // What writes no depth hides nothing in the picture: its stand-in draws nothing at all.
+      Ogre::Entity* flat = scene->GetOgreScenePointer()->createEntity("flat", "b.mesh", GROUP);
+      Ogre::MaterialPtr depthless = Ogre::MaterialManager::getSingleton().getByName("BaseWhite")->clone("M06Flat");
+      depthless->getTechnique(0)->getPass(0)->setDepthWriteEnabled(false);
+      flat->getSubEntity(0)->setMaterial(depthless);
+      Ogre::Technique* unseen = handOut(flat->getSubEntity(0));
+      EXPECT_NE(unseen, hidden);
+      EXPECT_EQ(unseen->getSchemeName(), scheme);
+      EXPECT_FALSE(unseen->getPass(0)->getDepthWriteEnabled());
+      EXPECT_FALSE(unseen->getPass(0)->getColourWriteEnabled());
+      EXPECT_TRUE(hidden->getPass(0)->getDepthWriteEnabled());
+      scene->GetOgreScenePointer()->destroyEntity(flat);
+      Ogre::MaterialManager::getSingleton().remove(depthless);
       EXPECT_EQ(switcher.GetSubEntity(first), sub(a));
       EXPECT_EQ(switcher.GetSubEntity(second), nullptr);
       EXPECT_EQ(switcher.GetSubEntity(Ogre::ColourValue::Black), nullptr);

@@ -1,8 +1,11 @@
 // Virtual pointers over stand-in camera buffers: identifiers, the pointer camera, the scene's
 // factory, enabling and its buffer, the pick in each selector mode with plain and widget materials,
-// the queries while disabled, vanished targets and the widget events; then one pointer picking
+// the queries while disabled, vanished targets and the widget input the pointer gives a widget of
+// the manager on the picked material, as a recording listener hears it; then one pointer picking
 // through its real camera buffer.
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "KQ7Camera.h"
@@ -17,10 +20,13 @@
 #include "stand_in_selectors.h"
 #include "test_widget.h"
 #include "test_meshes.h"
+#include "widget_fixture.h"
 
 namespace {
 
 const char* const GROUP = "E06Pointer";
+
+using Lines = std::vector<std::string>;
 
 class VirtualPointerTest : public EngineTest {
  protected:
@@ -37,9 +43,34 @@ class VirtualPointerTest : public EngineTest {
     KQ7::SCamera* camera = scene->CreateCamera("eye");
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
     window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    // The quad shows a texture, which a widget can take over.
+    Ogre::MaterialPtr textured = Ogre::MaterialManager::getSingleton().create("pointedQuad", GROUP);
+    textured->getTechnique(0)->getPass(0)->setLightingEnabled(false);
+    textured->getTechnique(0)->getPass(0)->createTextureUnitState("blackpix.jpg");
+    quad->SetMaterial(scene->CreateMaterial(GROUP, "pointedQuad", false), 0);
     root().Update();
     material = scene->GetMaterial(GROUP, subEntity()->getMaterialName(), true);
     ASSERT_NE(material, nullptr);
+    // A widget of 100 x 50 pixels on the quad's material, shown there only where a test says.
+    KQ7::SWidgetManager& widgets = KQ7::SWidgetManager::getSingleton();
+    factory = std::make_unique<TestWidgetFactory>();
+    widgets.AddWidgetFactory(factory.get());
+    widgets.AddWidgetListener(&listener);
+    widget = static_cast<TestWidget*>(widgets.CreateWidget(scene, "w", 100, 50, material, 0, 0, 0, TestWidget::TYPE));
+    widget->journal = &listener.lines;
+    material->SetAssociatedWidget(nullptr);
+  }
+  // The widget goes before its material's scene.
+  void deleteScene() {
+    KQ7::SWidgetManager::getSingleton().DeleteWidget(widget);
+    root().DeleteScene(scene);
+  }
+  void TearDown() override {
+    if (KQ7::SWidgetManager* widgets = KQ7::SWidgetManager::getSingletonPtr()) {
+      widgets->RemoveWidgetListener(&listener);
+      if (factory) widgets->RemoveWidgetFactory(factory.get());
+    }
+    EngineTest::TearDown();
   }
   Ogre::SubEntity* subEntity() const { return quad->getOgreEntityPointer()->getSubEntity(0); }
   // The depth an OpenGL projection of the pointer camera gives a point `distance` along its axis.
@@ -48,9 +79,13 @@ class VirtualPointerTest : public EngineTest {
     const float n = camera->getNearClipDistance(), f = camera->getFarClipDistance();
     return ((-(f + n) / (f - n)) * -distance - 2.0f * f * n / (f - n)) / distance;
   }
-  const KQ7::SInjectedInput& injected() const { return KQ7::SWidgetManager::getSingleton().GetLastInjectedInput(); }
+  // "<report> w <values> <pointer id>" of a report with the pointer's id last.
+  std::string by(const std::string& report) const { return report + " " + std::to_string(pointer->GetID()); }
 
   StandInSelectors selectors;
+  std::unique_ptr<TestWidgetFactory> factory;
+  RecordingListener listener;
+  TestWidget* widget = nullptr;
   KQ7::SScene* scene = nullptr;
   KQ7::SEntity* quad = nullptr;
   KQ7::SVirtualPointer* pointer = nullptr;
@@ -93,7 +128,7 @@ TEST_F(VirtualPointerTest, IdentifiersCameraAndTheScenesFactory) {
     EXPECT_EQ(scene->GetNode("p"), pointer);
     EXPECT_EQ(scene->GetNode("quad"), quad);
     root().DeleteScene(other);
-    root().DeleteScene(scene);
+    deleteScene();
   });
 }
 
@@ -129,7 +164,11 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
     EXPECT_EQ(pointer->GetRaycastResult().sceneName, "pointed");
 
     // Disabled: neutral answers, the result kept, the buffer kept but off, and the widgets told
-    // the pointer moved over nothing.
+    // the pointer moved over nothing, which takes it off the widget it was over.
+    material->SetAssociatedWidget(widget);
+    pointer->Update();
+    pointer->MoveCursor(0);
+    EXPECT_EQ(listener.taken(), (Lines{"enter w", by("enterId w"), "got move w 65 30 0", by("move w 65 30 0")}));
     pointer->SetEnable(false);
     EXPECT_EQ(pointer->GetLength(), 0.0f);
     EXPECT_EQ(pointer->GetTargetPosition(), Ogre::Vector3::ZERO);
@@ -139,10 +178,9 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
     EXPECT_EQ(pointer->GetRaycastResult().entity, quad);
     EXPECT_EQ(pointer->GetSelectorBuffer(), buffer);
     EXPECT_FALSE(buffer->GetEnable());
-    EXPECT_EQ(injected().operation, "InjectMouseMove");
-    EXPECT_EQ(injected().widget, nullptr);
-    EXPECT_EQ(injected().hit.entity, quad);
-    EXPECT_EQ(injected().values, (std::vector<int>{0, pointer->GetID()}));
+    EXPECT_EQ(listener.taken(), (Lines{"exit w", by("exitId w")}));
+    EXPECT_FALSE(widget->GetMouseOver());
+    material->SetAssociatedWidget(nullptr);
     pointer->Update();
     EXPECT_EQ(pointer->GetRaycastResult().entity, quad);
 
@@ -174,7 +212,9 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
 
     // The hit entity deleted: no object, and the result empties.
     selectors.picked = subEntity();
+    material->SetAssociatedWidget(widget);
     pointer->Update();
+    pointer->MoveCursor(0);
     EXPECT_EQ(pointer->GetSelectedObject(), quad);
     scene->DeleteEntity(quad);
     EXPECT_EQ(pointer->GetSelectedObject(), nullptr);
@@ -182,14 +222,13 @@ TEST_F(VirtualPointerTest, EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabl
     EXPECT_EQ(pointer->GetRaycastResult().distance, -1.0f);
 
     // Deleted while enabled, the pointer first leaves the widgets as disabling does.
-    KQ7::SWidgetManager::getSingleton().InjectMouseWheel(nullptr, KQ7::SRaycastResult(), 1, 0);
-    const int id = pointer->GetID();
+    const std::string exitById = by("exitId w");
+    listener.taken();
     scene->DeleteNode(pointer);
     EXPECT_EQ(scene->GetNode("p"), nullptr);
-    EXPECT_EQ(injected().operation, "InjectMouseMove");
-    EXPECT_EQ(injected().values, (std::vector<int>{0, id}));
+    EXPECT_EQ(listener.taken(), (Lines{"exit w", exitById}));
     EXPECT_EQ(scene->GetOgreScenePointer()->hasCamera("camera_p"), false);
-    root().DeleteScene(scene);
+    deleteScene();
   });
 }
 
@@ -201,7 +240,6 @@ TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
     // distance.
     selectors.depth = glDepthAt(3.0f);
     pointer->SetEnable(true);
-    TestWidget widget(scene);
     struct Case {
       KQ7::SWindow::SelectorMode mode;
       bool onWidget;
@@ -216,7 +254,8 @@ TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
     };
     for (const Case& c : cases) {
       pointer->SetSelectorMode(c.mode);
-      material->SetAssociatedWidget(c.onWidget ? &widget : nullptr);
+      material->SetAssociatedWidget(nullptr);
+      if (c.onWidget) material->SetAssociatedWidget(widget);
       pointer->Update();
       const KQ7::SRaycastResult& hit = pointer->GetRaycastResult();
       EXPECT_EQ(hit.entity, quad) << c.mode << c.onWidget;
@@ -231,41 +270,42 @@ TEST_F(VirtualPointerTest, EachModesPickAndTheWidgetEvents) {
       EXPECT_EQ(pointer->HasWidgetUnder(), c.onWidget) << c.mode;
     }
 
-    // Events over the widget: a press on it, a release, a move and a wheel, all with the pick.
-    material->SetAssociatedWidget(&widget);
+    // Input over the widget: a press on it, a release, a move and a wheel, each at the texel the
+    // pick found, (0.65, 0.6) of 100 x 50 pixels, with the pointer's id.
+    material->SetAssociatedWidget(nullptr);
+    material->SetAssociatedWidget(widget);
     pointer->Update();
-    const int id = pointer->GetID();
     struct Event {
+      const char* what;
       std::function<void()> send;
-      const char* operation;
-      bool toWidget;
-      std::vector<int> values;
+      Lines reports;
     };
     const Event events[] = {
-        {[&] { pointer->Click(1); }, "InjectMouseDown", true, {1, id}},
-        {[&] { pointer->UnClick(1); }, "InjectMouseUp", false, {1, id}},
-        {[&] { pointer->MoveCursor(2); }, "InjectMouseMove", true, {2, id}},
-        {[&] { pointer->Wheel(-3); }, "InjectMouseWheel", true, {-3, id}},
+        {"click", [&] { pointer->Click(1); }, {"focus w on", "got down w 65 30 1", by("down w 65 30 1")}},
+        {"unclick", [&] { pointer->UnClick(1); }, {"got up w 65 30 1", by("up w 65 30 1")}},
+        {"move", [&] { pointer->MoveCursor(2); },
+         {"enter w", by("enterId w"), "got move w 65 30 2", by("move w 65 30 2")}},
+        {"wheel", [&] { pointer->Wheel(-3); }, {"got wheel w 65 30 -3", by("wheel w 65 30 -3")}},
+        {"unclick again: nothing pressed", [&] { pointer->UnClick(1); }, {}},
     };
     for (const Event& e : events) {
       e.send();
-      EXPECT_EQ(injected().operation, e.operation);
-      EXPECT_EQ(injected().widget, e.toWidget ? &widget : nullptr) << e.operation;
-      EXPECT_EQ(injected().hit.entity, quad) << e.operation;
-      EXPECT_EQ(injected().values, e.values) << e.operation;
+      EXPECT_EQ(listener.taken(), e.reports) << e.what;
     }
-    widget.SetMouseEnable(false);
+    widget->SetMouseEnable(false);
     EXPECT_FALSE(pointer->HasWidgetUnder());
-    // Without widget a click sends nothing; a move goes over no widget.
+    widget->SetMouseEnable(true);
+    // Without widget a click sends nothing and a wheel takes the focus away; a move leaves the
+    // widget.
     material->SetAssociatedWidget(nullptr);
     pointer->Update();
-    pointer->Wheel(1);
     pointer->Click(1);
-    EXPECT_EQ(injected().operation, "InjectMouseWheel");
+    EXPECT_EQ(listener.taken(), Lines{});
+    pointer->Wheel(1);
+    EXPECT_EQ(listener.taken(), Lines{"focus w off"});
     pointer->MoveCursor(0);
-    EXPECT_EQ(injected().operation, "InjectMouseMove");
-    EXPECT_EQ(injected().widget, nullptr);
-    root().DeleteScene(scene);
+    EXPECT_EQ(listener.taken(), (Lines{"exit w", by("exitId w")}));
+    deleteScene();
   });
 }
 

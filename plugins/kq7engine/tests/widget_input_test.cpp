@@ -1,9 +1,9 @@
 // Pointer, touch and key input through the widget manager, in a window of 320 x 240 with two
 // overlapping overlay widgets, a 2D background widget and a material widget on a textured quad the
-// window picks (a stand-in pick buffer names the quad, the triangle cast finds the texel): which
-// widget each input reaches, the hover, focus and press reports in their order after the widget's
-// own handling, pointer records, texture coordinates as widget pixels, and the keyboard hook's
-// lifetime.
+// window picks through its GPU pick buffer (which names the quad; the triangle cast finds the
+// texel): which widget each input reaches, the hover, focus and press reports in their order after
+// the widget's own handling, pointer records, texture coordinates as widget pixels, and the
+// keyboard hook's lifetime.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -14,7 +14,6 @@
 
 #include "KQ7Entity.h"
 #include "KQ7VirtualPointer.h"
-#include "stand_in_selectors.h"
 #include "test_meshes.h"
 #include "test_widget.h"
 #include "widget_fixture.h"
@@ -75,13 +74,8 @@ class WidgetInputTest : public WidgetTest {
     made->journal = &listener.lines;
     return made;
   }
-  // The window's pick at a pixel, as the inject natives and the rendering leave it: the pick buffer
-  // names the quad where it shows, and the triangle cast finds the texel there.
-  KQ7::SRaycastResult pickAt(int x, int y) {
-    const bool onQuad = x >= 120 && x < 200 && y >= 80 && y < 160;
-    selectors.picked = onQuad ? quad->getOgreEntityPointer()->getSubEntity(0) : nullptr;
-    return window->RayCast(x, y);
-  }
+  // The window's pick at a pixel, as the inject natives and the rendering leave it.
+  KQ7::SRaycastResult pickAt(int x, int y) { return window->RayCast(x, y); }
   static KQ7::SRaycastResult hitAt(float u, float v) {
     KQ7::SRaycastResult hit;
     hit.coordinates = Ogre::Vector2(u, v);
@@ -100,7 +94,6 @@ class WidgetInputTest : public WidgetTest {
     }
   }
 
-  StandInSelectors selectors;
   std::unique_ptr<TestWidgetFactory> factory;
   TestWidget* a = nullptr;
   TestWidget* b = nullptr;

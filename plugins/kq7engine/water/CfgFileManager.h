@@ -1,11 +1,13 @@
-// The line syntax of the water configuration file: typed setting lines ("<int>Name=value\n") and
-// their readers. Used by every module and noise to write and read its own section.
+// The water configuration file: every setting of the water object saved as text and applied back,
+// and the line syntax of that text (typed setting lines, "<int>Name=value\n", and their readers),
+// which every module and noise uses for its own section. Owned by the water object.
 #pragma once
 
 #include <OgreConfigFile.h>
 #include <OgreVector.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Size.h"
@@ -19,6 +21,22 @@ class CfgFileManager {
   explicit CfgFileManager(Hydrax* hydrax) : mHydrax(hydrax) {}
 
   Hydrax* getHydrax() const { return mHydrax; }
+
+  // Writes the file into the directory and makes the directory a location of the "Hydrax" group;
+  // false, the old file left whole, when the name is not a plain file name or the write fails.
+  bool save(const std::string& fileName, const std::string& path) const;
+  // Applies a file of the "Hydrax" group; false when it is not there or of another version. A file
+  // that cannot be read raises OGRE's exception.
+  bool load(const std::string& fileName) const;
+  // The steps of save and load.
+  std::string _getVersionCfgString() const;
+  std::string _getComponentsCfgString() const;
+  std::string _getRttCfgString() const;
+  bool _saveToFile(const std::string& data, const std::string& fileName, const std::string& path) const;
+  void _loadCfgFile(const std::string& fileName, std::pair<bool, Ogre::ConfigFile>& result) const;
+  bool _checkVersion(Ogre::ConfigFile& file) const;
+  void _loadComponentsSettings(Ogre::ConfigFile& file) const;
+  void _loadRttSettings(Ogre::ConfigFile& file) const;
 
   static std::string _getCfgString(const std::string& name, const int& value);
   static std::string _getCfgString(const std::string& name, const float& value);

@@ -124,6 +124,7 @@ bool MaterialManager::createMaterials(const HydraxComponent& components, const N
   removeMaterials();
   logMessage("Creating water material...");
   if (!_createWaterMaterialUnified(components, normalMode)) return false;
+  if (DecalsManager* decals = mHydrax->getDecalsManager()) decals->registerAll();
   logMessage("Water material created.");
   if (_isComponent(components, HYDRAX_COMPONENT_DEPTH)) {
     logMessage("Creating depth material...");
@@ -382,6 +383,8 @@ bool MaterialManager::_createSimpleColorMaterial(const Ogre::ColourValue& colour
 }
 
 void MaterialManager::removeMaterials() {
+  // The decals' passes live in the materials that go now.
+  if (DecalsManager* decals = mHydrax->getDecalsManager()) decals->_unregisterAll();
   if (mListening) Ogre::MaterialManager::getSingleton().removeListener(this, kDepthScheme);
   mListening = false;
   for (int type = MAT_WATER; type <= MAT_UNDERWATER; type++) {

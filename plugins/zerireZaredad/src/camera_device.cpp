@@ -54,11 +54,11 @@ class FileSource : public CaptureDevice {
   bool read(cv::Mat& frame) override {
     if (!opened_) return false;
     std::this_thread::sleep_until(due_);
-    due_ = std::max(due_ + period_, Clock::now());
-    if (capture_->read(frame)) return true;
-    // At the end: start again from the first frame.
-    capture_->release();
-    return capture_->open(path_, cv::CAP_FFMPEG) && capture_->read(frame);
+    // The next frame is due a whole period after this one is read, as a device's would be: a slow
+    // decode (a first read opening its codec) must not bring the next frame right behind it.
+    const bool got = readLooping(frame);
+    due_ = std::max(due_ + period_, Clock::now() + period_);
+    return got;
   }
 
   bool set(int, double) override { return false; }
@@ -69,6 +69,13 @@ class FileSource : public CaptureDevice {
   }
 
  private:
+  // At the end the file starts again from its first frame.
+  bool readLooping(cv::Mat& frame) {
+    if (capture_->read(frame)) return true;
+    capture_->release();
+    return capture_->open(path_, cv::CAP_FFMPEG) && capture_->read(frame);
+  }
+
   std::string path_;
   std::unique_ptr<cv::VideoCapture> capture_ = makeVideoCapture();
   std::atomic<bool> opened_{false};

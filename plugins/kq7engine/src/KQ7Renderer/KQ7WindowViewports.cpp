@@ -24,6 +24,8 @@ SViewPort* SWindow::CreateViewport(SCamera* camera, int priority, float const& l
   }
   root->RegisterViewport(viewport);
   stereo->RegisterViewport(viewport);
+  // The buffer makes the new viewport's selection viewport only when it builds its targets.
+  if (selectorBuffer) selectorBuffer->UpdateBufferSize(true);
   return viewport;
 }
 

@@ -14,6 +14,7 @@ namespace KQ7 {
 namespace {
 
 const std::string TRANSPARENT = "/Material/Transparent";
+const std::string UNSEEN = "/Material/TransparentUnseen";
 const std::string PLAIN = "/Material/PlainColor";
 const std::string PLAIN_DEPTH = "/Material/PlainColorWithDepth";
 const std::string FOREGROUND = "/Material/PlainColorForeground";
@@ -48,6 +49,14 @@ bool drawnAsPoints(Ogre::Material* material, float& size) {
   return true;
 }
 
+// Whether the pass leaves its depth behind in the picture. One that does not (a widget's background
+// rectangle, drawn first over the whole window) hides nothing there, and must not in the selection.
+bool writesDepth(Ogre::Material* material) {
+  Ogre::Technique* technique = material ? material->getTechnique(0) : nullptr;
+  Ogre::Pass* pass = technique ? technique->getPass(0) : nullptr;
+  return !pass || pass->getDepthWriteEnabled();
+}
+
 // Whether the engine material behind the technique honours the slice plane.
 bool slicedMaterial(Ogre::Material* material) {
   Ogre::Technique* technique = material ? material->getTechnique(0) : nullptr;
@@ -76,6 +85,11 @@ Ogre::MaterialPtr SelectionMaterial(const std::string& name, const std::string& 
 SSubEntitySelectorMaterialSwitcher::SSubEntitySelectorMaterialSwitcher(const std::string& scheme, bool depth) {
   transparentMaterial =
       cloneInto(SelectionMaterial(SELECTION_GROUP + TRANSPARENT, SELECTION_GROUP), scheme, TRANSPARENT);
+  unseenMaterial = cloneInto(transparentMaterial, scheme, UNSEEN);
+  if (Ogre::Pass* pass = unseenMaterial ? unseenMaterial->getTechnique(0)->getPass(0) : nullptr) {
+    pass->setDepthWriteEnabled(false);
+    pass->setColourWriteEnabled(false);
+  }
   std::string plain = depth ? PLAIN_DEPTH : PLAIN;
   const Ogre::MaterialPtr plainTemplate = depthTemplate(plain, PLAIN);
   plainMaterial = cloneInto(plainTemplate, scheme, plain);
@@ -94,7 +108,7 @@ SSubEntitySelectorMaterialSwitcher::~SSubEntitySelectorMaterialSwitcher() {
   Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
   for (Ogre::MaterialPtr* material :
        {&foregroundMaterial, &plainMaterial, &plainPointMaterial, &foregroundSlicePlaneMaterial,
-        &plainSlicePlaneMaterial, &plainSlicePlanePointMaterial, &transparentMaterial}) {
+        &plainSlicePlaneMaterial, &plainSlicePlanePointMaterial, &transparentMaterial, &unseenMaterial}) {
     // The buffer may have taken its resource group, and the clones with it, down first.
     if (*material && materials.getByHandle((*material)->getHandle())) materials.unload((*material)->getHandle());
     material->reset();
@@ -107,7 +121,7 @@ SSubEntitySelectorMaterialSwitcher::~SSubEntitySelectorMaterialSwitcher() {
 
 bool SSubEntitySelectorMaterialSwitcher::Ready() const {
   return plainMaterial && foregroundMaterial && plainSlicePlaneMaterial && foregroundSlicePlaneMaterial &&
-         transparentMaterial && plainPointMaterial && plainSlicePlanePointMaterial;
+         transparentMaterial && unseenMaterial && plainPointMaterial && plainSlicePlanePointMaterial;
 }
 
 Ogre::ColourValue SSubEntitySelectorMaterialSwitcher::GetNextColour() {
@@ -155,7 +169,7 @@ Ogre::Technique* SSubEntitySelectorMaterialSwitcher::handleSchemeNotFound(unsign
   SEntity* entity = bound ? *bound : nullptr;
   // Past the last colour of a pass further renderables could no longer be told apart.
   if (!entity || !entity->GetSceneNodeIsMouseClick() || coloursGiven >= MAX_COLOURS) {
-    return remember(renderable, transparentMaterial);
+    return remember(renderable, writesDepth(originalMaterial) ? transparentMaterial : unseenMaterial);
   }
   Ogre::SceneManager* sceneManager = entity->GetParentScene()->GetOgreScenePointer();
   // Only sub-entities carry the binding, so the renderable is one.

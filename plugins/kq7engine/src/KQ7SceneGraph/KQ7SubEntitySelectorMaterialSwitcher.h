@@ -64,6 +64,8 @@ class SSubEntitySelectorMaterialSwitcher : public Ogre::MaterialManager::Listene
   std::map<const Ogre::Renderable*, Ogre::Technique*> renderableTechniques;
   Ogre::MaterialPtr plainMaterial, foregroundMaterial, plainSlicePlaneMaterial, foregroundSlicePlaneMaterial,
       transparentMaterial, plainPointMaterial, plainSlicePlanePointMaterial;
+  // The unpickable stand-in of what writes no depth: it draws nothing at all.
+  Ogre::MaterialPtr unseenMaterial;
   uint32_t coloursGiven = 0;
 };
 

@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "KQ7Raycast.h"
 #include "KQ7WidgetListener.h"
@@ -31,16 +30,6 @@ struct INPUTInfo {
   int x = 0;
   int y = 0;
   SWidget* widget = nullptr;
-};
-
-// One input call passed on to the widgets: its operation's name, the render window (of window
-// input) or the widget and pick (of pointer input), and the integers in the operation's order.
-struct SInjectedInput {
-  std::string operation;
-  SWindow* window = nullptr;
-  SWidget* widget = nullptr;
-  SRaycastResult hit;
-  std::vector<int> values;
 };
 
 class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
@@ -129,16 +118,11 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
   SWidget* GetWidgetUnder(SWindow* window, const int& x, const int& y, const int& id);
   // A texture coordinate as the widget's pixels, repeating outside [0, 1); (0, 0) for one not finite.
   std::pair<int32_t, int32_t> ConvertTextureUvToWidgetCoordinates(SWidget* widget, const float& u, const float& v);
-  // The last input call with its values in the operation's order, which the virtual pointer's
-  // tests read to see what reached the manager.
-  const SInjectedInput& GetLastInjectedInput() const { return lastInput; }
 
  private:
   SWidgetFactory* factoryFor(const std::string& type, const char* action, const char* source) const;
   void checkNameFree(const std::string& name) const;
   SWidget* record(SWidget* widget, bool overlay);
-  void keep(const char* operation, SWindow* window, std::vector<int> values);
-  void keep(const char* operation, SWidget* widget, const SRaycastResult& hit, std::vector<int> values);
   // Inside when the pointer is already over the widget, enter otherwise.
   void hoverUnder(SWidget* widget, int id);
   void rayCastHover(SWidget* widget, int id);
@@ -155,7 +139,6 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
   std::set<SWidgetListener*> listeners;
   SWidget* focusedWidget = nullptr;
   std::map<int, INPUTInfo> inputInfos;
-  SInjectedInput lastInput;
 };
 
 }  // namespace KQ7

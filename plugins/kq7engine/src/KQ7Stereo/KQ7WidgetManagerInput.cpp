@@ -25,14 +25,6 @@ float wrapped(float value) {
 
 }  // namespace
 
-void SWidgetManager::keep(const char* operation, SWindow* window, std::vector<int> values) {
-  lastInput = SInjectedInput{operation, window, nullptr, SRaycastResult(), std::move(values)};
-}
-
-void SWidgetManager::keep(const char* operation, SWidget* widget, const SRaycastResult& hit, std::vector<int> values) {
-  lastInput = SInjectedInput{operation, nullptr, widget, hit, std::move(values)};
-}
-
 bool SWidgetManager::isMaterialWidget(const SWidget* widget) {
   return widget && !widget->GetIsOverlayed() && !widget->GetIs2DRect();
 }
@@ -114,7 +106,6 @@ void SWidgetManager::rayCastHover(SWidget* hit, int id) {
 // Window input.
 
 void SWidgetManager::InjectMouseMove(SWindow* window, const int& x, const int& y, const MouseButtonId& button) {
-  keep("InjectMouseMove", window, {x, y, button});
   int px = x, py = y;
   window->ToPixelPos(px, py);
   SWidget* under = GetWidgetUnder(window, px, py, MOUSE_ID);
@@ -133,7 +124,6 @@ void SWidgetManager::InjectMouseMove(SWindow* window, const int& x, const int& y
 }
 
 void SWidgetManager::InjectMouseDown(SWindow* window, const int& x, const int& y, const MouseButtonId& button) {
-  keep("InjectMouseDown", window, {x, y, button});
   int px = x, py = y;
   window->ToPixelPos(px, py);
   UpdateFocusedWidget(GetWidgetUnder(window, px, py, MOUSE_ID));
@@ -145,7 +135,6 @@ void SWidgetManager::InjectMouseDown(SWindow* window, const int& x, const int& y
 }
 
 void SWidgetManager::InjectMouseUp(SWindow* window, const int& x, const int& y, const MouseButtonId& button) {
-  keep("InjectMouseUp", window, {x, y, button});
   int px = x, py = y;
   window->ToPixelPos(px, py);
   SWidget* focused = focusedWidget;
@@ -156,7 +145,6 @@ void SWidgetManager::InjectMouseUp(SWindow* window, const int& x, const int& y, 
 }
 
 void SWidgetManager::InjectMouseWheel(SWindow* window, const int& x, const int& y, const int& delta) {
-  keep("InjectMouseWheel", window, {x, y, delta});
   SWidget* focused = focusedWidget;
   if (!focused || !focused->GetMouseEnable()) return;
   const auto at = relative(focused, x, y);
@@ -165,7 +153,6 @@ void SWidgetManager::InjectMouseWheel(SWindow* window, const int& x, const int& 
 }
 
 void SWidgetManager::InjectTouchAdd(SWindow* window, const int& x, const int& y, const int& touch) {
-  keep("InjectTouchAdd", window, {x, y, touch});
   int px = x, py = y;
   window->ToPixelPos(px, py);
   UpdateFocusedWidget(GetWidgetUnder(window, px, py, touch));
@@ -179,7 +166,6 @@ void SWidgetManager::InjectTouchAdd(SWindow* window, const int& x, const int& y,
 
 void SWidgetManager::InjectTouchUpdate(SWindow* window, const int& x, const int& y, const int& a, const int& b,
                                        const int& touch) {
-  keep("InjectTouchUpdate", window, {x, y, a, b, touch});
   auto record = inputInfos.find(touch);
   if (record == inputInfos.end()) return;
   int px = x, py = y;
@@ -194,7 +180,6 @@ void SWidgetManager::InjectTouchUpdate(SWindow* window, const int& x, const int&
 }
 
 void SWidgetManager::InjectTouchRemove(SWindow* window, const int& touch) {
-  keep("InjectTouchRemove", window, {touch});
   auto record = inputInfos.find(touch);
   if (record == inputInfos.end()) return;
   const INPUTInfo info = record->second;
@@ -209,7 +194,6 @@ void SWidgetManager::InjectTouchRemove(SWindow* window, const int& touch) {
 
 void SWidgetManager::InjectMouseMove(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button,
                                      const int& pointerId) {
-  keep("InjectMouseMove", widget, hit, {button, pointerId});
   rayCastHover(widget, pointerId);
   if (!isMaterialWidget(widget) || !widget->GetMouseEnable()) return;
   const auto at = ConvertTextureUvToWidgetCoordinates(widget, hit.coordinates.x, hit.coordinates.y);
@@ -219,7 +203,6 @@ void SWidgetManager::InjectMouseMove(SWidget* widget, const SRaycastResult& hit,
 
 void SWidgetManager::InjectMouseDown(SWidget* widget, const SRaycastResult& hit, const MouseButtonId& button,
                                      const int& pointerId) {
-  keep("InjectMouseDown", widget, hit, {button, pointerId});
   UpdateFocusedWidget(widget);
   SWidget* focused = focusedWidget;
   if (!isMaterialWidget(focused) || !focused->GetMouseEnable()) return;
@@ -230,7 +213,6 @@ void SWidgetManager::InjectMouseDown(SWidget* widget, const SRaycastResult& hit,
 }
 
 void SWidgetManager::InjectMouseUp(const SRaycastResult& hit, const MouseButtonId& button, const int& pointerId) {
-  keep("InjectMouseUp", nullptr, hit, {button, pointerId});
   auto record = inputInfos.find(pointerId);
   if (record == inputInfos.end()) return;
   SWidget* owner = record->second.widget;
@@ -243,7 +225,6 @@ void SWidgetManager::InjectMouseUp(const SRaycastResult& hit, const MouseButtonI
 
 void SWidgetManager::InjectMouseWheel(SWidget* widget, const SRaycastResult& hit, const int& delta,
                                       const int& pointerId) {
-  keep("InjectMouseWheel", widget, hit, {delta, pointerId});
   UpdateFocusedWidget(widget);
   SWidget* focused = focusedWidget;
   if (!focused || !focused->GetMouseEnable()) return;
@@ -253,7 +234,6 @@ void SWidgetManager::InjectMouseWheel(SWidget* widget, const SRaycastResult& hit
 }
 
 void SWidgetManager::InjectTouchAdd(SWidget* widget, const SRaycastResult& hit, const int& pointerId) {
-  keep("InjectTouchAdd", widget, hit, {pointerId});
   UpdateFocusedWidget(widget);
   SWidget* focused = focusedWidget;
   if (!isMaterialWidget(focused) || !focused->GetMouseEnable()) return;
@@ -263,7 +243,6 @@ void SWidgetManager::InjectTouchAdd(SWidget* widget, const SRaycastResult& hit, 
 }
 
 void SWidgetManager::InjectTouchUpdate(SWidget* widget, const SRaycastResult& hit, const int& pointerId) {
-  keep("InjectTouchUpdate", widget, hit, {pointerId});
   rayCastHover(widget, pointerId);
   if (!isMaterialWidget(widget) || !widget->GetMouseEnable()) return;
   const auto at = ConvertTextureUvToWidgetCoordinates(widget, hit.coordinates.x, hit.coordinates.y);
@@ -272,7 +251,6 @@ void SWidgetManager::InjectTouchUpdate(SWidget* widget, const SRaycastResult& hi
 }
 
 void SWidgetManager::InjectTouchRemove(SWidget* widget, const SRaycastResult& hit, const int& pointerId) {
-  keep("InjectTouchRemove", widget, hit, {pointerId});
   SWidget* focused = focusedWidget;
   if (!isMaterialWidget(focused) || !focused->GetMouseEnable()) return;
   const auto at = ConvertTextureUvToWidgetCoordinates(focused, hit.coordinates.x, hit.coordinates.y);
