@@ -399,9 +399,10 @@ TEST_F(ImporterTest, SkinnedVerticesArePosedByTheirBonesAndTheUnweighedOnesGoToT
     model.meshes({skin});
     model.node(model.root(), "joint", {}, translation(0, 10, 0));
     model.node(model.root(), "body", {0});
+    // The joint is a bone without meshes below it: no node of its own.
     const std::vector<KQ7::SNode*> nodes = load(model);
-    ASSERT_EQ(nodes.size(), 3u);
-    const std::vector<float> positions = elementValues(meshOf(nodes[2])->getSubMesh(0), Ogre::VES_POSITION);
+    ASSERT_EQ(nodes.size(), 2u);
+    const std::vector<float> positions = elementValues(meshOf(nodes[1])->getSubMesh(0), Ogre::VES_POSITION);
     EXPECT_EQ(positions, (std::vector<float>{1, 10, 0, 0, 5.5f, 0, 0, 0, 0}));
     // Assimp's record stays as it was read.
     EXPECT_EQ(skin->mVertices[2], aiVector3D(0, 0, 1));

@@ -95,6 +95,19 @@ Ogre::MeshPtr ALMesh::generateMesh() {
   } catch (const Ogre::Exception&) {
     return Ogre::MeshPtr();
   }
+  const aiScene* scene = mScene->getAiScene();
+  mHasSkeleton = false;
+  for (unsigned int i = 0; i < mNode->mNumMeshes; i++) {
+    const aiMesh* source = scene->mMeshes[mNode->mMeshes[i]];
+    if (source && source->mNumBones > 0 && source->mBones) mHasSkeleton = true;
+  }
+  if (mHasSkeleton) {
+    mSkeleton = mScene->getOrCreateSharedSkeleton(mNode, mMeshName);
+    if (mSkeleton) {
+      mALSkeleton = ALSkeleton(mScene, mSkeleton, mNode);
+      mScene->processAnimationsForSkeleton(mSkeleton, mNode);
+    }
+  }
   generateSubMesh(mMesh);
   processMorphTargets();
   processMorphAnimations();
@@ -102,6 +115,13 @@ Ogre::MeshPtr ALMesh::generateMesh() {
   SRoot* root = SRoot::getSingletonPtr();
   const bool logging = root && root->GetLogEnable();
   if (root) root->SetLogEnable(false);
+  if (mHasSkeleton && mSkeleton) {
+    try {
+      mMesh->setSkeletonName(mSkeleton->getName());
+    } catch (const Ogre::Exception&) {
+      // The mesh stays unlinked and shows unskinned.
+    }
+  }
   Ogre::AxisAlignedBox bounds = mMesh->getBounds();
   if (bounds.isNull()) {
     bounds = mBounds;
@@ -176,6 +196,7 @@ void ALMesh::generateSubMesh(Ogre::MeshPtr mesh) {
     } else {
       makeVertexBuffer(source, subMesh, source->mVertices, source->mNormals);
     }
+    if (mSkeleton) bindToSkeleton(source, subMesh);
   }
   mesh->_updateCompiledBoneAssignments();
 }
@@ -189,6 +210,23 @@ void ALMesh::setSubMeshMaterial(const aiMesh* mesh, Ogre::SubMesh* subMesh) cons
   // A placeholder keeps the reference resolvable until a material of that name is made.
   if (!materials.getByName(name, group)) materials.create(name, group);
   subMesh->setMaterialName(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+}
+
+void ALMesh::bindToSkeleton(const aiMesh* mesh, Ogre::SubMesh* subMesh) {
+  aiNode* root = mScene->getAiScene()->mRootNode;
+  if (mesh->mNumBones > 0 && mesh->mBones) {
+    for (unsigned int b = 0; b < mesh->mNumBones; b++)
+      if (aiNode* node = root ? root->FindNode(mesh->mBones[b]->mName) : nullptr)
+        mALSkeleton.addBone(node, mesh->mBones[b], subMesh);
+    return;
+  }
+  const aiNode* top = mALSkeleton.getRootNode();
+  if (!top) return;
+  const std::string name = ALStringCleaner::normalizeBoneName(top->mName.C_Str());
+  if (!mSkeleton->hasBone(name)) return;
+  const unsigned short handle = mSkeleton->getBone(name)->getHandle();
+  for (unsigned int v = 0; v < mesh->mNumVertices; v++)
+    subMesh->addBoneAssignment(Ogre::VertexBoneAssignment{v, handle, 1.0f});
 }
 
 void ALMesh::reposeSkinnedGeometry(const aiMesh* mesh, std::vector<aiVector3D>& positions,
@@ -312,6 +350,7 @@ void ALMesh::updateBounds(const Ogre::Vector3& point) {
 
 SEntity* ALMesh::load() {
   if (!generateMesh()) return nullptr;
+  if (mSkeleton) mMesh->_notifySkeleton(mSkeleton);
   return mScene->getSScene()->CreateEntity(mMeshName, mScene->getRessourceGroup(), mMesh);
 }
 

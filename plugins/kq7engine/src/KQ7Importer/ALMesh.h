@@ -5,6 +5,8 @@
 
 #include "KQ7Prerequisites.h"
 
+#include "ALSkeleton.h"
+
 #include <assimp/vector3.h>
 
 #include <filesystem>
@@ -82,7 +84,11 @@ class ALMesh {
   // The mesh's positions and normals in the node's current pose, its bones' weights applied.
   void reposeSkinnedGeometry(const aiMesh* mesh, std::vector<aiVector3D>& positions,
                              std::vector<aiVector3D>& normals) const;
+  // Links the mesh to the skeleton file of that name, OGRE's messages off.
+  static void linkSkeletonFile(const Ogre::MeshPtr& mesh, const std::string& fileName);
   void setSubMeshMaterial(const aiMesh* mesh, Ogre::SubMesh* subMesh) const;
+  // The weights of a skinned mesh, or every vertex of a bone-less one on the skeleton's root.
+  void bindToSkeleton(const aiMesh* mesh, Ogre::SubMesh* subMesh);
   // Every sub-mesh a triangle list with normals, which OGRE's tangent builder needs.
   bool hasTangentSpaceInput() const;
   void unlockBuffers() const;
@@ -99,7 +105,10 @@ class ALMesh {
   float mRadius = 0.0f;
   aiNode* mNode;
   ALScene* mScene;
+  Ogre::SkeletonPtr mSkeleton;
   Ogre::MeshPtr mMesh;
+  ALSkeleton mALSkeleton;
+  bool mHasSkeleton = false;
   std::string mMeshName;
   std::map<const aiMesh*, int> mSubMeshIndexByMesh;
   std::map<std::string, const aiMesh*> mMeshByName;

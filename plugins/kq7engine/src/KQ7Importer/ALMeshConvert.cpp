@@ -12,6 +12,7 @@
 #include "ALLog.h"
 #include "ALScene.h"
 #include "ALStringCleaner.h"
+#include "KQ7Root.h"
 #include "plugin_files.h"
 
 namespace KQ7 {
@@ -58,6 +59,18 @@ void ALMesh::generateLodLevels(Ogre::MeshPtr mesh) const {
   }
 }
 
+void ALMesh::linkSkeletonFile(const Ogre::MeshPtr& mesh, const std::string& fileName) {
+  SRoot* root = SRoot::getSingletonPtr();
+  const bool logging = root && root->GetLogEnable();
+  if (root) root->SetLogEnable(false);
+  try {
+    mesh->setSkeletonName(fileName);
+  } catch (const Ogre::Exception&) {
+    // No such file yet: the name is kept all the same.
+  }
+  if (root) root->SetLogEnable(logging);
+}
+
 void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDirectory,
                       tinyxml2::XMLElement* nodeElement) {
   if (mHasMorphTargets) ALLog::detail("Saving mesh with %d morph poses\n", static_cast<int>(mesh->getPoseCount()));
@@ -69,7 +82,7 @@ void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDir
   entity->SetAttribute("id", ALStringCleaner::curentUID().c_str());
   entity->SetAttribute("meshFile", ("meshes/" + fileName).c_str());
   entity->SetAttribute("castShadows", 1);
-  const Ogre::SkeletonPtr& skeleton = mesh->getSkeleton();
+  const Ogre::SkeletonPtr skeleton = mesh->getSkeleton();
   if (skeleton) {
     entity->SetAttribute("skeletonName", skeleton->getName().c_str());
     entity->SetAttribute("sharedSkeleton", skeleton->getName() == name ? "false" : "true");
@@ -86,6 +99,9 @@ void ALMesh::saveMesh(Ogre::MeshPtr mesh, const std::filesystem::path& outputDir
 
   if (vertexCount(mesh) > LOD_MINIMUM_VERTICES && (mScene->getFlags() & GEN_LOD)) generateLodLevels(mesh);
 
+  // The written mesh names the skeleton by the file written beside it, the name OGRE finds it by
+  // when the mesh is loaded back.
+  if (skeleton) linkSkeletonFile(mesh, skeleton->getName() + ".skeleton");
   const std::string path = (outputDirectory / "meshes" / fileName).generic_string();
   zelm::AtomicFile file(path);
   if (file.temporaryPath().empty()) {

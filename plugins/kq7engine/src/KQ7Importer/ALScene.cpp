@@ -13,6 +13,7 @@
 #include "ALSceneLoader.h"
 #include "ALStringCleaner.h"
 #include "KQ7Material.h"
+#include "KQ7Root.h"
 #include "KQ7Scene.h"
 
 namespace KQ7 {
@@ -31,7 +32,21 @@ ALScene::ALScene(ALSceneLoader* loader, SScene* scene, std::string resourceGroup
 
 ALScene::~ALScene() {
   for (auto& entry : mSharedSkeletons)
-    if (entry.second.skeleton) Ogre::SkeletonManager::getSingleton().remove(entry.second.skeleton->getHandle());
+    if (entry.second.skeleton) releaseSkeleton(entry.second.skeleton);
+}
+
+void ALScene::releaseSkeleton(const Ogre::SkeletonPtr& skeleton) {
+  // Only unloading frees a skeleton's bones and animations, and one that no mesh took was never
+  // loaded: a manual skeleton's load reads nothing (OGRE notes the missing loader, not logged) and
+  // lets the last reference unload it.
+  if (!skeleton->isLoaded()) {
+    SRoot* root = SRoot::getSingletonPtr();
+    const bool logging = root && root->GetLogEnable();
+    if (root) root->SetLogEnable(false);
+    skeleton->load();
+    if (root) root->SetLogEnable(logging);
+  }
+  Ogre::SkeletonManager::getSingleton().remove(skeleton->getHandle());
 }
 
 std::vector<bool> ALScene::vertexColourMarks() const {
@@ -58,6 +73,7 @@ bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& material
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
+  markBones(cameras, lights);
   loadNodes(mAiScene->mRootNode, cameras, lights, nodes);
   ALStringCleaner::resetUID();
   return true;
@@ -105,7 +121,7 @@ bool ALScene::haveMeshInHierarchy(const aiNode* node) const {
 }
 
 bool ALScene::isBone(const aiNode* node) const {
-  return node && mBoneNames.count(node->mName.C_Str()) != 0;
+  return node && mNormalBoneNames.count(ALStringCleaner::normalizeBoneName(node->mName.C_Str())) != 0;
 }
 
 bool ALScene::isSceneDependent(const aiNode* node) const { return !isBone(node) || haveMeshInHierarchy(node); }

@@ -36,6 +36,10 @@ class ALScene {
   // One skeleton made for the imported model, removed from OGRE's manager with the scene.
   struct SharedSkeletonInfo {
     Ogre::SkeletonPtr skeleton;
+    std::string name;
+    std::set<std::string> bones;
+    bool animationsProcessed = false;
+    aiNode* node = nullptr;
   };
 
   ALScene() = default;
@@ -44,6 +48,8 @@ class ALScene {
   ALScene(const ALScene&) = default;
   ALScene& operator=(const ALScene&) = default;
   ~ALScene();
+  // Takes a skeleton out of OGRE's manager with its bones and animations, also one never loaded.
+  static void releaseSkeleton(const Ogre::SkeletonPtr& skeleton);
 
   // Creates the model's objects in the target scene, appending them to the lists in creation
   // order; false only when there is no Assimp scene.
@@ -89,9 +95,32 @@ class ALScene {
   // The node's transformation relative to `ancestor` (the root node when null), whose own
   // transformation is left out.
   aiMatrix4x4 getFullTransform(const aiNode* node, const aiNode* ancestor = nullptr) const;
+  // By normal form: the node's normalised name is that of a bone name.
   bool isBone(const aiNode* node) const;
   bool haveMeshInHierarchy(const aiNode* node) const;
   bool isSceneDependent(const aiNode* node) const;
+
+  // Shared skeletons (ALSceneSkeletons.cpp). Marks the bone hierarchy holding `node`.
+  void setBones(aiNode* node);
+  // setBones for the node of every bone of every mesh, lights and cameras left the objects they are.
+  void markBones(const std::vector<aiCamera*>& cameras, const std::vector<aiLight*>& lights);
+  void collectBoneHierarchy(aiNode* node, std::set<std::string>& bones) const;
+  std::set<std::string> collectBonesForNode(aiNode* node) const;
+  std::string findRootBone(const std::set<std::string>& bones) const;
+  bool areBoneSetsCompatible(const std::set<std::string>& a, const std::set<std::string>& b) const;
+  // The skeleton the mesh node's bones belong to, made when no recorded one fits: shared when
+  // another skinned node has the same root bone, else named after the mesh; empty without bones.
+  Ogre::SkeletonPtr getOrCreateSharedSkeleton(aiNode* node, std::string meshName);
+  // Bones, hierarchy and the imported file's animations of a recorded skeleton, once.
+  void processAnimationsForSkeleton(Ogre::SkeletonPtr skeleton, aiNode* node);
+  // In a conversion, the animations of the other model files of `folder` (in byte order of their
+  // names, links out of the folder left alone) join every recorded skeleton; true when one did.
+  bool mergeAnimationFromDirectory(const std::string& folder, bool skipCurrent);
+  bool mergeAnimationIntoSkeleton(SharedSkeletonInfo& record, const std::string& file);
+  // Writes every recorded skeleton to "meshes/<name>.skeleton" under `outputDirectory`, each file
+  // once; false when one could not be written.
+  bool exportAllSkeletons(const std::filesystem::path& outputDirectory);
+  const std::map<std::string, SharedSkeletonInfo>& getSharedSkeletons() const { return mSharedSkeletons; }
 
   // One engine texture per source image: the first name recorded for a path stays.
   bool addTextureRef(std::string textureName, std::string sourcePath);
@@ -113,6 +142,8 @@ class ALScene {
   std::string mSceneName;
   std::vector<std::string> mMaterialNames;
   std::set<std::string> mBoneNames;
+  std::set<std::string> mNormalBoneNames;
+  std::set<std::string> mExportedSkeletons;
   SNode* mParentNode = nullptr;
   std::unordered_map<std::string, std::string> mTextureRefs;
   bool mWriteFailed = false;

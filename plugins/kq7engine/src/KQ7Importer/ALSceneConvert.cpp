@@ -19,6 +19,8 @@ namespace KQ7 {
 
 namespace {
 
+constexpr unsigned int MERGE_DIRECTORY_ANIMATIONS = 0x1000;
+
 void setColour(tinyxml2::XMLElement* element, float value) {
   for (const char* channel : {"r", "g", "b"}) element->SetAttribute(channel, value);
 }
@@ -62,19 +64,14 @@ bool ALScene::convert(const std::filesystem::path& outputDirectory) {
   ALStringCleaner::resetUID();
   std::vector<aiCamera*> cameras(mAiScene->mCameras, mAiScene->mCameras + mAiScene->mNumCameras);
   std::vector<aiLight*> lights(mAiScene->mLights, mAiScene->mLights + mAiScene->mNumLights);
-  // A light or a camera that also moves a skin stays in the document as the object it is.
-  std::set<std::string> objects;
-  for (const aiLight* light : lights) objects.insert(light->mName.C_Str());
-  for (const aiCamera* camera : cameras) objects.insert(camera->mName.C_Str());
-  for (unsigned int m = 0; m < mAiScene->mNumMeshes; m++) {
-    const aiMesh* mesh = mAiScene->mMeshes[m];
-    for (unsigned int b = 0; b < mesh->mNumBones; b++) {
-      const std::string name = mesh->mBones[b]->mName.C_Str();
-      if (mAiScene->mRootNode->FindNode(mesh->mBones[b]->mName) && !objects.count(name)) mBoneNames.insert(name);
-    }
-  }
+  markBones(cameras, lights);
   tinyxml2::XMLElement* nodes = document.NewElement("nodes");
   convertNodes(mAiScene->mRootNode, cameras, lights, outputDirectory, nodes);
+  if (!mSharedSkeletons.empty() && (getFlags() & MERGE_DIRECTORY_ANIMATIONS) && mLoader) {
+    const std::filesystem::path folder = mLoader->getFilePath().parent_path();
+    mergeAnimationFromDirectory(folder.empty() ? "." : folder.generic_string(), true);
+  }
+  exportAllSkeletons(outputDirectory);
   ALStringCleaner::resetUID();
   scene->InsertEndChild(nodes);
 

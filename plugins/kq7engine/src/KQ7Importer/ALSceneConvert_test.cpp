@@ -556,6 +556,8 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
     EXPECT_EQ(xpath(document, "count(//camera)"), std::to_string(scene->mNumCameras));
     long vertices = 0, faces = 0;
     for (const auto& entry : fs::directory_iterator(out / "meshes")) {
+      // Skinned models write their skeletons beside the meshes.
+      if (entry.path().extension() != ".mesh") continue;
       const std::string mesh = entry.path().string();
       int status = -1;
       const std::string said = run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
@@ -677,6 +679,124 @@ TEST_F(ConvertTest, TheMorphCubesMeshFileHoldsItsPosesAndPoseAnimation) {
   EXPECT_EQ(xpath(xml, "string(/mesh/animations/animation/@name)"), "Morph_Square");
   EXPECT_EQ(xpath(xml, "count(/mesh/animations/animation/tracks/track[@type=\"pose\"])"), "1")
       << xpath(xml, "/mesh/animations");
+}
+
+
+
+TEST_F(ConvertTest, SkinnedModelsWriteTheirSkeletonFilesBesideTheMeshesThatNameThem) {
+  struct Row {
+    const char* model;
+    int skeletons;
+    const char* bones;  // empty: at least Assimp's count of distinct bones
+    const char* animations;
+    const char* shared;
+  };
+  const Row rows[] = {{"glTF2/simple_skin/simple_skin.gltf", 1, "2", "1", "false"},
+                      {"FBX/animation_with_skeleton.fbx", 1, "", "1", "false"},
+                      {"X/BCN_Epileptic.X", 1, "", "", "true"}};
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.model);
+    const fs::path out = dir_ / ("skin" + std::to_string(n++));
+    ASSERT_TRUE(convert(row.model, 0, out, "model"));
+    const fs::path document = out / "model.scene";
+    std::vector<fs::path> skeletons;
+    for (const auto& entry : fs::directory_iterator(out / "meshes"))
+      if (entry.path().extension() == ".skeleton") skeletons.push_back(entry.path());
+    ASSERT_EQ(static_cast<int>(skeletons.size()), row.skeletons);
+    const std::string name = skeletons[0].stem().string();
+    int status = -1;
+    run("cd '" + out.string() + "' && OgreXMLConverter -q '" + skeletons[0].string() + "' '" + skeletons[0].string() + ".xml'",
+        &status);
+    ASSERT_EQ(status, 0);
+    const fs::path xml = skeletons[0].string() + ".xml";
+    if (*row.bones) EXPECT_EQ(xpath(xml, "count(/skeleton/bones/bone)"), row.bones);
+    if (*row.animations) EXPECT_EQ(xpath(xml, "count(/skeleton/animations/animation)"), row.animations);
+    EXPECT_NE(xpath(xml, "count(/skeleton/bones/bone)"), "0");
+    // Every skinned entity names the skeleton; its mesh links the file OGRE finds it by.
+    const std::string entities = xpath(document, "count(//entity[@skeletonName=\"" + name + "\"])");
+    EXPECT_NE(entities, "0") << name;
+    EXPECT_EQ(xpath(document, "count(//entity[@skeletonName=\"" + name + "\" and @sharedSkeleton=\"" + row.shared + "\"])"),
+              entities);
+    if (std::string(row.shared) == "true") EXPECT_EQ(entities, "3");
+    const std::string meshFile = xpath(document, "string(//entity[@skeletonName=\"" + name + "\"]/@meshFile)");
+    const std::string mesh = (out / meshFile).string();
+    run("cd '" + out.string() + "' && OgreXMLConverter -q '" + mesh + "' '" + mesh + ".xml'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(xpath(mesh + ".xml", "string(/mesh/skeletonlink/@name)"), name + ".skeleton");
+
+    // OGRE's own dotScene plugin loads the document with its skeletons, which animate.
+    const std::string read = run(std::string("'") + KQ7_DOTSCENE_READER + "' '" + out.string() + "' model.scene", &status);
+    ASSERT_EQ(status, 0) << read;
+    EXPECT_NE(read.find("entities " + xpath(document, "count(//entity)") + "\n"), std::string::npos) << read;
+    const std::string skinned = " skeleton " + name + ".skeleton bones " + xpath(xml, "count(/skeleton/bones/bone)") + " animations ";
+    size_t found = 0;
+    for (size_t at = read.find(skinned); at != std::string::npos; at = read.find(skinned, at + 1)) found++;
+    EXPECT_EQ(std::to_string(found), entities) << read;
+    found = 0;
+    for (size_t at = read.find(" moves\n"); at != std::string::npos; at = read.find(" moves\n", at + 1)) found++;
+    EXPECT_EQ(std::to_string(found), entities) << read;
+  }
+}
+
+
+TEST_F(ConvertTest, SkeletonsWrittenOnceAreNotWrittenAgain) {
+  KQ7::ALSceneLoader loader((MODELS / "glTF2/simple_skin/simple_skin.gltf").string(), "General", 0, 1.0f);
+  const aiScene* model = loader.readFile();
+  ASSERT_TRUE(model);
+  for (const char* folder : {"meshes", "materials", "textures"}) fs::create_directories(dir_ / folder);
+  KQ7::ALScene scene(&loader, nullptr, "General", model, nullptr, "model", false);
+  ASSERT_TRUE(scene.convert(dir_));
+  ASSERT_EQ(scene.getSharedSkeletons().size(), 1u);
+  const fs::path file = dir_ / "meshes" / (scene.getSharedSkeletons().begin()->first + ".skeleton");
+  ASSERT_TRUE(fs::remove(file));
+  EXPECT_TRUE(scene.exportAllSkeletons(dir_));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ConvertTest, TheSiblingFilesOfAModelAddTheirTakesToItsSkeletonTheSameWayTwice) {
+  const fs::path models = dir_ / "models";
+  const fs::path outside = dir_ / "elsewhere";
+  fs::create_directories(models);
+  fs::create_directories(outside);
+  const fs::path source = MODELS / "FBX/animation_with_skeleton.fbx";
+  for (const char* name : {"model.fbx", "run.fbx"}) fs::copy_file(source, models / name);
+  fs::copy_file(source, outside / "far.fbx");
+  fs::create_symlink(outside / "far.fbx", models / "link.fbx");
+  std::ofstream(models / "model.blend") << "not read";
+  std::ofstream(models / "notes.txt") << "not a model";
+  std::ofstream(models / "broken.dae") << "<not a model";
+  KQ7::ALSceneLoader reader(source.string(), "General", 0, 1.0f);
+  const aiScene* model = reader.readFile();
+  ASSERT_TRUE(model && model->mNumAnimations == 1);
+  const std::string take = ALStringCleaner::cleanString("run-" + std::string(model->mAnimations[0]->mName.C_Str()), false,
+                                                        true, true, true);
+  std::vector<std::string> firstNames;
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    const fs::path out = dir_ / ("merged" + std::to_string(pass));
+    LogCapture log;
+    ASSERT_TRUE(KQ7::ALSceneLoader((models / "model.fbx").string(), "General", 0x1000, 1.0f).convertFile(out, "model"));
+    EXPECT_TRUE(log.contains("Skipping current imported file: model.fbx")) << log.text();
+    EXPECT_TRUE(log.contains("Skipping related file with same base name: model.blend")) << log.text();
+    EXPECT_TRUE(log.contains("Processing external animation file: run.fbx")) << log.text();
+    EXPECT_FALSE(log.contains("Processing external animation file: link.fbx")) << log.text();
+    EXPECT_FALSE(log.contains("Processing external animation file: notes.txt")) << log.text();
+    EXPECT_TRUE(log.contains("No animations found in file: " + (models / "broken.dae").string())) << log.text();
+    std::vector<fs::path> skeletons;
+    for (const auto& entry : fs::directory_iterator(out / "meshes"))
+      if (entry.path().extension() == ".skeleton") skeletons.push_back(entry.path());
+    ASSERT_EQ(skeletons.size(), 1u);
+    int status = -1;
+    const std::string xml = skeletons[0].string() + ".xml";
+    run("cd '" + out.string() + "' && OgreXMLConverter -q '" + skeletons[0].string() + "' '" + xml + "'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(xpath(xml, "count(/skeleton/animations/animation)"), "2");
+    EXPECT_EQ(xpath(xml, "string(/skeleton/animations/animation[2]/@name)"), take);
+    std::vector<std::string> names{skeletons[0].filename().string(), xpath(xml, "string(/skeleton/animations/animation[1]/@name)")};
+    if (pass == 0) firstNames = names;
+    EXPECT_EQ(names, firstNames);
+  }
 }
 
 }  // namespace

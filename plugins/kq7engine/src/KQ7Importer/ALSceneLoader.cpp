@@ -180,6 +180,8 @@ bool ALSceneLoader::convertFile(std::filesystem::path outputDirectory, const std
     createDirectory(outputDirectory);
     mImportedScene = ALScene(this, mTargetScene, mResourceGroup, scene, nullptr, sceneName, false);
     written = mImportedScene.convert(outputDirectory);
+    // Writes only the skeletons the conversion could not write.
+    written = mImportedScene.exportAllSkeletons(outputDirectory) && written;
   } catch (const std::exception& error) {
     ALLog::failure("ALSceneLoader::convertFile : %s : %s\n", mFilePath.c_str(), error.what());
   }

@@ -3,7 +3,9 @@
 // skeletons with it; the importer names everything it makes with it.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 class ALStringCleaner {
  public:
@@ -33,6 +35,13 @@ class ALStringCleaner {
   static std::string to_utf8(const std::string& latin1);
   // Whether the bytes form well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
   static bool isUtf8(const std::string& text);
+
+  // Bone names of different rigs made comparable (ALStringCleanerBones.cpp): the canonical lower-case
+  // form, a coarse anatomical key, and the pairing of one list of names with another.
+  static std::string normalizeBoneName(const std::string& name);
+  static std::string getBoneSemantic(const std::string& name);
+  static std::map<std::string, std::string> createBoneMap(const std::vector<std::string>& source,
+                                                          const std::vector<std::string>& target);
 
   static bool invalidASCIIChar(char c);
   static bool invalidCharA(char c);
