@@ -202,7 +202,8 @@ TEST_F(RenderToTextureTest, CompositorsAreKeptByNameAndFollowTheViewportToANewSi
     EXPECT_EQ(first->GetOgreViewport(), before);
     EXPECT_TRUE(inChain(before, "RenderToTextureTest/through"));
 
-    auto* second = new KQ7::SCompositor("RenderToTextureTest/through", "s");
+    // Of another scheme: a second live compositor of one name and scheme fails on its black materials.
+    auto* second = new KQ7::SCompositor("RenderToTextureTest/through", "t");
     EXPECT_EQ(errorText([&] { rtt->AddCompositor(second); }),
               "Can not add Compositor named \"RenderToTextureTest/through\", an element with the same name already exist!");
     delete second;

@@ -43,10 +43,15 @@ class SsaoHandlerTest : public StereoTest {
     }
     return names;
   }
+  // How many of the chain's compositors are SSAO's (the HDR compositor follows them).
   static size_t inChain(KQ7::SViewPort* v) {
     Ogre::CompositorManager& manager = Ogre::CompositorManager::getSingleton();
     if (!manager.hasCompositorChain(v->GetOgreViewPortPointer())) return 0;
-    return manager.getCompositorChain(v->GetOgreViewPortPointer())->getNumCompositors();
+    size_t n = 0;
+    for (Ogre::CompositorInstance* instance : manager.getCompositorChain(v->GetOgreViewPortPointer())->getCompositorInstances()) {
+      n += instance->getCompositor()->getName().compare(0, PREFIX.size(), PREFIX) == 0;
+    }
+    return n;
   }
   // How many programs, materials and compositors "KQ7/Internal" holds (of SSAO's own only, when
   // `own` is set).

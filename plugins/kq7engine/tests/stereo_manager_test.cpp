@@ -155,8 +155,8 @@ TEST_F(StereoManagerTest, EyeSizesAndFormatsFollowTheMode) {
     EXPECT_EQ(sizeOf(data()->rightTexture).y, 800);
     EXPECT_EQ(data()->leftTexture->getFormat(), Ogre::PF_R8G8B8);
     Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
-    // The viewport's chain holds its ambient-occlusion compositors, which the eyes take over.
-    EXPECT_EQ(data()->compositorOrder.size(), 14u);
+    // The viewport's chain holds its ambient-occlusion and HDR compositors, which the eyes take over.
+    EXPECT_EQ(data()->compositorOrder.size(), 15u);
     EXPECT_TRUE(compositors.hasCompositorChain(data()->leftViewport));
     window->SetStereoMode(Mode::OPENVR);
     EXPECT_EQ(data()->leftTexture->getFormat(), Ogre::PF_R8G8B8A8);
@@ -220,7 +220,7 @@ TEST_F(StereoManagerTest, CompositorSwitchesReachTheEyesOnlyWhereTheyAre) {
     Ogre::CompositorInstance* own = compositors.getCompositorChain(main)->getCompositor("FlipVertically");
     EXPECT_TRUE(own->getEnabled());
     window->SetStereoMode(Mode::SIDE_BY_SIDE);
-    ASSERT_EQ(data()->compositorOrder.size(), 15u);
+    ASSERT_EQ(data()->compositorOrder.size(), 16u);
     EXPECT_EQ(data()->compositorOrder.back(), "FlipVertically");
     EXPECT_FALSE(own->getEnabled());
     Ogre::CompositorInstance* onEye = compositors.getCompositorChain(data()->rightViewport)->getCompositor("FlipVertically");
@@ -230,8 +230,8 @@ TEST_F(StereoManagerTest, CompositorSwitchesReachTheEyesOnlyWhereTheyAre) {
     EXPECT_FALSE(own->getEnabled());
     window->SetStereoMode(Mode::NONE);
     EXPECT_FALSE(own->getEnabled());
-    // Behind the viewport's fourteen ambient-occlusion compositors.
-    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 15u);
+    // Behind the viewport's fourteen ambient-occlusion compositors and its HDR compositor.
+    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 16u);
     compositors.removeCompositor(main, "FlipVertically");
   });
 }

@@ -213,8 +213,8 @@ TEST_F(StereoRenderTest, AViewportsCompositorRunsOnBothEyesAndSwitchesThroughThe
     EXPECT_EQ(changed(shot("compositor_off"), plain), 0u);
     EXPECT_FALSE(compositors.getCompositorChain(main)->getCompositor("FlipVertically")->getEnabled());
     window->SetStereoMode(Mode::NONE);
-    // Behind the viewport's fourteen ambient-occlusion compositors.
-    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 15u);
+    // Behind the viewport's fourteen ambient-occlusion compositors and its HDR compositor.
+    EXPECT_EQ(compositors.getCompositorChain(main)->getNumCompositors(), 16u);
     compositors.removeCompositor(main, "FlipVertically");
   });
 }
