@@ -3,8 +3,10 @@
 // entity, deferred loads finished at the next frame, generated levels of detail, pose animations,
 // ray casts, and a frame of drawn entities. The test meshes are converted from testdata/meshes at build time.
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "KQ7Anim.h"
 #include "KQ7Entity.h"
@@ -20,6 +22,98 @@
 namespace {
 
 const char* const GROUP = "E05Meshes";
+
+// The layouts of a quad with a morph animation "grow" that lifts its top edge from y = 1 to y = 3
+// over a second: where its positions sit, what shares their buffer and what its key frames carry.
+// OGRE plays only positions in a buffer of their own, or with the normals when the key frames
+// have them too.
+struct MorphLayout {
+  const char* file;
+  bool sharedGeometry;  // the mesh's shared vertices (track handle 0), else the submesh's own
+  bool normalsWithPositions;
+  bool coordinatesWithPositions;
+  bool keyNormals;
+  bool accepted;
+};
+
+const MorphLayout MORPH_LAYOUTS[] = {
+    {"own.mesh", false, false, false, false, true},
+    {"shared.mesh", true, false, false, false, true},
+    {"normals_keyed.mesh", false, true, false, true, true},
+    {"normals.mesh", false, true, false, false, false},
+    {"shared_normals.mesh", true, true, false, false, false},
+    {"coordinates.mesh", false, false, true, false, false},
+    {"everything_keyed.mesh", false, true, true, true, false},
+};
+
+// Writes the layout's mesh with OGRE's serializer into `folder`; its buffers keep copies that the
+// serializer reads.
+void writeMorphMesh(const MorphLayout& layout, const std::string& folder, const std::string& group) {
+  const float bottom[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(std::string("made.") + layout.file, group);
+  Ogre::SubMesh* sub = mesh->createSubMesh();
+  sub->setMaterialName("E05/Quad");
+  auto* data = new Ogre::VertexData();
+  data->vertexCount = 4;
+  Ogre::VertexDeclaration* declaration = data->vertexDeclaration;
+  size_t first = declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION).getSize();
+  size_t second = 0;
+  auto place = [&](bool withPositions, Ogre::VertexElementType type, Ogre::VertexElementSemantic semantic) {
+    size_t& offset = withPositions ? first : second;
+    offset += declaration->addElement(withPositions ? 0 : 1, offset, type, semantic).getSize();
+  };
+  place(layout.normalsWithPositions, Ogre::VET_FLOAT3, Ogre::VES_NORMAL);
+  place(layout.coordinatesWithPositions, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
+  Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
+  for (unsigned short source = 0; source < 2; source++) {
+    const size_t size = declaration->getVertexSize(source);
+    if (size == 0) continue;
+    // Every element but the positions is zero save the normal's z.
+    std::vector<float> floats(4 * size / sizeof(float), 0.0f);
+    for (const Ogre::VertexElement& element : declaration->getElements()) {
+      if (element.getSource() != source) continue;
+      for (size_t v = 0; v < 4; v++) {
+        float* at = &floats[(v * size + element.getOffset()) / sizeof(float)];
+        if (element.getSemantic() == Ogre::VES_POSITION) std::copy(bottom[v], bottom[v] + 3, at);
+        if (element.getSemantic() == Ogre::VES_NORMAL) at[2] = 1;
+      }
+    }
+    Ogre::HardwareVertexBufferSharedPtr buffer =
+        buffers.createVertexBuffer(size, 4, Ogre::HardwareBuffer::HBU_STATIC, true);
+    buffer->writeData(0, buffer->getSizeInBytes(), floats.data());
+    data->vertexBufferBinding->setBinding(source, buffer);
+  }
+  if (layout.sharedGeometry) {
+    mesh->sharedVertexData = data;
+    sub->useSharedVertices = true;
+  } else {
+    sub->vertexData = data;
+    sub->useSharedVertices = false;
+  }
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  sub->indexData->indexCount = 6;
+  sub->indexData->indexBuffer =
+      buffers.createIndexBuffer(Ogre::HardwareIndexBuffer::IT_16BIT, 6, Ogre::HardwareBuffer::HBU_STATIC, true);
+  sub->indexData->indexBuffer->writeData(0, sizeof indices, indices);
+  Ogre::VertexAnimationTrack* track =
+      mesh->createAnimation("grow", 1)->createVertexTrack(layout.sharedGeometry ? 0 : 1, data, Ogre::VAT_MORPH);
+  const size_t keySize = (layout.keyNormals ? 6 : 3) * sizeof(float);
+  for (float top : {1.0f, 3.0f}) {
+    std::vector<float> floats;
+    for (size_t v = 0; v < 4; v++) {
+      floats.insert(floats.end(), {bottom[v][0], v < 2 ? bottom[v][1] : top, 0.0f});
+      if (layout.keyNormals) floats.insert(floats.end(), {0.0f, 0.0f, 1.0f});
+    }
+    Ogre::HardwareVertexBufferSharedPtr buffer =
+        buffers.createVertexBuffer(keySize, 4, Ogre::HardwareBuffer::HBU_STATIC, true);
+    buffer->writeData(0, buffer->getSizeInBytes(), floats.data());
+    track->createVertexMorphKeyFrame(top == 1.0f ? 0 : 1)->setVertexBuffer(buffer);
+  }
+  mesh->_setBounds(Ogre::AxisAlignedBox(-1, -1, -1, 1, 3, 1));
+  mesh->_setBoundingSphereRadius(3.2f);
+  Ogre::MeshSerializer().exportMesh(mesh.get(), folder + "/" + layout.file);
+  Ogre::MeshManager::getSingleton().remove(mesh);
+}
 
 class EntityTest : public EngineTest {
  protected:
@@ -328,6 +422,62 @@ TEST_F(EntityTest, EntitiesDrawn) {
     frame();
     EXPECT_TRUE(frameMatches(window, "e05_entities"));
 
+    window->GetOgreRenderWindowPointer()->removeAllViewports();
+    root().DeleteScene(scene);
+  });
+}
+
+// A morph OGRE cannot play would end the program at the first frame that draws it: such a mesh is
+// refused, deferred or not, with the reason; the layouts OGRE plays draw their half-way shape.
+TEST_F(EntityTest, AMorphThatOgreCannotPlayIsRefusedAndTheOthersPlay) {
+  onVm([&] {
+    view();
+    const std::string folder = ::testing::TempDir() + "kq7morphs";
+    std::filesystem::create_directories(folder);
+    for (const MorphLayout& layout : MORPH_LAYOUTS) writeMorphMesh(layout, folder, GROUP);
+    const char* const MORPHS = "E05Morphs";
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder, "FileSystem", MORPHS);
+    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(MORPHS);
+    std::vector<std::pair<KQ7::SEntity*, bool>> played;
+    for (const MorphLayout& layout : MORPH_LAYOUTS) {
+      SCOPED_TRACE(layout.file);
+      const std::string name = layout.file;
+      KQ7::SEntity* later = scene->CreateEntity(MORPHS, "later." + name, name, true);
+      later->LoadAsync();
+      root().Update();
+      EXPECT_EQ(later->getOgreEntityPointer() != nullptr, layout.accepted);
+      const std::string error = errorText([&] { scene->CreateEntity(MORPHS, name, name, false); });
+      if (!layout.accepted) {
+        EXPECT_NE(error.find("Mesh \"" + name + "\" refused: the morph animation \"grow\""), std::string::npos)
+            << error;
+        EXPECT_EQ(scene->GetNode(name), nullptr);
+        EXPECT_TRUE(logged("SEntity: later." + name + " could not be loaded: Mesh \"" + name + "\" refused"));
+        continue;
+      }
+      ASSERT_EQ(error, "no exception");
+      auto* entity = static_cast<KQ7::SEntity*>(scene->GetNode(name));
+      KQ7::SAnim* grow = entity->GetAnimation("grow");
+      ASSERT_NE(grow, nullptr);
+      grow->SetEnable(true);
+      grow->SetPaused(true);
+      grow->SetTimePosition(0.5f);
+      played.emplace_back(entity, layout.sharedGeometry);
+    }
+    frame();
+    for (const auto& [entity, shared] : played) {
+      SCOPED_TRACE(entity->GetName());
+      Ogre::Entity* ogre = entity->getOgreEntityPointer();
+      const Ogre::VertexData* morphed = shared ? ogre->_getSoftwareVertexAnimVertexData()
+                                               : ogre->getSubEntity(0)->_getSoftwareVertexAnimVertexData();
+      ASSERT_NE(morphed, nullptr);
+      const Ogre::VertexElement* position = morphed->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+      Ogre::HardwareVertexBufferSharedPtr buffer = morphed->vertexBufferBinding->getBuffer(position->getSource());
+      std::vector<float> floats(buffer->getSizeInBytes() / sizeof(float));
+      buffer->readData(0, buffer->getSizeInBytes(), floats.data());
+      const size_t third = (2 * buffer->getVertexSize() + position->getOffset()) / sizeof(float);
+      EXPECT_FLOAT_EQ(floats[third + 1], 2.0f);
+      EXPECT_FLOAT_EQ(floats[third], 1.0f);
+    }
     window->GetOgreRenderWindowPointer()->removeAllViewports();
     root().DeleteScene(scene);
   });

@@ -78,7 +78,7 @@ void SAnim::_UpdateImpl(Ogre::FrameEvent event) { AddTime(std::min(0.05f, event.
 SAnimTrack* SAnim::CreateAnimationTrackImpl(const std::string&) { return nullptr; }
 
 void SAnim::Update(Ogre::FrameEvent event) {
-  if (sequenceCounter != 0 || !GetEnable() || paused) return;
+  if (sequenceCounter != 0 || paused || !GetEnable()) return;
   // The end is told once per arrival: a time moved back from the end arms it again.
   Ogre::AnimationState* state = _GetOgreAnimationState();
   if (state && !state->hasEnded()) endPosted = false;

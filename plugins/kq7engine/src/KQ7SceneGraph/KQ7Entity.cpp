@@ -86,6 +86,7 @@ void SEntity::startGenerated(Ogre::MeshPtr generated) {
 }
 
 void SEntity::createFromMesh(bool byName) {
+  refuseUnmorphableMesh();
   Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
   entity = byName ? manager->createEntity(GetName(), meshName, groupName) : manager->createEntity(GetName(), mesh);
   GetParentScene()->GetParent()->AddMeshUser(mesh->getHandle());

@@ -88,6 +88,7 @@ class SEntity : public SNode, public Ogre::Resource::Listener {
   void loadMeshFromFile(bool background);
   void checkSkeleton();
   void preparePoses();
+  void refuseUnmorphableMesh() const;
   void createFromMesh(bool byName);
   void commonConstructorsSequence();
   void bindSubEntities(bool logFailures);

@@ -1,6 +1,6 @@
 // The entity's mesh steps: loading a mesh file, the skeleton check, animations for bare poses, the
-// components a mesh lacks, generated levels of detail, and the deferred load that the root runs at
-// the start of a frame (see KQ7Entity.h).
+// refusal of morphs that OGRE cannot play, the components a mesh lacks, generated levels of detail,
+// and the deferred load that the root runs at the start of a frame (see KQ7Entity.h).
 #include "KQ7Entity.h"
 
 #include <OgreLodConfig.h>
@@ -31,6 +31,34 @@ class QuietLog {
   SRoot* root;
   bool saved;
 };
+
+// Whether OGRE can morph the track's target on the CPU: it writes three floats of position per
+// vertex into a copy of the position buffer, and three of normal after them only when that buffer
+// holds both and every key frame carries both; any other layout ends the program on an assertion
+// as soon as an entity of the mesh is drawn. Key frames must cover every vertex of the target.
+bool morphable(const Ogre::VertexAnimationTrack* track) {
+  const Ogre::VertexData* target = track->getAssociatedVertexData();
+  if (!target) return false;
+  const Ogre::VertexElement* position = target->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+  if (!position || position->getType() != Ogre::VET_FLOAT3 ||
+      !target->vertexBufferBinding->isBufferBound(position->getSource())) {
+    return false;
+  }
+  const size_t stride = target->vertexBufferBinding->getBuffer(position->getSource())->getVertexSize();
+  const Ogre::VertexElement* normal = target->vertexDeclaration->findElementBySemantic(Ogre::VES_NORMAL);
+  const bool withNormals = normal && normal->getSource() == position->getSource() &&
+                           normal->getType() == Ogre::VET_FLOAT3 && stride == 2 * position->getSize();
+  if (stride != position->getSize() && !withNormals) return false;
+  for (unsigned short i = 0; i < track->getNumKeyFrames(); i++) {
+    const Ogre::HardwareVertexBufferSharedPtr& keyed = track->getVertexMorphKeyFrame(i)->getVertexBuffer();
+    if (!keyed || keyed->getNumVertices() < target->vertexCount) return false;
+    if (keyed->getVertexSize() != position->getSize() && keyed->getVertexSize() != 2 * position->getSize()) {
+      return false;
+    }
+    if (withNormals && keyed->getVertexSize() != stride) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -88,6 +116,22 @@ void SEntity::preparePoses() {
     if (!animation->hasVertexTrack(target)) {
       Ogre::VertexAnimationTrack* track = animation->createVertexTrack(target, Ogre::VAT_POSE);
       track->createVertexPoseKeyFrame(0)->addPoseReference(static_cast<unsigned short>(j), 0);
+    }
+  }
+}
+
+// A mesh file may describe a morph that OGRE cannot play (see morphable): it is refused before
+// an entity of it exists.
+void SEntity::refuseUnmorphableMesh() const {
+  for (unsigned short i = 0; i < mesh->getNumAnimations(); i++) {
+    const Ogre::Animation* animation = mesh->getAnimation(i);
+    for (const auto& entry : animation->_getVertexTrackList()) {
+      if (entry.second->getAnimationType() != Ogre::VAT_MORPH || morphable(entry.second)) continue;
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS,
+                  "Mesh \"" + mesh->getName() + "\" refused: the morph animation \"" + animation->getName() +
+                      "\" needs the positions of target " + std::to_string(entry.first) +
+                      " in a buffer of their own, with normals at most, and key frames for every vertex",
+                  "SEntity::SEntity");
     }
   }
 }

@@ -241,22 +241,24 @@ void SScene::PreUpdate() {
   const int value = t <= 2147483647u ? static_cast<int>(t) : 100;
   getScenePreRenderEvent(mm, this, value);
   if (deleted) return;
-  const AnimationMap enabled = enabledAnimations;
+  // The animations enabled as the step starts, in the set's order: updates enable and disable
+  // others (sequences take and release what they drive). Each update checks its own switch.
+  std::vector<SAnim*> enabled;
+  enabled.reserve(enabledAnimations.size());
+  for (const auto& entry : enabledAnimations) enabled.push_back(entry.second);
   Ogre::FrameEvent event;
   event.timeSinceLastEvent = dt;
   event.timeSinceLastFrame = dt;
   // Sequences first: they set the time of the animations they drive before those would move.
   for (int pass = 0; pass < 2; pass++) {
-    for (const auto& entry : enabled) {
-      SAnim* anim = entry.second;
-      if ((anim->GetType() == SAnim::ANIM_SEQUENCE) != (pass == 0)) continue;
-      if (anim->GetEnable() && !anim->GetPaused()) anim->Update(event);
+    for (SAnim* anim : enabled) {
+      if ((anim->GetType() == SAnim::ANIM_SEQUENCE) == (pass == 0)) anim->Update(event);
     }
   }
   sceneManager->_applySceneAnimations();
   if (physicsWorld && physicsWorld->GetPhysicWorldEnable()) {
-    for (const auto& entry : enabled) {
-      if (SNode* node = entry.second->GetParentNode()) node->UpdateNodeBody(true);
+    for (SAnim* anim : enabled) {
+      if (SNode* node = anim->GetParentNode()) node->UpdateNodeBody(true);
     }
   }
   if (crowdManager) crowdManager->Update(event);
