@@ -3,6 +3,8 @@
 #include <OgreCompositorManager.h>
 #include <OgreParticleSystemManager.h>
 
+#include <cctype>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -37,9 +39,21 @@ const UnloadRow UNLOAD_ROWS[] = {
     {"fragment_program", "fragment_program_ref", programs},
 };
 
-bool beginsWith(const std::string& line, const char* keyword) {
-  return keyword && Ogre::StringUtil::startsWith(line, keyword, true);
+// Whether the text begins with the keyword in any case, compared as OGRE's StringUtil::startsWith
+// compares (both sides lowered), without its copies.
+bool beginsWith(const char* text, size_t size, const char* keyword) {
+  if (!keyword) return false;
+  const size_t length = std::strlen(keyword);
+  if (length == 0 || length > size) return false;
+  for (size_t i = 0; i < length; i++) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(keyword[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
+
+bool beginsWith(const std::string& line, const char* keyword) { return beginsWith(line.data(), line.size(), keyword); }
 
 // The name a definition line gives: the first token after the keyword that is not empty once
 // trimmed and stripped of one pair of enclosing double quotes; empty when there is none.
@@ -54,17 +68,23 @@ std::string definedName(const std::string& line) {
   return "";
 }
 
-// The lines as OGRE's line reader gives them, trimmed: split at each line feed, a carriage return
-// before it dropped.
-std::vector<std::string> trimmedLines(const std::string& text) {
+bool trimmed(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The lines of the text that begin with the keyword of one of the kinds, trimmed as OGRE's line
+// reader trims them (spaces, tabs and carriage returns at both ends); no other line names anything.
+std::vector<std::string> definitionLines(const std::string& text, std::initializer_list<int> kinds) {
   std::vector<std::string> lines;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Ogre::StringUtil::trim(line);
-    lines.push_back(std::move(line));
+    size_t first = at, last = end;
+    while (first < last && trimmed(text[first])) first++;
+    while (last > first && trimmed(text[last - 1])) last--;
+    for (int kind : kinds) {
+      if (!beginsWith(text.data() + first, last - first, UNLOAD_ROWS[kind].keyword)) continue;
+      lines.emplace_back(text, first, last - first);
+      break;
+    }
     at = end + 1;
   }
   return lines;
@@ -96,7 +116,7 @@ bool unloadKinds(SScene& scene, const std::string& file, const std::string& grou
     for (size_t i = 0; i < kinds.size(); i++) logUnloadFailure(e);
     return false;
   }
-  const std::vector<std::string> lines = trimmedLines(text);
+  const std::vector<std::string> lines = definitionLines(text, kinds);
   bool read = true;
   for (int kind : kinds) {
     const UnloadRow& row = UNLOAD_ROWS[kind];
