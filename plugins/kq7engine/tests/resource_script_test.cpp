@@ -31,6 +31,7 @@ class ResourceScriptTest : public EngineTest {
     // OGRE indexes a folder's files when it is added: the files edited later exist from here.
     write("unload.txt", "  MATERIAL E05/Kept\n");
     write("programs.txt", "vertex_program_ref E05/Program\n");
+    write("crlf.txt", "");
     // Read only when a test parses it: one material declared twice beside a program and a particle
     // system.
     write("twice.txt",
@@ -98,6 +99,28 @@ TEST_F(ResourceScriptTest, AnEditedMaterialScriptReplacesWhatItDefines) {
     EXPECT_FALSE(Ogre::GpuProgramManager::getSingleton().getResourceByName("E05/Program", GROUP));
     EXPECT_TRUE(scene->UnloadMaterials("unload.txt", GROUP));
     EXPECT_FALSE(material("E05/Kept"));
+  });
+}
+
+// A file written with carriage returns, whose last line has no line feed, names the same
+// definitions, each kind only its own.
+TEST_F(ResourceScriptTest, CarriageReturnsAndAnUnendedLastLineNameTheSameDefinitions) {
+  onVm([&] {
+    Ogre::GpuProgramManager& programs = Ogre::GpuProgramManager::getSingleton();
+    programs.createProgram("E05/Vertex", GROUP, "void main() {}", Ogre::GPT_VERTEX_PROGRAM, "glsl");
+    programs.createProgram("E05/Fragment", GROUP, "void main() {}", Ogre::GPT_FRAGMENT_PROGRAM, "glsl");
+    Ogre::MaterialManager::getSingleton().create("E05/Crlf", GROUP);
+    write("crlf.txt",
+          "material E05/Crlf\r\n{\r\n}\r\n\t vertex_program E05/Vertex glsl \r\n"
+          "fragment_program \"E05/Fragment\" glsl");
+    EXPECT_TRUE(scene->UnloadMaterials("crlf.txt", GROUP));
+    EXPECT_FALSE(material("E05/Crlf"));
+    EXPECT_TRUE(programs.getResourceByName("E05/Vertex", GROUP));
+    EXPECT_TRUE(scene->UnloadVertexPrograms("crlf.txt", GROUP));
+    EXPECT_FALSE(programs.getResourceByName("E05/Vertex", GROUP));
+    EXPECT_TRUE(programs.getResourceByName("E05/Fragment", GROUP));
+    EXPECT_TRUE(scene->UnloadFragmentPrograms("crlf.txt", GROUP));
+    EXPECT_FALSE(programs.getResourceByName("E05/Fragment", GROUP));
   });
 }
 

@@ -86,10 +86,16 @@ SShaderGenerator::SShaderGenerator(SScene* scene, Ogre::Technique* technique, Og
 
 SShaderGenerator::SShaderGenerator() : lightCount(0) {}
 
+std::stringstream& SShaderGenerator::programText() {
+  if (!programStream) programStream = std::make_unique<std::stringstream>();
+  return *programStream;
+}
+
+// The variant name is built as a plain string: a stream per pass and kind cost more than the
+// analysis it names.
 void SShaderGenerator::ComputePass() {
   if (!pass) return;
-  std::ostringstream name;
-  name << "KQ7";
+  std::string name = "KQ7";
   alphaRejected = pass->getAlphaRejectValue() > 120;
   if (type == SHADER_FRAGMENT) {
     computeFragment(name);
@@ -101,7 +107,7 @@ void SShaderGenerator::ComputePass() {
   } else {
     return;
   }
-  shaderName = name.str();
+  shaderName = name;
 }
 
 SShaderGenerator::ShaderMapType SShaderGenerator::assignRole(Ogre::TextureUnitState* unit) {
@@ -118,61 +124,61 @@ SShaderGenerator::ShaderMapType SShaderGenerator::assignRole(Ogre::TextureUnitSt
   return diffuseLike;
 }
 
-void SShaderGenerator::computeFragment(std::ostringstream& name) {
+void SShaderGenerator::computeFragment(std::string& name) {
   if (pass->getLightingEnabled()) {
-    name << "fpLightGEN";
+    name += "fpLightGEN";
   } else {
-    name << "fpNoLightGEN";
+    name += "fpNoLightGEN";
     noLighting = true;
     lightCount = 0;
   }
   vertexColour = usesVertexColour(pass);
-  if (ignoreSlicePlane) name << "NOSLP";
-  if (vertexColour) name << "VCOLOR";
-  if (alphaRejected) name << "REJECT";
+  if (ignoreSlicePlane) name += "NOSLP";
+  if (vertexColour) name += "VCOLOR";
+  if (alphaRejected) name += "REJECT";
   const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
   for (size_t j = 0; j < units.size(); j++) {
     Ogre::TextureUnitState* unit = units[j];
     const ShaderMapType role = assignRole(unit);
     const unsigned int set = unit->getTextureCoordSet() & 0xFF;
     if (const char* tag = tagOf(role)) {
-      name << j << tag;
+      name += std::to_string(j) + tag;
       if (role == MAP_REFLECTION) {
         const float factor = unit->getColourBlendMode().factor;
         reflectionFactor = factor != 0.0f ? factor : 1.0f;
         if (lowered(unit->getTextureName()).find("fresn") != std::string::npos) {
-          name << "Fresnel";
+          name += "Fresnel";
           config |= FEATURE_FRESNEL;
         }
       }
-      name << static_cast<char>(set);
-      if (isCube(unit)) name << "C";
+      name += static_cast<char>(set);
+      if (isCube(unit)) name += "C";
     }
     uvs.push_back(set);
     roles.push_back(role);
     cubes.push_back(isCube(unit));
   }
   if (has(MAP_NORMAL) && has(FEATURE_FRESNEL)) lightCount = 4;
-  if (lightCount != 0) name << "L" << lightCount;
+  if (lightCount != 0) name += "L" + std::to_string(lightCount);
   collectUvSets();
 }
 
-void SShaderGenerator::computeVertex(std::ostringstream& name) {
+void SShaderGenerator::computeVertex(std::string& name) {
   if (pass->getLightingEnabled()) {
-    name << "vsLightGEN";
+    name += "vsLightGEN";
   } else {
-    name << "vsNoLightGEN";
+    name += "vsNoLightGEN";
     noLighting = true;
     lightCount = 0;
   }
   vertexColour = usesVertexColour(pass);
-  if (vertexColour) name << "VCOLOR";
+  if (vertexColour) name += "VCOLOR";
   const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
   for (size_t j = 0; j < units.size(); j++) {
     Ogre::TextureUnitState* unit = units[j];
     const bool moving = isAnimated(unit);
     const ShaderMapType role = assignRole(unit);
-    if (role == MAP_NORMAL) name << j << "NORM";
+    if (role == MAP_NORMAL) name += std::to_string(j) + "NORM";
     uvs.push_back(unit->getTextureCoordSet() & 0xFF);
     animated.push_back(moving);
     roles.push_back(role);
@@ -180,11 +186,11 @@ void SShaderGenerator::computeVertex(std::ostringstream& name) {
   }
   collectUvSets();
   for (unsigned int set : uvSets) {
-    name << set;
+    name += std::to_string(set);
     for (size_t j = 0; j < uvs.size(); j++) {
       if (uvs[j] != set) continue;
-      if (cubes[j]) name << "C";
-      if (animated[j]) name << j << "A";
+      if (cubes[j]) name += "C";
+      if (animated[j]) name += std::to_string(j) + "A";
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "KQ7Prerequisites.h"
 
 #include <list>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -72,7 +73,9 @@ class SShaderGenerator {
   std::vector<bool> animated;
   std::vector<bool> cubes;
   std::vector<bool> cubeSets;
-  std::stringstream programText;
+  // The program text, made on its first write: most passes find their variant declared already.
+  std::stringstream& programText();
+  std::unique_ptr<std::stringstream> programStream;
   std::string lastUniformParams;
   std::string lastProgram;
   float reflectionFactor = 1.0f;
@@ -85,8 +88,8 @@ class SShaderGenerator {
  private:
   // The role a unit takes: its own while no earlier unit took it, else diffuse-like.
   ShaderMapType assignRole(Ogre::TextureUnitState* unit);
-  void computeFragment(std::ostringstream& name);
-  void computeVertex(std::ostringstream& name);
+  void computeFragment(std::string& name);
+  void computeVertex(std::string& name);
   // Fills OGRE's shader generator's render state of the pass.
   void computeRuntimeShaderState();
   void collectUvSets();

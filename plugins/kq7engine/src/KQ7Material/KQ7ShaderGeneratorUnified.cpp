@@ -74,7 +74,7 @@ void SShaderGeneratorUnified::ApplyShader() {
     ComputeShaderCode();
     Ogre::HighLevelGpuProgramPtr made = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
         shaderName, Ogre::RGN_DEFAULT, language.language, programType);
-    made->setSource(programText.str());
+    made->setSource(programText().str());
     if (language.direct3D) made->setParameter("target", vertex ? "vs_3_0" : "ps_3_0");
     // The driver drops uniforms a variant declares but never reads; their bindings go unused.
     Ogre::GpuProgramParametersSharedPtr defaults = made->getDefaultParameters();

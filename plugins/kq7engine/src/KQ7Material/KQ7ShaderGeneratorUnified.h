@@ -24,7 +24,7 @@ class SShaderGeneratorUnified : public SShaderGenerator {
   void BuildVertexShader();
   void BuildFragmentShader();
   // The program text written so far.
-  std::string GetProgramSource() const { return programText.str(); }
+  std::string GetProgramSource() const { return programStream ? programStream->str() : std::string(); }
 
  private:
   bool lit() const { return !noLighting; }

@@ -22,17 +22,17 @@ std::string SShaderGeneratorUnified::sample(ShaderMapType role) const {
 }
 
 void SShaderGeneratorUnified::writeHeader() {
-  programText << "\n#ifdef GL_ES\n"
-              << "    precision mediump int;\n"
-              << "    precision highp float;\n"
-              << "#endif\n\n"
-              << "#define USE_OGRE_FROM_FUTURE\n"
-              << "#include <OgreUnifiedShader.h>\n"
-              << "OGRE_UNIFORMS(\n";
+  programText() << "\n#ifdef GL_ES\n"
+                << "    precision mediump int;\n"
+                << "    precision highp float;\n"
+                << "#endif\n\n"
+                << "#define USE_OGRE_FROM_FUTURE\n"
+                << "#include <OgreUnifiedShader.h>\n"
+                << "OGRE_UNIFORMS(\n";
 }
 
 void SShaderGeneratorUnified::BuildVertexShader() {
-  std::stringstream& out = programText;
+  std::stringstream& out = programText();
   writeHeader();
   out << "uniform mat4 wMat;\n";
   if (needsWitMat()) out << "uniform mat4 witMat;\n";
@@ -79,7 +79,7 @@ void SShaderGeneratorUnified::BuildVertexShader() {
 }
 
 void SShaderGeneratorUnified::BuildFragmentShader() {
-  std::stringstream& out = programText;
+  std::stringstream& out = programText();
   const int L = lightCount;
   writeHeader();
   out << "uniform vec4 fogParams;\n" << "uniform vec4 fogColor;\n";
@@ -183,7 +183,7 @@ void SShaderGeneratorUnified::BuildFragmentShader() {
 }
 
 void SShaderGeneratorUnified::writeLightLoop() {
-  std::stringstream& out = programText;
+  std::stringstream& out = programText();
   out << "\tvec3 diffuseLight = vec3_splat(0.0);\n" << "\tvec3 specularLight = vec3_splat(0.0);\n"
       << "\tfloat shincontrib = 0.0;\n" << "\tfloat shinlt = 0.0;\n" << "\tfloat la = 0.0;\n" << "\tfloat spot = 0.0;\n"
       << "\tvec3 ld = vec3_splat(0.0);\n" << "\tfloat lc = 0.0;\n" << "\tfloat lightDist = 0.0;\n";
@@ -210,7 +210,7 @@ void SShaderGeneratorUnified::writeLightLoop() {
 }
 
 void SShaderGeneratorUnified::writeReflection() {
-  std::stringstream& out = programText;
+  std::stringstream& out = programText();
   const int unit = unitOfRole(MAP_REFLECTION);
   out << "\tvec3 refVec = -reflect(camDir, normal);\n";
   if (cubes[unit]) {

@@ -3,6 +3,11 @@
 #include <OgreCompositorManager.h>
 #include <OgreParticleSystemManager.h>
 
+#include <cctype>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
 #include "KQ7ResourceLoader.h"
 #include "KQ7Scene.h"
 #include "KQ7ZELM.h"
@@ -34,9 +39,21 @@ const UnloadRow UNLOAD_ROWS[] = {
     {"fragment_program", "fragment_program_ref", programs},
 };
 
-bool beginsWith(const std::string& line, const char* keyword) {
-  return keyword && Ogre::StringUtil::startsWith(line, keyword, true);
+// Whether the text begins with the keyword in any case, compared as OGRE's StringUtil::startsWith
+// compares (both sides lowered), without its copies.
+bool beginsWith(const char* text, size_t size, const char* keyword) {
+  if (!keyword) return false;
+  const size_t length = std::strlen(keyword);
+  if (length == 0 || length > size) return false;
+  for (size_t i = 0; i < length; i++) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(keyword[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
+
+bool beginsWith(const std::string& line, const char* keyword) { return beginsWith(line.data(), line.size(), keyword); }
 
 // The name a definition line gives: the first token after the keyword that is not empty once
 // trimmed and stripped of one pair of enclosing double quotes; empty when there is none.
@@ -51,39 +68,81 @@ std::string definedName(const std::string& line) {
   return "";
 }
 
+bool trimmed(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The lines of the text that begin with the keyword of one of the kinds, trimmed as OGRE's line
+// reader trims them (spaces, tabs and carriage returns at both ends); no other line names anything.
+std::vector<std::string> definitionLines(const std::string& text, std::initializer_list<int> kinds) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t first = at, last = end;
+    while (first < last && trimmed(text[first])) first++;
+    while (last > first && trimmed(text[last - 1])) last--;
+    for (int kind : kinds) {
+      if (!beginsWith(text.data() + first, last - first, UNLOAD_ROWS[kind].keyword)) continue;
+      lines.emplace_back(text, first, last - first);
+      break;
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+void logUnloadFailure(const Ogre::Exception& e) {
+  Ogre::LogManager::getSingleton().logMessage("Exception: FILE: " + std::string(__FILE__) + " LINE: " +
+                                                  std::to_string(__LINE__) + " DESC: " + e.getFullDescription() + "\n",
+                                              Ogre::LML_NORMAL);
+}
+
+// Removes what the script file defines of each kind in turn; false when the file could not be read
+// or a kind's removal failed. Each kind logs its failure as its own reading of the file would.
+bool unloadKinds(SScene& scene, const std::string& file, const std::string& group, std::initializer_list<int> kinds) {
+  Ogre::LogManager& log = Ogre::LogManager::getSingleton();
+  if (file.empty()) {
+    for (size_t i = 0; i < kinds.size(); i++) log.logMessage("Filename is empty.", Ogre::LML_NORMAL);
+    return false;
+  }
+  // One read of the whole file serves every kind: OGRE's line reader seeks back after each line,
+  // which costs more than the parse of the same file.
+  std::string text;
+  try {
+    Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(file, group, nullptr, true);
+    if (!stream) return false;
+    text = stream->getAsString();
+    stream->close();
+  } catch (const Ogre::Exception& e) {
+    for (size_t i = 0; i < kinds.size(); i++) logUnloadFailure(e);
+    return false;
+  }
+  const std::vector<std::string> lines = definitionLines(text, kinds);
+  bool read = true;
+  for (int kind : kinds) {
+    const UnloadRow& row = UNLOAD_ROWS[kind];
+    try {
+      for (const std::string& line : lines) {
+        if (!beginsWith(line, row.keyword) || beginsWith(line, row.skipped)) continue;
+        const std::string name = definedName(line);
+        if (name.empty()) continue;
+        if (row.manager) {
+          scene.UnloadResource(row.manager(), name, group);
+        } else {
+          scene.UnloadResource(Ogre::ParticleSystemManager::getSingletonPtr(), name);
+        }
+      }
+    } catch (const Ogre::Exception& e) {
+      logUnloadFailure(e);
+      read = false;
+    }
+  }
+  return read;
+}
+
 }  // namespace
 
 bool SScene::unloadScript(const std::string& file, const std::string& group, int kind) {
-  const UnloadRow& row = UNLOAD_ROWS[kind];
-  Ogre::LogManager& log = Ogre::LogManager::getSingleton();
-  if (file.empty()) {
-    log.logMessage("Filename is empty.", Ogre::LML_NORMAL);
-    return false;
-  }
-  Ogre::DataStreamPtr stream;
-  try {
-    stream = Ogre::ResourceGroupManager::getSingleton().openResource(file, group, nullptr, true);
-    if (!stream) return false;
-    while (!stream->eof()) {
-      const std::string line = stream->getLine(true);
-      if (!beginsWith(line, row.keyword) || beginsWith(line, row.skipped)) continue;
-      const std::string name = definedName(line);
-      if (name.empty()) continue;
-      if (row.manager) {
-        UnloadResource(row.manager(), name, group);
-      } else {
-        UnloadResource(Ogre::ParticleSystemManager::getSingletonPtr(), name);
-      }
-    }
-  } catch (const Ogre::Exception& e) {
-    log.logMessage("Exception: FILE: " + std::string(__FILE__) + " LINE: " + std::to_string(__LINE__) +
-                       " DESC: " + e.getFullDescription() + "\n",
-                   Ogre::LML_NORMAL);
-    if (stream) stream->close();
-    return false;
-  }
-  stream->close();
-  return true;
+  return unloadKinds(*this, file, group, {kind});
 }
 
 bool SScene::UnloadMaterials(const std::string& file, const std::string& group) {
@@ -129,9 +188,7 @@ bool SScene::ParseResourceScript(const std::string& group, const std::string& fi
   try {
     switch (kind) {
       case SResource::RESOURCE_MATERIAL:
-        UnloadMaterials(file, group);
-        UnloadVertexPrograms(file, group);
-        UnloadFragmentPrograms(file, group);
+        unloadKinds(*this, file, group, {UNLOAD_MATERIALS, UNLOAD_VERTEX, UNLOAD_FRAGMENT});
         break;
       case SResource::RESOURCE_COMPOSITOR:
         UnloadCompositors(file, group);
