@@ -108,6 +108,14 @@ TEST_F(WaterCfgFileTest, TheDefaultWaterSavesTheReferenceTextAndFindsItThroughTh
       HydraxLines lines;
       const std::string text = saved(water, "default.hdx");
       EXPECT_EQ(text, readFile(std::string(KQ7_TEST_FRAMES) + "/../water/default.hdx"));
+      // All six groups, in their order, each after the one before.
+      size_t at = 0;
+      for (const char* group : {"#Sun parameters\n", "#Foam parameters\n", "#Depth parameters\n",
+                                "#Smooth transitions parameters\n", "#Caustics parameters\n",
+                                "#God rays parameters\n"}) {
+        at = text.find(group, at);
+        EXPECT_NE(at, std::string::npos) << group;
+      }
       EXPECT_TRUE(lines.has("default.hdx saved in " + dir + " ."));
       EXPECT_FALSE(std::filesystem::exists(dir + "/default.hdx.tmp"));
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
@@ -289,7 +297,8 @@ TEST_F(WaterCfgFileTest, SizesOutOfRangeReadAsAutomaticAndBoundedCountsKeepTheir
       HydraxLines lines;
       ASSERT_TRUE(loadText(water, versioned("<size>Rtt_Quality_Reflection=100000x5\n<size>Rtt_Quality_Depth=-1x64\n"
                                             "<size>Rtt_Quality_Refraction=16384x16384\nModule=ProjectedGridVertex\n"
-                                            "<int>PG_Complexity=-3\n")));
+                                            "<int>PG_Complexity=-3\nComponents=UnderwaterGodRays\n"
+                                            "<int>GodRaysNumberOfRays=0\n")));
       const RttManager* rtt = water.getRttManager();
       EXPECT_EQ(rtt->getOptions(RttManager::RTT_REFLECTION).TextureSize, Hydrax::Size(0, 0));
       EXPECT_EQ(rtt->getOptions(RttManager::RTT_DEPTH).TextureSize, Hydrax::Size(0, 0));
@@ -298,6 +307,12 @@ TEST_F(WaterCfgFileTest, SizesOutOfRangeReadAsAutomaticAndBoundedCountsKeepTheir
       EXPECT_TRUE(lines.has("CfgFileManager: Rtt_Quality_Depth -1x64 out of range, 0x0 used"));
       EXPECT_EQ(static_cast<ProjectedGrid*>(water.getModule())->getOptions().Complexity, 2);
       EXPECT_TRUE(lines.has("ProjectedGrid Complexity -3 used as 2."));
+      // The rays' object is built with the one ray: twelve vertices.
+      const Hydrax::GodRaysManager* rays = water.getGodRaysManager();
+      EXPECT_EQ(rays->getNumberOfRays(), 1);
+      EXPECT_TRUE(lines.has("GodRaysManager: number of rays 0 out of range, 1 used"));
+      ASSERT_TRUE(rays->isCreated());
+      EXPECT_EQ(rays->getManualObject()->getSection(0)->getRenderOperation()->vertexData->vertexCount, 12u);
     });
   });
 }
@@ -345,6 +360,13 @@ class WaterCfgRoundTripTest : public WaterCfgFileTest {
     water.setCausticsScale(2);
     water.setCausticsPower(3);
     water.setCausticsEnd(0.125f);
+    water._setGodRaysExposure(Ogre::Vector3(1, 2.5f, 3.25f));
+    water._setGodRaysIntensity(0.25f);
+    Hydrax::GodRaysManager* rays = water.getGodRaysManager();
+    rays->setSimulationSpeed(2);
+    rays->setNumberOfRays(50);
+    rays->setRaysSize(0.0625f);
+    rays->setObjectIntersectionsEnabled(true);
     int side = 64;
     for (RttManager::RttType type : kSavedTargets) {
       water.getRttManager()->setTextureSize(type, Hydrax::Size(side, side / 2));
@@ -373,6 +395,15 @@ class WaterCfgRoundTripTest : public WaterCfgFileTest {
     EXPECT_EQ(water.getCausticsScale(), 2);
     EXPECT_EQ(water.getCausticsPower(), 3);
     EXPECT_EQ(water.getCausticsEnd(), 0.125f);
+    EXPECT_EQ(water.getGodRaysExposure(), Ogre::Vector3(1, 2.5f, 3.25f));
+    EXPECT_EQ(water.getGodRaysIntensity(), 0.25f);
+    const Hydrax::GodRaysManager* rays = water.getGodRaysManager();
+    EXPECT_EQ(rays->getSimulationSpeed(), 2);
+    EXPECT_EQ(rays->getNumberOfRays(), 50);
+    EXPECT_EQ(rays->getRaysSize(), 0.0625f);
+    // Switched through the manager, which builds the rays with their depth map.
+    EXPECT_TRUE(rays->isObjectIntersectionsEnabled());
+    EXPECT_TRUE(rays->_getDepthMap());
     int side = 64;
     for (RttManager::RttType type : kSavedTargets) {
       EXPECT_EQ(water.getRttManager()->getOptions(type).TextureSize, Hydrax::Size(side, side / 2)) << type;

@@ -5,6 +5,8 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
+#include <functional>
+
 #include "CfgFileManager.h"
 #include "Hydrax.h"
 #include "HydraxLog.h"
@@ -19,36 +21,67 @@ constexpr const char* kVersion = "0.5.5";
 // A render target of more than this on a side is no size a file may ask for.
 constexpr int kLargestTexture = 16384;
 
-// One float or vector3 parameter of the water object, read with its getter and applied with its
-// setter.
+// The object a setting belongs to: the water object itself or its god rays manager.
+template <typename Owner>
+Owner* ownerOf(Hydrax& hydrax);
+template <>
+Hydrax* ownerOf<Hydrax>(Hydrax& hydrax) {
+  return &hydrax;
+}
+template <>
+GodRaysManager* ownerOf<GodRaysManager>(Hydrax& hydrax) {
+  return hydrax.getGodRaysManager();
+}
+
+// The typed reader of each kind of value a setting holds.
+template <typename Value>
+Value fileValue(Ogre::ConfigFile& file, const std::string& key);
+template <>
+int fileValue<int>(Ogre::ConfigFile& file, const std::string& key) {
+  return CfgFileManager::_getIntValue(file, key);
+}
+template <>
+float fileValue<float>(Ogre::ConfigFile& file, const std::string& key) {
+  return CfgFileManager::_getFloatValue(file, key);
+}
+template <>
+bool fileValue<bool>(Ogre::ConfigFile& file, const std::string& key) {
+  return CfgFileManager::_getBoolValue(file, key);
+}
+template <>
+Ogre::Vector3 fileValue<Ogre::Vector3>(Ogre::ConfigFile& file, const std::string& key) {
+  return CfgFileManager::_getVector3Value(file, key);
+}
+
+// One parameter of the water object or of one of its managers: its setting line written from the
+// getter, its value read from the file and handed to the setter.
 struct Setting {
-  const char* key;
-  const float& (Hydrax::*getFloat)() const;
-  void (Hydrax::*setFloat)(const float&);
-  const Ogre::Vector3& (Hydrax::*getVector)() const;
-  void (Hydrax::*setVector)(const Ogre::Vector3&);
+  std::function<std::string(Hydrax&)> line;
+  std::function<void(Hydrax&, Ogre::ConfigFile&)> apply;
   // The depth group writes an empty line before its distance limit.
   bool emptyLineBefore;
 };
 
-Setting floatSetting(const char* key, const float& (Hydrax::*get)() const, void (Hydrax::*set)(const float&),
-                     bool emptyLineBefore = false) {
-  return Setting{key, get, set, nullptr, nullptr, emptyLineBefore};
-}
-
-Setting vectorSetting(const char* key, const Ogre::Vector3& (Hydrax::*get)() const,
-                      void (Hydrax::*set)(const Ogre::Vector3&)) {
-  return Setting{key, nullptr, nullptr, get, set, false};
+template <typename Owner, typename Value, typename Stored>
+Setting setting(const char* key, Stored (Owner::*get)() const, void (Owner::*set)(const Value&),
+                bool emptyLineBefore = false) {
+  return Setting{[key, get](Hydrax& hydrax) {
+                   return CfgFileManager::_getCfgString(key, Value((ownerOf<Owner>(hydrax)->*get)()));
+                 },
+                 [key, set](Hydrax& hydrax, Ogre::ConfigFile& file) {
+                   (ownerOf<Owner>(hydrax)->*set)(fileValue<Value>(file, key));
+                 },
+                 emptyLineBefore};
 }
 
 const std::vector<Setting>& mainSettings() {
   static const std::vector<Setting> settings = {
-      vectorSetting("Position", &Hydrax::getPosition, &Hydrax::setPosition),
-      floatSetting("PlanesError", &Hydrax::getPlanesError, &Hydrax::setPlanesError),
-      floatSetting("FullReflectionDistance", &Hydrax::getFullReflectionDistance, &Hydrax::setFullReflectionDistance),
-      floatSetting("GlobalTransparency", &Hydrax::getGlobalTransparency, &Hydrax::setGlobalTransparency),
-      floatSetting("NormalDistortion", &Hydrax::getNormalDistortion, &Hydrax::setNormalDistortion),
-      vectorSetting("WaterColor", &Hydrax::getWaterColor, &Hydrax::setWaterColor)};
+      setting("Position", &Hydrax::getPosition, &Hydrax::setPosition),
+      setting("PlanesError", &Hydrax::getPlanesError, &Hydrax::setPlanesError),
+      setting("FullReflectionDistance", &Hydrax::getFullReflectionDistance, &Hydrax::setFullReflectionDistance),
+      setting("GlobalTransparency", &Hydrax::getGlobalTransparency, &Hydrax::setGlobalTransparency),
+      setting("NormalDistortion", &Hydrax::getNormalDistortion, &Hydrax::setNormalDistortion),
+      setting("WaterColor", &Hydrax::getWaterColor, &Hydrax::setWaterColor)};
   return settings;
 }
 
@@ -80,32 +113,43 @@ const std::vector<Group>& groups() {
       {"Sun",
        HYDRAX_COMPONENT_SUN,
        "#Sun parameters",
-       {vectorSetting("SunPosition", &Hydrax::getSunPosition, &Hydrax::setSunPosition),
-        floatSetting("SunStrength", &Hydrax::getSunStrength, &Hydrax::setSunStrength),
-        floatSetting("SunArea", &Hydrax::getSunArea, &Hydrax::setSunArea),
-        vectorSetting("SunColor", &Hydrax::getSunColor, &Hydrax::setSunColor)}},
+       {setting("SunPosition", &Hydrax::getSunPosition, &Hydrax::setSunPosition),
+        setting("SunStrength", &Hydrax::getSunStrength, &Hydrax::setSunStrength),
+        setting("SunArea", &Hydrax::getSunArea, &Hydrax::setSunArea),
+        setting("SunColor", &Hydrax::getSunColor, &Hydrax::setSunColor)}},
       {"Foam",
        HYDRAX_COMPONENT_FOAM,
        "#Foam parameters",
-       {floatSetting("FoamMaxDistance", &Hydrax::getFoamMaxDistance, &Hydrax::setFoamMaxDistance),
-        floatSetting("FoamScale", &Hydrax::getFoamScale, &Hydrax::setFoamScale),
-        floatSetting("FoamStart", &Hydrax::getFoamStart, &Hydrax::setFoamStart),
-        floatSetting("FoamTransparency", &Hydrax::getFoamTransparency, &Hydrax::setFoamTransparency)}},
+       {setting("FoamMaxDistance", &Hydrax::getFoamMaxDistance, &Hydrax::setFoamMaxDistance),
+        setting("FoamScale", &Hydrax::getFoamScale, &Hydrax::setFoamScale),
+        setting("FoamStart", &Hydrax::getFoamStart, &Hydrax::setFoamStart),
+        setting("FoamTransparency", &Hydrax::getFoamTransparency, &Hydrax::setFoamTransparency)}},
       {"Depth",
        HYDRAX_COMPONENT_DEPTH,
        "#Depth parameters",
-       {floatSetting("DepthLimit", &Hydrax::getDepthLimit, &Hydrax::setDepthLimit),
-        floatSetting("DistLimit", &Hydrax::getDistLimit, &Hydrax::setDistLimit, true)}},
+       {setting("DepthLimit", &Hydrax::getDepthLimit, &Hydrax::setDepthLimit),
+        setting("DistLimit", &Hydrax::getDistLimit, &Hydrax::setDistLimit, true)}},
       {"Smooth",
        HYDRAX_COMPONENT_SMOOTH,
        "#Smooth transitions parameters",
-       {floatSetting("SmoothPower", &Hydrax::getSmoothPower, &Hydrax::setSmoothPower)}},
+       {setting("SmoothPower", &Hydrax::getSmoothPower, &Hydrax::setSmoothPower)}},
       {"Caustics",
        HYDRAX_COMPONENT_CAUSTICS,
        "#Caustics parameters",
-       {floatSetting("CausticsScale", &Hydrax::getCausticsScale, &Hydrax::setCausticsScale),
-        floatSetting("CausticsPower", &Hydrax::getCausticsPower, &Hydrax::setCausticsPower),
-        floatSetting("CausticsEnd", &Hydrax::getCausticsEnd, &Hydrax::setCausticsEnd)}}};
+       {setting("CausticsScale", &Hydrax::getCausticsScale, &Hydrax::setCausticsScale),
+        setting("CausticsPower", &Hydrax::getCausticsPower, &Hydrax::setCausticsPower),
+        setting("CausticsEnd", &Hydrax::getCausticsEnd, &Hydrax::setCausticsEnd)}},
+      // Exposure and intensity are stored as they are: the underwater compositor reads them every frame.
+      {"UnderwaterGodRays",
+       HYDRAX_COMPONENT_UNDERWATER_GODRAYS,
+       "#God rays parameters",
+       {setting("GodRaysExposure", &Hydrax::getGodRaysExposure, &Hydrax::_setGodRaysExposure),
+        setting("GodRaysIntensity", &Hydrax::getGodRaysIntensity, &Hydrax::_setGodRaysIntensity),
+        setting("GodRaysSpeed", &GodRaysManager::getSimulationSpeed, &GodRaysManager::setSimulationSpeed),
+        setting("GodRaysNumberOfRays", &GodRaysManager::getNumberOfRays, &GodRaysManager::setNumberOfRays),
+        setting("GodRaysRaysSize", &GodRaysManager::getRaysSize, &GodRaysManager::setRaysSize),
+        setting("GodRaysIntersections", &GodRaysManager::isObjectIntersectionsEnabled,
+                &GodRaysManager::setObjectIntersectionsEnabled)}}};
   return list;
 }
 
@@ -120,24 +164,17 @@ const RenderTarget kRenderTargets[] = {{"Rtt_Quality_Reflection", RttManager::RT
                                        {"Rtt_Quality_URDepth", RttManager::RTT_DEPTH_REFLECTION},
                                        {"Rtt_Quality_GPUNormalMap", RttManager::RTT_GPU_NORMAL_MAP}};
 
-std::string settingsText(const Hydrax* hydrax, const std::vector<Setting>& settings) {
+std::string settingsText(Hydrax* hydrax, const std::vector<Setting>& settings) {
   std::string text;
   for (const Setting& s : settings) {
     if (s.emptyLineBefore) text += "\n";
-    text += s.getFloat ? CfgFileManager::_getCfgString(s.key, (hydrax->*s.getFloat)())
-                       : CfgFileManager::_getCfgString(s.key, (hydrax->*s.getVector)());
+    text += s.line(*hydrax);
   }
   return text;
 }
 
 void applySettings(Hydrax* hydrax, Ogre::ConfigFile& file, const std::vector<Setting>& settings) {
-  for (const Setting& s : settings) {
-    if (s.setFloat) {
-      (hydrax->*s.setFloat)(CfgFileManager::_getFloatValue(file, s.key));
-    } else {
-      (hydrax->*s.setVector)(CfgFileManager::_getVector3Value(file, s.key));
-    }
-  }
+  for (const Setting& s : settings) s.apply(*hydrax, file);
 }
 
 // Only a name inside the directory: no separator, no "." or "..".
