@@ -32,6 +32,14 @@ inline FrameCounts parseCounts(int argc, char** argv) {
   return c;
 }
 
+// The folder given by --pictures DIR, empty without one.
+inline std::string picturesDir(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i++) {
+    if (!strcmp(argv[i], "--pictures")) return argv[i + 1];
+  }
+  return "";
+}
+
 // The median of the batches' milliseconds per frame.
 inline double medianFrameMs(const FrameCounts& c, const std::function<void()>& frame) {
   for (int i = 0; i < c.warmUp; i++) frame();

@@ -6,7 +6,6 @@
 
 #include <Ogre.h>
 
-#include <cstring>
 #include <string>
 
 constexpr int BOX_COUNT = 50;
@@ -19,14 +18,6 @@ const Ogre::Vector3 SPOT_POSITION(0, 5, 0);
 // The three frames measured: the plain scene, with stencil shadows, with the spot light's shafts.
 constexpr const char* SHADOW_BENCH_MODES[] = {"no shadows", "stencil", "light shafts"};
 constexpr int SHADOW_BENCH_MODE_COUNT = 3;
-
-// The folder given by --pictures DIR, empty without one.
-inline std::string picturesDir(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i++) {
-    if (!strcmp(argv[i], "--pictures")) return argv[i + 1];
-  }
-  return "";
-}
 
 inline Ogre::MaterialPtr diffuseMaterial(const std::string& name, const Ogre::ColourValue& colour) {
   Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name, Ogre::RGN_DEFAULT);

@@ -1,6 +1,6 @@
 // The engine's own programs: the analysis of a pass into a variant name and feature mask, the
 // programs that every kind of pass gets (compiled by OGRE, shared by variant), their script texts,
-// when a pass wrapper builds them, and what they draw.
+// projected units, when a pass wrapper builds them, and what they draw.
 #include <cmath>
 
 #include "KQ7Material.h"
@@ -21,6 +21,15 @@ struct Unit {
   unsigned int set;
   bool cube;
   const char* texture;
+};
+
+// The frustum projected units are shown through, while a test's body that makes one runs (after
+// the render system starts, before OGRE ends).
+Ogre::Frustum* projector = nullptr;
+struct Projector {
+  Projector() { projector = &frustum; }
+  ~Projector() { projector = nullptr; }
+  Ogre::Frustum frustum{"projector"};
 };
 
 void addUnits(Ogre::Pass* pass, const std::vector<Unit>& units) {
@@ -134,9 +143,22 @@ TEST_F(GeneratedShadersTest, VariantNamesAndFeatureMasks) {
        false, "KQ7fpLightGEN0DIFF" + Z + "1REF" + ONE + "C2AMB" + ONE + "CL6", "KQ7vsLightGEN01CC", 0x106},
       {"further diffuse units", lit({{"diffuse", 0, false, nullptr}, {"detail", 0, false, nullptr}}), false,
        "KQ7fpLightGEN0DIFF" + Z + "L6", "KQ7vsLightGEN0", 0x5},
+      {"projected reflection",
+       [](Ogre::Pass* p) {
+         addUnits(p, {{"diffuse", 0, false, nullptr}, {"reflection", 0, false, nullptr}});
+         p->getTextureUnitState(1)->setProjectiveTexturing(true, projector);
+       },
+       false, "KQ7fpLightGEN0DIFF" + Z + "1REF" + Z + "PROJ1L6", "KQ7vsLightGEN0PROJ1", 0x104},
+      {"projected cube keeps its look-up",
+       [](Ogre::Pass* p) {
+         addUnits(p, {{"reflection", 0, true, nullptr}});
+         p->getTextureUnitState(0)->setProjectiveTexturing(true, projector);
+       },
+       false, "KQ7fpLightGEN0REF" + Z + "CL6", "KQ7vsLightGEN0C", 0x100},
   };
   onVm([&] {
     makeRenderWindow(16, 16);
+    Projector lens;
     int n = 0;
     for (const Case& c : cases) {
       Ogre::Pass* pass = ogrePass("names" + std::to_string(n++), c.prepare);
@@ -173,9 +195,15 @@ TEST_F(GeneratedShadersTest, EveryKindOfPassGetsProgramsThatCompile) {
          addUnits(p, {{"diffuse", 0, false, nullptr}});
          p->getTextureUnitState(0)->setScrollAnimation(0.1f, 0.0f);
        }},
+      {"projected", [](Ogre::Pass* p) {
+         addUnits(p, {{"diffuse", 0, false, nullptr}, {"reflection", 1, false, nullptr}});
+         p->getTextureUnitState(0)->setProjectiveTexturing(true, projector);
+         p->getTextureUnitState(1)->setProjectiveTexturing(true, projector);
+       }},
   };
   onVm([&] {
     makeRenderWindow(16, 16);
+    Projector lens;
     makeTextures();
     int n = 0;
     for (const Kind& kind : maps) {
@@ -411,6 +439,71 @@ TEST_F(GeneratedShadersTest, ProgramTextsOfALitDiffusePass) {
                   "\talpha *= diffuseTex.a;\n"
                   "\tgl_FragColor = vec4((vec3_splat(fog) * light0C) + (fogColor.rgb * vec3_splat(1.0 - fog)), alpha);\n"
                   "}\n");
+  });
+}
+
+TEST_F(GeneratedShadersTest, AProjectedUnitIsSampledThroughItsFrustumsMatrix) {
+  onVm([&] {
+    makeRenderWindow(16, 16);
+    Projector lens;
+    const auto prepare = [](Ogre::Pass* p) {
+      p->setLightingEnabled(false);
+      addUnits(p, {{"diffuse", 0, false, nullptr}, {"reflection", 0, false, nullptr}});
+      p->getTextureUnitState(1)->setProjectiveTexturing(true, projector);
+    };
+    Ogre::Pass* pass = ogrePass("projected", prepare);
+    KQ7::SShaderGeneratorUnified vertex(nullptr, pass->getParent(), pass, Generator::SHADER_VERTEX, true);
+    vertex.BuildVertexShader();
+    KQ7::SShaderGeneratorUnified fragment(nullptr, pass->getParent(), pass, Generator::SHADER_FRAGMENT, true);
+    fragment.BuildFragmentShader();
+    const std::string header =
+        "\n#ifdef GL_ES\n    precision mediump int;\n    precision highp float;\n#endif\n\n"
+        "#define USE_OGRE_FROM_FUTURE\n#include <OgreUnifiedShader.h>\nOGRE_UNIFORMS(\n";
+    EXPECT_EQ(vertex.GetProgramSource(), header +
+                                          "uniform mat4 wMat;\n"
+                                          "uniform mat4 witMat;\n"
+                                          "uniform mat4 wvpMat;\n"
+                                          "uniform mat4 texViewProj1;\n"
+                                          ")\n\n"
+                                          "MAIN_PARAMETERS\n"
+                                          "IN(vec4 vertex, POSITION)\n"
+                                          "IN(vec3 normal, NORMAL)\n"
+                                          "IN(vec2 uv0, TEXCOORD0)\n"
+                                          "OUT(vec4 oNorm, TEXCOORD0)\n"
+                                          "OUT(vec4 oWp, TEXCOORD1)\n"
+                                          "OUT(vec2 oUv0, TEXCOORD2)\n"
+                                          "OUT(vec4 oProj1, TEXCOORD3)\n"
+                                          "MAIN_DECLARATION\n"
+                                          "{\n"
+                                          "\toWp = mul(wMat, vertex);\n"
+                                          "\toProj1 = mul(texViewProj1, oWp);\n"
+                                          "\tvec4 vPos = mul(wvpMat, vertex);\n"
+                                          "\tgl_Position = vPos;\n"
+                                          "\toWp.w = vPos.z;\n"
+                                          "\toNorm.w = vPos.w;\n"
+                                          "\toUv0 = uv0;\n"
+                                          "\toNorm.xyz = normalize(mul(witMat, vec4(normal, 1.0)).xyz);\n"
+                                          "}\n");
+    const std::string text = fragment.GetProgramSource();
+    for (const char* line : {"IN(vec2 oUv0, TEXCOORD2)\nIN(vec4 oProj1, TEXCOORD3)\n",
+                             "\tvec4 diffuseTex = texture2D(diffuseMap, oUv0.xy);\n",
+                             "\tvec4 reflecTex = texture2DProj(reflectMap, oProj1);\n"}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(vertex.GetProgram().find("\t\tparam_named_auto texViewProj1 texture_viewproj_matrix 1\n"),
+              std::string::npos);
+
+    // A wrapped pass: the program compiles and its matrix follows the unit's frustum.
+    KQ7::SPass* wrapped = wrap("projectedWrapped", prepare);
+    Ogre::Pass* ogre = wrapped->GetOgrePassPointer();
+    ASSERT_TRUE(ogre->hasVertexProgram());
+    EXPECT_FALSE(ogre->getVertexProgram()->hasCompileError());
+    EXPECT_FALSE(ogre->getFragmentProgram()->hasCompileError());
+    const Ogre::GpuProgramParameters::AutoConstantEntry* matrix =
+        ogre->getVertexProgramParameters()->findAutoConstantEntry("texViewProj1");
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->paramType, Ogre::GpuProgramParameters::ACT_TEXTURE_VIEWPROJ_MATRIX);
+    EXPECT_EQ(matrix->data, 1u);
   });
 }
 

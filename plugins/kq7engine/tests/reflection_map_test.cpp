@@ -1,10 +1,16 @@
 // The dynamic reflection map on the real render system: a red box above the mirror plane read
-// back from the map's texture where the viewing camera would see its mirror image; the planes
+// back from the map's texture where the viewing camera would see its mirror image, and the window's
+// frame against a picture drawn from the box and its mirror image projected by the camera; the planes
 // flipped once as the camera crosses the plane and once back; the reverted view below the plane;
 // the unit's state given back, a custom projection copied, a new size re-bound; deletion while
 // the map renders.
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderTexture.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "frame_compare.h"
 
 #include "KQ7Camera.h"
 #include "KQ7Material.h"
@@ -16,13 +22,15 @@
 namespace {
 
 const char* const GROUP = "ReflectionMapTest";
+const std::array<unsigned char, 3> RED = {255, 0, 0}, GREEN = {0, 255, 0}, NONE = {0, 0, 0};
 const int SIZE = 128;
 
 class ReflectionMapTest : public EngineTest {
  protected:
-  // A square window through a camera above the mirror (the XZ plane through the origin) onto a
-  // red box above it and a green one below, both unlit, and a mirror carrying the target material.
-  void stage() {
+  // A square window through a camera above the mirror (the XZ plane through the origin, its side
+  // 200 times `mirrorScale`) onto a red box above it and a green one below, both unlit, and a
+  // mirror carrying the target material.
+  void stage(float mirrorScale = 0.03f) {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP);
     groups.initialiseResourceGroup(GROUP);
@@ -52,7 +60,7 @@ class ReflectionMapTest : public EngineTest {
     plane->setMaterialName("ReflectionMapTest/mirror", GROUP);
     Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
     node->setOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3::UNIT_Y));
-    node->setScale(Ogre::Vector3(0.03f));
+    node->setScale(Ogre::Vector3(mirrorScale));
     node->attachObject(plane);
     map = scene->CreateDynamicReflectionMap(viewport, "mirror");
   }
@@ -96,6 +104,71 @@ class ReflectionMapTest : public EngineTest {
     const size_t at = (static_cast<size_t>(y) * side + x) * 4;
     return {pixels[at], pixels[at + 1], pixels[at + 2]};
   }
+  // The window's pixel of a world point the viewing camera sees.
+  Ogre::Vector2 projected(const Ogre::Vector3& point) {
+    Ogre::Camera* camera = eye->GetOgreCameraPointer();
+    const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * point);
+    return Ogre::Vector2((ndc.x + 1) / 2 * SIZE, (1 - ndc.y) / 2 * SIZE);
+  }
+  // The outline on the window of the cube of side 0.6 centred on `centre`: the convex hull of its
+  // projected corners, in turning order.
+  std::vector<Ogre::Vector2> outline(const Ogre::Vector3& centre) {
+    std::vector<Ogre::Vector2> corners;
+    for (int i = 0; i < 8; i++) {
+      corners.push_back(projected(centre + 0.3f * Ogre::Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1)));
+    }
+    std::sort(corners.begin(), corners.end(), [](const Ogre::Vector2& a, const Ogre::Vector2& b) {
+      return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    const auto turn = [](const Ogre::Vector2& o, const Ogre::Vector2& a, const Ogre::Vector2& b) {
+      return (a - o).crossProduct(b - o);
+    };
+    std::vector<Ogre::Vector2> hull;
+    for (int pass = 0; pass < 2; pass++) {
+      const size_t start = hull.size();
+      for (const Ogre::Vector2& p : corners) {
+        while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+        hull.push_back(p);
+      }
+      hull.pop_back();
+      std::reverse(corners.begin(), corners.end());
+    }
+    return hull;
+  }
+  static bool inside(const std::vector<Ogre::Vector2>& hull, const Ogre::Vector2& p) {
+    for (size_t i = 0; i < hull.size(); i++) {
+      const Ogre::Vector2& a = hull[i];
+      const Ogre::Vector2& b = hull[(i + 1) % hull.size()];
+      if ((b - a).crossProduct(p - a) < 0) return false;
+    }
+    return true;
+  }
+  // The frame the window should show, as a PPM file named `name`: the mirror in its own colour,
+  // in `image` where the camera sees the box's mirror image, and the red box itself in front.
+  // Counts the pixels of the mirror image left visible.
+  std::string expectedFrame(const std::string& name, const std::array<unsigned char, 3>& mirror,
+                            const std::array<unsigned char, 3>& image, size_t& mirrored) {
+    const std::vector<Ogre::Vector2> reflected = outline(Ogre::Vector3(0.5f, -1, 0));
+    const std::vector<Ogre::Vector2> box = outline(Ogre::Vector3(0.5f, 1, 0));
+    const std::string path = ::testing::TempDir() + name + ".ppm";
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << SIZE << " " << SIZE << "\n255\n";
+    mirrored = 0;
+    for (int y = 0; y < SIZE; y++) {
+      for (int x = 0; x < SIZE; x++) {
+        const Ogre::Vector2 centre(x + 0.5f, y + 0.5f);
+        std::array<unsigned char, 3> pixel = mirror;
+        if (inside(box, centre)) {
+          pixel = RED;
+        } else if (inside(reflected, centre)) {
+          pixel = image;
+          mirrored++;
+        }
+        out.write(reinterpret_cast<const char*>(pixel.data()), 3);
+      }
+    }
+    return path;
+  }
   void tearDownStage() {
     if (map) scene->DeleteDynamicReflectionMap(map);
     window->DeleteViewport(viewport);
@@ -114,8 +187,6 @@ class ReflectionMapTest : public EngineTest {
   KQ7::SDynamicReflectionMap* map = nullptr;
   Ogre::TexturePtr before;
 };
-
-const std::array<unsigned char, 3> RED = {255, 0, 0}, GREEN = {0, 255, 0}, NONE = {0, 0, 0};
 
 TEST_F(ReflectionMapTest, TheBoxShowsMirroredAboveTheMirrorAndUnmirroredBelowItWhenReverted) {
   onVm([&] {
@@ -141,6 +212,40 @@ TEST_F(ReflectionMapTest, TheBoxShowsMirroredAboveTheMirrorAndUnmirroredBelowItW
     map->SetRevertClipPlane(false);
     root().Update();
     EXPECT_EQ(seenAt(picture(), Ogre::Vector3(0.5f, -1, 0)), RED);
+    tearDownStage();
+  });
+}
+
+TEST_F(ReflectionMapTest, TheWindowShowsTheMirrorImageWhereTheGeometryPutsIt) {
+  onVm([&] {
+    // A mirror wider than the view, seen steeply enough to fill the window.
+    stage(0.1f);
+    place(Ogre::Vector3(0, 5, 3));
+    map->SetMaterial(material, 0, 0, 0);
+    map->SetEnable(true);
+    // The mirror's colour and its reflection's: the run-time shader system modulates the grey
+    // surface by the texture; the engine's own programs add the reflection to it.
+    struct Drawing {
+      const char* name;
+      const char* scheme;
+      std::array<unsigned char, 3> mirror, image;
+    };
+    const Drawing drawings[] = {
+        {"reflection_map_generated", nullptr, NONE, {51, 0, 0}},
+        {"reflection_map_own_programs", "KQ7_LEGACY", {51, 51, 51}, {255, 51, 51}},
+    };
+    for (const Drawing& drawing : drawings) {
+      if (drawing.scheme) viewport->GetOgreViewPortPointer()->setMaterialScheme(drawing.scheme);
+      root().Update();
+      root().Update();
+      const std::string frame = ::testing::TempDir() + drawing.name + ".png";
+      window->WriteContentsToFile(frame);
+      size_t mirrored = 0;
+      const std::string expected = expectedFrame(std::string(drawing.name) + "_expected", drawing.mirror,
+                                                 drawing.image, mirrored);
+      EXPECT_GT(mirrored, 100u) << drawing.name;
+      EXPECT_TRUE(framesMatch(frame, expected, FrameTolerance{3.0, 1.0})) << drawing.name;
+    }
     tearDownStage();
   });
 }

@@ -1,7 +1,9 @@
 // The render to texture on the real render system: a second camera's view of a red quad shown by
 // a screen quad whose material names the node's texture; one render per update; the scheme names;
 // the shared camera square only while it renders into the texture; sizes, bad indexes and the
-// binding given back; deletion while the node renders.
+// binding given back; a compositor's switch seen on the screen; deletion while the node renders.
+#include <OgreCompositionPass.h>
+#include <OgreCompositionTargetPass.h>
 #include <OgreCompositionTechnique.h>
 #include <OgreCompositorChain.h>
 #include <OgreCompositorManager.h>
@@ -230,6 +232,41 @@ TEST_F(RenderToTextureTest, CompositorsAreKeptByNameAndFollowTheViewportToANewSi
     tearDownStage();
     root().Update();
     Ogre::CompositorManager::getSingleton().remove(through->getHandle());
+  });
+}
+
+TEST_F(RenderToTextureTest, ACompositorSwitchedOnAndOffShowsOnTheScreen) {
+  onVm([&] {
+    stage();
+    // A compositor that clears its output to green in place of the scene.
+    Ogre::CompositorPtr green = Ogre::CompositorManager::getSingleton().create("RenderToTextureTest/green", GROUP);
+    Ogre::CompositionTargetPass* output = green->createTechnique()->getOutputTargetPass();
+    output->setInputMode(Ogre::CompositionTargetPass::IM_NONE);
+    Ogre::CompositionPass* clear = output->createPass(Ogre::CompositionPass::PT_CLEAR);
+    clear->setClearColour(Ogre::ColourValue(0, 1, 0));
+    rtt->SetMaterial(material, 0, 0, 0);
+    rtt->SetAutoUpdate(true);
+    rtt->SetEnable(true);
+    KQ7::SCompositor* compositor = rtt->CreateCompositor("RenderToTextureTest/green", "s");
+    const auto centre = [&] {
+      root().Update();
+      root().Update();
+      const std::array<unsigned char, 4> pixel = pixelAt(window, 64, 32);
+      return std::array<unsigned char, 3>{pixel[0], pixel[1], pixel[2]};
+    };
+    const std::array<unsigned char, 3> RED = {255, 0, 0}, GREEN = {0, 255, 0};
+    EXPECT_EQ(centre(), RED);
+    compositor->SetEnable(true);
+    EXPECT_EQ(centre(), GREEN);
+    // On the viewport of a new size the compositor keeps drawing.
+    rtt->SetSize(64);
+    EXPECT_EQ(centre(), GREEN);
+    compositor->SetEnable(false);
+    EXPECT_EQ(centre(), RED);
+    compositor->SetEnable(true);
+    EXPECT_EQ(centre(), GREEN);
+    tearDownStage();
+    Ogre::CompositorManager::getSingleton().remove(green->getHandle());
   });
 }
 

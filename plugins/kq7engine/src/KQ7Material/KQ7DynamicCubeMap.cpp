@@ -157,7 +157,7 @@ void SDynamicCubeMap::SetTextureUnit() {
   if (!unit) return;
   savedTexture = unit->_getTexturePtr();
   unit->setTexture(texture);
-  if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(false);
+  RebuildTargetPrograms(pass);
   SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
 }
 
@@ -170,7 +170,7 @@ void SDynamicCubeMap::ResetTextureUnit() {
     } else {
       unit->setBlank();
     }
-    if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(false);
+    RebuildTargetPrograms(pass);
     SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
   }
   if (pass) savedTexture.reset();

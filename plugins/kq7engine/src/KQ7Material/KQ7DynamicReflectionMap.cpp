@@ -87,9 +87,11 @@ void SDynamicReflectionMap::_CreateReflectionMapTexture(unsigned int newSize) {
   _DeleteReflectionMapTexture();
   Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
   SRoot::getSingleton().GetRttPixelFormat(format, false, false);
+  // One level: GL3Plus never fills the smaller levels of a render texture after it renders, and a
+  // mirror seen smaller than its texture would sample those empty levels and show black.
   texture = Ogre::TextureManager::getSingleton().createManual(
-      "texture_" + schemeName, "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_2D, newSize, newSize, 1, Ogre::MIP_DEFAULT,
-      format, Ogre::TU_RENDERTARGET | Ogre::TU_AUTOMIPMAP, nullptr, false, 0);
+      "texture_" + schemeName, "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_2D, newSize, newSize, 1, 0, format,
+      Ogre::TU_RENDERTARGET, nullptr, false, 0);
   target = texture->getBuffer(0, 0)->getRenderTarget();
   target->setActive(false);
   Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
@@ -170,7 +172,7 @@ void SDynamicReflectionMap::SetTextureUnit() {
   unit->setTextureAddressingMode(Ogre::TAM_CLAMP);
   unit->setEnvironmentMap(false);
   unit->setProjectiveTexturing(true, camera);
-  if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(false);
+  RebuildTargetPrograms(pass);
   SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
 }
 
@@ -188,7 +190,7 @@ void SDynamicReflectionMap::ResetTextureUnit() {
     } else {
       unit->setBlank();
     }
-    if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(false);
+    RebuildTargetPrograms(pass);
     SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
   }
   if (pass) savedTexture.reset();

@@ -220,6 +220,9 @@ void DestroyHidingMaterial(Ogre::MaterialPtr& material);
 // The hiding material's technique when OGRE asks for the target material, else null.
 Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::MaterialPtr& target,
                                  const Ogre::Material* asked);
+// After a node changed a unit's texture or projection: the engine's programs of the pass are made
+// again for the unit's new variant (a cube or a projected look-up), or made as for any wrapped pass.
+void RebuildTargetPrograms(Ogre::Pass* pass);
 // A render-target edge: above 0, one bit set and at most 16,384 pixels.
 bool IsRenderTargetSize(unsigned int size);
 

@@ -1,10 +1,12 @@
 // What the render-target nodes share: the texture unit of a target material they bind their
-// texture into, the rule their sizes follow and the material that hides their target's objects.
+// texture into and the remaking of its programs, the rule their sizes follow and the material that
+// hides their target's objects.
 #include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
 
+#include "KQ7Material.h"
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
 #include "OgreBridge.h"
@@ -58,6 +60,10 @@ Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::Ma
                                  const Ogre::Material* asked) {
   if (!asked || asked != target.get() || !hiding || hiding->getNumTechniques() == 0) return nullptr;
   return hiding->getTechnique(0);
+}
+
+void RebuildTargetPrograms(Ogre::Pass* pass) {
+  if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(wrapper->IsShaderGenerated());
 }
 
 bool IsRenderTargetSize(unsigned int size) { return size > 0 && size <= 16384 && (size & (size - 1)) == 0; }

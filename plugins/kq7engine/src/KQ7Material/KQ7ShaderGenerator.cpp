@@ -54,6 +54,10 @@ bool isOwnRole(SShaderGenerator::ShaderMapType role) {
 
 bool isCube(Ogre::TextureUnitState* unit) { return unit->getTextureType() == Ogre::TEX_TYPE_CUBE_MAP; }
 
+bool isProjective(Ogre::TextureUnitState* unit) {
+  return unit->getEffects().count(Ogre::TextureUnitState::ET_PROJECTIVE_TEXTURE) > 0;
+}
+
 bool usesVertexColour(Ogre::Pass* pass) {
   const Ogre::TrackVertexColourType tracking = pass->getVertexColourTracking();
   return tracking == Ogre::TVC_DIFFUSE || (tracking & Ogre::TVC_AMBIENT) != 0;
@@ -158,6 +162,7 @@ void SShaderGenerator::computeFragment(std::string& name) {
     roles.push_back(role);
     cubes.push_back(isCube(unit));
   }
+  collectProjectives(units, name);
   if (has(MAP_NORMAL) && has(FEATURE_FRESNEL)) lightCount = 4;
   if (lightCount != 0) name += "L" + std::to_string(lightCount);
   collectUvSets();
@@ -192,6 +197,17 @@ void SShaderGenerator::computeVertex(std::string& name) {
       if (cubes[j]) name += "C";
       if (animated[j]) name += std::to_string(j) + "A";
     }
+  }
+  collectProjectives(units, name);
+}
+
+void SShaderGenerator::collectProjectives(const Ogre::Pass::TextureUnitStates& units, std::ostringstream& name) {
+  projectives.clear();
+  for (size_t j = 0; j < units.size(); j++) {
+    // A cube map has no projected look-up; it keeps its own sampling.
+    const bool projected = isProjective(units[j]) && !isCube(units[j]);
+    projectives.push_back(projected);
+    if (projected) name << "PROJ" << j;
   }
 }
 

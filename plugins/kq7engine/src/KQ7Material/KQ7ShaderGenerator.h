@@ -73,6 +73,8 @@ class SShaderGenerator {
   std::vector<bool> animated;
   std::vector<bool> cubes;
   std::vector<bool> cubeSets;
+  // Per unit: shown projectively through its frustum (a mirror's camera) rather than by its UVs.
+  std::vector<bool> projectives;
   // The program text, made on its first write: most passes find their variant declared already.
   std::stringstream& programText();
   std::unique_ptr<std::stringstream> programStream;
@@ -93,6 +95,8 @@ class SShaderGenerator {
   // Fills OGRE's shader generator's render state of the pass.
   void computeRuntimeShaderState();
   void collectUvSets();
+  // Records whether each unit is projected and names the variant after the projected units.
+  void collectProjectives(const Ogre::Pass::TextureUnitStates& units, std::ostringstream& name);
 };
 
 }  // namespace KQ7

@@ -109,6 +109,7 @@ void SShaderGeneratorUnified::bindDefaults(Ogre::GpuProgramParametersSharedPtr p
     bindAuto(params, "wMat", "world_matrix");
     if (needsWitMat()) bindAuto(params, "witMat", "inverse_transpose_world_matrix");
     bindAuto(params, "wvpMat", "worldviewproj_matrix");
+    for (size_t j : projectedUnits()) bindAuto(params, "texViewProj" + std::to_string(j), "texture_viewproj_matrix", j);
     return;
   }
   bindAuto(params, "fogParams", "fog_params");
@@ -170,7 +171,11 @@ std::string SShaderGeneratorUnified::GetProgram() {
     text << "vertex_program " << n << " unified\n{\n\tdelegate " << n << "_HLSL\n\tdelegate " << n << "_GL\n";
     text << "\tdefault_params\n\t{\n\t\tparam_named_auto wMat world_matrix\n";
     if (needsWitMat()) text << "\t\tparam_named_auto witMat inverse_transpose_world_matrix\n";
-    text << "\t\tparam_named_auto wvpMat worldviewproj_matrix\n\t}\n}\n";
+    text << "\t\tparam_named_auto wvpMat worldviewproj_matrix\n";
+    for (size_t j : projectedUnits()) {
+      text << "\t\tparam_named_auto texViewProj" << j << " texture_viewproj_matrix " << j << "\n";
+    }
+    text << "\t}\n}\n";
     lastProgram = text.str();
     return lastProgram;
   }

@@ -34,6 +34,11 @@ class SShaderGeneratorUnified : public SShaderGenerator {
   int worldPositionSlot() const { return tangentFrame() ? 3 : 1; }
   int colourSlot() const { return worldPositionSlot() + 1; }
   int firstUvSlot() const { return worldPositionSlot() + (vertexColour ? 2 : 1); }
+  // The units shown projectively that find a TEXCOORD slot after the UV sets, in unit order; a
+  // projected unit without a slot samples its UVs.
+  std::vector<size_t> projectedUnits() const;
+  bool isProjected(size_t unit) const;
+  int projectionSlot(size_t nth) const { return firstUvSlot() + static_cast<int>(uvSets.size() + nth); }
   // The sampler of a role in the fragment program, null for a role without one.
   static const char* SamplerOf(ShaderMapType role);
   // The look-up of the map of a role at its unit's coordinates ("texture2D(diffuseMap, oUv0.xy)").

@@ -14,10 +14,24 @@ const int LAST_FRAGMENT_SLOT = 6;
 
 }  // namespace
 
+std::vector<size_t> SShaderGeneratorUnified::projectedUnits() const {
+  std::vector<size_t> units;
+  for (size_t j = 0; j < projectives.size(); j++) {
+    if (projectives[j] && projectionSlot(units.size()) <= LAST_FRAGMENT_SLOT) units.push_back(j);
+  }
+  return units;
+}
+
+bool SShaderGeneratorUnified::isProjected(size_t unit) const {
+  const std::vector<size_t> units = projectedUnits();
+  return std::find(units.begin(), units.end(), unit) != units.end();
+}
+
 std::string SShaderGeneratorUnified::sample(ShaderMapType role) const {
   const int j = unitOfRole(role);
   const std::string uv = "oUv" + std::to_string(uvs[j]);
   if (cubes[j]) return std::string("textureCube(") + SamplerOf(role) + ", " + uv + ")";
+  if (isProjected(j)) return std::string("texture2DProj(") + SamplerOf(role) + ", oProj" + std::to_string(j) + ")";
   return std::string("texture2D(") + SamplerOf(role) + ", " + uv + ".xy)";
 }
 
@@ -40,6 +54,8 @@ void SShaderGeneratorUnified::BuildVertexShader() {
   for (unsigned int set : uvSets) {
     if (IsUvAnimated(set)) out << "uniform mat4 texMat" << set << ";\n";
   }
+  const std::vector<size_t> projected = projectedUnits();
+  for (size_t j : projected) out << "uniform mat4 texViewProj" << j << ";\n";
   out << ")\n\n" << "MAIN_PARAMETERS\n" << "IN(vec4 vertex, POSITION)\n";
   if (vertexColour) out << "IN(vec4 colour, COLOR)\n";
   if (lit() || has(MAP_REFLECTION)) {
@@ -57,8 +73,14 @@ void SShaderGeneratorUnified::BuildVertexShader() {
   for (size_t i = 0; i < outputs; i++) {
     out << (cubeSets[i] ? "OUT(vec3 oUv" : "OUT(vec2 oUv") << uvSets[i] << ", TEXCOORD" << firstUvSlot() + i << ")\n";
   }
-  out << "MAIN_DECLARATION\n" << "{\n" << "\toWp = mul(wMat, vertex);\n" << "\tvec4 vPos = mul(wvpMat, vertex);\n"
-      << "\tgl_Position = vPos;\n" << "\toWp.w = vPos.z;\n" << "\toNorm.w = vPos.w;\n";
+  for (size_t k = 0; k < projected.size(); k++) {
+    out << "OUT(vec4 oProj" << projected[k] << ", TEXCOORD" << projectionSlot(k) << ")\n";
+  }
+  out << "MAIN_DECLARATION\n" << "{\n" << "\toWp = mul(wMat, vertex);\n";
+  // From the world position while its w is still 1: the frustum's matrix maps it onto the texture.
+  for (size_t j : projected) out << "\toProj" << j << " = mul(texViewProj" << j << ", oWp);\n";
+  out << "\tvec4 vPos = mul(wvpMat, vertex);\n" << "\tgl_Position = vPos;\n" << "\toWp.w = vPos.z;\n"
+      << "\toNorm.w = vPos.w;\n";
   for (size_t i = 0; i < outputs; i++) {
     const unsigned int s = uvSets[i];
     if (IsUvAnimated(s)) {
@@ -114,6 +136,10 @@ void SShaderGeneratorUnified::BuildFragmentShader() {
   const size_t inputs = std::min(uvSets.size(), static_cast<size_t>(std::max(0, LAST_FRAGMENT_SLOT - firstUvSlot() + 1)));
   for (size_t i = 0; i < inputs; i++) {
     out << (cubeSets[i] ? "IN(vec3 oUv" : "IN(vec2 oUv") << uvSets[i] << ", TEXCOORD" << firstUvSlot() + i << ")\n";
+  }
+  const std::vector<size_t> projected = projectedUnits();
+  for (size_t k = 0; k < projected.size(); k++) {
+    out << "IN(vec4 oProj" << projected[k] << ", TEXCOORD" << projectionSlot(k) << ")\n";
   }
   out << "MAIN_DECLARATION\n" << "{\n";
   if (!ignoreSlicePlane) {
@@ -215,6 +241,8 @@ void SShaderGeneratorUnified::writeReflection() {
   out << "\tvec3 refVec = -reflect(camDir, normal);\n";
   if (cubes[unit]) {
     out << "\trefVec.z = -refVec.z;\n" << "\tvec4 reflecTex = textureCube(reflectMap, refVec);\n";
+  } else if (isProjected(unit)) {
+    out << "\tvec4 reflecTex = " << sample(MAP_REFLECTION) << ";\n";
   } else {
     out << "\tfloat mref = 2.0 * sqrt((refVec.x * refVec.x) + (refVec.y * refVec.y) + (refVec.z * refVec.z));\n"
         << "\tvec2 pref = vec2(0.5 + refVec.x / mref, 0.5 - refVec.y / mref);\n"

@@ -1,0 +1,179 @@
+// The peer of live_maps_frame: a plain OGRE 1.12 program drawing the benchmark's 100 spheres with
+// the same plugins and arrangement as plain_ogre_frame; then a chrome ball whose cube texture, six
+// render targets of one 90-degree camera turned to each face, is drawn around it every frame with the
+// ball hidden; then a mirror wall whose 2D target is drawn every frame through the window's camera
+// reflected in the wall's plane and clipped to it, shown by a projective texture unit. Prints the
+// median milliseconds per frame of each kind; with --pictures DIR each kind's last frame is written
+// there.
+// Run: build/bench/live_maps_frame/plain_live_maps_frame [--smoke] [--pictures DIR]
+#include <Ogre.h>
+#include <OgreRTShaderSystem.h>
+#include <unistd.h>
+
+#include "bench_scene.h"
+#include "frame_timing.h"
+#include "live_maps_scene.h"
+#include "plain_ogre_start.h"
+#include "plain_rtss_resolver.h"
+
+// Last: Xlib's macros must not reach the headers above.
+#include <SDL_syswm.h>
+
+namespace {
+
+// Where the face camera looks for each face of a cube texture, in OGRE's face order.
+const Ogre::Vector3 FACE_DIRECTIONS[6] = {Ogre::Vector3::UNIT_X,          Ogre::Vector3::NEGATIVE_UNIT_X,
+                                          Ogre::Vector3::UNIT_Y,          Ogre::Vector3::NEGATIVE_UNIT_Y,
+                                          Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
+
+// Hides an object while a target renders; for a cube face, turns the face camera first.
+struct HideWhileRendering : Ogre::RenderTargetListener {
+  Ogre::MovableObject* hidden = nullptr;
+  std::function<void(Ogre::RenderTarget*)> before;
+  void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override {
+    if (before) before(event.source);
+    hidden->setVisible(false);
+  }
+  void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override { hidden->setVisible(true); }
+};
+
+Ogre::Entity* placed(Ogre::SceneManager* manager, Ogre::SceneManager::PrefabType prefab,
+                     const Ogre::MaterialPtr& material, const Ogre::Vector3& position, float scale) {
+  Ogre::Entity* entity = manager->createEntity(prefab);
+  entity->setMaterial(material);
+  Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
+  node->setScale(Ogre::Vector3(scale));
+  node->attachObject(entity);
+  return entity;
+}
+
+Ogre::Viewport* mapViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme) {
+  Ogre::Viewport* viewport = target->addViewport(camera);
+  viewport->setOverlaysEnabled(false);
+  viewport->setMaterialScheme(scheme);
+  return viewport;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  const std::string pictures = picturesDir(argc, argv);
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_GetWindowWMInfo(sdl, &info);
+  const unsigned long x11 = info.info.x11.window;
+  double ms[LIVE_MAPS_MODE_COUNT] = {-1, -1, -1};
+  auto done = std::async(std::launch::async, [&] {
+    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::RTShader::ShaderGenerator::initialize();
+    PlainRtssResolver resolver;
+    Ogre::MaterialManager::getSingleton().addListener(&resolver);
+    const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+    Ogre::MaterialManager::getSingleton().setActiveScheme(scheme);
+    groups.initialiseAllResourceGroups();
+    BenchScene scene = buildBenchScene(*root, *window);
+    Ogre::SceneManager* manager = scene.scene;
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    const auto measure = [&](int kind) {
+      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+    };
+    measure(0);
+
+    Ogre::TexturePtr cube = textures.createManual("LiveMaps/PlainCube", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP,
+                                                  MAP_SIZE, MAP_SIZE, 0, Ogre::PF_BYTE_RGBA, Ogre::TU_RENDERTARGET);
+    Ogre::MaterialPtr chrome = mapMaterial("LiveMaps/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
+    Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+    chromeUnit->setTexture(cube);
+    chromeUnit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
+    Ogre::Entity* ball = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
+    Ogre::Camera* faceCamera = manager->createCamera("LiveMaps/Face");
+    faceCamera->setFOVy(Ogre::Degree(90));
+    faceCamera->setAspectRatio(1);
+    faceCamera->setNearClipDistance(0.001f);
+    Ogre::SceneNode* faceNode = manager->getRootSceneNode()->createChildSceneNode(BALL_POSITION);
+    faceNode->attachObject(faceCamera);
+    HideWhileRendering faces;
+    faces.hidden = ball;
+    std::vector<Ogre::RenderTarget*> faceTargets;
+    for (size_t i = 0; i < 6; i++) {
+      faceTargets.push_back(cube->getBuffer(i)->getRenderTarget());
+      mapViewport(faceTargets.back(), faceCamera, scheme);
+      faceTargets.back()->addListener(&faces);
+    }
+    faces.before = [&](Ogre::RenderTarget* target) {
+      const size_t face = std::find(faceTargets.begin(), faceTargets.end(), target) - faceTargets.begin();
+      faceNode->setOrientation(Ogre::Quaternion::IDENTITY);
+      faceNode->setDirection(FACE_DIRECTIONS[face % 6], Ogre::Node::TS_WORLD);
+    };
+    measure(1);
+    for (Ogre::RenderTarget* target : faceTargets) {
+      target->removeListener(&faces);
+      target->removeAllViewports();
+    }
+    ball->setVisible(false);
+
+    Ogre::TexturePtr reflection =
+        textures.createManual("LiveMaps/PlainReflection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, MAP_SIZE, MAP_SIZE, 0,
+                              Ogre::PF_BYTE_RGBA, Ogre::TU_RENDERTARGET);
+    Ogre::Camera* mirrored = manager->createCamera("LiveMaps/Mirrored");
+    Ogre::SceneNode* mirroredNode = manager->getRootSceneNode()->createChildSceneNode();
+    mirroredNode->attachObject(mirrored);
+    const Ogre::Plane plane(mirrorOrientation() * Ogre::Vector3::UNIT_Y, MIRROR_POSITION);
+    mirrored->enableReflection(plane);
+    mirrored->enableCustomNearClipPlane(plane);
+    Ogre::MaterialPtr glass = mapMaterial("LiveMaps/PlainMirror", Ogre::TEX_TYPE_2D);
+    Ogre::TextureUnitState* glassUnit = glass->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+    glassUnit->setTexture(reflection);
+    glassUnit->setTextureAddressingMode(Ogre::TAM_CLAMP);
+    glassUnit->setProjectiveTexturing(true, mirrored);
+    HideWhileRendering wall;
+    wall.hidden = placed(manager, Ogre::SceneManager::PT_PLANE, glass, MIRROR_POSITION, MIRROR_SCALE);
+    // The mirrored camera follows the window's camera, as a reflection map does before each render.
+    wall.before = [&](Ogre::RenderTarget*) {
+      mirroredNode->setPosition(scene.camera->getDerivedPosition());
+      mirroredNode->setOrientation(scene.camera->getDerivedOrientation());
+      mirrored->setFOVy(scene.camera->getFOVy());
+      mirrored->setAspectRatio(scene.camera->getAspectRatio());
+      mirrored->setNearClipDistance(scene.camera->getNearClipDistance());
+      mirrored->setFarClipDistance(scene.camera->getFarClipDistance());
+    };
+    Ogre::RenderTarget* mirrorTarget = reflection->getBuffer()->getRenderTarget();
+    mapViewport(mirrorTarget, mirrored, scheme);
+    mirrorTarget->addListener(&wall);
+    measure(2);
+    if (!pictures.empty()) mirrorTarget->writeContentsToFile(pictures + "/plain_reflection.png");
+    mirrorTarget->removeListener(&wall);
+    mirrorTarget->removeAllViewports();
+
+    destroyBenchScene(*root, *window, scene);
+    // The materials and textures held here go before the root that owns their managers.
+    for (Ogre::MaterialPtr* material : {&chrome, &glass}) material->reset();
+    for (Ogre::TexturePtr* texture : {&cube, &reflection}) texture->reset();
+    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
+    Ogre::RTShader::ShaderGenerator::destroy();
+    delete root;
+    delete logs;
+  });
+  std::future<void> finished = std::move(done);
+  MainThreadWork main;
+  main.serve(finished);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  for (int m = 0; m < LIVE_MAPS_MODE_COUNT; m++) {
+    if (counts.child) {
+      printf("%.3f ", ms[m]);
+    } else {
+      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", LIVE_MAPS_MODES[m], ms[m]);
+    }
+  }
+  if (counts.child) printf("\n");
+  return 0;
+}
