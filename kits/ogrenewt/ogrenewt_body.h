@@ -49,6 +49,10 @@ class Body {
 
   void setUserData(const Ogre::Any& data) { userData = data; }
   const Ogre::Any& getUserData() const { return userData; }
+  // A plain pointer to whoever owns the body, beside the user data: contact callbacks read it for
+  // every touching pair of every step, where the checked cast of an Any costs a cache miss each.
+  void setOwner(void* value) { owner = value; }
+  void* getOwner() const { return owner; }
   void setType(int number) { typeNumber = number; }
   int getType() const { return typeNumber; }
   void setGravityEnabled(bool enabled) { gravity = enabled; }
@@ -152,6 +156,7 @@ class Body {
   int typeNumber;
   bool gravity = true;
   Ogre::Any userData;
+  void* owner = nullptr;
   Ogre::Node* node = nullptr;
   // The collision as it stands until a scale is given, then the body's own scaled instance.
   const NewtonCollision* shapeInstance = nullptr;

@@ -16,13 +16,7 @@
 
 namespace KQ7 {
 
-SNode* NodeOfKitBody(const OgreNewt::Body* body) {
-  if (!body) return nullptr;
-  const Ogre::Any& data = body->getUserData();
-  if (data.isEmpty()) return nullptr;
-  SNode* const* node = Ogre::any_cast<SNode*>(&data);
-  return node ? *node : nullptr;
-}
+SNode* NodeOfKitBody(const OgreNewt::Body* body) { return body ? static_cast<SNode*>(body->getOwner()) : nullptr; }
 
 SBody::SBody(SNode* node, SShape* shape) : shape(shape), node(node), scene(node->GetParentScene()) {
   waitForUpdate();
@@ -52,7 +46,7 @@ void SBody::waitForUpdate() const {
 
 void SBody::buildKitBody(bool trigger) {
   body = std::make_unique<OgreNewt::Body>(kitWorld(), shape->GetOgreNewtCollisionPtr(), 0, trigger);
-  body->setUserData(Ogre::Any(node));
+  body->setOwner(node);
   moving = false;
   body->setPositionOrientation(node->GetGlobalPosition(), node->GetGlobalOrientation(), -1);
   const Ogre::Vector3 centre = body->calculateOffset();
@@ -245,16 +239,19 @@ void SBody::BodyAddForceCallback(OgreNewt::Body* kit, float timestep, int) {
     const Ogre::Vector3 weight = scene->GetPhysicsWorld()->GetPhysicGravity() * m;
     NewtonBodyAddForce(handle, weight.ptr());
   }
-  NewtonBodyAddForce(handle, force.ptr());
+  // Most bodies of a scene carry none of the forces below: a zero one adds nothing, and it is not
+  // handed to the kit, which would pay for each of them on every body of every step.
+  const auto none = [](const Ogre::Vector3& v) { return v == Ogre::Vector3::ZERO; };
+  if (!none(force)) NewtonBodyAddForce(handle, force.ptr());
   force = Ogre::Vector3::ZERO;
-  NewtonBodyAddTorque(handle, constantTorque.ptr());
-  NewtonBodyAddTorque(handle, torque.ptr());
+  if (!none(constantTorque)) NewtonBodyAddTorque(handle, constantTorque.ptr());
+  if (!none(torque)) NewtonBodyAddTorque(handle, torque.ptr());
   torque = Ogre::Vector3::ZERO;
-  kit->addLocalForce(localForce, localForcePoint);
+  if (!none(localForce)) kit->addLocalForce(localForce, localForcePoint);
   localForce = Ogre::Vector3::ZERO;
   localForcePoint = Ogre::Vector3::ZERO;
-  NewtonBodyAddForce(handle, constantForce.ptr());
-  kit->addGlobalForce(globalForce, globalForcePoint);
+  if (!none(constantForce)) NewtonBodyAddForce(handle, constantForce.ptr());
+  if (!none(globalForce)) kit->addGlobalForce(globalForce, globalForcePoint);
   globalForce = Ogre::Vector3::ZERO;
   globalForcePoint = Ogre::Vector3::ZERO;
   if (NewtonBodyGetFreezeState(handle)) {

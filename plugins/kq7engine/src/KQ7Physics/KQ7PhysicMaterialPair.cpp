@@ -104,14 +104,14 @@ void SMaterialPair::contactsProcess(OgreNewt::ContactJoint& joint, float, int) {
     walked++;
   }
   if (!last) return;
-  auto* record = new MCOLL;
-  record->scene = node0->GetParentScene();
-  record->pair = this;
-  record->firstNode = node0->GetName();
-  record->secondNode = node1->GetName();
-  NewtonMaterialGetContactPositionAndNormal(last.getMaterial(), n0, record->position.ptr(), record->normal.ptr());
-  last.getForce(record->force);
-  record->normalSpeed = NewtonMaterialGetContactNormalSpeed(last.getMaterial());
+  MCOLL record;
+  record.scene = node0->GetParentScene();
+  record.pair = this;
+  record.firstNode = node0->GetName();
+  record.secondNode = node1->GetName();
+  NewtonMaterialGetContactPositionAndNormal(last.getMaterial(), n0, record.position.ptr(), record.normal.ptr());
+  last.getForce(record.force);
+  record.normalSpeed = NewtonMaterialGetContactNormalSpeed(last.getMaterial());
   world->SetContactActivated(b0, b1, record);
 }
 

@@ -118,16 +118,21 @@ void SPhysicWorld::UpdatePhysic(const float& dt) {
     return;
   }
   if (debugEnabled) debugger->showDebugInformation();
-  Records started, touching;
+  Records started;
+  Contacts touching;
   std::vector<MCOLL*> ended;
   {
     std::lock_guard<std::mutex> lock(contactMutex);
     started.swap(overlapStarted);
     touching.swap(contacts);
-    contactIndex.clear();
+    std::fill(contactSlots.begin(), contactSlots.end(), -1);
     collectEndedPairs(ended);
   }
   deliver(started, touching, ended);
+  // The next step fills the same storage again, unless a callback's reset stepped in between.
+  touching.clear();
+  std::lock_guard<std::mutex> lock(contactMutex);
+  if (contacts.empty()) contacts.swap(touching);
 }
 
 void SPhysicWorld::collectEndedPairs(std::vector<MCOLL*>& ended) {
@@ -176,7 +181,7 @@ bool SPhysicWorld::pairAlive(SMaterialPair* pair) {
   return materialPairs.count(pair) != 0;
 }
 
-void SPhysicWorld::deliver(Records& started, Records& touching, std::vector<MCOLL*>& ended) {
+void SPhysicWorld::deliver(Records& started, Contacts& touching, std::vector<MCOLL*>& ended) {
   // A callback may delete a material, and with it pairs that later records name: each record's
   // pair is looked up again before its turn.
   const SPhysicDelivery& delivery = PhysicDelivery();
@@ -188,11 +193,10 @@ void SPhysicWorld::deliver(Records& started, Records& touching, std::vector<MCOL
     delete record;
   }
   for (auto& entry : touching) {
-    MCOLL* record = entry.second;
-    if (pairAlive(record->pair) && record->pair->GetContactCallbackActivated() && delivery.contact) {
-      delivery.contact(mm, record->pair, record);
+    MCOLL& record = entry.second;
+    if (pairAlive(record.pair) && record.pair->GetContactCallbackActivated() && delivery.contact) {
+      delivery.contact(mm, record.pair, &record);
     }
-    delete record;
   }
   for (MCOLL* record : ended) {
     if (pairAlive(record->pair) && record->pair->GetOverlapEndedCallbackActivated() && delivery.overlapEnded) {
@@ -354,14 +358,34 @@ void SPhysicWorld::AddContactOverlapStart(SBody* first, SBody* second, MCOLL* re
   overlapStarted.emplace_back(key, record);
 }
 
-void SPhysicWorld::SetContactActivated(SBody* a, SBody* b, MCOLL* record) {
+size_t SPhysicWorld::contactSlot(SBody* a, SBody* b) {
+  // Symmetric in the two bodies, and spread over the table by a Fibonacci multiply.
+  const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a) ^ reinterpret_cast<uintptr_t>(b));
+  const size_t mask = contactSlots.size() - 1;
+  for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> 32 & mask;; i = (i + 1) & mask) {
+    const int at = contactSlots[i];
+    if (at < 0) return i;
+    const BodyKey& held = contacts[at].first;
+    if ((held.first == a && held.second == b) || (held.first == b && held.second == a)) return i;
+  }
+}
+
+void SPhysicWorld::growContactSlots() {
+  contactSlots.assign(std::max<size_t>(64, contactSlots.size() * 2), -1);
+  for (size_t at = 0; at < contacts.size(); at++) {
+    contactSlots[contactSlot(contacts[at].first.first, contacts[at].first.second)] = static_cast<int>(at);
+  }
+}
+
+void SPhysicWorld::SetContactActivated(SBody* a, SBody* b, const MCOLL& record) {
   std::lock_guard<std::mutex> lock(contactMutex);
-  const auto found = contactIndex.find(BodyKey(a, b));
-  if (found != contactIndex.end()) {
-    delete contacts[found->second].second;
-    contacts[found->second].second = record;
+  // At most half full, so that a search ends soon on a free slot.
+  if (2 * (contacts.size() + 1) > contactSlots.size()) growContactSlots();
+  const size_t slot = contactSlot(a, b);
+  if (contactSlots[slot] >= 0) {
+    contacts[contactSlots[slot]].second = record;
   } else {
-    contactIndex.emplace(BodyKey(a, b), contacts.size());
+    contactSlots[slot] = static_cast<int>(contacts.size());
     contacts.emplace_back(BodyKey(a, b), record);
   }
 }
@@ -374,9 +398,8 @@ void SPhysicWorld::ClearContactOverlapStart() {
 
 void SPhysicWorld::ClearContactActivated() {
   std::lock_guard<std::mutex> lock(contactMutex);
-  for (auto& entry : contacts) delete entry.second;
   contacts.clear();
-  contactIndex.clear();
+  std::fill(contactSlots.begin(), contactSlots.end(), -1);
 }
 
 void SPhysicWorld::RemovePhysicContraint(SPhysicContraint* constraint) {

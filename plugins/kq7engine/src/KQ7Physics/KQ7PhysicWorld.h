@@ -113,7 +113,8 @@ class SPhysicWorld {
   void RemoveBodyPair(SBody* body);
   void ClearBodyPairs();
   void AddContactOverlapStart(SBody* first, SBody* second, MCOLL* record);
-  void SetContactActivated(SBody* a, SBody* b, MCOLL* record);
+  // The pair's contact record of this step becomes a copy of `record`, in place of any it had.
+  void SetContactActivated(SBody* a, SBody* b, const MCOLL& record);
   void ClearContactOverlapStart();
   void ClearContactActivated();
 
@@ -141,15 +142,9 @@ class SPhysicWorld {
  private:
   using BodyKey = std::pair<SBody*, SBody*>;
   using Records = std::vector<std::pair<BodyKey, MCOLL*>>;
-  // A pair of bodies in either order, for the index of the contact records.
-  struct EitherOrder {
-    size_t operator()(const BodyKey& key) const {
-      return std::hash<SBody*>()(key.first) ^ std::hash<SBody*>()(key.second);
-    }
-    bool operator()(const BodyKey& a, const BodyKey& b) const {
-      return a == b || (a.first == b.second && a.second == b.first);
-    }
-  };
+  // The contact records are held by value: a scene of thousands of touching pairs would otherwise
+  // allocate and free one for each pair at every step.
+  using Contacts = std::vector<std::pair<BodyKey, MCOLL>>;
 
   void initNewtonWorld();
   void hideDebugger();
@@ -159,7 +154,11 @@ class SPhysicWorld {
   static int find(const std::vector<BodyKey>& keys, SBody* a, SBody* b);
   // Pairs that stopped touching leave the registry, those of a pair with an overlap-ended record.
   void collectEndedPairs(std::vector<MCOLL*>& ended);
-  void deliver(Records& started, Records& contacts, std::vector<MCOLL*>& ended);
+  void deliver(Records& started, Contacts& contacts, std::vector<MCOLL*>& ended);
+  // The slot of `contactSlots` that holds the pair's place in `contacts` in either order, or the
+  // free slot where it goes (the lock held).
+  size_t contactSlot(SBody* a, SBody* b);
+  void growContactSlots();
   bool pairAlive(SMaterialPair* pair);
   MCOLL* overlapRecord(SMaterialPair* pair, SBody* first, SBody* second) const;
 
@@ -179,10 +178,11 @@ class SPhysicWorld {
   bool reset = false;
   std::vector<BodyKey> bodyPairs;
   std::atomic<unsigned int> bodyPairCount{0};
-  Records contacts;
-  // Where each pair's record stands in `contacts`: every contact of a step replaces its pair's record,
-  // and a scene of thousands of touching pairs must not search them all each time.
-  std::unordered_map<BodyKey, size_t, EitherOrder, EitherOrder> contactIndex;
+  Contacts contacts;
+  // Where each pair's record stands in `contacts`, -1 for a free slot, by open addressing on the pair
+  // in either order: every contact of a step replaces its pair's record, and a scene of thousands of
+  // touching pairs must neither search them all each time nor allocate an index entry for each.
+  std::vector<int> contactSlots;
   Records overlapStarted;
   std::set<SPhysicContraint*> constraints;
 };
