@@ -237,9 +237,11 @@ void SWindow::WriteContentsToFile(const std::string& path) {
     ogreWindow->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);
   } catch (...) {
     if (lent) ogreWindow->removeAllViewports();
+    root->UseMainContext();
     throw;
   }
   if (lent) ogreWindow->removeAllViewports();
+  root->UseMainContext();
   OgreBridge::SaveImage(path, pixels.data(), static_cast<int>(w), static_cast<int>(h));
 }
 
