@@ -194,7 +194,10 @@ bool SWindow::CheckVideoMode(int width, int height) {
   return false;
 }
 
-void SWindow::Update() { ogreWindow->update(true); }
+void SWindow::Update() {
+  ogreWindow->update(true);
+  root->UseMainContext();
+}
 
 void SWindow::PauseWindow() {
   if (stereoMode != StereoManager::NONE) stereo->SetStereoMode(StereoManager::NONE);
