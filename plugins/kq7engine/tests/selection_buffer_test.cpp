@@ -5,6 +5,7 @@
 // switcher's colours and restorations.
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
+#include <OGRE/RenderSystems/GL3Plus/OgreGLRenderSystemCommon.h>
 
 #include <cstdlib>
 
@@ -237,6 +238,31 @@ TEST_F(SelectionBufferTest, ALaterViewportIsPickedAndABackgroundWidgetHidesNothi
     EXPECT_EQ(window->RayCast(80, 60).entity, wall);
     EXPECT_EQ(window->RayCast(2, 2).entity, nullptr);
     widgets.DeleteWidget(background);
+    root().DeleteScene(scene);
+  });
+}
+
+// GL render textures belong to the context current when they are made, and a renderable drawn
+// under two contexts in one frame (a window's render texture and its selection) crashes Mesa: after
+// a frame and after a window's read-back the main context is current again.
+TEST_F(SelectionBufferTest, FramesAndReadBacksGiveTheMainContextBack) {
+  onVm([&] {
+    // The first window holds the main context; the picked one has a context of its own.
+    makeRenderWindow(32, 32, "first");
+    if (!buildWindow(160, 120, KQ7::SWindow::SELECTOR_DEPTH)) GTEST_SKIP() << "no format to pick with";
+    // The GL render systems' classes are not exported: their shared base is taken by the name.
+    Ogre::RenderSystem* system = Ogre::Root::getSingleton().getRenderSystem();
+    if (system->getName().find("OpenGL") == std::string::npos) GTEST_SKIP() << "not a GL render system";
+    auto* gl = static_cast<Ogre::GLRenderSystemCommon*>(system);
+    KQ7::SEntity* wall = squareEntity("wall", Ogre::Vector3(0, 0, 5), 1);
+    ASSERT_NE(gl->_getMainContext(), nullptr);
+    frames();
+    EXPECT_EQ(gl->_getCurrentContext(), gl->_getMainContext());
+    window->WriteContentsToFile(::testing::TempDir() + "selection_main_context.png");
+    EXPECT_EQ(gl->_getCurrentContext(), gl->_getMainContext());
+    pixelAt(window, 80, 60);
+    EXPECT_EQ(gl->_getCurrentContext(), gl->_getMainContext());
+    EXPECT_EQ(window->RayCast(80, 60).entity, wall);
     root().DeleteScene(scene);
   });
 }

@@ -78,6 +78,7 @@ class StereoTest : public EngineTest {
     f.rgba.resize(static_cast<size_t>(f.width) * f.height * 4);
     Ogre::PixelBox box(w->getWidth(), w->getHeight(), 1, Ogre::PF_A8B8G8R8, f.rgba.data());
     w->copyContentsToMemory(Ogre::Box(0, 0, w->getWidth(), w->getHeight()), box, Ogre::RenderTarget::FB_AUTO);
+    KQ7::SRoot::getSingleton().UseMainContext();
     return f;
   }
   // The window's frame, also kept as a picture under the name for a look.

@@ -145,6 +145,7 @@ class WaterGodRaysTest : public WaterTest {
     std::vector<unsigned char> out(static_cast<size_t>(w->getWidth()) * w->getHeight() * 4);
     Ogre::PixelBox box(w->getWidth(), w->getHeight(), 1, Ogre::PF_A8B8G8R8, out.data());
     w->copyContentsToMemory(Ogre::Box(0, 0, w->getWidth(), w->getHeight()), box, Ogre::RenderTarget::FB_AUTO);
+    KQ7::SRoot::getSingleton().UseMainContext();
     return out;
   }
   static bool programExists(const std::string& name) {

@@ -149,6 +149,7 @@ std::array<unsigned char, 4> EngineTest::pixelAt(KQ7::SWindow* window, int x, in
   std::vector<unsigned char> pixels(static_cast<size_t>(w->getWidth()) * w->getHeight() * 4);
   Ogre::PixelBox box(w->getWidth(), w->getHeight(), 1, Ogre::PF_A8B8G8R8, pixels.data());
   w->copyContentsToMemory(Ogre::Box(0, 0, w->getWidth(), w->getHeight()), box, Ogre::RenderTarget::FB_AUTO);
+  KQ7::SRoot::getSingleton().UseMainContext();
   const size_t at = (static_cast<size_t>(y) * w->getWidth() + static_cast<size_t>(x)) * 4;
   return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
 }

@@ -209,11 +209,13 @@ bool SRoot::SetFullScreenState(SWindow* window, const bool& fullscreen, const in
     if (window != fullScreenWindow) return false;
     ogreWindow->setFullscreen(false, width, height);
     ogreWindow->update(true);
+    UseMainContext();
     fullScreenWindow = nullptr;
     return true;
   }
   if (fullScreenWindow) return false;
   ogreWindow->update(true);
+  UseMainContext();
   ogreWindow->setFullscreen(true, width, height);
   fullScreenWindow = window;
   return true;

@@ -130,6 +130,10 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
 
   // Frame loop.
   bool Update();
+  // Makes the main GL context current again after a window's has been made current (a frame, a
+  // read-back of a window), so that render textures made next live in the context every other
+  // render texture lives in.
+  void UseMainContext();
   // Entities' deferred mesh loads, run at the start of the next frame in the order queued.
   void QueueEntityLoad(SEntity* entity);
   void CancelEntityLoad(SEntity* entity);

@@ -12,6 +12,7 @@
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
 #include "KQ7ZELM.h"
+#include "OgreBridge.h"
 
 namespace KQ7 {
 
@@ -51,6 +52,7 @@ bool SRoot::Update() {
     result = false;
   }
   rendering = false;
+  UseMainContext();
   forEachScene([](SScene* scene) { scene->PostUpdate(); });
   updating = false;
   const auto after = renderWindows;
@@ -58,6 +60,8 @@ bool SRoot::Update() {
   deletePendingScenes();
   return result;
 }
+
+void SRoot::UseMainContext() { OgreBridge::UseMainContext(ogreRenderSystem, primaryWindow); }
 
 void SRoot::QueueEntityLoad(SEntity* entity) {
   if (std::find(entityLoads.begin(), entityLoads.end(), entity) == entityLoads.end()) entityLoads.push_back(entity);

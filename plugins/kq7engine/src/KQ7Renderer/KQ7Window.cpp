@@ -194,7 +194,10 @@ bool SWindow::CheckVideoMode(int width, int height) {
   return false;
 }
 
-void SWindow::Update() { ogreWindow->update(true); }
+void SWindow::Update() {
+  ogreWindow->update(true);
+  root->UseMainContext();
+}
 
 void SWindow::PauseWindow() {
   if (stereoMode != StereoManager::NONE) stereo->SetStereoMode(StereoManager::NONE);
@@ -237,9 +240,11 @@ void SWindow::WriteContentsToFile(const std::string& path) {
     ogreWindow->copyContentsToMemory(Ogre::Box(0, 0, w, h), box, Ogre::RenderTarget::FB_AUTO);
   } catch (...) {
     if (lent) ogreWindow->removeAllViewports();
+    root->UseMainContext();
     throw;
   }
   if (lent) ogreWindow->removeAllViewports();
+  root->UseMainContext();
   OgreBridge::SaveImage(path, pixels.data(), static_cast<int>(w), static_cast<int>(h));
 }
 

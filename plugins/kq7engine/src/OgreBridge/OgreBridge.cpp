@@ -4,6 +4,7 @@
 #include <OgreCodec.h>
 #include <OgreImage.h>
 #include <OgreRectangle2D.h>
+#include <OgreRenderSystem.h>
 #include <RTShaderSystem/OgreShaderFFPAlphaTest.h>
 #include <OgreTerrainMaterialGeneratorA.h>
 
@@ -241,6 +242,14 @@ bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int
 
 bool MultiTargetSurfacesMayDiffer(const Ogre::RenderSystemCapabilities& caps) {
   return caps.hasCapability(Ogre::RSC_MRT_DIFFERENT_BIT_DEPTHS);
+}
+
+void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary) {
+  if (!system || !primary) return;
+  // The viewport goes first: a later read-back through the same viewport would otherwise be taken
+  // as already bound and read the primary window.
+  system->_setViewport(nullptr);
+  system->_setRenderTarget(primary);
 }
 
 bool CanSaveImage(const std::string& path) {

@@ -10,7 +10,9 @@ class GpuProgram;
 class Image;
 class Log;
 class Root;
+class RenderSystem;
 class RenderSystemCapabilities;
+class RenderTarget;
 class TerrainMaterialGenerator;
 namespace RTShader {
 class RenderState;
@@ -86,6 +88,11 @@ bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int
 // Whether the surfaces of one multiple render target may have different bit depths (1.12 names
 // that capability; newer OGREs name its opposite).
 bool MultiTargetSurfacesMayDiffer(const Ogre::RenderSystemCapabilities& caps);
+// Makes the context of `primary` (the render system's first window, whose context is the main one)
+// current. 1.12's GL render systems tie a render texture to the context current when it is made,
+// and a renderable drawn under two contexts in one frame crashes Mesa: after a window's frame or
+// read-back has made its own context current, the main one is given back before anything else runs.
+void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary);
 
 // Writes RGBA pixels (rows top first, 4 bytes a pixel) to `path`, the format chosen by the
 // extension (png, jpg, bmp, tga, in any letter case). An extension without writer throws OGRE's
