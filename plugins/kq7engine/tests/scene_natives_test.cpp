@@ -1,6 +1,9 @@
 // The scene package as scripts call it: its rows, its events' numbers, scenes with their resource
 // locations over the partitions, deletion (also from the scene's own callback), the four render
-// callbacks over frames, and the node, entity and animation natives with the objects they make.
+// callbacks over frames, the node, entity and animation natives with the objects they make, foreign
+// model files loaded, and the scene emptied for reuse.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,10 +15,12 @@
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
 #include "KQ7ObjectNatives.h"
+#include "KQ7PhysicWorld.h"
 #include "KQ7EntityBinders.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
 #include "KQ7SceneNatives.h"
+#include "KQ7StereoManager.h"
 #include "KQ7Skeleton.h"
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
@@ -71,6 +76,11 @@ const Row EXPECTED[] = {
     {"KQ7SceneGetAnimation", 2, "fun [KQ7_SCENE S] KQ7_ANIM", 0},
     {"KQ7SceneGetAnimations", 1, "fun [KQ7_SCENE] [KQ7_ANIM r1]", 0},
     {"KQ7SceneGetNumAnimations", 1, "fun [KQ7_SCENE] I", 0},
+    {"KQ7SceneLoadFile", 5, "fun [KQ7_SCENE S P KQ7_OBJECT I] I", 0},
+    {"KQ7SceneLoadFileEx", 6, "fun [KQ7_SCENE S P KQ7_OBJECT I F] I", 0},
+    {"KQ7SceneConvertFile", 3, "fun [P S I] P", 0},
+    {"KQ7SceneConvertFileEx", 4, "fun [P S I F] P", 0},
+    {"KQ7SceneClear", 1, "fun [KQ7_SCENE] I", 0},
     {"KQ7SceneSetSkyBox", 7, "fun [KQ7_SCENE KQ7_MATERIAL F [F F F F] S I I] I", 0},
     {"KQ7SceneSetSkyBoxEnable", 2, "fun [KQ7_SCENE I] I", 0},
     {"KQ7SceneGetSkyBoxParameters", 1, "fun [KQ7_SCENE] [KQ7_MATERIAL F [F F F F] I I]", 0},
@@ -491,6 +501,153 @@ TEST_F(SceneNativesTest, BackgroundLoadsCallBackOnceFromTheEventQueueUnlessDelet
     EXPECT_EQ(OBJcountT(m, KQ7::KQ7OBJTYPE), objects);
     EXPECT_EQ(nodesOfType(KQ7::SNode::TYPE_ENTITY), entities);
     EXPECT_EQ(scene->GetNode("gone"), nullptr);
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// Foreign models: what the import made gets objects under the parent's, a skinned entity its own
+// skeleton node with bones and a playing animation; files the importer cannot take answer NIL.
+TEST_F(SceneNativesTest, ModelFilesLoadWithObjectsForWhatTheImportMadeAndBadFilesAnswerNil) {
+  const std::string models = "/usr/share/assimp/models/";
+  fs::create_directories(parts_ + "/one/models/invalid");
+  for (const char* file : {"Collada/duck.dae", "Collada/duckCM.tga", "glTF2/simple_skin/simple_skin.gltf"}) {
+    fs::copy_file(models + file, parts_ + "/one/models/" + fs::path(file).filename().string());
+  }
+  std::vector<std::string> invalid;
+  for (const auto& entry : fs::directory_iterator(models + "invalid")) {
+    const std::string name = entry.path().filename().string();
+    // The machine looks files up by their lower-case names. The file whose material is missing is
+    // a whole model without it.
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "OutOfMemory.off" || name == "readme.txt") continue;
+    fs::copy_file(entry.path(), parts_ + "/one/models/invalid/" + lower);
+    if (name != "malformed2.obj") invalid.push_back(lower);
+  }
+  onVm([&] {
+    withMainScene();
+    ASSERT_EQ(evaluate("set e = KQ7SceneNodeCreate s \"holder\""), 1) << log->text();
+    KQ7::SNode* holder = scene->GetNode("holder");
+    ASSERT_NE(holder, nullptr);
+    const size_t before = scene->GetNodeList().size();
+    EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil _checkpack \"models/duck.dae\" nil 0"));
+    EXPECT_TRUE(isNil("KQ7SceneLoadFile nil nil _checkpack \"models/duck.dae\" e 0"));
+    EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil nil e 0"));
+    EXPECT_EQ(scene->GetNodeList().size(), before);
+
+    const int objects = OBJcountT(m, KQ7::KQ7OBJTYPE);
+    EXPECT_EQ(intOf("KQ7SceneLoadFile s nil _checkpack \"models/duck.dae\" e nil"), 1) << log->text();
+    const size_t made = scene->GetNodeList().size() - before;
+    ASSERT_GT(made, 0u);
+    EXPECT_EQ(OBJcountT(m, KQ7::KQ7OBJTYPE), objects + static_cast<int>(made));
+    int entities = 0;
+    for (const auto& entry : scene->GetNodeList()) {
+      SCOPED_TRACE(entry.first);
+      EXPECT_GE(ww->OBJfindTH(m, KQ7::KQ7OBJTYPE, reinterpret_cast<intptr_t>(entry.second)), 0);
+      KQ7::SNode* up = entry.second;
+      while (up && up != holder) up = up->GetParentSceneNode();
+      EXPECT_TRUE(entry.second == holder || up == holder);
+      if (entry.second->GetNodeType() != KQ7::SNode::TYPE_ENTITY) continue;
+      entities++;
+      auto* entity = static_cast<KQ7::SEntity*>(entry.second);
+      EXPECT_EQ(entity->getOgreEntityPointer()->getMesh()->getGroup(), "mainGeneral");
+    }
+    EXPECT_GE(entities, 1);
+
+    // The Ex form without a scale loads at scale 1; the skeleton node is "<entity>.<skeleton>".
+    const size_t beforeSkin = scene->GetNodeList().size();
+    EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/simple_skin.gltf\" e 0 nil"), 1)
+        << log->text();
+    KQ7::SEntity* skinned = nullptr;
+    for (const auto& entry : scene->GetNodeList()) {
+      if (entry.second->GetNodeType() != KQ7::SNode::TYPE_ENTITY) continue;
+      auto* entity = static_cast<KQ7::SEntity*>(entry.second);
+      if (entity->getOgreEntityPointer()->hasSkeleton()) skinned = entity;
+    }
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_GT(scene->GetNodeList().size(), beforeSkin);
+    EXPECT_EQ(skinned->getOgreEntityPointer()->getMesh()->getGroup(), "mainGeneral");
+    const std::string skeletonName =
+        skinned->GetName() + "." + skinned->getOgreEntityPointer()->getSkeleton()->getName();
+    KQ7::SNode* skeletonNode = scene->GetNode(skeletonName);
+    ASSERT_NE(skeletonNode, nullptr) << skeletonName;
+    ASSERT_EQ(skeletonNode->GetNodeType(), KQ7::SNode::TYPE_SKELETON);
+    auto* skeleton = static_cast<KQ7::SSkeleton*>(skeletonNode);
+    ASSERT_FALSE(skeleton->GetBones().empty());
+    for (const auto& bone : skeleton->GetBones()) {
+      EXPECT_GE(ww->OBJfindTH(m, KQ7::KQ7OBJTYPE, reinterpret_cast<intptr_t>(bone.second)), 0) << bone.first;
+    }
+    ASSERT_FALSE(skeleton->GetAnimations().empty());
+    for (const auto& entry : skeleton->GetAnimations()) {
+      KQ7::SAnim* animation = entry.second;
+      SCOPED_TRACE(animation->GetName());
+      EXPECT_GE(ww->OBJfindTH(m, KQ7::KQ7ANIM, reinterpret_cast<intptr_t>(animation)), 0);
+      EXPECT_TRUE(animation->GetEnable());
+      EXPECT_TRUE(animation->GetLoop());
+    }
+
+    // Files the importer cannot read, or that hold nothing.
+    for (const std::string& name : invalid) {
+      SCOPED_TRACE(name);
+      const size_t nodes = scene->GetNodeList().size(), lines = log->messages().size();
+      EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil _checkpack \"models/invalid/" + name + "\" e 0"));
+      const std::vector<std::string> messages = log->messages();
+      const auto said = [&](const std::string& text) {
+        return std::any_of(messages.begin() + lines, messages.end(),
+                           [&](const std::string& line) { return line.rfind(text, 0) == 0; });
+      };
+      EXPECT_TRUE(said("KQ7SceneLoadFile : File not valid: " + parts_ + "/one/models/invalid/" + name) ||
+                  said("KQ7SceneLoadFile : Unsupported format or nothing to load"))
+          << log->text();
+      EXPECT_EQ(scene->GetNodeList().size(), nodes);
+    }
+    EXPECT_EQ(intOf("KQ7SceneLoadFile s nil _checkpack \"models/invalid/malformed2.obj\" e 0"), 1);
+    const size_t lines = log->messages().size();
+    EXPECT_TRUE(isNil("KQ7SceneLoadFileEx s nil _checkpack \"models/invalid/empty.obj\" e 0 2.0"));
+    ASSERT_GT(log->messages().size(), lines);
+    EXPECT_EQ(log->messages().back().rfind("KQ7SceneLoadFileEx : ", 0), 0u) << log->text();
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// A clear takes every script object of what the scene holds (and what has none) and leaves the
+// scene, its root node's object and a scene that takes new content at once; twice in a row too.
+TEST_F(SceneNativesTest, AClearDeletesTheContentsObjectsAndKeepsTheSceneForReuse) {
+  onVm([&] {
+    withMainScene();
+    for (const char* made : {"KQ7CameraCreate s \"cam\"", "KQ7LightCreate s \"lamp\"",
+                             "KQ7SceneNodeCreate s \"plain\"", "KQ7MaterialCreate s \"m\" nil",
+                             "KQ7SceneCreateAnimationSequence s \"seq\"", "KQ7PhysicsMaterialCreate s \"metal\"",
+                             "set e = KQ7SceneLoadEntity s nil \"skin\" _checkpack \"skinned.mesh\""}) {
+      ASSERT_FALSE(isNil(made)) << made << "\n" << log->text();
+    }
+    // Engine objects without script objects: a node, a physics material and a pair of two.
+    scene->CreateNode("bare");
+    KQ7::SPhysicWorld* world = scene->GetPhysicsWorld();
+    ASSERT_NE(world, nullptr);
+    KQ7::SMaterialID* wood = world->CreatePhysicMaterialID("wood");
+    world->CreatePhysicMaterialPair(world->GetPhysicMaterialID("metal"), wood);
+    window->SetStereoMode(KQ7::StereoManager::ANAGLYPH_RC);
+
+    EXPECT_EQ(intOf("KQ7SceneClear s"), 1) << log->text();
+    EXPECT_TRUE(scene->GetNodeList().empty());
+    EXPECT_TRUE(world->GetMaterialIDs().empty());
+    EXPECT_TRUE(world->GetMaterialPairs().empty());
+    EXPECT_EQ(window->GetStereoMode(), KQ7::StereoManager::NONE);
+    EXPECT_EQ(OBJcountT(m, KQ7::KQ7OBJTYPE), 1);
+    for (int type : {KQ7::KQ7MATERIAL, KQ7::KQ7ANIM, KQ7::KQ7ANIMTRACK, KQ7::KQ7PHYSICSMATERIALTYPE,
+                     KQ7::KQ7PHYSICSMATERIALPAIR}) {
+      EXPECT_EQ(OBJcountT(m, type), 0) << type;
+    }
+    EXPECT_TRUE(isNil("KQ7ObjectGetName e"));
+    EXPECT_EQ(pointerOf("s"), scene);
+    EXPECT_EQ(root().GetScene("main"), scene);
+    EXPECT_NE(KQ7::objectValueOf(m, KQ7::KQ7OBJTYPE, scene->GetRootNode()), NIL);
+
+    EXPECT_EQ(intOf("KQ7SceneClear s"), 1) << log->text();
+    EXPECT_TRUE(isNil("KQ7SceneClear nil"));
+    EXPECT_NE(pointerOf("KQ7SceneLoadEntity s nil \"again\" _checkpack \"skinned.mesh\""), nullptr) << log->text();
+    root().Update();
     root().DeleteRenderWindow(window);
   });
 }
