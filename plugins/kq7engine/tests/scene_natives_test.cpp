@@ -1,9 +1,12 @@
 // The scene package as scripts call it: its rows, its events' numbers, scenes with their resource
 // locations over the partitions, deletion (also from the scene's own callback), the four render
 // callbacks over frames, the node, entity and animation natives with the objects they make, foreign
-// model files loaded, and the scene emptied for reuse.
+// model files loaded or converted into engine files, and the scene emptied for reuse.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -618,7 +621,7 @@ TEST_F(SceneNativesTest, AClearDeletesTheContentsObjectsAndKeepsTheSceneForReuse
     for (const char* made : {"KQ7CameraCreate s \"cam\"", "KQ7LightCreate s \"lamp\"",
                              "KQ7SceneNodeCreate s \"plain\"", "KQ7MaterialCreate s \"m\" nil",
                              "KQ7SceneCreateAnimationSequence s \"seq\"", "KQ7PhysicsMaterialCreate s \"metal\"",
-                             "set e = KQ7SceneLoadEntity s nil \"skin\" _checkpack \"skinned.mesh\""}) {
+                             "set e = KQ7SceneLoadEntity s nil \"posed\" _checkpack \"meshes/poses.mesh\""}) {
       ASSERT_FALSE(isNil(made)) << made << "\n" << log->text();
     }
     // Engine objects without script objects: a node, a physics material and a pair of two.
@@ -646,8 +649,78 @@ TEST_F(SceneNativesTest, AClearDeletesTheContentsObjectsAndKeepsTheSceneForReuse
 
     EXPECT_EQ(intOf("KQ7SceneClear s"), 1) << log->text();
     EXPECT_TRUE(isNil("KQ7SceneClear nil"));
-    EXPECT_NE(pointerOf("KQ7SceneLoadEntity s nil \"again\" _checkpack \"skinned.mesh\""), nullptr) << log->text();
+    EXPECT_NE(pointerOf("KQ7SceneLoadEntity s nil \"again\" _checkpack \"meshes/poses.mesh\""), nullptr) << log->text();
     root().Update();
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// A conversion writes "<first partition>/<directory>/<name>/<name>.scene" with its files, its name
+// cleaned of blanks; refused directories and a taken temporary group write nothing, and a
+// conversion that fails half-way leaves the older output as it was.
+TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing) {
+  const std::string models = "/usr/share/assimp/models/Collada/";
+  fs::create_directories(parts_ + "/one/models");
+  fs::copy_file(models + "duck.dae", parts_ + "/one/models/my car.dae");
+  fs::copy_file(models + "duckCM.tga", parts_ + "/one/models/duckCM.tga");
+  onVm([&] {
+    withMainScene();
+    const std::string first = KQ7::partitionRoots().front();
+    const fs::path tree = first + "cars/my_car";
+    const auto treeFiles = [&] {
+      std::vector<std::string> files;
+      if (!fs::exists(tree)) return files;
+      for (const auto& entry : fs::recursive_directory_iterator(tree)) files.push_back(entry.path().string());
+      std::sort(files.begin(), files.end());
+      return files;
+    };
+    ASSERT_EQ(evaluate("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"cars\" nil"), 1) << log->text();
+    ASSERT_NE(result(), NIL) << log->text();
+    const std::string scenePath = resultString();
+    EXPECT_EQ(scenePath, (tree / "my_car.scene").generic_string());
+    EXPECT_TRUE(fs::is_regular_file(scenePath));
+    const std::vector<std::string> written = treeFiles();
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(),
+                            [](const std::string& f) { return fs::path(f).extension() == ".mesh"; }));
+    for (const auto& entry : fs::directory_iterator(first + "cars")) {
+      EXPECT_EQ(entry.path().filename(), "my_car");
+    }
+    EXPECT_FALSE(Ogre::ResourceGroupManager::getSingleton().resourceGroupExists("KQ7CONVERTER/my_car"));
+
+    // Refused directories, a read-only first partition's refusal being the same line.
+    for (const char* directory : {"../x", "/tmp", "a\\\\b", "cars/../.."}) {
+      SCOPED_TRACE(directory);
+      EXPECT_TRUE(isNil(std::string("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"") + directory +
+                        "\" 0"));
+      EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory ")) << log->text();
+    }
+    EXPECT_FALSE(fs::exists(fs::path(first).parent_path().parent_path() / "x"));
+    EXPECT_TRUE(isNil("KQ7SceneConvertFile nil \"cars\" 0"));
+    EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" nil 0"));
+
+    // A taken temporary group, then a texture that cannot be read: the older tree stays.
+    const auto before = fs::last_write_time(scenePath);
+    Ogre::ResourceGroupManager::getSingleton().createResourceGroup("KQ7CONVERTER/my_car", false);
+    EXPECT_TRUE(isNil("KQ7SceneConvertFileEx _checkpack \"models/my car.dae\" \"cars\" 0 nil"));
+    EXPECT_TRUE(logged("Resource group already exist?: ")) << log->text();
+    Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup("KQ7CONVERTER/my_car");
+    // Files may grow no larger than the mesh needs: the texture's copy fails.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{200000, limit.rlim_max};
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t failed = evaluate("KQ7SceneConvertFileEx _checkpack \"models/my car.dae\" \"cars\" 0 1.0") == 1
+                               ? result()
+                               : 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(failed, NIL) << log->text();
+    EXPECT_EQ(treeFiles(), written);
+    EXPECT_EQ(fs::last_write_time(scenePath), before);
+    for (const auto& entry : fs::directory_iterator(first + "cars")) {
+      EXPECT_EQ(entry.path().filename(), "my_car");
+    }
     root().DeleteRenderWindow(window);
   });
 }
