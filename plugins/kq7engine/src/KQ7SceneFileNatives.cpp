@@ -58,7 +58,8 @@ int bindPlayingAnimation(Mmachine* m, int32_t channel, SAnim* animation, SNode* 
   const int k = createAnim(m, channel, animation, owner);
   ww->MMpull(m);
   if (k == -1) return -1;
-  animation->SetLoop(true);
+  // As scripts set it, so that they read it back looping.
+  animation->SetInitialLoop(true);
   animation->SetEnable(true);
   const std::vector<SAnimTrack*> tracks = animation->GetAnimationsTracks();
   for (SAnimTrack* track : tracks) {
