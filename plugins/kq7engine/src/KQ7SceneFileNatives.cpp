@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -174,6 +175,17 @@ std::string writableFirstRoot() {
   return roots.empty() ? std::string() : roots.front();
 }
 
+// Whether the directory, its links followed as far as it exists, stays below the root.
+bool resolvesInside(const std::string& root, const std::string& directory) {
+  std::error_code error;
+  const fs::path base = fs::canonical(root, error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(base / directory, error);
+  if (error) return false;
+  const auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return end == base.end();
+}
+
 // Puts the finished tree in the place of the older output of that name, if any: the older one
 // moves aside first and comes back when the new one cannot take its place.
 bool replaceTree(const fs::path& finished, const fs::path& target) {
@@ -205,7 +217,7 @@ int convertFile(Mmachine* m, int arity, bool cleanedName) {
   const unsigned int flags = static_cast<unsigned int>(intArg(ww->MMget(m, first - 2), 0));
   const float scale = arity == 4 ? readFloat(ww->MMget(m, 0), 1.0f) : 1.0f;
   const std::string root = writableFirstRoot();
-  if (root.empty() || !staysInPartition(directory)) {
+  if (root.empty() || !staysInPartition(directory) || !resolvesInside(root, directory)) {
     ww->MMechostr(16, BAD_DIRECTORY, directory.c_str());
     return leaveResult(m, arity, NIL);
   }

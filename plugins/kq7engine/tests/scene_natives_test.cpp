@@ -527,6 +527,13 @@ TEST_F(SceneNativesTest, ModelFilesLoadWithObjectsForWhatTheImportMadeAndBadFile
     fs::copy_file(entry.path(), parts_ + "/one/models/invalid/" + lower);
     if (name != "malformed2.obj") invalid.push_back(lower);
   }
+  // Whether a message written after the first `from` begins with the text.
+  const auto saidSince = [&](size_t from, const std::string& text) {
+    const std::vector<std::string> messages = log->messages();
+    return messages.size() > from && std::any_of(messages.begin() + from, messages.end(), [&](const std::string& line) {
+             return line.rfind(text, 0) == 0;
+           });
+  };
   onVm([&] {
     withMainScene();
     ASSERT_EQ(evaluate("set e = KQ7SceneNodeCreate s \"holder\""), 1) << log->text();
@@ -594,21 +601,17 @@ TEST_F(SceneNativesTest, ModelFilesLoadWithObjectsForWhatTheImportMadeAndBadFile
       SCOPED_TRACE(name);
       const size_t nodes = scene->GetNodeList().size(), lines = log->messages().size();
       EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil _checkpack \"models/invalid/" + name + "\" e 0"));
-      const std::vector<std::string> messages = log->messages();
-      const auto said = [&](const std::string& text) {
-        return std::any_of(messages.begin() + lines, messages.end(),
-                           [&](const std::string& line) { return line.rfind(text, 0) == 0; });
-      };
-      EXPECT_TRUE(said("KQ7SceneLoadFile : File not valid: " + parts_ + "/one/models/invalid/" + name) ||
-                  said("KQ7SceneLoadFile : Unsupported format or nothing to load"))
+      EXPECT_TRUE(saidSince(lines, "KQ7SceneLoadFile : File not valid: " + parts_ + "/one/models/invalid/" + name) ||
+                  saidSince(lines, "KQ7SceneLoadFile : Unsupported format or nothing to load"))
           << log->text();
       EXPECT_EQ(scene->GetNodeList().size(), nodes);
     }
     EXPECT_EQ(intOf("KQ7SceneLoadFile s nil _checkpack \"models/invalid/malformed2.obj\" e 0"), 1);
     const size_t lines = log->messages().size();
     EXPECT_TRUE(isNil("KQ7SceneLoadFileEx s nil _checkpack \"models/invalid/empty.obj\" e 0 2.0"));
-    ASSERT_GT(log->messages().size(), lines);
-    EXPECT_EQ(log->messages().back().rfind("KQ7SceneLoadFileEx : ", 0), 0u) << log->text();
+    EXPECT_TRUE(saidSince(lines, "KQ7SceneLoadFileEx : File not valid: ") ||
+                saidSince(lines, "KQ7SceneLoadFileEx : Unsupported format or nothing to load"))
+        << log->text();
     root().DeleteRenderWindow(window);
   });
 }
@@ -694,6 +697,11 @@ TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing
                         "\" 0"));
       EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory ")) << log->text();
     }
+    // A link in the partition that leads out of it is refused the same way.
+    fs::create_directory_symlink(parts_ + "/two", first + "out");
+    EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"out/cars\" 0"));
+    EXPECT_FALSE(fs::exists(parts_ + "/two/cars"));
+    fs::remove(first + "out");
     EXPECT_FALSE(fs::exists(fs::path(first).parent_path().parent_path() / "x"));
     EXPECT_TRUE(isNil("KQ7SceneConvertFile nil \"cars\" 0"));
     EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" nil 0"));
