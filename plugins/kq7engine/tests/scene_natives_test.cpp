@@ -700,6 +700,7 @@ TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing
     // A link in the partition that leads out of it is refused the same way.
     fs::create_directory_symlink(parts_ + "/two", first + "out");
     EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"out/cars\" 0"));
+    EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory out/cars")) << log->text();
     EXPECT_FALSE(fs::exists(parts_ + "/two/cars"));
     fs::remove(first + "out");
     EXPECT_FALSE(fs::exists(fs::path(first).parent_path().parent_path() / "x"));
