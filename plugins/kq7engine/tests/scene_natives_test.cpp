@@ -698,10 +698,11 @@ TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing
       EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory ")) << log->text();
     }
     // A link in the partition that leads out of it is refused the same way.
-    fs::create_directory_symlink(parts_ + "/two", first + "out");
+    fs::create_directory(parts_ + "/elsewhere");
+    fs::create_directory_symlink(parts_ + "/elsewhere", first + "out");
     EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"out/cars\" 0"));
     EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory out/cars")) << log->text();
-    EXPECT_FALSE(fs::exists(parts_ + "/two/cars"));
+    EXPECT_TRUE(fs::is_empty(parts_ + "/elsewhere"));
     fs::remove(first + "out");
     EXPECT_FALSE(fs::exists(fs::path(first).parent_path().parent_path() / "x"));
     EXPECT_TRUE(isNil("KQ7SceneConvertFile nil \"cars\" 0"));
