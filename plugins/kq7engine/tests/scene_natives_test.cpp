@@ -564,7 +564,28 @@ TEST_F(SceneNativesTest, ModelFilesLoadWithObjectsForWhatTheImportMadeAndBadFile
     }
     EXPECT_GE(entities, 1);
 
-    // The Ex form without a scale loads at scale 1; the skeleton node is "<entity>.<skeleton>".
+    // The Ex form without a scale loads as the plain form does, with 2.0 twice as large.
+    const auto duckSize = [&](const std::string& holderName) {
+      Ogre::SceneNode* under = scene->GetNode(holderName)->GetOgreSceneNodePointer();
+      under->_update(true, false);
+      Ogre::AxisAlignedBox box;
+      for (const auto& entry : scene->GetNodeList()) {
+        KQ7::SNode* up = entry.second;
+        while (up && up->GetName() != holderName) up = up->GetParentSceneNode();
+        if (!up || entry.second->GetNodeType() != KQ7::SNode::TYPE_ENTITY) continue;
+        box.merge(static_cast<KQ7::SEntity*>(entry.second)->getOgreEntityPointer()->getWorldBoundingBox(true));
+      }
+      return box.getSize();
+    };
+    ASSERT_EQ(evaluate("KQ7SceneNodeCreate s \"unscaled\"; KQ7SceneNodeCreate s \"doubled\"; 0"), 1);
+    EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/duck.dae\" KQ7SceneGetNode s \"unscaled\" 0 nil"), 1);
+    EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/duck.dae\" KQ7SceneGetNode s \"doubled\" 0 2.0"), 1);
+    const Ogre::Vector3 plain = duckSize("holder");
+    EXPECT_GT(plain.length(), 0.0f);
+    EXPECT_TRUE(duckSize("unscaled").positionEquals(plain, 1e-3f)) << duckSize("unscaled") << " " << plain;
+    EXPECT_TRUE(duckSize("doubled").positionEquals(plain * 2.0f, 1e-3f)) << duckSize("doubled") << " " << plain;
+
+    // The skeleton node is "<entity>.<skeleton>".
     const size_t beforeSkin = scene->GetNodeList().size();
     EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/simple_skin.gltf\" e 0 nil"), 1)
         << log->text();
