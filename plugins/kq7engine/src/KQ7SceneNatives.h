@@ -45,6 +45,14 @@ int KQ7SceneGetAnimation(Mmachine* m);
 int KQ7SceneGetAnimations(Mmachine* m);
 int KQ7SceneGetNumAnimations(Mmachine* m);
 
+// Model files loaded into a scene or converted into engine files (KQ7SceneFileNatives.cpp), and
+// the scene emptied for reuse (KQ7SceneClearNative.cpp).
+int KQ7SceneLoadFile(Mmachine* m);
+int KQ7SceneLoadFileEx(Mmachine* m);
+int KQ7SceneConvertFile(Mmachine* m);
+int KQ7SceneConvertFileEx(Mmachine* m);
+int KQ7SceneClear(Mmachine* m);
+
 // Primitives (KQ7ScenePrimitiveNatives.cpp).
 int KQ7PlaneCreate(Mmachine* m);
 int KQ7SphereCreate(Mmachine* m);

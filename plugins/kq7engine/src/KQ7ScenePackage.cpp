@@ -1,8 +1,8 @@
 // The scene package "KQ7Scene.pkg": its one table of rows (the importer's flag constants, then the
-// natives of KQ7SceneNatives.cpp, KQ7SceneNodeNatives.cpp, KQ7SceneSkyNatives.cpp,
-// KQ7SceneResourceNatives.cpp, KQ7ScenePrimitiveNatives.cpp and KQ7SceneNavigationNatives.cpp) and
-// its loader, which binds the scene
-// frame events first (see KQ7SceneNatives.h).
+// natives of KQ7SceneNatives.cpp, KQ7SceneNodeNatives.cpp, KQ7SceneFileNatives.cpp,
+// KQ7SceneClearNative.cpp, KQ7SceneSkyNatives.cpp, KQ7SceneResourceNatives.cpp,
+// KQ7ScenePrimitiveNatives.cpp and KQ7SceneNavigationNatives.cpp) and its loader, which binds the
+// scene frame events first (see KQ7SceneNatives.h).
 #include "KQ7SceneEvents.h"
 #include "KQ7SceneNatives.h"
 
@@ -78,6 +78,11 @@ const NativeDefinition natKQ7Scene[] = {
     {"KQ7SceneGetAnimation", 2, "fun [KQ7_SCENE S] KQ7_ANIM", NATIVE_FUNCTION(KQ7SceneGetAnimation)},
     {"KQ7SceneGetAnimations", 1, "fun [KQ7_SCENE] [KQ7_ANIM r1]", NATIVE_FUNCTION(KQ7SceneGetAnimations)},
     {"KQ7SceneGetNumAnimations", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneGetNumAnimations)},
+    {"KQ7SceneLoadFile", 5, "fun [KQ7_SCENE S P KQ7_OBJECT I] I", NATIVE_FUNCTION(KQ7SceneLoadFile)},
+    {"KQ7SceneLoadFileEx", 6, "fun [KQ7_SCENE S P KQ7_OBJECT I F] I", NATIVE_FUNCTION(KQ7SceneLoadFileEx)},
+    {"KQ7SceneConvertFile", 3, "fun [P S I] P", NATIVE_FUNCTION(KQ7SceneConvertFile)},
+    {"KQ7SceneConvertFileEx", 4, "fun [P S I F] P", NATIVE_FUNCTION(KQ7SceneConvertFileEx)},
+    {"KQ7SceneClear", 1, "fun [KQ7_SCENE] I", NATIVE_FUNCTION(KQ7SceneClear)},
     {"KQ7SceneSetSkyBox", 7, "fun [KQ7_SCENE KQ7_MATERIAL F [F F F F] S I I] I", NATIVE_FUNCTION(KQ7SceneSetSkyBox)},
     {"KQ7SceneSetSkyBoxEnable", 2, "fun [KQ7_SCENE I] I", NATIVE_FUNCTION(KQ7SceneSetSkyBoxEnable)},
     {"KQ7SceneGetSkyBoxParameters", 1, "fun [KQ7_SCENE] [KQ7_MATERIAL F [F F F F] I I]",

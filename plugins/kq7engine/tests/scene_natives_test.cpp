@@ -1,6 +1,12 @@
 // The scene package as scripts call it: its rows, its events' numbers, scenes with their resource
 // locations over the partitions, deletion (also from the scene's own callback), the four render
-// callbacks over frames, and the node, entity and animation natives with the objects they make.
+// callbacks over frames, the node, entity and animation natives with the objects they make, foreign
+// model files loaded or converted into engine files, and the scene emptied for reuse.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,10 +18,12 @@
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
 #include "KQ7ObjectNatives.h"
+#include "KQ7PhysicWorld.h"
 #include "KQ7EntityBinders.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
 #include "KQ7SceneNatives.h"
+#include "KQ7StereoManager.h"
 #include "KQ7Skeleton.h"
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
@@ -71,6 +79,11 @@ const Row EXPECTED[] = {
     {"KQ7SceneGetAnimation", 2, "fun [KQ7_SCENE S] KQ7_ANIM", 0},
     {"KQ7SceneGetAnimations", 1, "fun [KQ7_SCENE] [KQ7_ANIM r1]", 0},
     {"KQ7SceneGetNumAnimations", 1, "fun [KQ7_SCENE] I", 0},
+    {"KQ7SceneLoadFile", 5, "fun [KQ7_SCENE S P KQ7_OBJECT I] I", 0},
+    {"KQ7SceneLoadFileEx", 6, "fun [KQ7_SCENE S P KQ7_OBJECT I F] I", 0},
+    {"KQ7SceneConvertFile", 3, "fun [P S I] P", 0},
+    {"KQ7SceneConvertFileEx", 4, "fun [P S I F] P", 0},
+    {"KQ7SceneClear", 1, "fun [KQ7_SCENE] I", 0},
     {"KQ7SceneSetSkyBox", 7, "fun [KQ7_SCENE KQ7_MATERIAL F [F F F F] S I I] I", 0},
     {"KQ7SceneSetSkyBoxEnable", 2, "fun [KQ7_SCENE I] I", 0},
     {"KQ7SceneGetSkyBoxParameters", 1, "fun [KQ7_SCENE] [KQ7_MATERIAL F [F F F F] I I]", 0},
@@ -491,6 +504,254 @@ TEST_F(SceneNativesTest, BackgroundLoadsCallBackOnceFromTheEventQueueUnlessDelet
     EXPECT_EQ(OBJcountT(m, KQ7::KQ7OBJTYPE), objects);
     EXPECT_EQ(nodesOfType(KQ7::SNode::TYPE_ENTITY), entities);
     EXPECT_EQ(scene->GetNode("gone"), nullptr);
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// Foreign models: what the import made gets objects under the parent's, a skinned entity its own
+// skeleton node with bones and a playing animation; files the importer cannot take answer NIL.
+TEST_F(SceneNativesTest, ModelFilesLoadWithObjectsForWhatTheImportMadeAndBadFilesAnswerNil) {
+  const std::string models = "/usr/share/assimp/models/";
+  fs::create_directories(parts_ + "/one/models/invalid");
+  for (const char* file : {"Collada/duck.dae", "Collada/duckCM.tga", "glTF2/simple_skin/simple_skin.gltf"}) {
+    fs::copy_file(models + file, parts_ + "/one/models/" + fs::path(file).filename().string());
+  }
+  std::vector<std::string> invalid;
+  for (const auto& entry : fs::directory_iterator(models + "invalid")) {
+    const std::string name = entry.path().filename().string();
+    // The machine looks files up by their lower-case names. The file whose material is missing is
+    // a whole model without it.
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "OutOfMemory.off" || name == "readme.txt") continue;
+    fs::copy_file(entry.path(), parts_ + "/one/models/invalid/" + lower);
+    if (name != "malformed2.obj") invalid.push_back(lower);
+  }
+  // Whether a message written after the first `from` begins with the text.
+  const auto saidSince = [&](size_t from, const std::string& text) {
+    const std::vector<std::string> messages = log->messages();
+    return messages.size() > from && std::any_of(messages.begin() + from, messages.end(), [&](const std::string& line) {
+             return line.rfind(text, 0) == 0;
+           });
+  };
+  onVm([&] {
+    withMainScene();
+    ASSERT_EQ(evaluate("set e = KQ7SceneNodeCreate s \"holder\""), 1) << log->text();
+    KQ7::SNode* holder = scene->GetNode("holder");
+    ASSERT_NE(holder, nullptr);
+    const size_t before = scene->GetNodeList().size();
+    EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil _checkpack \"models/duck.dae\" nil 0"));
+    EXPECT_TRUE(isNil("KQ7SceneLoadFile nil nil _checkpack \"models/duck.dae\" e 0"));
+    EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil nil e 0"));
+    EXPECT_EQ(scene->GetNodeList().size(), before);
+
+    const int objects = OBJcountT(m, KQ7::KQ7OBJTYPE);
+    EXPECT_EQ(intOf("KQ7SceneLoadFile s nil _checkpack \"models/duck.dae\" e nil"), 1) << log->text();
+    const size_t made = scene->GetNodeList().size() - before;
+    ASSERT_GT(made, 0u);
+    EXPECT_EQ(OBJcountT(m, KQ7::KQ7OBJTYPE), objects + static_cast<int>(made));
+    int entities = 0;
+    for (const auto& entry : scene->GetNodeList()) {
+      SCOPED_TRACE(entry.first);
+      EXPECT_GE(ww->OBJfindTH(m, KQ7::KQ7OBJTYPE, reinterpret_cast<intptr_t>(entry.second)), 0);
+      KQ7::SNode* up = entry.second;
+      while (up && up != holder) up = up->GetParentSceneNode();
+      EXPECT_TRUE(entry.second == holder || up == holder);
+      if (entry.second->GetNodeType() != KQ7::SNode::TYPE_ENTITY) continue;
+      entities++;
+      auto* entity = static_cast<KQ7::SEntity*>(entry.second);
+      EXPECT_EQ(entity->getOgreEntityPointer()->getMesh()->getGroup(), "mainGeneral");
+    }
+    EXPECT_GE(entities, 1);
+
+    // The Ex form without a scale loads as the plain form does, with 2.0 twice as large.
+    const auto duckSize = [&](const std::string& holderName) {
+      Ogre::SceneNode* under = scene->GetNode(holderName)->GetOgreSceneNodePointer();
+      under->_update(true, false);
+      Ogre::AxisAlignedBox box;
+      for (const auto& entry : scene->GetNodeList()) {
+        KQ7::SNode* up = entry.second;
+        while (up && up->GetName() != holderName) up = up->GetParentSceneNode();
+        if (!up || entry.second->GetNodeType() != KQ7::SNode::TYPE_ENTITY) continue;
+        box.merge(static_cast<KQ7::SEntity*>(entry.second)->getOgreEntityPointer()->getWorldBoundingBox(true));
+      }
+      return box.getSize();
+    };
+    ASSERT_EQ(evaluate("KQ7SceneNodeCreate s \"unscaled\"; KQ7SceneNodeCreate s \"doubled\"; 0"), 1);
+    EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/duck.dae\" KQ7SceneGetNode s \"unscaled\" 0 nil"), 1);
+    EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/duck.dae\" KQ7SceneGetNode s \"doubled\" 0 2.0"), 1);
+    const Ogre::Vector3 plain = duckSize("holder");
+    EXPECT_GT(plain.length(), 0.0f);
+    EXPECT_TRUE(duckSize("unscaled").positionEquals(plain, 1e-3f)) << duckSize("unscaled") << " " << plain;
+    EXPECT_TRUE(duckSize("doubled").positionEquals(plain * 2.0f, 1e-3f)) << duckSize("doubled") << " " << plain;
+
+    // The skeleton node is "<entity>.<skeleton>".
+    const size_t beforeSkin = scene->GetNodeList().size();
+    EXPECT_EQ(intOf("KQ7SceneLoadFileEx s nil _checkpack \"models/simple_skin.gltf\" e 0 nil"), 1)
+        << log->text();
+    KQ7::SEntity* skinned = nullptr;
+    for (const auto& entry : scene->GetNodeList()) {
+      if (entry.second->GetNodeType() != KQ7::SNode::TYPE_ENTITY) continue;
+      auto* entity = static_cast<KQ7::SEntity*>(entry.second);
+      if (entity->getOgreEntityPointer()->hasSkeleton()) skinned = entity;
+    }
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_GT(scene->GetNodeList().size(), beforeSkin);
+    EXPECT_EQ(skinned->getOgreEntityPointer()->getMesh()->getGroup(), "mainGeneral");
+    const std::string skeletonName =
+        skinned->GetName() + "." + skinned->getOgreEntityPointer()->getSkeleton()->getName();
+    KQ7::SNode* skeletonNode = scene->GetNode(skeletonName);
+    ASSERT_NE(skeletonNode, nullptr) << skeletonName;
+    ASSERT_EQ(skeletonNode->GetNodeType(), KQ7::SNode::TYPE_SKELETON);
+    auto* skeleton = static_cast<KQ7::SSkeleton*>(skeletonNode);
+    ASSERT_FALSE(skeleton->GetBones().empty());
+    for (const auto& bone : skeleton->GetBones()) {
+      EXPECT_GE(ww->OBJfindTH(m, KQ7::KQ7OBJTYPE, reinterpret_cast<intptr_t>(bone.second)), 0) << bone.first;
+    }
+    ASSERT_FALSE(skeleton->GetAnimations().empty());
+    for (const auto& entry : skeleton->GetAnimations()) {
+      KQ7::SAnim* animation = entry.second;
+      SCOPED_TRACE(animation->GetName());
+      EXPECT_GE(ww->OBJfindTH(m, KQ7::KQ7ANIM, reinterpret_cast<intptr_t>(animation)), 0);
+      EXPECT_TRUE(animation->GetEnable());
+      EXPECT_TRUE(animation->GetLoop());
+    }
+
+    // Files the importer cannot read, or that hold nothing.
+    for (const std::string& name : invalid) {
+      SCOPED_TRACE(name);
+      const size_t nodes = scene->GetNodeList().size(), lines = log->messages().size();
+      EXPECT_TRUE(isNil("KQ7SceneLoadFile s nil _checkpack \"models/invalid/" + name + "\" e 0"));
+      EXPECT_TRUE(saidSince(lines, "KQ7SceneLoadFile : File not valid: " + parts_ + "/one/models/invalid/" + name) ||
+                  saidSince(lines, "KQ7SceneLoadFile : Unsupported format or nothing to load"))
+          << log->text();
+      EXPECT_EQ(scene->GetNodeList().size(), nodes);
+    }
+    EXPECT_EQ(intOf("KQ7SceneLoadFile s nil _checkpack \"models/invalid/malformed2.obj\" e 0"), 1);
+    const size_t lines = log->messages().size();
+    EXPECT_TRUE(isNil("KQ7SceneLoadFileEx s nil _checkpack \"models/invalid/empty.obj\" e 0 2.0"));
+    EXPECT_TRUE(saidSince(lines, "KQ7SceneLoadFileEx : File not valid: ") ||
+                saidSince(lines, "KQ7SceneLoadFileEx : Unsupported format or nothing to load"))
+        << log->text();
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// A clear takes every script object of what the scene holds (and what has none) and leaves the
+// scene, its root node's object and a scene that takes new content at once; twice in a row too.
+TEST_F(SceneNativesTest, AClearDeletesTheContentsObjectsAndKeepsTheSceneForReuse) {
+  onVm([&] {
+    withMainScene();
+    for (const char* made : {"KQ7CameraCreate s \"cam\"", "KQ7LightCreate s \"lamp\"",
+                             "KQ7SceneNodeCreate s \"plain\"", "KQ7MaterialCreate s \"m\" nil",
+                             "KQ7SceneCreateAnimationSequence s \"seq\"", "KQ7PhysicsMaterialCreate s \"metal\"",
+                             "set e = KQ7SceneLoadEntity s nil \"posed\" _checkpack \"meshes/poses.mesh\""}) {
+      ASSERT_FALSE(isNil(made)) << made << "\n" << log->text();
+    }
+    // Engine objects without script objects: a node, a physics material and a pair of two.
+    scene->CreateNode("bare");
+    KQ7::SPhysicWorld* world = scene->GetPhysicsWorld();
+    ASSERT_NE(world, nullptr);
+    KQ7::SMaterialID* wood = world->CreatePhysicMaterialID("wood");
+    world->CreatePhysicMaterialPair(world->GetPhysicMaterialID("metal"), wood);
+    window->SetStereoMode(KQ7::StereoManager::ANAGLYPH_RC);
+
+    EXPECT_EQ(intOf("KQ7SceneClear s"), 1) << log->text();
+    EXPECT_TRUE(scene->GetNodeList().empty());
+    EXPECT_TRUE(world->GetMaterialIDs().empty());
+    EXPECT_TRUE(world->GetMaterialPairs().empty());
+    EXPECT_EQ(window->GetStereoMode(), KQ7::StereoManager::NONE);
+    EXPECT_EQ(OBJcountT(m, KQ7::KQ7OBJTYPE), 1);
+    for (int type : {KQ7::KQ7MATERIAL, KQ7::KQ7ANIM, KQ7::KQ7ANIMTRACK, KQ7::KQ7PHYSICSMATERIALTYPE,
+                     KQ7::KQ7PHYSICSMATERIALPAIR}) {
+      EXPECT_EQ(OBJcountT(m, type), 0) << type;
+    }
+    EXPECT_TRUE(isNil("KQ7ObjectGetName e"));
+    EXPECT_EQ(pointerOf("s"), scene);
+    EXPECT_EQ(root().GetScene("main"), scene);
+    EXPECT_NE(KQ7::objectValueOf(m, KQ7::KQ7OBJTYPE, scene->GetRootNode()), NIL);
+
+    EXPECT_EQ(intOf("KQ7SceneClear s"), 1) << log->text();
+    EXPECT_TRUE(isNil("KQ7SceneClear nil"));
+    EXPECT_NE(pointerOf("KQ7SceneLoadEntity s nil \"again\" _checkpack \"meshes/poses.mesh\""), nullptr) << log->text();
+    root().Update();
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// A conversion writes "<first partition>/<directory>/<name>/<name>.scene" with its files, its name
+// cleaned of blanks; refused directories and a taken temporary group write nothing, and a
+// conversion that fails half-way leaves the older output as it was.
+TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing) {
+  const std::string models = "/usr/share/assimp/models/Collada/";
+  fs::create_directories(parts_ + "/one/models");
+  fs::copy_file(models + "duck.dae", parts_ + "/one/models/my car.dae");
+  fs::copy_file(models + "duckCM.tga", parts_ + "/one/models/duckCM.tga");
+  onVm([&] {
+    withMainScene();
+    const std::string first = KQ7::partitionRoots().front();
+    const fs::path tree = first + "cars/my_car";
+    const auto treeFiles = [&] {
+      std::vector<std::string> files;
+      if (!fs::exists(tree)) return files;
+      for (const auto& entry : fs::recursive_directory_iterator(tree)) files.push_back(entry.path().string());
+      std::sort(files.begin(), files.end());
+      return files;
+    };
+    ASSERT_EQ(evaluate("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"cars\" nil"), 1) << log->text();
+    ASSERT_NE(result(), NIL) << log->text();
+    const std::string scenePath = resultString();
+    EXPECT_EQ(scenePath, (tree / "my_car.scene").generic_string());
+    EXPECT_TRUE(fs::is_regular_file(scenePath));
+    const std::vector<std::string> written = treeFiles();
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(),
+                            [](const std::string& f) { return fs::path(f).extension() == ".mesh"; }));
+    for (const auto& entry : fs::directory_iterator(first + "cars")) {
+      EXPECT_EQ(entry.path().filename(), "my_car");
+    }
+    EXPECT_FALSE(Ogre::ResourceGroupManager::getSingleton().resourceGroupExists("KQ7CONVERTER/my_car"));
+
+    // Refused directories, a read-only first partition's refusal being the same line.
+    for (const char* directory : {"../x", "/tmp", "a\\\\b", "cars/../.."}) {
+      SCOPED_TRACE(directory);
+      EXPECT_TRUE(isNil(std::string("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"") + directory +
+                        "\" 0"));
+      EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory ")) << log->text();
+    }
+    // A link in the partition that leads out of it is refused the same way.
+    fs::create_directory(parts_ + "/elsewhere");
+    fs::create_directory_symlink(parts_ + "/elsewhere", first + "out");
+    EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"out/cars\" 0"));
+    EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory out/cars")) << log->text();
+    EXPECT_TRUE(fs::is_empty(parts_ + "/elsewhere"));
+    fs::remove(first + "out");
+    EXPECT_FALSE(fs::exists(fs::path(first).parent_path().parent_path() / "x"));
+    EXPECT_TRUE(isNil("KQ7SceneConvertFile nil \"cars\" 0"));
+    EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" nil 0"));
+
+    // A taken temporary group, then a texture that cannot be read: the older tree stays.
+    const auto before = fs::last_write_time(scenePath);
+    Ogre::ResourceGroupManager::getSingleton().createResourceGroup("KQ7CONVERTER/my_car", false);
+    EXPECT_TRUE(isNil("KQ7SceneConvertFileEx _checkpack \"models/my car.dae\" \"cars\" 0 nil"));
+    EXPECT_TRUE(logged("Resource group already exist?: ")) << log->text();
+    Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup("KQ7CONVERTER/my_car");
+    // Files may grow no larger than the mesh needs: the texture's copy fails.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{200000, limit.rlim_max};
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t failed = evaluate("KQ7SceneConvertFileEx _checkpack \"models/my car.dae\" \"cars\" 0 1.0") == 1
+                               ? result()
+                               : 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(failed, NIL) << log->text();
+    EXPECT_EQ(treeFiles(), written);
+    EXPECT_EQ(fs::last_write_time(scenePath), before);
+    for (const auto& entry : fs::directory_iterator(first + "cars")) {
+      EXPECT_EQ(entry.path().filename(), "my_car");
+    }
     root().DeleteRenderWindow(window);
   });
 }

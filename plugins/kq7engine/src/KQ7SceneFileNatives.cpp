@@ -1,0 +1,275 @@
+// The model file natives of "KQ7Scene.pkg": a foreign model loaded live into a scene, with objects
+// for the nodes, bones and animations it made, and a model converted into engine files under the
+// first partition (see KQ7SceneNatives.h).
+#include <OgreEntity.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSkeletonInstance.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ALSceneLoader.h"
+#include "ALStringCleaner.h"
+#include "KQ7Anim.h"
+#include "KQ7Binders.h"
+#include "KQ7BindingValues.h"
+#include "KQ7Entity.h"
+#include "KQ7Scene.h"
+#include "KQ7SceneNatives.h"
+#include "KQ7Skeleton.h"
+#include "partitions.h"
+
+namespace KQ7 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The texts of one load native.
+struct LoadTexts {
+  const char* notValid;
+  const char* nothing;
+  const char* exception;
+};
+
+const LoadTexts LOAD_FILE = {"KQ7SceneLoadFile : File not valid: %s\n",
+                             "KQ7SceneLoadFile : Unsupported format or nothing to load\n",
+                             "KQ7SceneLoadFile : An exception has occurred: %s\n"};
+const LoadTexts LOAD_FILE_EX = {"KQ7SceneLoadFileEx : File not valid: %s\n",
+                                "KQ7SceneLoadFileEx : Unsupported format or nothing to load\n",
+                                "KQ7SceneLoadFileEx : An exception has occurred: %s\n"};
+
+// The file name without folder and extension.
+std::string baseNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = file.find_last_of('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// The animation's object (it has none yet) and its tracks' objects, the animation set playing in
+// a loop. -1 when the VM cannot hold an object.
+int bindPlayingAnimation(Mmachine* m, int32_t channel, SAnim* animation, SNode* owner) {
+  if (animation->GetZelmIndex() != -1) return 0;
+  const int k = createAnim(m, channel, animation, owner);
+  ww->MMpull(m);
+  if (k == -1) return -1;
+  // As scripts set it, so that they read it back looping.
+  animation->SetInitialLoop(true);
+  animation->SetEnable(true);
+  const std::vector<SAnimTrack*> tracks = animation->GetAnimationsTracks();
+  for (SAnimTrack* track : tracks) {
+    if (!track || track->GetZelmIndex() != -1) continue;
+    const int bound = createAnimTrack(m, channel, track, animation);
+    ww->MMpull(m);
+    if (bound == -1) return -1;
+  }
+  return 0;
+}
+
+// A skinned entity's skeleton node of its own, "<entity>.<skeleton>", with objects for its bones
+// and its animations under the entity's object. An engine failure here leaves the entity as it is.
+int bindLoadedSkeleton(Mmachine* m, int32_t channel, SScene* scene, SEntity* entity) {
+  try {
+    Ogre::Entity* ogreEntity = entity->getOgreEntityPointer();
+    if (!ogreEntity || !ogreEntity->getSkeleton()) return 0;
+    SSkeleton* skeleton =
+        scene->CreateSkeleton(entity->GetName() + "." + ogreEntity->getSkeleton()->getName(), entity, false);
+    const SSkeleton::BoneMap bones = skeleton->GetBones();
+    for (const auto& entry : bones) {
+      const int k = createBone(m, channel, entry.second, scene, entity);
+      ww->MMpull(m);
+      if (k == -1) return -1;
+    }
+    const SNode::AnimationMap animations = skeleton->GetAnimations();
+    for (const auto& entry : animations) {
+      if (entry.second && bindPlayingAnimation(m, channel, entry.second, entity) == -1) return -1;
+    }
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
+
+// Objects for what the import made: every node but the scene's root and the parent, a skinned
+// entity's skeleton, and every animation met. -1 when the VM cannot hold an object.
+int bindLoadedNodes(Mmachine* m, int32_t channel, SScene* scene, SNode* parent, const std::vector<SNode*>& nodes) {
+  for (SNode* node : nodes) {
+    if (!node || node == scene->GetRootNode() || node == parent) continue;
+    const int k = createObject(m, channel, node, scene);
+    ww->MMpull(m);
+    if (k == -1) return -1;
+    if (node->GetNodeType() == SNode::TYPE_ENTITY &&
+        bindLoadedSkeleton(m, channel, scene, static_cast<SEntity*>(node)) == -1) {
+      return -1;
+    }
+    const unsigned short count = static_cast<unsigned short>(node->GetNumAnimations());
+    for (unsigned short i = 0; i < count; i++) {
+      SAnim* animation = node->GetAnimation(i);
+      if (animation && bindPlayingAnimation(m, channel, animation, node) == -1) return -1;
+    }
+  }
+  return 0;
+}
+
+// Scene, group, file, parent and flags at depths `arity - 1` down; the scale on top for the Ex
+// form. `contentNames` takes the base name of "content://" and "file://" references after their
+// last colon.
+int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames) {
+  const int first = arity - 1;
+  int32_t channel = NIL;
+  SScene* scene = boundSceneArg(m, ww->MMget(m, first), channel);
+  SNode* parent = handleArg<SNode>(m, ww->MMget(m, first - 3));
+  std::string suffix = "General", path;
+  const int32_t group = ww->MMget(m, first - 1);
+  if (!scene || !parent || (group != NIL && !textArg(m, group, suffix)) ||
+      !slashedArg(m, ww->MMget(m, first - 2), path)) {
+    return leaveResult(m, arity, NIL);
+  }
+  const unsigned int flags = static_cast<unsigned int>(intArg(ww->MMget(m, first - 4), 0));
+  const float scale = arity == 6 ? readFloat(ww->MMget(m, 0), 1.0f) : 1.0f;
+  std::string reference = path;
+  if (contentNames && (path.find("content://") != std::string::npos || path.find("file://") != std::string::npos)) {
+    reference = path.substr(path.find_last_of(':') + 1);
+  }
+  const std::string baseName = baseNameOf(reference);
+  for (int i = 0; i < arity; i++) ww->MMpull(m);
+
+  std::vector<SNode*> nodes;
+  std::vector<SMaterial*> materials;
+  bool read = false;
+  int bound = 0;
+  const bool completed = engineCall(16, texts.exception, [&] {
+    ALSceneLoader loader(scene, path, scene->GetName() + suffix, flags, scale);
+    read = loader.loadFile(baseName, parent, nodes, materials);
+    if (read) bound = bindLoadedNodes(m, channel, scene, parent, nodes);
+  });
+  if (bound == -1) {
+    ww->MMpush(m, NIL);
+    return -1;
+  }
+  if (!completed) return ww->MMpush(m, NIL);
+  if (!read) {
+    ww->MMechostr(2, texts.notValid, path.c_str());
+    return ww->MMpush(m, NIL);
+  }
+  if (nodes.empty()) {
+    ww->MMechostr(16, texts.nothing);
+    return ww->MMpush(m, NIL);
+  }
+  return ww->MMpush(m, ITOO(1));
+}
+
+const char* const BAD_DIRECTORY = "KQ7SceneConvertFile : bad output directory %s\n";
+const char* const CONVERT_EXCEPTION = "KQ7SceneConvertFile : An exception has occurred: %s\n";
+
+// The first partition's root when scripts may write there; empty otherwise.
+std::string writableFirstRoot() {
+  const auto* first = static_cast<const Packdir*>(ww->SCgetExtra("FirstPack"));
+  if (!first || first->capacity == -1) return std::string();
+  const std::vector<std::string> roots = partitionRoots();
+  return roots.empty() ? std::string() : roots.front();
+}
+
+// Whether the directory, its links followed as far as it exists, stays below the root.
+bool resolvesInside(const std::string& root, const std::string& directory) {
+  std::error_code error;
+  const fs::path base = fs::canonical(root, error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(base / directory, error);
+  if (error) return false;
+  const auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return end == base.end();
+}
+
+// Puts the finished tree in the place of the older output of that name, if any: the older one
+// moves aside first and comes back when the new one cannot take its place.
+bool replaceTree(const fs::path& finished, const fs::path& target) {
+  std::error_code error;
+  const fs::path aside = finished.string() + ".old";
+  const bool hadOlder = fs::exists(target, error);
+  if (hadOlder) {
+    fs::rename(target, aside, error);
+    if (error) return false;
+  }
+  fs::rename(finished, target, error);
+  if (error) {
+    if (hadOlder) fs::rename(aside, target, error);
+    return false;
+  }
+  if (hadOlder) fs::remove_all(aside, error);
+  return true;
+}
+
+// File, directory and flags at depths `arity - 1` down; the scale on top for the Ex form. The
+// importer writes into a fresh folder beside the target, which takes the target's place only once
+// the whole conversion succeeded.
+int convertFile(Mmachine* m, int arity, bool cleanedName) {
+  const int first = arity - 1;
+  std::string path, directory;
+  if (!slashedArg(m, ww->MMget(m, first), path) || !textArg(m, ww->MMget(m, first - 1), directory)) {
+    return leaveResult(m, arity, NIL);
+  }
+  const unsigned int flags = static_cast<unsigned int>(intArg(ww->MMget(m, first - 2), 0));
+  const float scale = arity == 4 ? readFloat(ww->MMget(m, 0), 1.0f) : 1.0f;
+  const std::string root = writableFirstRoot();
+  if (root.empty() || !staysInPartition(directory) || !resolvesInside(root, directory)) {
+    ww->MMechostr(16, BAD_DIRECTORY, directory.c_str());
+    return leaveResult(m, arity, NIL);
+  }
+  std::string baseName = baseNameOf(path);
+  if (cleanedName) {
+    baseName = ALStringCleaner::cleanString(baseName, false, true, true, true);
+  } else {
+    for (char& c : baseName) {
+      if (c == ' ') c = '_';
+    }
+  }
+  if (!ALSceneLoader::isSafeSceneName(baseName)) return leaveResult(m, arity, NIL);
+  const fs::path parentDirectory = fs::path(root) / directory;
+  const fs::path outputDirectory = parentDirectory / baseName;
+  const std::string sceneFile = (outputDirectory / (baseName + ".scene")).generic_string();
+  const std::string group = "KQ7CONVERTER/" + baseName;
+
+  Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+  try {
+    groups.createResourceGroup(group, false);
+  } catch (const Ogre::Exception& e) {
+    ww->MMechostr(16, "Resource group already exist?: %s\n", e.getDescription().c_str());
+    return leaveResult(m, arity, NIL);
+  }
+  std::error_code error;
+  fs::create_directories(parentDirectory, error);
+  std::string pattern = (parentDirectory / ("." + baseName + ".XXXXXX")).string();
+  const bool madeFolder = !error && mkdtemp(&pattern[0]);
+  const fs::path work = pattern;
+  bool converted = false;
+  const bool completed = madeFolder && engineCall(16, CONVERT_EXCEPTION, [&] {
+    ALSceneLoader loader(path, group, flags, scale);
+    converted = loader.convertFile(work, baseName);
+  });
+  try {
+    groups.destroyResourceGroup(group);
+  } catch (const Ogre::Exception& e) {
+    if (completed) ww->MMechostr(16, "Resource group already deleted?: %s\n", e.getDescription().c_str());
+    converted = false;
+  }
+  converted = converted && completed && replaceTree(work, outputDirectory);
+  if (madeFolder) fs::remove_all(work, error);
+  if (!converted) return leaveResult(m, arity, NIL);
+  for (int i = 0; i < arity; i++) ww->MMpull(m);
+  return ww->Mpushstrbloc(m, sceneFile.c_str());
+}
+
+}  // namespace
+
+int KQ7SceneLoadFile(Mmachine* m) { return loadFile(m, 5, LOAD_FILE, true); }
+int KQ7SceneLoadFileEx(Mmachine* m) { return loadFile(m, 6, LOAD_FILE_EX, false); }
+int KQ7SceneConvertFile(Mmachine* m) { return convertFile(m, 3, false); }
+int KQ7SceneConvertFileEx(Mmachine* m) { return convertFile(m, 4, true); }
+
+}  // namespace KQ7
