@@ -201,13 +201,13 @@ void SShaderGenerator::computeVertex(std::string& name) {
   collectProjectives(units, name);
 }
 
-void SShaderGenerator::collectProjectives(const Ogre::Pass::TextureUnitStates& units, std::ostringstream& name) {
+void SShaderGenerator::collectProjectives(const Ogre::Pass::TextureUnitStates& units, std::string& name) {
   projectives.clear();
   for (size_t j = 0; j < units.size(); j++) {
     // A cube map has no projected look-up; it keeps its own sampling.
     const bool projected = isProjective(units[j]) && !isCube(units[j]);
     projectives.push_back(projected);
-    if (projected) name << "PROJ" << j;
+    if (projected) name += "PROJ" + std::to_string(j);
   }
 }
 

@@ -96,7 +96,7 @@ class SShaderGenerator {
   void computeRuntimeShaderState();
   void collectUvSets();
   // Records whether each unit is projected and names the variant after the projected units.
-  void collectProjectives(const Ogre::Pass::TextureUnitStates& units, std::ostringstream& name);
+  void collectProjectives(const Ogre::Pass::TextureUnitStates& units, std::string& name);
 };
 
 }  // namespace KQ7
