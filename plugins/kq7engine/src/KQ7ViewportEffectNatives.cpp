@@ -218,7 +218,7 @@ int removeCompositor(const ViewportCall& call, SViewPort* viewport) {
   try {
     if (viewport->GetCompositor(name)) viewport->DeleteCompositor(name);
   } catch (const Ogre::Exception& e) {
-    ww->MMechostr(16, "KQ7ViewportRemoveCompositor : exception > %s", e.getDescription().c_str());
+    ww->MMechostr(16, "KQ7ViewportRemoveCompositor : exception > %s\n", e.getDescription().c_str());
   }
   return call.answer(ITOO(1));
 }
@@ -347,7 +347,7 @@ int writeContent(const ViewportCall& call, SViewPort* viewport) {
                                transparent);
     manager.MakeScreenshot(path);
   } catch (const Ogre::Exception& e) {
-    ww->MMechostr(2, "%s failed :%s", WRITE, e.getDescription().c_str());
+    ww->MMechostr(2, "%s failed :%s\n", WRITE, e.getDescription().c_str());
     return call.answer(NIL);
   }
   return call.answer(ITOO(1));
