@@ -19,6 +19,7 @@
 #include "KQ7Compositor.h"
 #include "KQ7Entity.h"
 #include "KQ7HdrHandler.h"
+#include "KQ7Material.h"
 #include "KQ7Light.h"
 #include "KQ7Scene.h"
 #include "KQ7SsaoHandler.h"
@@ -854,6 +855,29 @@ TEST_F(ViewportNativesTest, AGreyCompositorIsAddedOnceListedWhenEnabledInspected
     EXPECT_TRUE(isNil("KQ7CompositorGetNumTechniques vp \"Grey\""));
     root().Update();
     EXPECT_TRUE(shows(160, 120, 255, 128, 0));
+  });
+}
+
+TEST_F(ViewportNativesTest, ARenderQuadOfAnEngineMaterialAnswersThatMaterialsObject) {
+  onVm([&] {
+    ASSERT_EQ(compile("typeof mat = KQ7_MATERIAL;;\n"), 0) << log->text();
+    ASSERT_EQ(evaluate("set vp = full cam"), 1);
+    ASSERT_NE(value("set mat = KQ7MaterialCreate s \"quad\" nil"), NIL) << log->text();
+    auto* material = KQ7::handleArg<KQ7::SMaterial>(m, value("mat"));
+    ASSERT_NE(material, nullptr);
+    Ogre::CompositorPtr compositor = Ogre::CompositorManager::getSingleton().create("Quad", "KQ7/Internal");
+    Ogre::CompositionTechnique* technique = compositor->createTechnique();
+    technique->createTextureDefinition("out")->formatList.push_back(Ogre::PF_BYTE_RGBA);
+    Ogre::CompositionTargetPass* target = technique->createTargetPass();
+    target->setOutputName("out");
+    target->setInputMode(Ogre::CompositionTargetPass::IM_NONE);
+    target->createPass(Ogre::CompositionPass::PT_RENDERQUAD)->setMaterial(material->getOgreMaterialPointer());
+    technique->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+    EXPECT_EQ(intOf("KQ7ViewportAddCompositor vp \"Quad\" nil"), 1) << log->text();
+    EXPECT_EQ(intOf("KQ7CompositorGetPassType vp \"Quad\" 0 0 0"), 3);
+    EXPECT_EQ(intOf("(KQ7CompositorGetMaterial vp \"Quad\" 0 0 0) == mat"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportRemoveCompositor vp \"Quad\""), 1);
+    Ogre::CompositorManager::getSingleton().remove(compositor);
   });
 }
 
