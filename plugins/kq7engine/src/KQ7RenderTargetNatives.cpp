@@ -269,7 +269,8 @@ const NativeDefinition natKQ7RefMap[] = {
     {"KQ7DynamicReflectionMapGetEnable", 1, "fun [KQ7_OBJECT] I",
      NATIVE_FUNCTION((getFlag<ReflectionMap, &Reflection::GetEnable>))},
     {"KQ7DynamicReflectionMapGetTextureSize", 1, "fun [KQ7_OBJECT] I", NATIVE_FUNCTION(getTextureSize<ReflectionMap>)},
-    {"KQ7DynamicReflectionMapSetTextureSize", 2, "fun [KQ7_OBJECT I] I", NATIVE_FUNCTION(setTextureSize<ReflectionMap>)},
+    {"KQ7DynamicReflectionMapSetTextureSize", 2, "fun [KQ7_OBJECT I] I",
+     NATIVE_FUNCTION(setTextureSize<ReflectionMap>)},
     {"KQ7DynamicReflectionMapSetRevertClipPlane", 2, "fun [KQ7_OBJECT I] I",
      NATIVE_FUNCTION(KQ7DynamicReflectionMapSetRevertClipPlane)},
     {"KQ7DynamicReflectionMapGetRevertClipPlane", 1, "fun [KQ7_OBJECT] I",
@@ -278,7 +279,8 @@ const NativeDefinition natKQ7RefMap[] = {
 const size_t natKQ7RefMapCount = sizeof(natKQ7RefMap) / sizeof(natKQ7RefMap[0]);
 
 const NativeDefinition natKQ7Rtt[] = {
-    {"KQ7RenderToTextureCreate", 3, "fun [KQ7_SCENE S KQ7_OBJECT] KQ7_OBJECT", NATIVE_FUNCTION(KQ7RenderToTextureCreate)},
+    {"KQ7RenderToTextureCreate", 3, "fun [KQ7_SCENE S KQ7_OBJECT] KQ7_OBJECT",
+     NATIVE_FUNCTION(KQ7RenderToTextureCreate)},
     {"KQ7RenderToTextureSetTargetMaterial", 5, "fun [KQ7_OBJECT KQ7_MATERIAL I I I] KQ7_OBJECT",
      NATIVE_FUNCTION(setTargetMaterial<RenderTexture>)},
     {"KQ7RenderToTextureSetEnable", 2, "fun [KQ7_OBJECT I] I",

@@ -84,7 +84,8 @@ TEST_F(RenderTargetNativesTest, CreationNodesAndRefusals) {
     EXPECT_EQ(scene->GetNode("refl")->GetNodeType(), KQ7::SNode::TYPE_REFLECTION_MAP);
     EXPECT_EQ(scene->GetNode("rtt")->GetNodeType(), KQ7::SNode::TYPE_RENDER_TO_TEXTURE);
     for (const char* refused :
-         {"KQ7DynamicCubeMapCreate s nil", "KQ7DynamicCubeMapCreate nil \"c2\"", "KQ7DynamicReflectionMapCreate s nil \"r2\"",
+         {"KQ7DynamicCubeMapCreate s nil", "KQ7DynamicCubeMapCreate nil \"c2\"",
+          "KQ7DynamicReflectionMapCreate s nil \"r2\"",
           "KQ7RenderToTextureCreate s \"t2\" nil", "KQ7RenderToTextureCreate s \"t2\" cube"}) {
       EXPECT_EQ(value(refused), NIL) << refused;
     }

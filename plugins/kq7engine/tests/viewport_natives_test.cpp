@@ -694,8 +694,8 @@ TEST_F(ViewportNativesTest, HdrAmountsAreClampedAndSharedAndSsaoSettingsGoThroug
         {"KQ7ViewportSetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK \"cEdgeHighlight\" 2.0",
          "Error while setting SSAO parameter!\n", -1},
         {"KQ7ViewportSetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK \"cEdgeHighlight\" 0.5", nullptr, 1},
-        {"KQ7ViewportSetSSAOTechniqueParameters vp KQ7_SSAO_TECHNIQUE_NONE nil", "Error while setting SSAO parameters!\n",
-         -1},
+        {"KQ7ViewportSetSSAOTechniqueParameters vp KQ7_SSAO_TECHNIQUE_NONE nil",
+         "Error while setting SSAO parameters!\n", -1},
     };
     // The handler's errors log themselves before the native's line.
     for (const auto& c : settings) {
@@ -936,7 +936,8 @@ TEST_F(ViewportNativesTest, PicturesAreWrittenAtTheirSizeAndBadSizesOrWritersCha
 
     // A file without writer is refused and an existing one stays as it was.
     { std::ofstream(kept, std::ios::binary) << "kept"; }
-    const std::vector<std::string> lines = logs("KQ7ViewportWriteContent vp (_testFile \"" + kept + "\") 40 30 0 0", &answer);
+    const std::vector<std::string> lines =
+        logs("KQ7ViewportWriteContent vp (_testFile \"" + kept + "\") 40 30 0 0", &answer);
     EXPECT_EQ(answer, NIL);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("KQ7ViewportWriteContent failed :", 0), 0u) << lines[0];
