@@ -217,7 +217,7 @@ using V = SViewPort;
 
 }  // namespace
 
-constexpr ViewportRow VIEWPORT_ROWS[VIEWPORT_NATIVE_COUNT] = {
+constexpr ViewportRow VIEWPORT_ROWS[VIEWPORT_VIEW_COUNT] = {
     {"KQ7ViewportCreate", 8, "fun [Chn KQ7_BUFFER KQ7_OBJECT F F F F I] KQ7_VIEWPORT", create, false, nullptr,
      nullptr},
     {"KQ7ViewportDestroy", 1, "fun [KQ7_VIEWPORT] I", destroy, true, VP, VP},

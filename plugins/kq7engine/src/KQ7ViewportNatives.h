@@ -1,6 +1,7 @@
 // The viewport package "KQ7Viewport.pkg": the rows of its natives with what each answers for a NIL
-// or destroyed viewport (KQ7ViewportNatives.cpp), and the package's table and loader, which the
-// plugin entry calls once among the binding loaders (KQ7ViewportPackage.cpp).
+// or destroyed viewport (views in KQ7ViewportNatives.cpp, effects and pictures in
+// KQ7ViewportEffectNatives.cpp), and the package's constants, table and loader, which the plugin
+// entry calls once among the binding loaders (KQ7ViewportPackage.cpp).
 #pragma once
 
 #include <cstddef>
@@ -40,12 +41,21 @@ struct ViewportRow {
   // gone.
   const char* nilLine;
   const char* goneLine;
+  // The level of the NIL viewport's line.
+  int nilLevel = 16;
 };
 
-constexpr size_t VIEWPORT_NATIVE_COUNT = 36;
-extern const ViewportRow VIEWPORT_ROWS[VIEWPORT_NATIVE_COUNT];
+constexpr size_t VIEWPORT_VIEW_COUNT = 36;
+constexpr size_t VIEWPORT_EFFECT_COUNT = 28;
+constexpr size_t VIEWPORT_NATIVE_COUNT = VIEWPORT_VIEW_COUNT + VIEWPORT_EFFECT_COUNT;
+constexpr size_t VIEWPORT_CONSTANT_COUNT = 17;
+extern const ViewportRow VIEWPORT_ROWS[VIEWPORT_VIEW_COUNT];
+extern const ViewportRow VIEWPORT_EFFECT_ROWS[VIEWPORT_EFFECT_COUNT];
+// Native i of the package, the views first.
+const ViewportRow& viewportRow(size_t i);
 
-// The package's rows as the kernel registers them, in the order of VIEWPORT_ROWS.
+// The package's constants, then its natives in the order of viewportRow, as the kernel registers
+// them.
 extern const NativeDefinition* const natKQ7Viewport;
 extern const size_t natKQ7ViewportCount;
 int ZELMloadViewport(Mmachine* m, CBmachine* table);

@@ -25,6 +25,7 @@
 #include "KQ7ObjectTypes.h"
 #include "KQ7ParticleNatives.h"
 #include "KQ7PhysicsNatives.h"
+#include "KQ7RenderTargetNatives.h"
 #include "KQ7ResourceNatives.h"
 #include "KQ7Root.h"
 #include "KQ7SceneNatives.h"
@@ -64,6 +65,9 @@ const std::vector<Loader> BINDING_LOADERS = {
     ZELMloadBone,
     ZELMloadEntity,
     ZELMloadLineEntity,
+    ZELMloadDynamicCubeMap,
+    ZELMloadDynamicReflectionMap,
+    ZELMloadRenderToTexture,
     ZELMloadEnvironment,
     ZELMloadLighting,
     ZELMloadTerrain,

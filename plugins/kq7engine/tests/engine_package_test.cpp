@@ -4,12 +4,14 @@
 #include <OgreNode.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "KQ7Binders.h"
 #include "KQ7Lookups.h"
 #include "KQ7Material.h"
 #include "KQ7Natives.h"
+#include "KQ7RenderTargetNatives.h"
 #include "KQ7Scene.h"
 #include "KQ7SequenceAnimation.h"
 #include "KQ7VmObjects.h"
@@ -172,6 +174,72 @@ TEST(EnginePackageTableTest, TheRowsAreThePackagesInItsOrder) {
     }
     if (expected.kind == C) EXPECT_EQ(static_cast<int32_t>(row.value), ITOO(expected.value));
     if (expected.kind >= 0) EXPECT_NE(row.value, 0);
+  }
+}
+
+// The three dynamic texture packages, row by row.
+const char* const TARGET = "fun [KQ7_OBJECT KQ7_MATERIAL I I I] KQ7_OBJECT";
+const char* const SET = "fun [KQ7_OBJECT I] I";
+const char* const GET = "fun [KQ7_OBJECT] I";
+const Row CUBE_MAP[] = {
+    {"KQ7DynamicCubeMapCreate", 2, "fun [KQ7_SCENE S] KQ7_OBJECT", 0},
+    {"KQ7DynamicCubeMapSetTargetMaterial", 5, TARGET, 0},
+    {"KQ7DynamicCubeMapSetEnable", 2, SET, 0},
+    {"KQ7DynamicCubeMapGetEnable", 1, GET, 0},
+    {"KQ7DynamicCubeMapSetAutoUpdate", 2, SET, 0},
+    {"KQ7DynamicCubeMapGetAutoUpdate", 1, GET, 0},
+    {"KQ7DynamicCubeMapUpdate", 1, GET, 0},
+    {"KQ7DynamicCubeMapGetTextureSize", 1, GET, 0},
+    {"KQ7DynamicCubeMapSetTextureSize", 2, SET, 0},
+};
+const Row REFLECTION_MAP[] = {
+    {"KQ7DynamicReflectionMapCreate", 3, "fun [KQ7_SCENE KQ7_VIEWPORT S] KQ7_OBJECT", 0},
+    {"KQ7DynamicReflectionMapSetTargetMaterial", 5, TARGET, 0},
+    {"KQ7DynamicReflectionMapSetEnable", 2, SET, 0},
+    {"KQ7DynamicReflectionMapGetEnable", 1, GET, 0},
+    {"KQ7DynamicReflectionMapGetTextureSize", 1, GET, 0},
+    {"KQ7DynamicReflectionMapSetTextureSize", 2, SET, 0},
+    {"KQ7DynamicReflectionMapSetRevertClipPlane", 2, SET, 0},
+    {"KQ7DynamicReflectionMapGetRevertClipPlane", 1, GET, 0},
+};
+const Row RENDER_TEXTURE[] = {
+    {"KQ7RenderToTextureCreate", 3, "fun [KQ7_SCENE S KQ7_OBJECT] KQ7_OBJECT", 0},
+    {"KQ7RenderToTextureSetTargetMaterial", 5, TARGET, 0},
+    {"KQ7RenderToTextureSetEnable", 2, SET, 0},
+    {"KQ7RenderToTextureGetEnable", 1, GET, 0},
+    {"KQ7RenderToTextureSetAutoUpdate", 2, SET, 0},
+    {"KQ7RenderToTextureGetAutoUpdate", 1, GET, 0},
+    {"KQ7RenderToTextureUpdate", 1, GET, 0},
+    {"KQ7RenderToTextureGetTextureSize", 1, GET, 0},
+    {"KQ7RenderToTextureSetTextureSize", 2, SET, 0},
+    {"KQ7RenderToTextureSetMaterialScheme", 2, "fun [KQ7_OBJECT S] I", 0},
+    {"KQ7RenderToTextureAddCompositor", 3, "fun [KQ7_OBJECT S S] I", 0},
+    {"KQ7RenderToTextureRemoveCompositor", 2, "fun [KQ7_OBJECT S] I", 0},
+    {"KQ7RenderToTextureCompositorSetEnable", 3, "fun [KQ7_OBJECT S I] I", 0},
+    {"KQ7RenderToTextureCompositorGetEnable", 2, "fun [KQ7_OBJECT S] I", 0},
+};
+
+TEST(EnginePackageTableTest, TheDynamicTexturePackagesHaveTheirRows) {
+  const struct {
+    const NativeDefinition* table;
+    size_t count;
+    const Row* expected;
+    size_t expectedCount;
+  } packages[] = {{KQ7::natKQ7CubeMap, KQ7::natKQ7CubeMapCount, CUBE_MAP, std::size(CUBE_MAP)},
+                  {KQ7::natKQ7RefMap, KQ7::natKQ7RefMapCount, REFLECTION_MAP, std::size(REFLECTION_MAP)},
+                  {KQ7::natKQ7Rtt, KQ7::natKQ7RttCount, RENDER_TEXTURE, std::size(RENDER_TEXTURE)}};
+  EXPECT_EQ(std::size(CUBE_MAP), 9u);
+  EXPECT_EQ(std::size(REFLECTION_MAP), 8u);
+  EXPECT_EQ(std::size(RENDER_TEXTURE), 14u);
+  for (const auto& package : packages) {
+    ASSERT_EQ(package.count, package.expectedCount);
+    for (size_t i = 0; i < package.count; i++) {
+      SCOPED_TRACE(package.expected[i].name);
+      EXPECT_STREQ(package.table[i].name, package.expected[i].name);
+      EXPECT_EQ(package.table[i].kind, package.expected[i].kind);
+      EXPECT_STREQ(package.table[i].type, package.expected[i].type);
+      EXPECT_NE(package.table[i].value, 0);
+    }
   }
 }
 

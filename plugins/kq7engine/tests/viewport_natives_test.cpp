@@ -1,7 +1,13 @@
 // The viewport package as scripts call it: its rows, the NIL and destroyed viewports of each, the
 // creation's refusals and Z-orders, the switches, the pixels that two viewports leave in a 320 x 240
-// window, the conversions between world points and pixels, and the statistics of one frame.
+// window, the conversions between world points and pixels, the statistics of one frame, the HDR
+// amounts and SSAO settings, a grey-level compositor stacked and inspected, and written pictures.
+#include <OgreCompositorManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
+
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -10,12 +16,17 @@
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
 #include "KQ7Camera.h"
+#include "KQ7Compositor.h"
 #include "KQ7Entity.h"
+#include "KQ7HdrHandler.h"
+#include "KQ7Material.h"
 #include "KQ7Light.h"
 #include "KQ7Scene.h"
+#include "KQ7SsaoHandler.h"
 #include "KQ7ViewPort.h"
 #include "KQ7ViewportNatives.h"
 #include "KQ7VmObjects.h"
+#include "OgreBridge.h"
 #include "engine_fixture.h"
 #include "plugin_kernel.h"
 
@@ -25,12 +36,27 @@ const char* const VP = "vp is NULL \n";
 const char* const LOWER = "viewport is NULL \n";
 const char* const UPPER = "Viewport is NULL \n";
 
+const char* const INVALID = "Invalid parameters!\n";
+
 struct Expected {
   const char* name;
   int arity;
   const char* type;
   const char* nilLine;
   const char* goneLine;
+  int nilLevel = 16;
+};
+
+const struct {
+  const char* name;
+  int value;
+} CONSTANTS[] = {
+    {"KQ7_SSAO_TECHNIQUE_NONE", -1},       {"KQ7_SSAO_TECHNIQUE_CRYTEK", 0},   {"KQ7_SSAO_TECHNIQUE_HEMISPHERIC", 1},
+    {"KQ7_SSAO_TECHNIQUE_CREASE_SHADING", 2}, {"KQ7_SSAO_FILTER_NONE", 0},      {"KQ7_SSAO_FILTER_BOX", 1},
+    {"KQ7_SSAO_FILTER_BOX_SMART", 2},      {"KQ7_SSAO_DEBUG_MODE_NONE", 0},    {"KQ7_SSAO_DEBUG_MODE_DEPTH", 1},
+    {"KQ7_SSAO_DEBUG_MODE_NORMAL", 2},     {"KQ7_SSAO_DEBUG_MODE_POSITION", 3}, {"KQ7_SSAO_DEBUG_MODE_SSAO_ONLY", 4},
+    {"KQ7_COMPOSITOR_PASS_CLEAR", 0},      {"KQ7_COMPOSITOR_PASS_STENCIL", 1}, {"KQ7_COMPOSITOR_PASS_RENDERSCENE", 2},
+    {"KQ7_COMPOSITOR_PASS_RENDERQUAD", 3}, {"KQ7_COMPOSITOR_PASS_RENDER_CUSTOM", 4},
 };
 
 const Expected EXPECTED[] = {
@@ -70,17 +96,55 @@ const Expected EXPECTED[] = {
     {"KQ7ViewportGetDeferredDebugMode", 1, "fun [KQ7_VIEWPORT] I", VP, VP},
     {"KQ7ViewportGetPixelPositionFromWorldPos", 2, "fun [KQ7_VIEWPORT [F F F]] [I I]", nullptr, VP},
     {"KQ7ViewportGetWorldPosFromPixelPosition", 4, "fun [KQ7_VIEWPORT I I F] [[F F F] [F F F]]", nullptr, VP},
+    {"KQ7ViewportSetHDREnabled", 2, "fun [KQ7_VIEWPORT I] I", nullptr, VP},
+    {"KQ7ViewportGetHDREnabled", 1, "fun [KQ7_VIEWPORT] I", VP, VP},
+    {"KQ7ViewportSetHDRBlurAmount", 2, "fun [KQ7_VIEWPORT F] I", nullptr, VP},
+    {"KQ7ViewportSetHDREffectAmount", 2, "fun [KQ7_VIEWPORT F] I", nullptr, VP},
+    {"KQ7ViewportSetHDRGamma", 2, "fun [KQ7_VIEWPORT F] I", nullptr, VP},
+    {"KQ7ViewportSetSSAOEnabled", 2, "fun [KQ7_VIEWPORT I] I", nullptr, VP},
+    {"KQ7ViewportGetSSAOEnabled", 1, "fun [KQ7_VIEWPORT] I", VP, VP},
+    {"KQ7ViewportSetSSAOTechnique", 2, "fun [KQ7_VIEWPORT I] I", INVALID, VP},
+    {"KQ7ViewportGetSSAOTechnique", 1, "fun [KQ7_VIEWPORT] I", VP, VP},
+    {"KQ7ViewportSetSSAOFilter", 2, "fun [KQ7_VIEWPORT I] I", "vp is NULL \n\n", VP},
+    {"KQ7ViewportGetSSAOFilter", 1, "fun [KQ7_VIEWPORT] I", VP, VP},
+    {"KQ7ViewportSetSSAODebugMode", 2, "fun [KQ7_VIEWPORT I] I", "KQ7_VIEWPORT is NIL\n", "vp is NULL\n"},
+    {"KQ7ViewportGetSSAODebugMode", 1, "fun [KQ7_VIEWPORT] I", VP, VP},
+    {"KQ7ViewportGetSSAOTechniqueParameters", 2, "fun [KQ7_VIEWPORT I] [[S [S F F F]] r1]", INVALID, VP},
+    {"KQ7ViewportGetSSAOTechniqueParameterValue", 3, "fun [KQ7_VIEWPORT I S] F", INVALID, VP},
+    {"KQ7ViewportSetSSAOTechniqueParameterValue", 4, "fun [KQ7_VIEWPORT I S F] I", INVALID, VP},
+    {"KQ7ViewportSetSSAOTechniqueParameters", 3, "fun [KQ7_VIEWPORT I [[S F] r1]] I", INVALID, VP},
+    {"KQ7ViewportAddCompositor", 3, "fun [KQ7_VIEWPORT S S] I", nullptr, VP},
+    {"KQ7ViewportRemoveCompositor", 2, "fun [KQ7_VIEWPORT S] I", nullptr, VP},
+    {"KQ7ViewportListEnabledCompositors", 1, "fun [KQ7_VIEWPORT] [S r1]", VP, VP},
+    {"KQ7CompositorSetEnable", 3, "fun [KQ7_VIEWPORT S I] I", nullptr, VP},
+    {"KQ7CompositorGetEnable", 2, "fun [KQ7_VIEWPORT S] I", nullptr, VP},
+    {"KQ7CompositorGetNumTechniques", 2, "fun [KQ7_VIEWPORT S] I", nullptr, VP},
+    {"KQ7CompositorGetNumTargets", 3, "fun [KQ7_VIEWPORT S I] I", nullptr, VP},
+    {"KQ7CompositorGetNumPasses", 4, "fun [KQ7_VIEWPORT S I I] I", nullptr, VP},
+    {"KQ7CompositorGetPassType", 5, "fun [KQ7_VIEWPORT S I I I] I", nullptr, VP},
+    {"KQ7CompositorGetMaterial", 5, "fun [KQ7_VIEWPORT S I I I] KQ7_MATERIAL", nullptr, VP},
+    {"KQ7ViewportWriteContent", 6, "fun [KQ7_VIEWPORT W I I I I] I", "KQ7ViewportWriteContent : viewport is NIL \n", VP,
+     2},
 };
 
 bool sameLine(const char* a, const char* b) { return a == b || (a && b && std::string(a) == b); }
 
-TEST(ViewportPackageTableTest, TheRowsAreTheNativesWithTheirNilAndDestroyedAnswers) {
+TEST(ViewportPackageTableTest, TheConstantsThenTheNativesWithTheirNilAndDestroyedAnswers) {
+  ASSERT_EQ(KQ7::VIEWPORT_CONSTANT_COUNT, std::size(CONSTANTS));
   ASSERT_EQ(KQ7::VIEWPORT_NATIVE_COUNT, std::size(EXPECTED));
-  ASSERT_EQ(KQ7::natKQ7ViewportCount, std::size(EXPECTED));
+  ASSERT_EQ(KQ7::natKQ7ViewportCount, 81u);
+  for (size_t i = 0; i < std::size(CONSTANTS); i++) {
+    const NativeDefinition& definition = KQ7::natKQ7Viewport[i];
+    SCOPED_TRACE(CONSTANTS[i].name);
+    EXPECT_STREQ(definition.name, CONSTANTS[i].name);
+    EXPECT_EQ(definition.kind, NATIVE_CONSTANT);
+    EXPECT_STREQ(definition.type, "I");
+    EXPECT_EQ(definition.value, ITOO(CONSTANTS[i].value));
+  }
   for (size_t i = 0; i < std::size(EXPECTED); i++) {
     const Expected& expected = EXPECTED[i];
-    const KQ7::ViewportRow& row = KQ7::VIEWPORT_ROWS[i];
-    const NativeDefinition& definition = KQ7::natKQ7Viewport[i];
+    const KQ7::ViewportRow& row = KQ7::viewportRow(i);
+    const NativeDefinition& definition = KQ7::natKQ7Viewport[std::size(CONSTANTS) + i];
     SCOPED_TRACE(expected.name);
     EXPECT_STREQ(row.name, expected.name);
     EXPECT_EQ(row.arity, expected.arity);
@@ -88,6 +152,7 @@ TEST(ViewportPackageTableTest, TheRowsAreTheNativesWithTheirNilAndDestroyedAnswe
     EXPECT_EQ(row.onViewport, i != 0);
     EXPECT_TRUE(sameLine(row.nilLine, expected.nilLine)) << (row.nilLine ? row.nilLine : "silent");
     EXPECT_TRUE(sameLine(row.goneLine, expected.goneLine)) << (row.goneLine ? row.goneLine : "silent");
+    EXPECT_EQ(row.nilLevel, expected.nilLevel);
     EXPECT_STREQ(definition.name, expected.name);
     EXPECT_EQ(definition.kind, expected.arity);
     EXPECT_STREQ(definition.type, expected.type);
@@ -109,10 +174,13 @@ KQ7::SWindow* testWindow = nullptr;
 // The test window's buffer object, which scripts cannot make without a 2D window.
 int testBuffer(Mmachine* m) { return ww->MMpush(m, KQ7::objectValueOf(m, KQ7::KQ7BUFFER, testWindow)); }
 int testNan(Mmachine* m) { return ww->MMpush(m, FTOO(std::numeric_limits<float>::quiet_NaN())); }
+// A file reference holds the path on disk: the text itself stands for it.
+int testFile(Mmachine*) { return 0; }
 
 const NativeDefinition testRows[] = {
     {"_testViewportBuffer", 0, "fun [] KQ7_BUFFER", NATIVE_FUNCTION(testBuffer)},
     {"_testNan", 0, "fun [] F", NATIVE_FUNCTION(testNan)},
+    {"_testFile", 1, "fun [S] W", NATIVE_FUNCTION(testFile)},
 };
 
 // A 320 x 240 window with its buffer object in `buf`, the scene "view" in `s` and its camera "eye"
@@ -558,6 +626,322 @@ TEST_F(ViewportNativesTest, ACameraShownByTwoViewportsLeavesBothWhenItGoes) {
     }
     root().Update();
     EXPECT_TRUE(isNil("KQ7ViewportGetCamera vp"));
+  });
+}
+
+TEST_F(ViewportNativesTest, HdrAmountsAreClampedAndSharedAndSsaoSettingsGoThroughTheHandler) {
+  onVm([&] {
+    ASSERT_EQ(evaluate("set vp = full cam"), 1);
+    ASSERT_EQ(evaluate("set other = full cam"), 1);
+    KQ7::SViewPort* viewport = viewportOf("vp");
+    ASSERT_NE(viewport->GetHDRhandler(), nullptr);
+    ASSERT_NE(viewport->GetSSAOhandler(), nullptr);
+    const struct {
+      const char* call;
+      const float* amount;
+      float stored;
+    } amounts[] = {
+        {"KQ7ViewportSetHDRBlurAmount vp 1.5", &KQ7::SHdrHandler::mBlurAmount, 1.0f},
+        {"KQ7ViewportSetHDRBlurAmount vp nil", &KQ7::SHdrHandler::mBlurAmount, 0.0f},
+        {"KQ7ViewportSetHDRBlurAmount other 0.25", &KQ7::SHdrHandler::mBlurAmount, 0.25f},
+        {"KQ7ViewportSetHDREffectAmount vp (0.0 -. 0.5)", &KQ7::SHdrHandler::mEffectAmount, 0.0f},
+        {"KQ7ViewportSetHDREffectAmount other 0.75", &KQ7::SHdrHandler::mEffectAmount, 0.75f},
+        {"KQ7ViewportSetHDRGamma vp (0.0 -. 2.0)", &KQ7::SHdrHandler::mGamma, 0.0f},
+        {"KQ7ViewportSetHDRGamma other 3.5", &KQ7::SHdrHandler::mGamma, 3.5f},
+        {"KQ7ViewportSetHDRGamma vp (_testNan)", &KQ7::SHdrHandler::mGamma, 0.0f},
+    };
+    for (const auto& c : amounts) {
+      EXPECT_EQ(intOf(c.call), 1) << c.call;
+      EXPECT_FLOAT_EQ(*c.amount, c.stored) << c.call;
+    }
+    EXPECT_EQ(intOf("KQ7ViewportSetHDREnabled vp 1"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportGetHDREnabled vp"), viewport->GetHDREnable() ? 1 : 0);
+    EXPECT_EQ(intOf("KQ7ViewportSetHDREnabled vp 2"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportGetHDREnabled vp"), 0);
+
+    // The one-rule: 2 is off.
+    EXPECT_EQ(intOf("KQ7ViewportSetSSAOEnabled vp 1"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportGetSSAOEnabled vp"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportSetSSAOEnabled vp 2"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportGetSSAOEnabled vp"), 0);
+
+    const struct {
+      const char* call;
+      const char* line;
+      int answer;  // -1 for NIL
+    } settings[] = {
+        {"KQ7ViewportSetSSAOTechnique vp KQ7_SSAO_TECHNIQUE_HEMISPHERIC", nullptr, 1},
+        {"KQ7ViewportGetSSAOTechnique vp", nullptr, 1},
+        {"KQ7ViewportSetSSAOTechnique vp nil", INVALID, -1},
+        {"KQ7ViewportSetSSAOTechnique vp 7", "Invalid SSAO technique!\n", -1},
+        {"KQ7ViewportGetSSAOTechnique vp", nullptr, 1},
+        {"KQ7ViewportSetSSAOFilter vp KQ7_SSAO_FILTER_BOX_SMART", nullptr, 1},
+        {"KQ7ViewportGetSSAOFilter vp", nullptr, 2},
+        {"KQ7ViewportSetSSAOFilter vp (-1)", "Invalid SSAO filter!\n", -1},
+        {"KQ7ViewportSetSSAOFilter vp nil", nullptr, 1},
+        {"KQ7ViewportGetSSAOFilter vp", nullptr, 0},
+        {"KQ7ViewportSetSSAODebugMode vp KQ7_SSAO_DEBUG_MODE_SSAO_ONLY", nullptr, 1},
+        {"KQ7ViewportGetSSAODebugMode vp", nullptr, 4},
+        {"KQ7ViewportSetSSAODebugMode vp 5", "Invalid SSAO debug mode!\n", -1},
+        {"KQ7ViewportSetSSAODebugMode vp nil", nullptr, 1},
+        {"KQ7ViewportGetSSAODebugMode vp", nullptr, 0},
+        {"KQ7ViewportGetSSAOTechniqueParameters vp KQ7_SSAO_TECHNIQUE_NONE", "Error while getting SSAO parameters!\n",
+         -1},
+        {"KQ7ViewportGetSSAOTechniqueParameters vp nil", INVALID, -1},
+        {"KQ7ViewportGetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK nil", INVALID, -1},
+        {"KQ7ViewportGetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK \"none\"",
+         "Error while getting SSAO parameter!\n", -1},
+        {"KQ7ViewportSetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK \"cEdgeHighlight\" 2.0",
+         "Error while setting SSAO parameter!\n", -1},
+        {"KQ7ViewportSetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK \"cEdgeHighlight\" 0.5", nullptr, 1},
+        {"KQ7ViewportSetSSAOTechniqueParameters vp KQ7_SSAO_TECHNIQUE_NONE nil",
+         "Error while setting SSAO parameters!\n", -1},
+    };
+    // The handler's errors log themselves before the native's line.
+    for (const auto& c : settings) {
+      int32_t answer = 0;
+      const std::vector<std::string> lines = logs(c.call, &answer);
+      EXPECT_EQ(answer, c.answer < 0 ? NIL : ITOO(c.answer)) << c.call;
+      if (c.line) {
+        ASSERT_FALSE(lines.empty()) << c.call;
+        EXPECT_EQ(lines.back(), c.line) << c.call;
+      } else {
+        EXPECT_TRUE(lines.empty()) << c.call << ": " << lines[0];
+      }
+    }
+    KQ7::SSsaoHandler* ssao = viewport->GetSSAOhandler();
+    const auto crytek = KQ7::SSsaoHandler::SSAO_TECHNIQUE_CRYTEK;
+    EXPECT_FLOAT_EQ(ssao->GetTechniqueParameterValue(crytek, "cEdgeHighlight"), 0.5f);
+    EXPECT_EQ(value("KQ7ViewportGetSSAOTechniqueParameterValue vp KQ7_SSAO_TECHNIQUE_CRYTEK \"cEdgeHighlight\""),
+              KQ7::floatAnswer(0.5f));
+
+    // [name [text min max value]] in name order, as the handler keeps them.
+    const KQ7::SSsaoHandler::SsaoParameters kept = ssao->GetTechniqueParameters(crytek);
+    int32_t list = value("KQ7ViewportGetSSAOTechniqueParameters vp KQ7_SSAO_TECHNIQUE_CRYTEK");
+    for (const auto& entry : kept) {
+      ASSERT_NE(list, NIL) << entry.first;
+      const int32_t element = ww->MMfetch(m, OTOP(list), 0);
+      std::string name, text;
+      ASSERT_TRUE(zelm::stringArg(m, KQ7::fieldOf(m, element, 0), name));
+      EXPECT_EQ(name, entry.first);
+      const int32_t record = KQ7::fieldOf(m, element, 1);
+      ASSERT_TRUE(zelm::stringArg(m, KQ7::fieldOf(m, record, 0), text));
+      EXPECT_EQ(text, entry.second.text);
+      EXPECT_EQ(KQ7::fieldOf(m, record, 1), KQ7::floatAnswer(entry.second.minimum)) << name;
+      EXPECT_EQ(KQ7::fieldOf(m, record, 2), KQ7::floatAnswer(entry.second.maximum)) << name;
+      EXPECT_EQ(KQ7::fieldOf(m, record, 3), KQ7::floatAnswer(entry.second.value)) << name;
+      list = ww->MMfetch(m, OTOP(list), 1);
+    }
+    EXPECT_EQ(list, NIL);
+
+    // The first of two equal names wins, a value out of range and NIL elements are passed over.
+    const float offsetScale = ssao->GetTechniqueParameterValue(crytek, "cOffsetScale");
+    EXPECT_EQ(intOf("KQ7ViewportSetSSAOTechniqueParameters vp KQ7_SSAO_TECHNIQUE_CRYTEK "
+                    "[[\"cEdgeHighlight\" 0.25] [[\"cEdgeHighlight\" 0.75] [nil [[nil 0.1] "
+                    "[[\"cOffsetScale\" 1000000.0] nil]]]]]"),
+              1);
+    EXPECT_FLOAT_EQ(ssao->GetTechniqueParameterValue(crytek, "cEdgeHighlight"), 0.25f);
+    EXPECT_FLOAT_EQ(ssao->GetTechniqueParameterValue(crytek, "cOffsetScale"), offsetScale);
+  });
+}
+
+// A grey-level compositor "Grey": the chain's input drawn over into "scene", a cleared spare copy
+// of its luminance in "spare", and an output quad that draws the scene's luminance.
+void defineGreyCompositor() {
+  const std::string group = "KQ7/Internal";
+  if (Ogre::CompositorManager::getSingleton().getByName("Grey", group)) return;
+  Ogre::GpuProgram* program = OgreBridge::CreateGpuProgram("ViewportNativesTest/grey_fp", group, "glsl", false);
+  program->setSource(
+      "#define USE_OGRE_FROM_FUTURE\n#include <OgreUnifiedShader.h>\nSAMPLER2D(scene, 0);\n"
+      "MAIN_PARAMETERS\nIN(vec2 uv, TEXCOORD0)\nMAIN_DECLARATION\n{\n"
+      "vec3 c = texture2D(scene, uv).rgb;\ngl_FragColor = vec4(vec3(dot(c, vec3(0.299, 0.587, 0.114))), 1.0);\n}\n");
+  Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("ViewportNativesTest/grey", group);
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  pass->setDepthCheckEnabled(false);
+  pass->setVertexProgram("KQ7/Internal/Hdr/Quad_vp");
+  pass->setFragmentProgram("ViewportNativesTest/grey_fp");
+  pass->createTextureUnitState()->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  material->load();
+  Ogre::CompositorPtr compositor = Ogre::CompositorManager::getSingleton().create("Grey", group);
+  Ogre::CompositionTechnique* technique = compositor->createTechnique();
+  technique->createTextureDefinition("scene")->formatList.push_back(Ogre::PF_BYTE_RGBA);
+  technique->createTextureDefinition("spare")->formatList.push_back(Ogre::PF_BYTE_RGBA);
+  Ogre::CompositionTargetPass* scene = technique->createTargetPass();
+  scene->setOutputName("scene");
+  scene->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+  scene->createPass(Ogre::CompositionPass::PT_RENDERSCENE);
+  Ogre::CompositionTargetPass* spare = technique->createTargetPass();
+  spare->setOutputName("spare");
+  spare->setInputMode(Ogre::CompositionTargetPass::IM_NONE);
+  spare->createPass(Ogre::CompositionPass::PT_CLEAR);
+  for (Ogre::CompositionTargetPass* target : {spare, technique->getOutputTargetPass()}) {
+    Ogre::CompositionPass* quad = target->createPass(Ogre::CompositionPass::PT_RENDERQUAD);
+    quad->setMaterial(material);
+    quad->setInput(0, "scene");
+  }
+  technique->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_NONE);
+}
+
+TEST_F(ViewportNativesTest, AGreyCompositorIsAddedOnceListedWhenEnabledInspectedAndRemoved) {
+  onVm([&] {
+    ASSERT_EQ(evaluate("set vp = full cam"), 1);
+    KQ7::SViewPort* viewport = viewportOf("vp");
+    defineGreyCompositor();
+    const int orange = vmColour(255, 128, 0);
+    EXPECT_EQ(intOf("KQ7ViewportSetBackgroundColor vp " + literal(orange)), 1);
+    root().Update();
+    EXPECT_TRUE(shows(160, 120, 255, 128, 0));
+
+    EXPECT_EQ(intOf("KQ7ViewportAddCompositor vp \"Grey\" nil"), 1);
+    KQ7::SCompositor* grey = viewport->GetCompositor("Grey");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(intOf("KQ7ViewportAddCompositor vp \"Grey\" \"other\""), 1);
+    EXPECT_EQ(viewport->GetCompositorList().size(), 1u);
+    EXPECT_EQ(viewport->GetCompositor("Grey"), grey);
+    EXPECT_TRUE(isNil("KQ7ViewportAddCompositor vp nil nil"));
+
+    EXPECT_EQ(intOf("KQ7CompositorSetEnable vp \"Grey\" 0"), 1);
+    EXPECT_EQ(intOf("KQ7CompositorGetEnable vp \"Grey\""), 0);
+    EXPECT_TRUE(isNil("KQ7ViewportListEnabledCompositors vp"));
+    EXPECT_EQ(intOf("KQ7CompositorSetEnable vp \"Grey\" 1"), 1);
+    EXPECT_EQ(intOf("KQ7CompositorGetEnable vp \"Grey\""), 1);
+    const int32_t listed = value("KQ7ViewportListEnabledCompositors vp");
+    ASSERT_NE(listed, NIL);
+    std::string first;
+    EXPECT_TRUE(zelm::stringArg(m, ww->MMfetch(m, OTOP(listed), 0), first));
+    EXPECT_EQ(first, "Grey");
+    EXPECT_EQ(ww->MMfetch(m, OTOP(listed), 1), NIL);
+    EXPECT_TRUE(isNil("KQ7CompositorSetEnable vp \"Grey\" nil"));
+    EXPECT_TRUE(isNil("KQ7CompositorSetEnable vp \"Nothing\" 1"));
+    EXPECT_EQ(intOf("KQ7CompositorGetEnable vp \"Nothing\""), 0);
+
+    root().Update();
+    const auto p = pixelAt(window, 160, 120);
+    EXPECT_LE(std::abs(p[0] - p[1]), 2);
+    EXPECT_LE(std::abs(p[1] - p[2]), 2);
+    EXPECT_NEAR(p[0], 0.299 * 255 + 0.587 * 128, 3);
+
+    const struct {
+      const char* call;
+      int answer;  // -1 for NIL
+    } tree[] = {
+        {"KQ7CompositorGetNumTechniques vp \"Grey\"", 1},
+        {"KQ7CompositorGetNumTechniques vp \"Nothing\"", -1},
+        {"KQ7CompositorGetNumTargets vp \"Grey\" 0", 2},
+        {"KQ7CompositorGetNumTargets vp \"Grey\" 1", -1},
+        {"KQ7CompositorGetNumTargets vp \"Grey\" nil", -1},
+        {"KQ7CompositorGetNumPasses vp \"Grey\" 0 0", 1},
+        {"KQ7CompositorGetNumPasses vp \"Grey\" 0 1", 2},
+        {"KQ7CompositorGetNumPasses vp \"Grey\" 0 2", -1},
+        {"KQ7CompositorGetNumPasses vp \"Grey\" 0 (-1)", -1},
+        {"KQ7CompositorGetPassType vp \"Grey\" 0 0 0", 2},
+        {"KQ7CompositorGetPassType vp \"Grey\" 0 0 1", -1},
+        {"KQ7CompositorGetPassType vp \"Grey\" 0 1 0", 0},
+        {"KQ7CompositorGetPassType vp \"Grey\" 0 1 1", 3},
+        {"KQ7CompositorGetPassType vp \"Grey\" 1 0 0", -1},
+        // A quad material that is no engine material has no object; a pass of another type has none.
+        {"KQ7CompositorGetMaterial vp \"Grey\" 0 1 1", -1},
+        {"KQ7CompositorGetMaterial vp \"Grey\" 0 1 0", -1},
+        {"KQ7CompositorGetMaterial vp \"Nothing\" 0 1 1", -1},
+    };
+    for (const auto& c : tree) {
+      const int32_t answer = value(c.call);
+      EXPECT_EQ(answer, c.answer < 0 ? NIL : ITOO(c.answer)) << c.call;
+    }
+
+    EXPECT_EQ(intOf("KQ7ViewportRemoveCompositor vp \"Nothing\""), 1);
+    EXPECT_EQ(intOf("KQ7ViewportRemoveCompositor vp \"Grey\""), 1);
+    EXPECT_EQ(viewport->GetCompositor("Grey"), nullptr);
+    EXPECT_TRUE(isNil("KQ7CompositorGetNumTechniques vp \"Grey\""));
+    root().Update();
+    EXPECT_TRUE(shows(160, 120, 255, 128, 0));
+  });
+}
+
+TEST_F(ViewportNativesTest, ARenderQuadOfAnEngineMaterialAnswersThatMaterialsObject) {
+  onVm([&] {
+    ASSERT_EQ(compile("typeof mat = KQ7_MATERIAL;;\n"), 0) << log->text();
+    ASSERT_EQ(evaluate("set vp = full cam"), 1);
+    ASSERT_NE(value("set mat = KQ7MaterialCreate s \"quad\" nil"), NIL) << log->text();
+    auto* material = KQ7::handleArg<KQ7::SMaterial>(m, value("mat"));
+    ASSERT_NE(material, nullptr);
+    Ogre::CompositorPtr compositor = Ogre::CompositorManager::getSingleton().create("Quad", "KQ7/Internal");
+    Ogre::CompositionTechnique* technique = compositor->createTechnique();
+    technique->createTextureDefinition("out")->formatList.push_back(Ogre::PF_BYTE_RGBA);
+    Ogre::CompositionTargetPass* target = technique->createTargetPass();
+    target->setOutputName("out");
+    target->setInputMode(Ogre::CompositionTargetPass::IM_NONE);
+    target->createPass(Ogre::CompositionPass::PT_RENDERQUAD)->setMaterial(material->getOgreMaterialPointer());
+    technique->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+    EXPECT_EQ(intOf("KQ7ViewportAddCompositor vp \"Quad\" nil"), 1) << log->text();
+    EXPECT_EQ(intOf("KQ7CompositorGetPassType vp \"Quad\" 0 0 0"), 3);
+    EXPECT_EQ(intOf("(KQ7CompositorGetMaterial vp \"Quad\" 0 0 0) == mat"), 1);
+    EXPECT_EQ(intOf("KQ7ViewportRemoveCompositor vp \"Quad\""), 1);
+    Ogre::CompositorManager::getSingleton().remove(compositor);
+  });
+}
+
+// The width and height a PNG file's header declares; 0 x 0 for a file that is no PNG.
+std::pair<unsigned, unsigned> pngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[24] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P' || header[2] != 'N') return {0, 0};
+  auto word = [&](int at) {
+    return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) |
+           header[at + 3];
+  };
+  return {word(16), word(20)};
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ViewportNativesTest, PicturesAreWrittenAtTheirSizeAndBadSizesOrWritersChangeNothing) {
+  onVm([&] {
+    ASSERT_EQ(evaluate("set vp = full cam"), 1);
+    const std::string folder = userFolder();
+    const std::string shot = folder + "/shot.png", kept = folder + "/kept.xyz";
+    EXPECT_EQ(intOf("KQ7ViewportWriteContent vp (_testFile \"" + shot + "\") 500 350 0 0"), 1) << log->text();
+    EXPECT_EQ(pngSize(shot), std::make_pair(500u, 350u));
+    // Colour type 6 is RGBA: the transparent picture has its alpha channel.
+    EXPECT_EQ(static_cast<unsigned char>(contentsOf(shot)[25]), 2);
+    EXPECT_EQ(intOf("KQ7ViewportWriteContent vp (_testFile \"" + shot + "\") 40 30 (-1) 1"), 1) << log->text();
+    EXPECT_EQ(pngSize(shot), std::make_pair(40u, 30u));
+    EXPECT_EQ(static_cast<unsigned char>(contentsOf(shot)[25]), 6);
+
+    const std::string before = contentsOf(shot);
+    const struct {
+      const char* size;
+      const char* line;
+    } refused[] = {
+        {"0 30", "KQ7ViewportWriteContent : bad size 0 x 30\n"},
+        {"nil 30", "KQ7ViewportWriteContent : bad size 0 x 30\n"},
+        {"40 (-3)", "KQ7ViewportWriteContent : bad size 40 x -3\n"},
+        {"20000 20000", "KQ7ViewportWriteContent : bad size 20000 x 20000\n"},
+        {"16384 16385", "KQ7ViewportWriteContent : bad size 16384 x 16385\n"},
+    };
+    for (const auto& c : refused) {
+      int32_t answer = 0;
+      EXPECT_EQ(logs("KQ7ViewportWriteContent vp (_testFile \"" + shot + "\") " + c.size + " 0 0", &answer),
+                std::vector<std::string>{c.line});
+      EXPECT_EQ(answer, NIL) << c.size;
+    }
+    EXPECT_EQ(contentsOf(shot), before);
+    int32_t answer = 0;
+    EXPECT_EQ(logs("KQ7ViewportWriteContent vp nil 40 30 0 0", &answer),
+              std::vector<std::string>{"KQ7ViewportWriteContent : file path is NIL \n"});
+    EXPECT_EQ(answer, NIL);
+
+    // A file without writer is refused and an existing one stays as it was.
+    { std::ofstream(kept, std::ios::binary) << "kept"; }
+    const std::vector<std::string> lines =
+        logs("KQ7ViewportWriteContent vp (_testFile \"" + kept + "\") 40 30 0 0", &answer);
+    EXPECT_EQ(answer, NIL);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("KQ7ViewportWriteContent failed :", 0), 0u) << lines[0];
+    EXPECT_EQ(contentsOf(kept), "kept");
   });
 }
 
