@@ -3,8 +3,9 @@
 // KQ7ObjectRotateYaw, against plain OGRE moving and
 // turning 1,000 scene nodes of the same scene in its own scene manager, both drawn in one window of
 // the engine's test arrangement in the same run (OGRE's renderOneFrame for the plain side,
-// SRoot::Update for the engine; the plain side runs in the engine's process, on its root, so that
-// both draw with the same generated programs), and the engine's frames with the nodes moved in C++.
+// SRoot::Update for the engine, its window's selection buffer off as plain OGRE has none; the plain
+// side runs in the engine's process, on its root, so that both draw with the same generated
+// programs), and the engine's frames with the nodes moved in C++.
 // Prints the medians and the ratios (target: script within 1.3 of plain).
 // Run: bench/object_moves/object_moves [--smoke] (on a display: tests/display/with_display.sh)
 #include <cstdio>
@@ -116,6 +117,10 @@ class Bench : public EngineTest {
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
     viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    // The plain frame draws no selection buffer: the window's GPU picking would draw every sphere a
+    // second time in each engine frame, which is no cost of moving nodes (bench/engine_frame
+    // measures it on its own).
+    window->SetSelectorEnable(false);
     // The script moves the nodes in the scene's pre-render callback, as a program does.
     ASSERT_EQ(evaluate("moveEveryFrame"), 1) << log->text();
     const double engineMs = medianFrameMs(counts_, [&] { root().Update(); });

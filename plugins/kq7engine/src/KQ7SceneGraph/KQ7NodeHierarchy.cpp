@@ -145,8 +145,10 @@ void SNode::DeleteBody() {
   body = nullptr;
 }
 
+// Only a body reads the moved node at once (through its global transform, which brings the node up
+// to date); a node without body is left dirty for the frame or the first query to update, so that a
+// move costs no OGRE update of the node and its subtree on top of the frame's own.
 void SNode::UpdateNodeBody(bool rescale) {
-  bringUpToDate();
   if (body) followWithBody(rescale);
   for (const auto& entry : children) entry.second->UpdateNodeBody(rescale);
 }

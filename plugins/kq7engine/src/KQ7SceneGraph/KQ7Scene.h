@@ -231,7 +231,9 @@ class SScene : public SData {
   // Accessors.
   Ogre::SceneManager* GetOgreScenePointer() const { return sceneManager; }
   // The scene's ray query over its entities, sorted by distance (the triangle ray cast walks it).
-  Ogre::RaySceneQuery* GetRayQuery() const { return rayQuery; }
+  // The scene's ray query, with the moved nodes brought up to date first: the query walks the
+  // octree, which places a node only when OGRE updates it.
+  Ogre::RaySceneQuery* GetRayQuery() const;
   SRoot* GetParent() const { return parent; }
   SPhysicWorld* GetPhysicsWorld() const { return physicsWorld; }
   SEnvironment* GetEnvironment() const { return environment; }
@@ -258,6 +260,8 @@ class SScene : public SData {
  private:
   // Throws when the name is taken; nothing is built then.
   void checkNodeName(const std::string& name) const;
+  // Runs OGRE's update of the nodes moved since the last one (nothing else is visited).
+  void placeMovedNodes() const;
   template <typename Kind, typename... Args>
   Kind* createNode(const std::string& name, Args&&... args) {
     checkNodeName(name);

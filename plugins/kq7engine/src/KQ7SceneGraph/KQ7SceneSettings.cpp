@@ -145,7 +145,15 @@ void SScene::DeleteAllAnimations() {
   sceneManager->destroyAllAnimationStates();
 }
 
+void SScene::placeMovedNodes() const { sceneManager->getRootSceneNode()->_update(true, false); }
+
+Ogre::RaySceneQuery* SScene::GetRayQuery() const {
+  if (rayQuery) placeMovedNodes();
+  return rayQuery;
+}
+
 void SScene::GetSimpleRayCast(Ogre::Ray ray, SEntity* entity, SRaycastResult& result) {
+  placeMovedNodes();
   rayQuery->setRay(ray);
   rayQuery->setSortByDistance(true, RAY_RESULTS);
   rayQuery->setQueryTypeMask(ENTITY_MASK);
@@ -165,6 +173,7 @@ void SScene::GetSimpleRayCast(Ogre::Ray ray, SEntity* entity, SRaycastResult& re
 }
 
 void SScene::GetSimpleRayCast(Ogre::Ray ray, SRaycastResult& result) {
+  placeMovedNodes();
   rayQuery->setRay(ray);
   rayQuery->setSortByDistance(true, RAY_RESULTS);
   const Ogre::RaySceneQueryResult& entries = rayQuery->execute();
