@@ -230,13 +230,21 @@ class AnimationRefusalsTest : public EngineTest {
     return result();
   }
   // What the last evaluation printed after its compilation, of the log since `from`.
-  std::string printedSince(size_t from) const {
-    const std::string text = log->text().substr(from);
-    const std::string compiled = "Loading complete\n";
-    const size_t end = text.rfind(compiled);
-    std::string printed = end == std::string::npos ? text : text.substr(end + compiled.size());
-    printed.erase(0, printed.find_first_not_of('\n'));
+  // The messages after the first `from`, past the compilation's own, without the collector's.
+  std::vector<std::string> printedSince(size_t from) const {
+    const std::vector<std::string> all = log->messages();
+    size_t start = from;
+    for (size_t i = from; i < all.size(); i++)
+      if (all[i].find("Loading complete") != std::string::npos) start = i + 1;
+    std::vector<std::string> printed;
+    for (size_t i = start; i < all.size(); i++)
+      if (!isCollectorMessage(all[i])) printed.push_back(all[i]);
     return printed;
+  }
+  static std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    return out;
   }
   KQ7::SWindow* window = nullptr;
   std::string parts_;
@@ -271,18 +279,14 @@ TEST_F(AnimationRefusalsTest, EveryNativeAnswersNilForEachDestroyedObjectItIsGiv
       for (size_t position = 0; position < standIns.size(); position++) {
         for (const std::string& dead : deadOf(standIns[position])) {
           const std::string refused = callText(call, static_cast<int>(position), dead);
-          const size_t logBefore = log->text().size();
+          const size_t logBefore = log->messages().size();
           EXPECT_EQ(valueOf(refused), NIL) << refused;
-          // Refusals are silent, but for the one native that names a destroyed track (after the
-          // log's time stamp).
-          const std::string said = printedSince(logBefore);
+          // Refusals are silent, but for the one native that names a destroyed track.
+          const std::vector<std::string> said = printedSince(logBefore);
           if (call.native == std::string("KQ7AnimTrackGetObject")) {
-            const std::string line = " : AnimTrack IS NULL \n";
-            EXPECT_TRUE(said.size() > line.size() && said.compare(said.size() - line.size(), line.size(), line) == 0 &&
-                        std::count(said.begin(), said.end(), '\n') == 1)
-                << refused << ": " << said;
+            EXPECT_EQ(said, std::vector<std::string>{"AnimTrack IS NULL \n"}) << refused << ": " << joined(said);
           } else {
-            EXPECT_EQ(said, "") << refused;
+            EXPECT_EQ(joined(said), "") << refused;
           }
         }
       }

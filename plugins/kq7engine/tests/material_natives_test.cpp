@@ -145,7 +145,7 @@ class MaterialNativesTest : public EngineTest {
       const std::string text = start == std::string::npos ? *it : it->substr(start);
       // The shader generator names each program it builds.
       if (text.rfind(">> ", 0) == 0) continue;
-      if (text.rfind("pp : ", 0) != 0 && text.rfind("debut GC : ", 0) != 0 && text.rfind("GC end : ", 0) != 0) {
+      if (!isCollectorMessage(text)) {
         lines.push_back(*it);
       }
     }

@@ -273,7 +273,7 @@ class ViewportNativesTest : public EngineTest {
     for (auto it = from; it != all.end(); ++it) {
       const size_t start = it->find_first_not_of('\n');
       const std::string text = start == std::string::npos ? *it : it->substr(start);
-      if (text.rfind("pp : ", 0) != 0 && text.rfind("debut GC : ", 0) != 0 && text.rfind("GC end : ", 0) != 0) {
+      if (!isCollectorMessage(text)) {
         lines.push_back(*it);
       }
     }

@@ -37,6 +37,15 @@ std::string LogCapture::text() const {
   return out;
 }
 
+bool isCollectorMessage(const std::string& message) {
+  const size_t start = message.find_first_not_of('\n');
+  if (start == std::string::npos) return false;
+  for (const char* head : {"pp : ", "debut GC : ", "GC end : "}) {
+    if (message.compare(start, strlen(head), head) == 0) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> LogCapture::messages() const {
   // A line is an optional newline, the asctime stamp, " : " and the message.
   static const std::regex stamp("\n?[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ");

@@ -27,6 +27,10 @@ class LogCapture {
   uint32_t savedMask_;
 };
 
+// Whether a message is one of the collector's own (it prints them at every collection, so at every
+// allocation in the collecting pass), which a test of what else was said leaves out.
+bool isCollectorMessage(const std::string& message);
+
 class MachineTest : public ::testing::Test {
  protected:
   static constexpr int32_t TEST_TAPE_WORDS = 0x4000;
