@@ -26,7 +26,10 @@
 #include "KQ7Entity.h"
 #include "KQ7Scene.h"
 #include "engine_fixture.h"
+#include "environments.h"
 #include "partitions.h"
+#include "variables.h"
+#include "vm/interpreter.h"
 
 namespace {
 
@@ -40,7 +43,8 @@ const char* const SCRIPT =
     "typeof holder = KQ7_OBJECT;;\n"
     "fun start() = set chn = _openchannel nil nil nil; set s = KQ7SceneCreate chn \"bench\";\n"
     "  set holder = KQ7SceneNodeCreate s \"holder\"; 0;;\n"
-    "fun load(file) = KQ7SceneLoadFile s nil _checkpack file holder 0;;\n"
+    "fun teapots() = KQ7SceneLoadFile s nil _checkpack \"models/teapots.dae\" holder 0;;\n"
+    "fun grid() = KQ7SceneLoadFile s nil _checkpack \"models/grid.dae\" holder 0;;\n"
     "fun reset() = KQ7SceneClear s; set holder = KQ7SceneNodeCreate s \"holder\"; 0;;\n"
     "fun stop() = KQ7SceneDelete s; _killchannel chn; 0;;\n";
 
@@ -89,7 +93,8 @@ double msOf(const std::function<bool()>& work) {
 
 struct Model {
   std::string label;
-  std::string file;  // the name in the partition, lower-case as the machine looks names up
+  std::string file;      // the name in the partition, lower-case as the machine looks names up
+  std::string function;  // the script's function that loads it
   int rounds;
   size_t triangles;  // at least, in the loaded scene
 };
@@ -112,9 +117,9 @@ class Bench : public EngineTest {
     tinyxml2::XMLDocument document;
     return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS && document.RootElement();
   }
-  // The peer: a fresh importer, as each load makes one, set up and stepped as the load's.
-  static bool readWithAssimp(const std::string& path) {
-    KQ7::ALSceneLoader settings(path, "", 0, 1.0f);
+  // The peer: a fresh importer, as each load makes one, set up and stepped as the load's by a
+  // loader of the same file and flags (made outside the timing: it holds an importer of its own).
+  static bool readWithAssimp(const std::string& path, KQ7::ALSceneLoader& settings) {
     Assimp::Importer importer;
     const unsigned int steps = settings.applyImporterSettings(importer, !settings.isPly());
     const aiScene* scene = importer.ReadFile(path, steps);
@@ -130,8 +135,13 @@ class Bench : public EngineTest {
     }
     return triangles;
   }
+  // The script's function run as the machine runs a call, nothing compiled in the timing: the
+  // environment is put back on top of the stack first.
   bool loadByScript(const Model& model) {
-    return evaluate("load \"" + model.file + "\"") == 1 && resultInt() == 1;
+    const int32_t record = Msearchinpak(m, MMget(m, 0), model.function.c_str());
+    if (record < 0 || MMpush(m, MMfetch(m, record, VAR_VALUE))) return false;
+    const bool ran = Minterpreter(m) == 1;
+    return ran && MMpull(m) == ITOO(1);
   }
 
   void measure() {
@@ -152,17 +162,19 @@ class Bench : public EngineTest {
     ASSERT_EQ(compile(SCRIPT), 0) << log->text();
     ASSERT_EQ(evaluate("start"), 1) << log->text();
     const std::vector<Model> models = {
-        {"teapots.DAE", "models/teapots.dae", smoke_ ? 1 : 21, 1},
-        {std::to_string(columns * rows * 2) + " triangles", "models/grid.dae", smoke_ ? 1 : 7,
+        {"teapots.DAE", "models/teapots.dae", "teapots", smoke_ ? 1 : 41, 1},
+        {std::to_string(columns * rows * 2) + " triangles", "models/grid.dae", "grid", smoke_ ? 1 : 11,
          static_cast<size_t>(columns * rows * 2)}};
     std::printf("%-22s %-40s %10s\n", "model", "side", "ms");
     for (const Model& model : models) {
       const std::string path = folder + "/" + model.file;
+      KQ7::ALSceneLoader settings(path, "", 0, 1.0f);
       std::vector<double> floor, peer, ours;
       // One round of each to warm the caches up, then the rounds measured.
       for (int r = 0; r <= model.rounds; r++) {
         const double f = msOf([&] { return parseXml(path); });
-        const double p = msOf([&] { return readWithAssimp(path); });
+        const double p = msOf([&] { return readWithAssimp(path, settings); });
+        ASSERT_EQ(compile(""), 0);
         const double o = msOf([&] { return loadByScript(model); });
         EXPECT_GE(sceneTriangles(), model.triangles) << model.label;
         EXPECT_EQ(evaluate("reset"), 1) << log->text();
