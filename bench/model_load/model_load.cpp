@@ -96,7 +96,7 @@ struct Model {
   std::string file;      // the name in the partition, lower-case as the machine looks names up
   std::string function;  // the script's function that loads it
   int rounds;
-  size_t triangles;  // at least, in the loaded scene
+  size_t triangles;      // at least, in the loaded scene
 };
 
 class Bench : public EngineTest {
