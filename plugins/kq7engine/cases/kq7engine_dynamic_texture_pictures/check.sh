@@ -10,15 +10,12 @@ rgb() {
   read -r r g b
   echo "$(level "$r") $(level "$g") $(level "$b")"
 }
-range() {
-  local low high
-  low="$(convert "$1" -format '%[fx:round(255*minima.r)] %[fx:round(255*minima.g)] %[fx:round(255*minima.b)]' info: | rgb)"
-  high="$(convert "$1" -format '%[fx:round(255*maxima.r)] %[fx:round(255*maxima.g)] %[fx:round(255*maxima.b)]' info: | rgb)"
-  echo "$1 $(identify -format '%wx%h' "$1") from $low to $high"
+# channels PICTURE WHAT: the three channels of WHAT (an fx value such as minima or p{x,y}), 0-255.
+channels() {
+  convert "$1" -format "%[fx:round(255*$2.r)] %[fx:round(255*$2.g)] %[fx:round(255*$2.b)]" info: | rgb
 }
-at() {
-  echo "$1 $2,$3 $(convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info: | rgb)"
-}
+range() { echo "$1 $(identify -format '%wx%h' "$1") from $(channels "$1" minima) to $(channels "$1" maxima)"; }
+at() { echo "$1 $2,$3 $(channels "$1" "p{$2,$3}")"; }
 for f in rtt_before rtt_red rtt_stale rtt_updated; do range "$f.png"; done
 for f in cube_front cube_back; do
   for p in "80 60" "80 40" "80 80" "60 60" "100 60" "5 5"; do at "$f.png" $p; done
