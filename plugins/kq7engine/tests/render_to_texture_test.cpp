@@ -145,6 +145,17 @@ TEST_F(RenderToTextureTest, UpdatesRenderOnceSquareWhileTheWindowKeepsItsRatio) 
     root().Update();
     root().Update();
     EXPECT_EQ(watch.renders, 2);
+    // Enabled while rendering every frame, then turned to updates on request: no frame renders
+    // until one is asked for.
+    rtt->SetEnable(false);
+    rtt->SetAutoUpdate(true);
+    rtt->SetEnable(true);
+    root().Update();
+    const int automatic = watch.renders;
+    rtt->SetAutoUpdate(false);
+    root().Update();
+    root().Update();
+    EXPECT_EQ(watch.renders, automatic);
     rtt->GetRenderTarget()->removeListener(&watch);
     window->DeleteViewport(corner);
 

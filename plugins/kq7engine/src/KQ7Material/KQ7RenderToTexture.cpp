@@ -101,6 +101,8 @@ void SRenderToTexture::SetAutoUpdate(bool enable) {
     EnableRendering();
   } else {
     autoUpdate = false;
+    // A request left from the enabling would render one more frame: from now on only an update does.
+    updateRequested = false;
     DisableRendering();
     Ogre::Root::getSingleton().addFrameListener(this);
   }

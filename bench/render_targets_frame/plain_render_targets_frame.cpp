@@ -1,0 +1,158 @@
+// The peer of render_targets_frame: a plain OGRE 1.12 program drawing the benchmark's 100 spheres
+// with the same plugins and arrangement as plain_ogre_frame; then, every frame, a 512 x 512 target
+// through a second camera shown by a screen behind the spheres, and a chrome ball whose cube
+// texture, six render targets of one 90-degree camera turned to each face, is drawn around it with
+// the ball hidden. Prints the median milliseconds per frame of each kind; with --pictures DIR each
+// kind's last frame is written there.
+// Run: build/bench/render_targets_frame/plain_render_targets_frame [--smoke] [--pictures DIR]
+#include <Ogre.h>
+#include <OgreRTShaderSystem.h>
+#include <unistd.h>
+
+#include "bench_scene.h"
+#include "frame_timing.h"
+#include "live_maps_scene.h"
+#include "plain_ogre_start.h"
+#include "plain_rtss_resolver.h"
+#include "render_targets_scene.h"
+
+// Last: Xlib's macros must not reach the headers above.
+#include <SDL_syswm.h>
+
+namespace {
+
+// Where the face camera looks for each face of a cube texture, in OGRE's face order.
+const Ogre::Vector3 FACE_DIRECTIONS[6] = {Ogre::Vector3::UNIT_X,          Ogre::Vector3::NEGATIVE_UNIT_X,
+                                          Ogre::Vector3::UNIT_Y,          Ogre::Vector3::NEGATIVE_UNIT_Y,
+                                          Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
+
+// Hides the ball while a face renders, turning the face camera first.
+struct FaceTurn : Ogre::RenderTargetListener {
+  Ogre::MovableObject* hidden = nullptr;
+  Ogre::SceneNode* camera = nullptr;
+  std::vector<Ogre::RenderTarget*> faces;
+  void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override {
+    const size_t face = std::find(faces.begin(), faces.end(), event.source) - faces.begin();
+    camera->setOrientation(Ogre::Quaternion::IDENTITY);
+    camera->setDirection(FACE_DIRECTIONS[face % 6], Ogre::Node::TS_WORLD);
+    hidden->setVisible(false);
+  }
+  void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override { hidden->setVisible(true); }
+};
+
+Ogre::Entity* placed(Ogre::SceneManager* manager, Ogre::SceneManager::PrefabType prefab,
+                     const Ogre::MaterialPtr& material, const Ogre::Vector3& position, float scale) {
+  Ogre::Entity* entity = manager->createEntity(prefab);
+  entity->setMaterial(material);
+  Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
+  node->setScale(Ogre::Vector3(scale));
+  node->attachObject(entity);
+  return entity;
+}
+
+void targetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme) {
+  Ogre::Viewport* viewport = target->addViewport(camera);
+  viewport->setOverlaysEnabled(false);
+  viewport->setMaterialScheme(scheme);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  const std::string pictures = picturesDir(argc, argv);
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_GetWindowWMInfo(sdl, &info);
+  const unsigned long x11 = info.info.x11.window;
+  double ms[RENDER_TARGETS_MODE_COUNT] = {-1, -1};
+  auto done = std::async(std::launch::async, [&] {
+    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::RTShader::ShaderGenerator::initialize();
+    PlainRtssResolver resolver;
+    Ogre::MaterialManager::getSingleton().addListener(&resolver);
+    const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+    Ogre::MaterialManager::getSingleton().setActiveScheme(scheme);
+    groups.initialiseAllResourceGroups();
+    BenchScene scene = buildBenchScene(*root, *window);
+    Ogre::SceneManager* manager = scene.scene;
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    const auto measure = [&](int kind) {
+      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+    };
+    measure(0);
+
+    Ogre::TexturePtr inset = textures.createManual("RenderTargets/PlainInset", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D,
+                                                   SCREEN_SIZE, SCREEN_SIZE, 0, Ogre::PF_BYTE_RGBA,
+                                                   Ogre::TU_RENDERTARGET);
+    Ogre::MaterialPtr screen = screenMaterial("RenderTargets/PlainScreen");
+    screen->getTechnique(0)->getPass(0)->getTextureUnitState(0)->setTexture(inset);
+    placed(manager, Ogre::SceneManager::PT_PLANE, screen, MIRROR_POSITION, MIRROR_SCALE);
+    Ogre::Camera* insetCamera = manager->createCamera("RenderTargets/Inset");
+    insetCamera->setNearClipDistance(scene.camera->getNearClipDistance());
+    insetCamera->setAspectRatio(1);
+    Ogre::SceneNode* insetNode = manager->getRootSceneNode()->createChildSceneNode(INSET_POSITION);
+    insetNode->attachObject(insetCamera);
+    insetNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+    Ogre::RenderTarget* insetTarget = inset->getBuffer()->getRenderTarget();
+    targetViewport(insetTarget, insetCamera, scheme);
+
+    Ogre::TexturePtr cube = textures.createManual("RenderTargets/PlainCube", Ogre::RGN_DEFAULT,
+                                                  Ogre::TEX_TYPE_CUBE_MAP, MAP_SIZE, MAP_SIZE, 0, Ogre::PF_BYTE_RGBA,
+                                                  Ogre::TU_RENDERTARGET);
+    Ogre::MaterialPtr chrome = mapMaterial("RenderTargets/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
+    Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+    chromeUnit->setTexture(cube);
+    chromeUnit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
+    Ogre::Camera* faceCamera = manager->createCamera("RenderTargets/Face");
+    faceCamera->setFOVy(Ogre::Degree(90));
+    faceCamera->setAspectRatio(1);
+    faceCamera->setNearClipDistance(0.001f);
+    FaceTurn turn;
+    turn.hidden = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
+    turn.camera = manager->getRootSceneNode()->createChildSceneNode(BALL_POSITION);
+    turn.camera->attachObject(faceCamera);
+    for (size_t i = 0; i < 6; i++) {
+      turn.faces.push_back(cube->getBuffer(i)->getRenderTarget());
+      targetViewport(turn.faces.back(), faceCamera, scheme);
+      turn.faces.back()->addListener(&turn);
+    }
+    measure(1);
+    if (!pictures.empty()) insetTarget->writeContentsToFile(pictures + "/plain_inset.png");
+    for (Ogre::RenderTarget* target : turn.faces) {
+      target->removeListener(&turn);
+      target->removeAllViewports();
+    }
+    insetTarget->removeAllViewports();
+
+    destroyBenchScene(*root, *window, scene);
+    // The materials and textures held here go before the root that owns their managers.
+    for (Ogre::MaterialPtr* material : {&screen, &chrome}) material->reset();
+    for (Ogre::TexturePtr* texture : {&inset, &cube}) texture->reset();
+    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
+    Ogre::RTShader::ShaderGenerator::destroy();
+    delete root;
+    delete logs;
+  });
+  std::future<void> finished = std::move(done);
+  MainThreadWork main;
+  main.serve(finished);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  for (int m = 0; m < RENDER_TARGETS_MODE_COUNT; m++) {
+    if (counts.child) {
+      printf("%.3f ", ms[m]);
+    } else {
+      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", RENDER_TARGETS_MODES[m], ms[m]);
+    }
+  }
+  if (counts.child) printf("\n");
+  return 0;
+}

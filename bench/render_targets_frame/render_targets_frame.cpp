@@ -1,0 +1,132 @@
+// The engine's render targets against plain OGRE's, measured in the same run on one display: the
+// benchmark's 100 spheres in an engine scene seen through an engine camera and viewport, then with a
+// 512 x 512 render to texture of a second camera shown by a screen behind the spheres and a chrome
+// ball showing a 256 dynamic cube map, both updated every frame, frames through SRoot::Update;
+// plain_render_targets_frame (beside this program) runs as a child before and after, drawing the
+// same scene and render targets. Prints the medians and the ratios; with --pictures DIR both write
+// each kind's last frame there for a look.
+// Run: build/bench/render_targets_frame/render_targets_frame [--smoke] [--pictures DIR]
+//      (on a display: tests/display/with_display.sh)
+#include "KQ7Camera.h"
+#include "KQ7Entity.h"
+#include "KQ7MainThread.h"
+#include "KQ7Material.h"
+#include "KQ7RenderTargetNodes.h"
+#include "KQ7Root.h"
+#include "KQ7Scene.h"
+#include "KQ7ViewPort.h"
+#include "KQ7Window.h"
+#include "engine_bench_scene.h"
+#include "engine_machine.h"
+#include "frame_timing.h"
+#include "live_maps_scene.h"
+#include "render_targets_scene.h"
+#include "service.h"
+
+namespace {
+
+// The peer's medians per frame kind, from its output; false when it failed.
+bool runPeer(bool smoke, const std::string& pictures, double (&ms)[RENDER_TARGETS_MODE_COUNT]) {
+  const std::string cmd = programDir() + "/plain_render_targets_frame --child" + (smoke ? " --smoke" : "") +
+                          (pictures.empty() ? "" : " --pictures '" + pictures + "'");
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  bool read = true;
+  for (double& m : ms) read = read && fscanf(p, "%lf", &m) == 1 && m > 0;
+  return pclose(p) == 0 && read;
+}
+
+// An entity of a prefab showing the engine's wrap of a material.
+KQ7::SEntity* shown(KQ7::SScene* scene, const std::string& name, KQ7::SEntity::EntityPrefabType prefab,
+                    KQ7::SMaterial* material, const Ogre::Vector3& position, float scale) {
+  KQ7::SEntity* entity = scene->CreateEntity(name, prefab);
+  entity->getOgreEntityPointer()->setMaterial(material->getOgreMaterialPointer());
+  entity->SetPosition(position);
+  entity->SetScale(Ogre::Vector3(scale));
+  return entity;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const FrameCounts counts = parseCounts(argc, argv);
+  const bool smoke = counts.frames < 300;
+  const std::string pictures = picturesDir(argc, argv);
+  double before[RENDER_TARGETS_MODE_COUNT], after[RENDER_TARGETS_MODE_COUNT];
+  const bool peerBefore = runPeer(smoke, pictures, before);
+  ZelmService::GetInstance();
+  SDL_Window* sdl = makeBenchWindow();
+  if (!sdl) {
+    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
+    return 1;
+  }
+  MainThreadWork main;
+  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
+  double ms[RENDER_TARGETS_MODE_COUNT] = {-1, -1};
+  auto done = std::async(std::launch::async, [&] {
+    if (!bootEngineMachine()) return;
+    KQ7::SRoot& root = KQ7::SRoot::getSingleton();
+    KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
+    KQ7::SScene* scene = root.CreateScene("bench");
+    KQ7::SViewPort* viewport = fillEngineBenchScene(window, scene);
+    // The plain frame draws no selection buffer.
+    window->SetSelectorEnable(false);
+    const auto measure = [&](int kind) {
+      ms[kind] = medianFrameMs(counts, [&root] { root.Update(); });
+      if (!pictures.empty()) window->WriteContentsToFile(pictures + "/engine_" + std::to_string(kind) + ".png");
+    };
+    measure(0);
+
+    screenMaterial("RenderTargets/Screen");
+    KQ7::SMaterial* screen = scene->CreateMaterial(Ogre::RGN_DEFAULT, "RenderTargets/Screen", false);
+    KQ7::SEntity* wall = shown(scene, "screen", KQ7::SEntity::PREFAB_PLANE, screen, MIRROR_POSITION, MIRROR_SCALE);
+    KQ7::SCamera* inset = scene->CreateCamera("inset");
+    inset->SetPosition(INSET_POSITION);
+    inset->GetOgreSceneNodePointer()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+    KQ7::SRenderToTexture* rtt = scene->CreateRenderToTexture("insetTexture", inset);
+    rtt->SetSize(SCREEN_SIZE);
+    rtt->SetAutoUpdate(true);
+    rtt->SetMaterial(screen, 0, 0, 0);
+    rtt->SetEnable(true);
+
+    mapMaterial("RenderTargets/Chrome", Ogre::TEX_TYPE_CUBE_MAP);
+    KQ7::SMaterial* chrome = scene->CreateMaterial(Ogre::RGN_DEFAULT, "RenderTargets/Chrome", false);
+    KQ7::SEntity* ball = shown(scene, "ball", KQ7::SEntity::PREFAB_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
+    KQ7::SDynamicCubeMap* cube = scene->CreateDynamicCubeMap("cube");
+    cube->SetPosition(BALL_POSITION);
+    cube->SetAutoUpdate(true);
+    cube->SetMaterial(chrome, 0, 0, 0);
+    cube->SetEnable(true);
+    if (rtt->GetEnable() && rtt->GetSize() == SCREEN_SIZE && cube->GetEnable()) measure(1);
+    scene->DeleteDynamicCubeMap(cube);
+    scene->DeleteRenderToTexture(rtt);
+    scene->DeleteEntity(ball);
+    scene->DeleteEntity(wall);
+
+    window->DeleteViewport(viewport);
+    root.DeleteScene(scene);
+    root.DeleteRenderWindow(window);
+    SCfreeDLLs(&mzelm);
+  });
+  std::future<void> finished = std::move(done);
+  main.serve(finished);
+  KQ7::SetMainThreadCarrier(nullptr);
+  SDL_DestroyWindow(sdl);
+  SDL_Quit();
+  const bool peerAfter = runPeer(smoke, pictures, after);
+  bool measured = peerBefore && peerAfter;
+  for (double m : ms) measured = measured && m > 0;
+  if (!measured) {
+    fprintf(stderr, "a run failed: engine %.3f %.3f, plain before %s, after %s\n", ms[0], ms[1],
+            peerBefore ? "ok" : "failed", peerAfter ? "ok" : "failed");
+    return 1;
+  }
+  printf("%-44s %10s %10s %14s %14s\n", "frame of 100 spheres, 640 x 480", "plain ms", "engine ms", "engine/plain",
+         "engine/spheres");
+  for (int m = 0; m < RENDER_TARGETS_MODE_COUNT; m++) {
+    const double plain = (before[m] + after[m]) / 2;
+    printf("%-44s %10.3f %10.3f %14.2f %14.2f\n", RENDER_TARGETS_MODES[m], plain, ms[m], ms[m] / plain,
+           ms[m] / ms[0]);
+  }
+  return 0;
+}
