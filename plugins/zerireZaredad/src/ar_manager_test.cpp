@@ -21,9 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits (at most `seconds`) until `done` holds.
+// Waits (at most `seconds`) until `done` holds. The bound is generous: under the thread sanitizer
+// on a loaded machine a detector pass has taken more than ten seconds.
 template <typename Done>
-bool waitFor(Done done, double seconds = 10.0) {
+bool waitFor(Done done, double seconds = 60.0) {
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (Clock::now() > end) return false;
@@ -294,7 +295,7 @@ TEST_F(ArManagerTest, ADetectionThatFailsIsLoggedAndHidesEveryFiducialMarker) {
   b->SetVisible(true);
   ArCameraParam camera = standardCamera();
   ar()->UpdateMarkers(PosedFrame().frame, camera, false, false);
-  ASSERT_TRUE(waitFor([&] { return !a->IsVisible() && !b->IsVisible(); }, 10));
+  ASSERT_TRUE(waitFor([&] { return !a->IsVisible() && !b->IsVisible(); }));
   // The thread is joined before the log is read.
   ar()->RemoveMarker(a);
   ar()->RemoveMarker(b);
