@@ -181,7 +181,11 @@ int SCreadchar(Mmachine* m, int id, unsigned char byte) {
         return SC_CLOSE_CONNECTION;
       }
       int32_t block = MMmalloc(m, (size + 3) / 4, TYPEBUF);
-      if (block < 0) return SC_CLOSE_CONNECTION;
+      if (block < 0) {
+        // The message and every one behind it go with the connection: say so, as for the budget.
+        MMechostr(2, "Channel of socket %d: no memory for a message of %d bytes, closed\n", id, size - 2);
+        return SC_CLOSE_CONNECTION;
+      }
       memcpy(MMstart(m, block), "__", 2);
       // The allocation may have collected: find the channel again from its socket.
       if (id != 0 && SCselectcanal(m, id) != 0) return 1;
