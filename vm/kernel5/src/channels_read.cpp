@@ -110,10 +110,12 @@ int SCreadbis(Mmachine* m, int id, const char* bytes, int count) {
     if (record < 0 || SCfieldInt(m, record, CNX_SOCKET) < 0) return 0;
     SCsetFieldInt(m, record, CNX_STATE, CNX_OPEN);
   }
+  int32_t pp = MMgetPP(m);
+  int failed = 0;  // the code of the first command that failed
   int i = 0;
   while (i < count) {
     record = SCrecord(m, SCcurrent(m));
-    if (record < 0) return 0;
+    if (record < 0) return failed;
     if (SCfieldInt(m, record, CNX_READER) == 2) {
       // The body up to its last byte goes in one copy; the last byte completes the message below.
       int32_t block = OTOP(MMfetch(m, record, CNX_BLOCK));
@@ -129,8 +131,15 @@ int SCreadbis(Mmachine* m, int id, const char* bytes, int count) {
     }
     bool completes = SCfieldInt(m, record, CNX_READER) == 2;
     int r = SCreadchar(m, id, static_cast<unsigned char>(bytes[i++]));
-    if (r < 0 || r == SC_CLOSE_CONNECTION) return r;
-    if (r > 0) return 0;
+    // A command that failed ends itself alone: the commands behind it in the same read were sent
+    // all the same, and leaving them would also cut the stream in the middle of a message. Only
+    // what ends the machine stops the read.
+    if (r == MERR_MEMORY || r == MERR_CLOSEDMACHINE || r == SC_CLOSE_CONNECTION) return r;
+    if (r > 0) return failed;
+    if (r < 0) {
+      if (!failed) failed = r;
+      MMsetPP(m, pp);
+    }
     // The command may have made another channel current, or destroyed this one: the rest of the
     // buffer belongs to the channel of the socket, if it still has one.
     if (completes && id != 0) {
@@ -138,12 +147,12 @@ int SCreadbis(Mmachine* m, int id, const char* bytes, int count) {
       if (own == NIL) {
         // Its commands would run in a channel that no longer exists, and their answers go nowhere.
         if (i < count) MMechostr(2, "Channel of socket %d closed: %d bytes received after it dropped\n", id, count - i);
-        return 0;
+        return failed;
       }
       SCsetcurrent(m, own);
     }
   }
-  return 0;
+  return failed;
 }
 
 int SCreadchar(Mmachine* m, int id, unsigned char byte) {
@@ -172,7 +181,11 @@ int SCreadchar(Mmachine* m, int id, unsigned char byte) {
         return SC_CLOSE_CONNECTION;
       }
       int32_t block = MMmalloc(m, (size + 3) / 4, TYPEBUF);
-      if (block < 0) return SC_CLOSE_CONNECTION;
+      if (block < 0) {
+        // The message and every one behind it go with the connection: say so, as for the budget.
+        MMechostr(2, "Channel of socket %d: no memory for a message of %d bytes, closed\n", id, size - 2);
+        return SC_CLOSE_CONNECTION;
+      }
       memcpy(MMstart(m, block), "__", 2);
       // The allocation may have collected: find the channel again from its socket.
       if (id != 0 && SCselectcanal(m, id) != 0) return 1;

@@ -93,11 +93,15 @@ TEST_F(ChannelTest, TheFirstReadOrWriteRunsConnectedOnce) {
   EXPECT_EQ(fieldOf(channel, CNX_STATE), CNX_OPEN);
 }
 
-TEST_F(ChannelTest, AFailingCommandLosesOnlyTheRestOfItsBuffer) {
+// The commands a peer sent behind a failing one all run, even when the read ends inside one of
+// them: dropping the rest of the buffer lost them and left the reader in the middle of a message,
+// where the next bytes read as a length that swallowed the rest of the stream.
+TEST_F(ChannelTest, AFailingCommandEndsOnlyItselfAndTheStreamStaysInStep) {
   int32_t channel = openFakeChannel(kId);
-  EXPECT_EQ(read(kId, frame("fail") + frame("f 1")), MERR_DIVISION);
-  EXPECT_EQ(read(kId, frame("f 2")), 0);
-  EXPECT_EQ(calls, (Calls{"fail", "f 2"}));
+  std::string rest = frame("f 2") + frame("f 3");
+  EXPECT_EQ(read(kId, frame("fail") + frame("f 1") + frame("fail") + rest.substr(0, 5)), MERR_DIVISION);
+  EXPECT_EQ(read(kId, rest.substr(5)), 0);
+  EXPECT_EQ(calls, (Calls{"fail", "f 1", "fail", "f 2", "f 3"}));
   EXPECT_EQ(fieldOf(channel, CNX_READER), 0);
 }
 
