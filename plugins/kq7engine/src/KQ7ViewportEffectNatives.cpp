@@ -135,12 +135,10 @@ Ssao::SsaoTechnique techniqueArg(const ViewportCall& call) {
 
 int pushParameter(Mmachine* m, const std::string& name, const Ssao::SsaoTechniqueParameter& parameter) {
   if (zelm::pushString(m, name) || zelm::pushString(m, parameter.text)) return -1;
-  if (pushFloats(m, {parameter.minimum, parameter.maximum, parameter.value})) return -1;
-  // [text min max value] from the text and the float tuple just pushed.
-  const int32_t floats = ww->MMpull(m);
-  const int32_t block = OTOP(floats);
-  for (int i = 0; i < 3; i++) {
-    if (ww->MMpush(m, ww->MMfetch(m, block, i))) return -1;
+  // Floats are words of their own: pushed as they are, nothing is allocated between the strings
+  // and the tuple that holds them.
+  for (float f : {parameter.minimum, parameter.maximum, parameter.value}) {
+    if (ww->MMpush(m, floatAnswer(f))) return -1;
   }
   if (zelm::pushTuple(m, 4)) return -1;
   return zelm::pushTuple(m, 2);
