@@ -382,6 +382,35 @@ TEST_F(WaterComponentTest, ASecondEnvironmentsWaterWaitsForTheFirstsToGo) {
   });
 }
 
+TEST_F(WaterComponentTest, ANewGeometryGetsAFreshNoiseOfTheCurrentKind) {
+  onVm([&] {
+    switchOn();
+    root().Update();
+    Water* w = water();
+    const Hydrax::Noise::Noise* before = hydrax()->getModule()->getNoise();
+    w->SetGeometryTypeFinitePlane(40, 30);
+    EXPECT_EQ(w->GetGeometryType(), Water::WATER_GEOMETRY_FINITE_PLANE);
+    EXPECT_EQ(hydrax()->getModule()->getName(), "SimpleGridVertex");
+    EXPECT_EQ(hydrax()->getModule()->getNoise()->getName(), "Perlin");
+    EXPECT_NE(hydrax()->getModule()->getNoise(), before);
+    root().Update();
+    w->SetGeometryTypeRadialPlane(50.0f);
+    EXPECT_EQ(w->GetGeometryType(), Water::WATER_GEOMETRY_RADIAL_PLANE);
+    root().Update();
+    w->SetGeometryTypeInfinitePlane();
+    EXPECT_EQ(w->GetGeometryType(), Water::WATER_GEOMETRY_INFINITE_PLANE);
+    EXPECT_EQ(hydrax()->getModule()->getNoise()->getName(), "Perlin");
+    root().Update();
+    // A rebuild keeps the kind chosen last.
+    w->SetGeometryTypeFinitePlane(20, 20);
+    environment()->SetWaterEnable(false);
+    environment()->SetWaterEnable(true);
+    EXPECT_EQ(w->GetGeometryType(), Water::WATER_GEOMETRY_FINITE_PLANE);
+    EXPECT_EQ(hydrax()->getModule()->getName(), "SimpleGridVertex");
+    root().Update();
+  });
+}
+
 TEST_F(WaterComponentTest, EnabledWithAViewportAFrameAndDisabled) {
   onVm([&] {
     switchOn();

@@ -222,6 +222,8 @@ void SWater::TearDown() {
   }
   delete hydrax;
   hydrax = nullptr;
+  // A noise no module took (its building failed) is still the component's.
+  if (!module) delete noise;
   module = nullptr;
   noise = nullptr;
 }
