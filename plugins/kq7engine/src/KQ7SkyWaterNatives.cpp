@@ -117,7 +117,8 @@ int KQ7WaterGetEnable(Mmachine* m) {
 }
 
 int KQ7WaterSetEnable(Mmachine* m) {
-  return writeWanted(m, "KQ7WaterSetEnable", [](SEnvironment& environment, bool flag) { environment.SetWaterEnable(flag); });
+  return writeWanted(m, "KQ7WaterSetEnable",
+                     [](SEnvironment& environment, bool flag) { environment.SetWaterEnable(flag); });
 }
 
 int KQ7SkyGetEnable(Mmachine* m) {
@@ -126,7 +127,8 @@ int KQ7SkyGetEnable(Mmachine* m) {
 }
 
 int KQ7SkySetEnable(Mmachine* m) {
-  return writeWanted(m, "KQ7SkySetEnable", [](SEnvironment& environment, bool flag) { environment.SetSkyEnable(flag); });
+  return writeWanted(m, "KQ7SkySetEnable",
+                     [](SEnvironment& environment, bool flag) { environment.SetSkyEnable(flag); });
 }
 
 // Components.
@@ -208,7 +210,8 @@ int KQ7WaterSetPosition(Mmachine* m) {
 }
 
 int KQ7WaterGetColor(Mmachine* m) {
-  return readWater(m, "KQ7WaterGetColor", [&](SWater& water) { return leaveResult(m, 1, colourAnswer(water.GetColor())); });
+  return readWater(m, "KQ7WaterGetColor",
+                   [&](SWater& water) { return leaveResult(m, 1, colourAnswer(water.GetColor())); });
 }
 
 int KQ7WaterSetColor(Mmachine* m) {
@@ -414,8 +417,9 @@ int KQ7WaterSetWaveParameters(Mmachine* m) {
 
 int KQ7WaterGetWaveParameters(Mmachine* m) {
   return readWater(m, "KQ7WaterGetWaveParameters", [&](SWater& water) {
-    return leaveFloats(m, 1, {water.GetInfinitePlaneStrength(), water.GetInfinitePlaneElevation(),
-                              water.GetInfinitePlaneChoppyStrength()});
+    return leaveFloats(
+        m, 1,
+        {water.GetInfinitePlaneStrength(), water.GetInfinitePlaneElevation(), water.GetInfinitePlaneChoppyStrength()});
   });
 }
 
@@ -448,7 +452,8 @@ int KQ7SkySetAnimationSpeed(Mmachine* m) {
 }
 
 int KQ7SkyGetHdrEnable(Mmachine* m) {
-  return readSky(m, 1, "KQ7SkyGetHdrEnable", [&](SSky& sky) { return leaveResult(m, 1, flagAnswer(sky.GetHDREnable())); });
+  return readSky(m, 1, "KQ7SkyGetHdrEnable",
+                 [&](SSky& sky) { return leaveResult(m, 1, flagAnswer(sky.GetHDREnable())); });
 }
 
 int KQ7SkySetHdrEnable(Mmachine* m) {
@@ -471,7 +476,7 @@ int KQ7SkyAddLayeredCloud(Mmachine* m) {
   return readSky(m, 1, "KQ7SkyAddLayeredCloud", [&](SSky& sky) {
     unsigned int index = 0;
     if (!guarded("KQ7SkyAddLayeredCloud: %s\n",
-                    [&] { index = sky.GetCloudLayered()->AddLayer(0.0f, 0.001f, 0.05f, 1.0f, 0.25f, 0.01f); })) {
+                 [&] { index = sky.GetCloudLayered()->AddLayer(0.0f, 0.001f, 0.05f, 1.0f, 0.25f, 0.01f); })) {
       return leaveResult(m, 1, NIL);
     }
     return leaveResult(m, 1, ITOO(static_cast<int32_t>(index)));
@@ -483,7 +488,7 @@ int KQ7SkyRemoveLayeredCloud(Mmachine* m) {
   if (index == NIL) return leaveResult(m, 2, NIL);
   return readSky(m, 2, "KQ7SkyRemoveLayeredCloud", [&](SSky& sky) {
     const bool removed = guarded("KQ7SkyRemoveLayeredCloud: %s\n",
-                                    [&] { sky.GetCloudLayered()->RemoveLayer(static_cast<unsigned int>(OTOI(index))); });
+                                 [&] { sky.GetCloudLayered()->RemoveLayer(static_cast<unsigned int>(OTOI(index))); });
     return leaveResult(m, 2, removed ? ITOO(1) : NIL);
   });
 }
@@ -491,8 +496,7 @@ int KQ7SkyRemoveLayeredCloud(Mmachine* m) {
 int KQ7SkyGetLayeredCloudIndexes(Mmachine* m) {
   return readSky(m, 1, "KQ7SkyGetLayeredCloudIndexes", [&](SSky& sky) {
     std::vector<int> indexes;
-    if (!guarded("KQ7SkyGetLayeredCloudIndexes: %s\n",
-                    [&] { indexes = sky.GetCloudLayered()->GetLayerIndexes(); })) {
+    if (!guarded("KQ7SkyGetLayeredCloudIndexes: %s\n", [&] { indexes = sky.GetCloudLayered()->GetLayerIndexes(); })) {
       return leaveResult(m, 1, NIL);
     }
     return leavePushed(m, 1, [&] {
@@ -529,9 +533,10 @@ int KQ7SkySetLayeredCloudParameters(Mmachine* m) {
     const unsigned int index = static_cast<unsigned int>(OTOI(value));
     SSky::CloudLayered* layers = sky.GetCloudLayered();
     using Setter = void (SSky::CloudLayered::*)(const unsigned int&, const float&);
-    const Setter setters[] = {&SSky::CloudLayered::SetHeightFromCloudCeiling, &SSky::CloudLayered::SetScale,
-                              &SSky::CloudLayered::SetAttenuationDistance,    &SSky::CloudLayered::SetAttenuationDetail,
-                              &SSky::CloudLayered::SetHeightVolume,           &SSky::CloudLayered::SetVolumetricDisplacement};
+    const Setter setters[] = {
+        &SSky::CloudLayered::SetHeightFromCloudCeiling, &SSky::CloudLayered::SetScale,
+        &SSky::CloudLayered::SetAttenuationDistance,    &SSky::CloudLayered::SetAttenuationDetail,
+        &SSky::CloudLayered::SetHeightVolume,           &SSky::CloudLayered::SetVolumetricDisplacement};
     const bool done = guarded("KQ7SkySetLayeredCloudParameters: %s\n", [&] {
       for (int i = 0; i < 6; i++) optionalFloat(argOf(m, 8, 2 + i), [&](float v) { (layers->*setters[i])(index, v); });
     });

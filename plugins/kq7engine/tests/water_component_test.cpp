@@ -73,7 +73,9 @@ class WaterComponentTest : public EngineTest {
     environment()->SetEnable(true);
     environment()->RegisterViewport(viewport);
   }
-  void sunToward(const Ogre::Vector3& direction) { environment()->GetSun()->SetLightDirection(direction.normalisedCopy()); }
+  void sunToward(const Ogre::Vector3& direction) {
+    environment()->GetSun()->SetLightDirection(direction.normalisedCopy());
+  }
   static void expectColour(const Ogre::Vector3& got, const Ogre::ColourValue& want, float factor) {
     EXPECT_NEAR(got.x, want.r * factor, 1e-5f);
     EXPECT_NEAR(got.y, want.g * factor, 1e-5f);
@@ -182,10 +184,8 @@ TEST_F(WaterComponentTest, TheWaterColourFollowsTheSunsHeight) {
     const struct {
       Ogre::Vector3 towardSun;
       float factor;
-    } cases[] = {{{0, 1, 0}, 1.0f},
-                 {{1, 0, 0}, 0.4f},
-                 {{1, -1, 0}, 0.4f},
-                 {{std::sqrt(1 - 0.55f * 0.55f), 0.55f, 0}, 0.5625f}};
+    } cases[] = {
+        {{0, 1, 0}, 1.0f}, {{1, 0, 0}, 0.4f}, {{1, -1, 0}, 0.4f}, {{std::sqrt(1 - 0.55f * 0.55f), 0.55f, 0}, 0.5625f}};
     for (const auto& c : cases) {
       sunToward(c.towardSun);
       water()->Update(0.0f);
@@ -288,10 +288,9 @@ TEST_F(WaterComponentTest, EffectsSwitchTheirBitsAndTheirDependents) {
     switchOn();
     Water* w = water();
     w->GetDepth()->SetEnabled(false);
-    const uint32_t withoutDepth = Hydrax::HYDRAX_COMPONENTS_ALL & ~(Hydrax::HYDRAX_COMPONENT_DEPTH |
-                                                                    Hydrax::HYDRAX_COMPONENT_SMOOTH |
-                                                                    Hydrax::HYDRAX_COMPONENT_CAUSTICS |
-                                                                    Hydrax::HYDRAX_COMPONENT_UNDERWATER_GODRAYS);
+    const uint32_t withoutDepth = Hydrax::HYDRAX_COMPONENTS_ALL &
+                                  ~(Hydrax::HYDRAX_COMPONENT_DEPTH | Hydrax::HYDRAX_COMPONENT_SMOOTH |
+                                    Hydrax::HYDRAX_COMPONENT_CAUSTICS | Hydrax::HYDRAX_COMPONENT_UNDERWATER_GODRAYS);
     EXPECT_EQ(hydrax()->getComponents(), withoutDepth);
     // The smooth shore and the caustics stay wanted and come back with depth.
     EXPECT_TRUE(w->GetSmooth()->GetEnabled());

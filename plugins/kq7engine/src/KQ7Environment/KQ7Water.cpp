@@ -102,26 +102,34 @@ void SWater::CommonConstructorsSequence(const WaterGeometryType& type) {
   depth = new WaterComponentDepth(this);
   foam = new WaterComponentFoam(this);
   sun = new WaterComponentSun(this);
-  for (WaterComponent* component : {static_cast<WaterComponent*>(sun), static_cast<WaterComponent*>(foam),
-                                    static_cast<WaterComponent*>(depth), static_cast<WaterComponent*>(smooth),
-                                    static_cast<WaterComponent*>(caustics), static_cast<WaterComponent*>(underwater),
-                                    static_cast<WaterComponent*>(underwaterReflections),
-                                    static_cast<WaterComponent*>(godRays)}) {
+  for (WaterComponent* component : Components()) {
     component->SetEnabled(true);
   }
   gridOptions = Hydrax::Module::ProjectedGrid::Options(256, 0.35f, 1.0f, false, false, true, 0.0375f);
 }
 
+std::array<SWater::WaterComponent*, 8> SWater::Components() const {
+  return {sun, foam, depth, smooth, caustics, underwater, underwaterReflections, godRays};
+}
+
 SWater::WaterComponent* SWater::GetComponent(const WaterComponentType& type) const {
   switch (type) {
-    case WATER_COMPONENT_SUN: return sun;
-    case WATER_COMPONENT_FOAM: return foam;
-    case WATER_COMPONENT_DEPTH: return depth;
-    case WATER_COMPONENT_SMOOTH: return smooth;
-    case WATER_COMPONENT_CAUSTICS: return caustics;
-    case WATER_COMPONENT_UNDERWATER: return underwater;
-    case WATER_COMPONENT_UNDERWATER_REFLECTIONS: return underwaterReflections;
-    case WATER_COMPONENT_GODRAYS: return godRays;
+    case WATER_COMPONENT_SUN:
+      return sun;
+    case WATER_COMPONENT_FOAM:
+      return foam;
+    case WATER_COMPONENT_DEPTH:
+      return depth;
+    case WATER_COMPONENT_SMOOTH:
+      return smooth;
+    case WATER_COMPONENT_CAUSTICS:
+      return caustics;
+    case WATER_COMPONENT_UNDERWATER:
+      return underwater;
+    case WATER_COMPONENT_UNDERWATER_REFLECTIONS:
+      return underwaterReflections;
+    case WATER_COMPONENT_GODRAYS:
+      return godRays;
   }
   OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Invalid water component type requested!", "SWater::GetComponent");
 }
@@ -137,12 +145,7 @@ void SWater::RefreshWaterColourGradient() {
 void SWater::ApplyHydraxComponentTypes() {
   if (!hydrax) return;
   uint32_t mask = Hydrax::HYDRAX_COMPONENTS_NONE;
-  for (const WaterComponent* component : {static_cast<WaterComponent*>(godRays),
-                                          static_cast<WaterComponent*>(underwaterReflections),
-                                          static_cast<WaterComponent*>(underwater),
-                                          static_cast<WaterComponent*>(caustics), static_cast<WaterComponent*>(smooth),
-                                          static_cast<WaterComponent*>(depth), static_cast<WaterComponent*>(foam),
-                                          static_cast<WaterComponent*>(sun)}) {
+  for (const WaterComponent* component : Components()) {
     if (component && component->GetEnabled()) mask |= component->GetBit();
   }
   hydrax->setComponents(static_cast<Hydrax::HydraxComponent>(mask));
@@ -157,9 +160,15 @@ bool SWater::Initialize() {
   noise = CreatePerlinNoise();
   if (!module) {
     switch (geometryType) {
-      case WATER_GEOMETRY_INFINITE_PLANE: CreateInfinitePlaneGeometry(); break;
-      case WATER_GEOMETRY_FINITE_PLANE: CreateFinitePlaneGeometry(finiteWidth, finiteHeight); break;
-      case WATER_GEOMETRY_RADIAL_PLANE: CreateRadialPlaneGeometry(radialRadius); break;
+      case WATER_GEOMETRY_INFINITE_PLANE:
+        CreateInfinitePlaneGeometry();
+        break;
+      case WATER_GEOMETRY_FINITE_PLANE:
+        CreateFinitePlaneGeometry(finiteWidth, finiteHeight);
+        break;
+      case WATER_GEOMETRY_RADIAL_PLANE:
+        CreateRadialPlaneGeometry(radialRadius);
+        break;
     }
   }
   hydrax->setPlanesError(planesError(gridOptions.Strength));
@@ -169,11 +178,7 @@ bool SWater::Initialize() {
   hydrax->setPosition(position);
   // The script's speed from the first frame on, not the renderer's own default.
   hydrax->setTimeMultiplier(animationSpeed);
-  for (WaterComponent* component : {static_cast<WaterComponent*>(sun), static_cast<WaterComponent*>(foam),
-                                    static_cast<WaterComponent*>(depth), static_cast<WaterComponent*>(smooth),
-                                    static_cast<WaterComponent*>(caustics), static_cast<WaterComponent*>(underwater),
-                                    static_cast<WaterComponent*>(underwaterReflections),
-                                    static_cast<WaterComponent*>(godRays)}) {
+  for (WaterComponent* component : Components()) {
     component->ApplyEnable();
   }
   return true;
@@ -335,16 +340,13 @@ void SWater::Update(const float& seconds) {
   try {
     hydrax->update(seconds);
     SEnvironment* environment = GetEnvironment();
-    const Ogre::Vector3 towardSun = environment->GetSun() ? environment->GetSun()->GetLightDirection() : Ogre::Vector3::ZERO;
+    const Ogre::Vector3 towardSun =
+        environment->GetSun() ? environment->GetSun()->GetLightDirection() : Ogre::Vector3::ZERO;
     const Ogre::ColourValue c = colourGradient.GetColour(towardSun.y < 0 ? 0.0f : towardSun.y);
     hydrax->setWaterColor(Ogre::Vector3(c.r, c.g, c.b));
     hydrax->setTimeMultiplier(environment->GetPaused() ? 0.0f : animationSpeed);
     ApplyWind();
-    for (WaterComponent* component : {static_cast<WaterComponent*>(sun), static_cast<WaterComponent*>(foam),
-                                      static_cast<WaterComponent*>(depth), static_cast<WaterComponent*>(smooth),
-                                      static_cast<WaterComponent*>(caustics), static_cast<WaterComponent*>(underwater),
-                                      static_cast<WaterComponent*>(underwaterReflections),
-                                      static_cast<WaterComponent*>(godRays)}) {
+    for (WaterComponent* component : Components()) {
       if (component->GetEnabled()) component->Update(seconds);
     }
   } catch (const Ogre::Exception& e) {
@@ -448,7 +450,6 @@ void SWater::SetColor(const Ogre::ColourValue& newColour) {
   colour = newColour;
   RefreshWaterColourGradient();
 }
-
 
 void SWater::SetAnimationSpeed(const float& speed) {
   animationSpeed = speed;

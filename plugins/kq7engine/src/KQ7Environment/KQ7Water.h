@@ -6,6 +6,7 @@
 
 #include "KQ7EnvironmentComponent.h"
 
+#include <array>
 #include <string>
 
 #include "FFT.h"
@@ -23,11 +24,13 @@ namespace KQ7 {
 
 class SScene;
 
-class SWater : public SEnvironmentComponent,
-               public Hydrax::RttManager::RttListener,
-               public Ogre::RenderTargetListener {
+class SWater : public SEnvironmentComponent, public Hydrax::RttManager::RttListener, public Ogre::RenderTargetListener {
  public:
-  enum WaterGeometryType { WATER_GEOMETRY_INFINITE_PLANE = 0, WATER_GEOMETRY_FINITE_PLANE = 1, WATER_GEOMETRY_RADIAL_PLANE = 2 };
+  enum WaterGeometryType {
+    WATER_GEOMETRY_INFINITE_PLANE = 0,
+    WATER_GEOMETRY_FINITE_PLANE = 1,
+    WATER_GEOMETRY_RADIAL_PLANE = 2
+  };
   enum WaterComponentType {
     WATER_COMPONENT_SUN = 1,
     WATER_COMPONENT_FOAM = 2,
@@ -123,6 +126,8 @@ class SWater : public SEnvironmentComponent,
 
  private:
   void CommonConstructorsSequence(const WaterGeometryType& type);
+  // The eight effects in the order they are enabled and applied: sun first, god rays last.
+  std::array<WaterComponent*, 8> Components() const;
   bool Initialize();
   // Builds the water object in a guard: a failure leaves the component without one and is logged.
   void Build();

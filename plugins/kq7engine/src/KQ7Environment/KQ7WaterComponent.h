@@ -136,7 +136,8 @@ class SWater::WaterComponentCaustics : public SWater::WaterComponent {
 
 class SWater::WaterComponentUnderwater : public SWater::WaterComponent {
  public:
-  explicit WaterComponentUnderwater(SWater* owner) : WaterComponent(owner, WATER_COMPONENT_UNDERWATER, Hydrax::HYDRAX_COMPONENT_UNDERWATER) {}
+  explicit WaterComponentUnderwater(SWater* owner)
+      : WaterComponent(owner, WATER_COMPONENT_UNDERWATER, Hydrax::HYDRAX_COMPONENT_UNDERWATER) {}
   ~WaterComponentUnderwater() override { Leave(); }
   // The reflections seen from under water and the god rays need it: they are applied again after it.
   void ApplyParameters() override;
@@ -145,7 +146,8 @@ class SWater::WaterComponentUnderwater : public SWater::WaterComponent {
 class SWater::WaterComponentUnderwaterReflections : public SWater::WaterComponent {
  public:
   explicit WaterComponentUnderwaterReflections(SWater* owner)
-      : WaterComponent(owner, WATER_COMPONENT_UNDERWATER_REFLECTIONS, Hydrax::HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS) {}
+      : WaterComponent(owner, WATER_COMPONENT_UNDERWATER_REFLECTIONS, Hydrax::HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS) {
+  }
   ~WaterComponentUnderwaterReflections() override { Leave(); }
   void ApplyParameters() override {}
 };
