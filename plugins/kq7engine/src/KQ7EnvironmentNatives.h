@@ -1,6 +1,7 @@
 // The environment package "KQ7Env.pkg": its table and loader (KQ7EnvironmentPackage.cpp), called
 // by the plugin entry among the binding loaders, the natives of the environment, the sun and the
-// moon (KQ7EnvironmentNatives.cpp), and the steps every native of the package shares.
+// moon (KQ7EnvironmentNatives.cpp), of the sky and the water (KQ7SkyWaterNatives.cpp), and the
+// steps every native of the package shares.
 #pragma once
 
 #include <cstddef>
@@ -53,5 +54,56 @@ int KQ7MoonGetLightColor(Mmachine* m);
 int KQ7MoonSetLightColor(Mmachine* m);
 int KQ7MoonGetTexturePath(Mmachine* m);
 int KQ7MoonSetTexturePath(Mmachine* m);
+
+int KQ7WaterGetEnable(Mmachine* m);
+int KQ7WaterSetEnable(Mmachine* m);
+int KQ7SkyGetEnable(Mmachine* m);
+int KQ7SkySetEnable(Mmachine* m);
+int KQ7WaterComponentGetEnabled(Mmachine* m);
+int KQ7WaterComponentSetEnabled(Mmachine* m);
+int KQ7SkyComponentGetEnabled(Mmachine* m);
+int KQ7SkyComponentSetEnabled(Mmachine* m);
+int KQ7WaterGetPosition(Mmachine* m);
+int KQ7WaterSetPosition(Mmachine* m);
+int KQ7WaterGetColor(Mmachine* m);
+int KQ7WaterSetColor(Mmachine* m);
+int KQ7WaterGetAnimationSpeed(Mmachine* m);
+int KQ7WaterSetAnimationSpeed(Mmachine* m);
+int KQ7WaterGetSunParameters(Mmachine* m);
+int KQ7WaterSetSunParameters(Mmachine* m);
+int KQ7WaterGetFoamParameters(Mmachine* m);
+int KQ7WaterSetFoamParameters(Mmachine* m);
+int KQ7WaterGetDepthParameters(Mmachine* m);
+int KQ7WaterSetDepthParameters(Mmachine* m);
+int KQ7WaterGetSmoothPower(Mmachine* m);
+int KQ7WaterSetSmoothPower(Mmachine* m);
+int KQ7WaterGetCausticsParameters(Mmachine* m);
+int KQ7WaterSetCausticsParameters(Mmachine* m);
+int KQ7WaterGetGodRaysParameters(Mmachine* m);
+int KQ7WaterSetGodRaysParameters(Mmachine* m);
+int KQ7WaterGetPerlinNoiseParameters(Mmachine* m);
+int KQ7WaterSetPerlinNoiseParameters(Mmachine* m);
+int KQ7WaterGetFftNoiseParameters(Mmachine* m);
+int KQ7WaterSetFftNoiseParameters(Mmachine* m);
+int KQ7WaterSetWaveParameters(Mmachine* m);
+int KQ7WaterGetWaveParameters(Mmachine* m);
+int KQ7WaterSetGeometryComplexity(Mmachine* m);
+int KQ7WaterGetGeometryComplexity(Mmachine* m);
+int KQ7SkyGetAnimationSpeed(Mmachine* m);
+int KQ7SkySetAnimationSpeed(Mmachine* m);
+int KQ7SkyGetHdrEnable(Mmachine* m);
+int KQ7SkySetHdrEnable(Mmachine* m);
+int KQ7SkyGetCloudCeiling(Mmachine* m);
+int KQ7SkySetCloudCeiling(Mmachine* m);
+int KQ7SkyAddLayeredCloud(Mmachine* m);
+int KQ7SkyRemoveLayeredCloud(Mmachine* m);
+int KQ7SkyGetLayeredCloudIndexes(Mmachine* m);
+int KQ7SkyGetLayeredCloudParameters(Mmachine* m);
+int KQ7SkySetLayeredCloudParameters(Mmachine* m);
+int KQ7SkyGetVolumetricCloudParameters(Mmachine* m);
+int KQ7SkySetVolumetricCloudParameters(Mmachine* m);
+int KQ7SkyGetLightningEnable(Mmachine* m);
+int KQ7SkySetLightningEnable(Mmachine* m);
+int KQ7SkyAddLightning(Mmachine* m);
 
 }  // namespace KQ7
