@@ -363,6 +363,19 @@ TEST_F(ObjectNativesTest, PickingAndScreenPositionsThroughAViewport) {
     EXPECT_EQ(ww->MMfetch(m, info, 2), ITOO(-1));
     EXPECT_TRUE(isNil("KQ7ObjectGetInfoEx vp 10 10"));
     EXPECT_TRUE(isNil("KQ7ObjectGetInfo vp nil 10"));
+    // An entity under the middle pixel, found by the window's ray cast: the entity itself, the
+    // script's object of its sub-entity's material (one of the scene's), sub-entity 0.
+    ASSERT_EQ(evaluate("set e = KQ7SceneLoadEntity s nil \"skinned\" _checkpack \"skinned.mesh\""), 1);
+    ASSERT_NE(pointerOf("e"), nullptr) << log->text();
+    EXPECT_EQ(intOf("let KQ7MaterialCreate s \"picked\" nil -> mat in KQ7EntitySetMaterial e mat nil"), 1);
+    EXPECT_EQ(intOf("KQ7ObjectSetPosition e [0.0 (0.0 -. 0.5) 0.0]"), 1);
+    root().Update();
+    EXPECT_EQ(intOf("let KQ7ObjectGetInfo vp 32 24 -> [o mat i] in\n"
+                    "  if o != e then 1 else if mat == nil then 2\n"
+                    "  else if mat != KQ7EntityGetMaterialByIndex e 0 then 3 else 10 + i"),
+              10)
+        << log->text();
+    EXPECT_EQ(intOf("KQ7ObjectSetPosition e [0.0 100.0 0.0]"), 1);
     // A node on the camera's axis is at the middle of the view; one behind it has no place.
     expectFloats("KQ7ObjectGetScreenCoord a vp", {0.5f, 0.5f}, 1e-4f);
     ASSERT_EQ(evaluate("KQ7ObjectGetScreenPixelCoord a vp"), 1);
