@@ -13,6 +13,7 @@
 #include "KQ7Widgets.h"
 #include "KQ7Window.h"
 #include "engine_machine.h"
+#include "peer_figures.h"
 #include "service.h"
 #include "widget_pixels.h"
 
@@ -23,13 +24,8 @@ constexpr int HEIGHT = 720;
 
 // The peer's median, from its output; a negative value when it failed.
 double runPeer(bool smoke, const std::string& format) {
-  const std::string cmd = std::string(PLAIN_PEER) + " --child --single " + std::to_string(WIDTH) + " " +
-                          std::to_string(HEIGHT) + " --format " + format + (smoke ? " --smoke" : "");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double ms = -1;
-  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
-  return pclose(p) == 0 ? ms : -1;
+  return peerMedian(std::string(PLAIN_PEER) + " --child --single " + std::to_string(WIDTH) + " " +
+                    std::to_string(HEIGHT) + " --format " + format + (smoke ? " --smoke" : ""));
 }
 
 }  // namespace

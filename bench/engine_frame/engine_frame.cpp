@@ -31,6 +31,7 @@
 #include "paths.h"
 #include "plugin_loader.h"
 #include "plugin_requests.h"
+#include "peer_figures.h"
 #include "service.h"
 
 namespace {
@@ -41,13 +42,9 @@ struct PeerFigures {
 
 // The peer's medians, from its output; negative values when it failed.
 PeerFigures runPeer(bool smoke, bool selection = false) {
-  const std::string cmd =
-      programDir() + "/plain_ogre_frame --child" + (smoke ? " --smoke" : "") + (selection ? " --selection" : "");
-  PeerFigures figures;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return figures;
-  if (fscanf(p, "%lf %lf", &figures.frameMs, &figures.copyUs) != 2) figures = PeerFigures();
-  return pclose(p) == 0 ? figures : PeerFigures();
+  const std::vector<double> figures = peerFigures(
+      programDir() + "/plain_ogre_frame --child" + (smoke ? " --smoke" : "") + (selection ? " --selection" : ""), 2);
+  return figures.empty() ? PeerFigures() : PeerFigures{figures[0], figures[1]};
 }
 
 // A grid of 224 x 224 squares (100,352 triangles) of side 4 in the XY plane, facing +Z.

@@ -3,8 +3,10 @@
 // it), its own minimal resolver of generated techniques, vsync off, frames by renderOneFrame.
 // Prints the median milliseconds per frame. With --selection it also draws the scene into a
 // quarter-size colour target every frame, and then prints the microseconds of one look-up of a pixel
-// the plain way: the whole target copied to memory and the pixel read there.
-// Run: build/bench/engine_frame/plain_ogre_frame [--selection]
+// the plain way: the whole target copied to memory and the pixel read there. With --moves it hangs
+// ten spheres at each place, each from a scene node of its own in an octree scene manager, and
+// moves and turns the 1,000 nodes before every frame (the peer of bench/object_moves).
+// Run: build/bench/engine_frame/plain_ogre_frame [--selection | --moves]
 #include <Ogre.h>
 #include <OgreRTShaderSystem.h>
 #include <unistd.h>
@@ -20,8 +22,11 @@
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
-  bool withSelection = false;
-  for (int i = 1; i < argc; i++) withSelection = withSelection || !strcmp(argv[i], "--selection");
+  bool withSelection = false, moves = false;
+  for (int i = 1; i < argc; i++) {
+    withSelection = withSelection || !strcmp(argv[i], "--selection");
+    moves = moves || !strcmp(argv[i], "--moves");
+  }
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
     fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
@@ -40,7 +45,9 @@ int main(int argc, char** argv) {
     Ogre::MaterialManager::getSingleton().addListener(&resolver);
     Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
     groups.initialiseAllResourceGroups();
-    BenchScene scene = buildBenchScene(*root, *window);
+    std::vector<Ogre::SceneNode*> nodes;
+    BenchScene scene = moves ? buildBenchScene(*root, *window, 10, &nodes, "OctreeSceneManager")
+                             : buildBenchScene(*root, *window);
     Ogre::TexturePtr selection;
     if (withSelection) {
       selection = Ogre::TextureManager::getSingleton().createManual(
@@ -50,7 +57,15 @@ int main(int argc, char** argv) {
       scene.camera->setAspectRatio(640.0f / 480.0f);
       scene.camera->_notifyViewport(scene.viewport);
     }
-    ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+    float t = 0;
+    ms = medianFrameMs(counts, [&] {
+      t += 0.01f;
+      for (Ogre::SceneNode* node : nodes) {
+        node->setPosition(t, 0, 0);
+        node->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
+      }
+      root->renderOneFrame();
+    });
     if (withSelection) {
       std::vector<unsigned char> pixels(160 * 120 * 4);
       const Ogre::PixelBox box(160, 120, 1, Ogre::PF_A8R8G8B8, pixels.data());

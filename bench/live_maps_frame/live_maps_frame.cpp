@@ -22,6 +22,7 @@
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "live_maps_scene.h"
+#include "peer_figures.h"
 #include "service.h"
 
 namespace {
@@ -30,11 +31,10 @@ namespace {
 bool runPeer(bool smoke, const std::string& pictures, double (&ms)[LIVE_MAPS_MODE_COUNT]) {
   const std::string cmd = programDir() + "/plain_live_maps_frame --child" + (smoke ? " --smoke" : "") +
                           (pictures.empty() ? "" : " --pictures '" + pictures + "'");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  bool read = true;
-  for (double& m : ms) read = read && fscanf(p, "%lf", &m) == 1 && m > 0;
-  return pclose(p) == 0 && read;
+  const std::vector<double> figures = peerFigures(cmd, LIVE_MAPS_MODE_COUNT);
+  if (figures.empty()) return false;
+  std::copy(figures.begin(), figures.end(), ms);
+  return std::all_of(figures.begin(), figures.end(), [](double m) { return m > 0; });
 }
 
 // An entity of a prefab showing the engine's wrap of a map material.

@@ -1,11 +1,9 @@
 // A script moving and turning 1,000 nodes every frame from its scene's pre-render callback, each
 // node carrying one of the bench scene's prefab spheres, through KQ7ObjectSetPosition and
-// KQ7ObjectRotateYaw, against plain OGRE moving and
-// turning 1,000 scene nodes of the same scene in its own scene manager, both drawn in one window of
-// the engine's test arrangement in the same run (OGRE's renderOneFrame for the plain side,
-// SRoot::Update for the engine, its window's selection buffer off as plain OGRE has none; the plain
-// side runs in the engine's process, on its root, so that both draw with the same generated
-// programs), and the engine's frames with the nodes moved in C++.
+// KQ7ObjectRotateYaw, against the plain OGRE program of bench/engine_frame moving and turning
+// 1,000 scene nodes of the same scene (plain_ogre_frame --moves, run as a child before and after
+// the engine's frames), and the engine's frames with the nodes moved in C++. The engine's window
+// draws no selection buffer, as plain OGRE has none.
 // Prints the medians and the ratios (target: script within 1.3 of plain).
 // Run: bench/object_moves/object_moves [--smoke] (on a display: tests/display/with_display.sh)
 #include <cstdio>
@@ -19,10 +17,10 @@
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
 #include "KQ7VmObjects.h"
-#include "OgreBridge.h"
 #include "bench_scene.h"
 #include "engine_fixture.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 
 namespace {
 
@@ -42,42 +40,12 @@ class Bench : public EngineTest {
 
  private:
   void measure() {
+    const std::string peer = std::string(PLAIN_PEER) + " --child --moves" + (counts_.frames < 300 ? " --smoke" : "");
+    const double plainBefore = peerMedian(peer);
+    ASSERT_GT(plainBefore, 0) << "the plain program failed: " << peer;
     KQ7::SWindow* window = makeRenderWindow(640, 480);
     ASSERT_NE(window, nullptr);
     Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
-    Ogre::Root& ogre = *root().GetOgreRootPointer();
-
-    // Plain OGRE: its own scene manager, camera and viewport, its nodes moved in C++.
-    Ogre::SceneManager* plainManager = ogre.createSceneManager(OgreBridge::OctreeSceneManagerType());
-    std::vector<Ogre::SceneNode*> plainNodes;
-    BenchScene plain = fillBenchScene(plainManager, target, [&](const Ogre::Vector3& position, const Ogre::Vector3& scale,
-                                                                const Ogre::MaterialPtr& material) {
-      for (int k = 0; k < PER_SPHERE; k++) {
-        Ogre::Entity* sphere = plainManager->createEntity(Ogre::SceneManager::PT_SPHERE);
-        sphere->setMaterial(material);
-        Ogre::SceneNode* node = plainManager->getRootSceneNode()->createChildSceneNode(position);
-        node->setScale(scale);
-        node->attachObject(sphere);
-        plainNodes.push_back(node);
-      }
-    });
-    // The engine's resolver gives the plain scene's materials their generated programs, as the
-    // engine's viewports have them: GL3Plus draws nothing without.
-    plain.viewport->setMaterialScheme(OgreBridge::ShaderGeneratorScheme());
-    ogre.renderOneFrame();
-    const Ogre::RenderTarget::FrameStats drawn = target.getStatistics();
-    ASSERT_GE(drawn.triangleCount, 1000u) << "the plain scene drew no spheres";
-    float t = 0;
-    const double plainMs = medianFrameMs(counts_, [&] {
-      t += 0.01f;
-      for (Ogre::SceneNode* node : plainNodes) {
-        node->setPosition(t, 0, 0);
-        node->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
-      }
-      ogre.renderOneFrame();
-    });
-    target.removeAllViewports();
-    ogre.destroySceneManager(plainManager);
 
     // The engine: the same scene in an engine scene, each sphere an engine entity under a node the
     // script moves.
@@ -131,6 +99,7 @@ class Bench : public EngineTest {
     ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
     std::vector<KQ7::SNode*> nodes;
     for (int i = 0; i < made; i++) nodes.push_back(scene->GetNode("n" + std::to_string(i)));
+    float t = 0;
     const double cppMs = medianFrameMs(counts_, [&] {
       t += 0.01f;
       for (KQ7::SNode* node : nodes) {
@@ -140,6 +109,9 @@ class Bench : public EngineTest {
       root().Update();
     });
 
+    const double plainAfter = peerMedian(peer);
+    ASSERT_GT(plainAfter, 0) << "the plain program failed: " << peer;
+    const double plainMs = (plainBefore + plainAfter) / 2;
     std::printf("%-44s %10s %8s\n", "1000 nodes moved and turned a frame", "ms/frame", "/plain");
     std::printf("%-44s %10.3f %8.2f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs, 1.0);
     std::printf("%-44s %10.3f %8.2f\n", "engine C++ (SNode::SetPosition, Yaw)", cppMs, cppMs / plainMs);

@@ -15,18 +15,14 @@
 #include "bars.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "service.h"
 
 namespace {
 
 // The peer's median, from its output; a negative value when it failed.
 double runPeer(bool smoke) {
-  const std::string cmd = programDir() + "/plain_skeletal_frame --child" + (smoke ? " --smoke" : "");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double ms = -1;
-  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
-  return pclose(p) == 0 ? ms : -1;
+  return peerMedian(programDir() + "/plain_skeletal_frame --child" + (smoke ? " --smoke" : ""));
 }
 
 }  // namespace

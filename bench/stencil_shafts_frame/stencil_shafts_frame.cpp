@@ -16,6 +16,7 @@
 #include "KQ7Window.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "service.h"
 #include "shadow_scene.h"
 
@@ -25,11 +26,10 @@ namespace {
 bool runPeer(bool smoke, const std::string& pictures, double (&ms)[SHADOW_BENCH_MODE_COUNT]) {
   const std::string cmd = programDir() + "/plain_stencil_shafts_frame --child" + (smoke ? " --smoke" : "") +
                           (pictures.empty() ? "" : " --pictures '" + pictures + "'");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  bool read = true;
-  for (double& m : ms) read = read && fscanf(p, "%lf", &m) == 1 && m > 0;
-  return pclose(p) == 0 && read;
+  const std::vector<double> figures = peerFigures(cmd, SHADOW_BENCH_MODE_COUNT);
+  if (figures.empty()) return false;
+  std::copy(figures.begin(), figures.end(), ms);
+  return std::all_of(figures.begin(), figures.end(), [](double m) { return m > 0; });
 }
 
 }  // namespace

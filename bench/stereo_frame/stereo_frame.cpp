@@ -15,6 +15,7 @@
 #include "engine_bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "service.h"
 #include "stereo_modes.h"
 
@@ -26,11 +27,10 @@ const Mode ENGINE_MODES[STEREO_BENCH_MODE_COUNT] = {Mode::NONE, Mode::ANAGLYPH_R
 // The peer's medians per mode, from its output; false when it failed.
 bool runPeer(bool smoke, double (&ms)[STEREO_BENCH_MODE_COUNT]) {
   const std::string cmd = programDir() + "/plain_stereo_frame --child" + (smoke ? " --smoke" : "");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  bool read = true;
-  for (double& m : ms) read = read && fscanf(p, "%lf", &m) == 1 && m > 0;
-  return pclose(p) == 0 && read;
+  const std::vector<double> figures = peerFigures(cmd, STEREO_BENCH_MODE_COUNT);
+  if (figures.empty()) return false;
+  std::copy(figures.begin(), figures.end(), ms);
+  return std::all_of(figures.begin(), figures.end(), [](double m) { return m > 0; });
 }
 
 }  // namespace

@@ -18,19 +18,14 @@
 #include "engine_machine.h"
 #include "lib2d/bitmap_record.h"
 #include "plugin_kernel.h"
+#include "peer_figures.h"
 #include "service.h"
 
 namespace {
 
 // The peer's median, from its output; a negative value when it failed.
 double runPeer(bool smoke, const std::string& format) {
-  const std::string cmd =
-      programDir() + "/plain_ogre_blit --child --format " + format + (smoke ? " --smoke" : "");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double ms = -1;
-  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
-  return pclose(p) == 0 ? ms : -1;
+  return peerMedian(programDir() + "/plain_ogre_blit --child --format " + format + (smoke ? " --smoke" : ""));
 }
 
 // The bitmap fields of `side` x `side` pixels of 24 bits, rows unpadded (a multiple of 4 for both sides).

@@ -11,6 +11,7 @@
 #include "KQ7Widgets.h"
 #include "KQ7Window.h"
 #include "engine_machine.h"
+#include "peer_figures.h"
 #include "service.h"
 #include "widget_pixels.h"
 
@@ -18,13 +19,7 @@ namespace {
 
 // The peer's median, from its output; a negative value when it failed.
 double runPeer(bool smoke, const std::string& format) {
-  const std::string cmd =
-      programDir() + "/plain_ogre_widgets --child --format " + format + (smoke ? " --smoke" : "");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double ms = -1;
-  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
-  return pclose(p) == 0 ? ms : -1;
+  return peerMedian(programDir() + "/plain_ogre_widgets --child --format " + format + (smoke ? " --smoke" : ""));
 }
 
 }  // namespace

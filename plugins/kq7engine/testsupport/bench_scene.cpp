@@ -3,18 +3,21 @@
 
 #include <OgreRTShaderSystem.h>
 
-BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window) {
-  Ogre::SceneManager* manager = root.createSceneManager();
+BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window, int perPlace,
+                           std::vector<Ogre::SceneNode*>* nodes, const std::string& type) {
+  Ogre::SceneManager* manager = root.createSceneManager(type);
   // The shader generator follows the lights of the scenes it knows.
   if (auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) generator->addSceneManager(manager);
   return fillBenchScene(manager, window,
-                        [manager](const Ogre::Vector3& position, const Ogre::Vector3& scale,
-                                  const Ogre::MaterialPtr& material) {
-                          Ogre::Entity* sphere = manager->createEntity(Ogre::SceneManager::PT_SPHERE);
-                          sphere->setMaterial(material);
-                          Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
-                          node->setScale(scale);
-                          node->attachObject(sphere);
+                        [&](const Ogre::Vector3& position, const Ogre::Vector3& scale, const Ogre::MaterialPtr& material) {
+                          for (int k = 0; k < perPlace; k++) {
+                            Ogre::Entity* sphere = manager->createEntity(Ogre::SceneManager::PT_SPHERE);
+                            sphere->setMaterial(material);
+                            Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
+                            node->setScale(scale);
+                            node->attachObject(sphere);
+                            if (nodes) nodes->push_back(node);
+                          }
                         });
 }
 

@@ -14,7 +14,14 @@ struct BenchScene {
   Ogre::Viewport* viewport = nullptr;
 };
 
-BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window);
+#include <string>
+#include <vector>
+
+// `perPlace` spheres at each of the 100 places, each under a node of its own, listed in `nodes`
+// when given; in a scene manager of `type`.
+BenchScene buildBenchScene(Ogre::Root& root, Ogre::RenderWindow& window, int perPlace = 1,
+                           std::vector<Ogre::SceneNode*>* nodes = nullptr,
+                           const std::string& type = "DefaultSceneManager");
 // The same scene in a scene manager that exists; `makeSphere` puts a prefab sphere of that
 // material at a position and scale (the engine's benchmark makes engine entities).
 using SphereMaker =
