@@ -1,7 +1,6 @@
 // Reading a mesh's triangles on the CPU (see OgreMeshReader.h).
 #include "OgreMeshReader.h"
 
-#include <OgreHardwareIndexBuffer.h>
 #include <OgreMesh.h>
 
 #include <algorithm>
@@ -14,24 +13,11 @@ Ogre::VertexData* VertexDataOf(Ogre::SubMesh* subMesh) {
 
 namespace {
 
-// The indices of the list as they are stored, widened; count clipped to what the buffer holds.
+// The indices of the list as they are stored, widened.
 std::vector<uint32_t> storedIndices(Ogre::IndexData* indexData) {
-  std::vector<uint32_t> out;
-  if (!indexData || !indexData->indexBuffer || indexData->indexBuffer->isLocked()) return out;
-  const Ogre::HardwareIndexBufferSharedPtr& buffer = indexData->indexBuffer;
-  const size_t available = buffer->getNumIndexes() > indexData->indexStart ? buffer->getNumIndexes() - indexData->indexStart : 0;
-  const size_t count = std::min(indexData->indexCount, available);
-  out.resize(count);
-  if (count == 0) return out;
-  const void* data = buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY);
-  if (buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT) {
-    const auto* indices = static_cast<const uint32_t*>(data) + indexData->indexStart;
-    std::copy(indices, indices + count, out.begin());
-  } else {
-    const auto* indices = static_cast<const uint16_t*>(data) + indexData->indexStart;
-    std::copy(indices, indices + count, out.begin());
-  }
-  buffer->unlock();
+  const LockedIndices stored(indexData);
+  std::vector<uint32_t> out(stored.Count());
+  for (size_t i = 0; i < out.size(); i++) out[i] = stored[i];
   return out;
 }
 
@@ -60,6 +46,21 @@ std::vector<uint32_t> TriangleIndices(Ogre::IndexData* indexData, Ogre::RenderOp
     }
   }
   return out;
+}
+
+LockedIndices::LockedIndices(Ogre::IndexData* indexData) {
+  if (!indexData || !indexData->indexBuffer || indexData->indexBuffer->isLocked()) return;
+  buffer = indexData->indexBuffer;
+  const size_t available = buffer->getNumIndexes() > indexData->indexStart ? buffer->getNumIndexes() - indexData->indexStart : 0;
+  count = std::min(indexData->indexCount, available);
+  if (count == 0) return;
+  base = buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY);
+  wide = buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT;
+  first = static_cast<const unsigned char*>(base) + indexData->indexStart * buffer->getIndexSize();
+}
+
+LockedIndices::~LockedIndices() {
+  if (base) buffer->unlock();
 }
 
 LockedVertexElement::LockedVertexElement(Ogre::VertexData* data, const Ogre::VertexElement* element, int components)

@@ -3,6 +3,7 @@
 // and the navigation kit's input geometry both read meshes through it.
 #pragma once
 
+#include <OgreHardwareIndexBuffer.h>
 #include <OgreHardwareVertexBuffer.h>
 #include <OgreRenderOperation.h>
 #include <OgreSubMesh.h>
@@ -21,6 +22,27 @@ Ogre::VertexData* VertexDataOf(Ogre::SubMesh* subMesh);
 // someone else gives none too.
 std::vector<uint32_t> TriangleIndices(Ogre::IndexData* indexData,
                                       Ogre::RenderOperation::OperationType operation = Ogre::RenderOperation::OT_TRIANGLE_LIST);
+
+// The stored indices of an index data (16- or 32-bit), its buffer locked read-only while this
+// lives, read widened; the count is clipped to what the buffer holds, and nothing is readable when
+// the buffer is missing or held locked by someone else. For loops that need no copy of the list.
+class LockedIndices {
+ public:
+  explicit LockedIndices(Ogre::IndexData* indexData);
+  ~LockedIndices();
+  LockedIndices(const LockedIndices&) = delete;
+  LockedIndices& operator=(const LockedIndices&) = delete;
+
+  size_t Count() const { return count; }
+  uint32_t operator[](size_t i) const { return wide ? static_cast<const uint32_t*>(first)[i] : static_cast<const uint16_t*>(first)[i]; }
+
+ private:
+  Ogre::HardwareIndexBufferSharedPtr buffer;
+  const void* base = nullptr;
+  const void* first = nullptr;
+  size_t count = 0;
+  bool wide = false;
+};
 
 // One float element (two or three components) of a vertex data's vertices, its buffer locked
 // read-only while this lives; nothing is readable when the buffer is missing, held locked by

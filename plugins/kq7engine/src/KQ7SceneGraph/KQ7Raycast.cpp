@@ -73,7 +73,7 @@ bool readPositions(Ogre::VertexData* data, const Placement& placement, Ogre::Vec
 
 // Tests the ray against each triangle front-side and keeps the nearest hit (the earlier one on a
 // tie) in the result; the hit triangle's first index position, or -1 without hit.
-long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std::vector<uint32_t>& indices,
+long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const OgreMeshReader::LockedIndices& indices,
                      SRaycastResult& result) {
   Ogre::VertexData* data = drawnVertexData(subEntity);
   const OgreMeshReader::LockedVertexElement positions(
@@ -93,7 +93,7 @@ long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const std
     front = scale.x * scale.y * scale.z > 0;
   }
   long hitIndex = -1;
-  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+  for (size_t i = 0; i + 2 < indices.Count(); i += 3) {
     const float* local[3] = {positions.At(indices[i]), positions.At(indices[i + 1]), positions.At(indices[i + 2])};
     if (!local[0] || !local[1] || !local[2]) continue;
     Ogre::Vector3 corners[3];
@@ -206,17 +206,19 @@ SRaycastResult SRaycast::Cast(Ogre::Camera* camera, const float& x, const float&
   Ogre::RenderOperation operation;
   subMesh->_getRenderOperation(operation, 0);
   if (operation.operationType != Ogre::RenderOperation::OT_TRIANGLE_LIST) return result;
-  const std::vector<uint32_t> indices = OgreMeshReader::TriangleIndices(subMesh->indexData);
+  // Read where they are stored: a copy of a large mesh's list would cost as much as the tests.
+  const OgreMeshReader::LockedIndices indices(subMesh->indexData);
 
   const Ogre::Ray ray = camera->getCameraToViewportRay(std::fabs(x), std::fabs(y));
   const long hitIndex = nearestTriangle(ray, subEntity, indices, result);
   if (hitIndex < 0 || !wantUV) return result;
+  const uint32_t corners[3] = {indices[hitIndex], indices[hitIndex + 1], indices[hitIndex + 2]};
   Ogre::VertexData* uvData = staticVertexData(subEntity);
   if (!uvData || uvData->vertexDeclaration->getElementCount() <= 2) return result;
   const OgreMeshReader::LockedVertexElement coordinates(
       uvData, uvData->vertexDeclaration->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 0), 2);
   float uv[3][3];
-  if (!coordinates.Readable() || !coordinates.Read(&indices[hitIndex], uv)) return result;
+  if (!coordinates.Readable() || !coordinates.Read(corners, uv)) return result;
   for (int k = 0; k < 3; k++) result.uvs[k] = Ogre::Vector2(uv[k][0], uv[k][1]);
   result.coordinates = interpolatedUV(result);
   return result;
