@@ -41,6 +41,28 @@ void smoothRows(std::vector<Vertex>& v, const int& n) {
   }
 }
 
+// The x and z of every vertex, between the four corners: a column blends its corners the same
+// way in every row.
+template <typename Vertex>
+void layOut(std::vector<Vertex>& vertices, const int& n, const Ogre::Vector4* corners) {
+  const float step = 1.0f / static_cast<float>(n - 1);
+  std::vector<Ogre::Vector4> nearEdge(n), farEdge(n);
+  for (int j = 0; j < n; j++) {
+    const float u = static_cast<float>(j) * step;
+    nearEdge[j] = corners[0] * (1 - u) + corners[1] * u;
+    farEdge[j] = corners[2] * (1 - u) + corners[3] * u;
+  }
+  for (int i = 0; i < n; i++) {
+    const float v = static_cast<float>(i) * step;
+    Vertex* row = &vertices[static_cast<size_t>(i) * n];
+    for (int j = 0; j < n; j++) {
+      const Ogre::Vector4 q = nearEdge[j] * (1 - v) + farEdge[j] * v;
+      row[j].x = q.x / q.w;
+      row[j].z = q.z / q.w;
+    }
+  }
+}
+
 }  // namespace
 
 int _PG_getVertexTypeFromNormalMode(const MaterialManager::NormalMode& normalMode) {
@@ -58,7 +80,8 @@ ProjectedGrid::ProjectedGrid(Hydrax* hydrax, Noise::Noise* noise, const Ogre::Pl
       mRange(Ogre::Matrix4::IDENTITY), mBasePlane(basePlane), mProjectingCamera(nullptr), mTmpRndrngCamera(nullptr),
       mProjectingNode(nullptr), mTmpRndrngNode(nullptr), mNormal(basePlane.normal), mPos(Ogre::Vector3::ZERO),
       mLastPosition(Ogre::Vector3::ZERO), mLastOrientation(Ogre::Quaternion::IDENTITY),
-      mLastPlacement(Ogre::Vector3::ZERO), mLastMinMax(false), mForceOnce(false), mReprojections(0), mHydrax(hydrax) {
+      mLastPlacement(Ogre::Vector3::ZERO), mLastMinMax(false), mForceOnce(false), mReprojections(0), mVerticesWritten(false),
+      mHydrax(hydrax) {
   mUpperBoundPlane.normal = Ogre::Vector3::ZERO;
   mLowerBoundPlane.normal = Ogre::Vector3::ZERO;
   for (Ogre::Vector4& corner : mCorners) corner = Ogre::Vector4::ZERO;
@@ -121,7 +144,6 @@ void ProjectedGrid::create() {
   if (mNormalMode == MaterialManager::NM_VERTEX) {
     Mesh::POS_NORM_UV_VERTEX blank = {0, 0, 0, 0, -1, 0, 0, 0};
     mVertices.assign(count, blank);
-    mChoppyVertices.assign(count, Mesh::POS_NORM_UV_VERTEX{0, 0, 0, 0, 0, 0, 0, 0});
   } else if (mNormalMode == MaterialManager::NM_RTT) {
     mUVVertices.assign(count, Mesh::POS_UV_VERTEX{0, 0, 0, 0, 0});
   }
@@ -143,8 +165,9 @@ void ProjectedGrid::remove() {
   mVertices.shrink_to_fit();
   mUVVertices.clear();
   mUVVertices.shrink_to_fit();
-  mChoppyVertices.clear();
-  mChoppyVertices.shrink_to_fit();
+  mVerticesWritten = false;
+  mReadBack.clear();
+  mReadBack.shrink_to_fit();
   mRowDistances.clear();
   mStepDistances.clear();
   Ogre::SceneManager* manager = mHydrax->getSceneManager();
@@ -192,45 +215,30 @@ void ProjectedGrid::update(const float& timeSinceLastFrame, const Ogre::Camera* 
     mLastMinMax = _getMinMax(camera, &mRange);
     if (mLastMinMax) {
       mReprojections++;
-      _renderGeometry(camera, mRange, mProjectingCamera->getViewMatrix(), p);
-      _upload();
+      _renderGeometry(mRange, mProjectingCamera->getViewMatrix(), p);
+      _upload(camera);
     }
     mForceOnce = false;
   } else if (mLastMinMax) {
-    _refreshHeights(camera, p);
-    _upload();
+    _refreshHeights(p);
+    _upload(camera);
   }
   mLastPosition = p;
   mLastOrientation = orientation;
   mLastPlacement = placement;
 }
 
-void ProjectedGrid::_upload() {
-  const int count = mOptions.Complexity * mOptions.Complexity;
-  if (!mVertices.empty()) mHydrax->getMesh()->updateGeometry(count, mVertices.data());
-  if (!mUVVertices.empty()) mHydrax->getMesh()->updateGeometry(count, mUVVertices.data());
+void ProjectedGrid::_upload(const Ogre::Camera* camera) {
+  if (!mVertices.empty()) _writeVertices(camera);
+  if (!mUVVertices.empty()) mHydrax->getMesh()->updateGeometry(mOptions.Complexity * mOptions.Complexity, mUVVertices.data());
 }
 
-void ProjectedGrid::_refreshHeights(const Ogre::Camera* camera, const Ogre::Vector3& p) {
+void ProjectedGrid::_refreshHeights(const Ogre::Vector3& p) {
   const float strength = mOptions.Strength, d = mBasePlane.d;
-  if (!mVertices.empty()) {
-    // The choppy displacement moved only x and z: those come back from the copy, y is new and the
-    // normals are formed again.
-    const bool restore = _choppy() && _hasChoppyCopy();
-    for (size_t k = 0; k < mVertices.size(); k++) {
-      Mesh::POS_NORM_UV_VERTEX& v = mVertices[k];
-      if (restore) {
-        v.x = mChoppyVertices[k].x;
-        v.z = mChoppyVertices[k].z;
-      }
-      v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
-    }
-  } else {
-    for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
-  }
+  // The grid keeps its projected x and z: the choppy displacement goes only to the mesh.
+  for (Mesh::POS_NORM_UV_VERTEX& v : mVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
+  for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   _smooth();
-  _calculeNormals();
-  _performChoppyWaves(camera);
 }
 
 bool ProjectedGrid::_getMinMax(const Ogre::Camera* camera, Ogre::Matrix4* range) {
@@ -355,8 +363,7 @@ Ogre::Vector4 ProjectedGrid::_calculeWorldPosition(const Ogre::Vector2& uv, cons
   return Ogre::Vector4(w.x, w.y, w.z, 1) / k;
 }
 
-bool ProjectedGrid::_renderGeometry(const Ogre::Camera* camera, const Ogre::Matrix4& range, const Ogre::Matrix4& view,
-                                    const Ogre::Vector3& p) {
+bool ProjectedGrid::_renderGeometry(const Ogre::Matrix4& range, const Ogre::Matrix4& view, const Ogre::Vector3& p) {
   // The far edge is widened by a fifth of the grid on each side, so that waves there do not show
   // the grid's border.
   mCorners[0] = _calculeWorldPosition(Ogre::Vector2(0, 0), range, view);
@@ -364,42 +371,17 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Camera* camera, const Ogre::Matr
   mCorners[2] = _calculeWorldPosition(Ogre::Vector2(-0.2f, 1), range, view);
   mCorners[3] = _calculeWorldPosition(Ogre::Vector2(1.2f, 1), range, view);
 
-  const int n = mOptions.Complexity;
-  const float step = 1.0f / static_cast<float>(n - 1);
-  const float strength = mOptions.Strength, d = mBasePlane.d;
-  for (int i = 0; i < n; i++) {
-    const float v = static_cast<float>(i) * step;
-    for (int j = 0; j < n; j++) {
-      const float u = static_cast<float>(j) * step;
-      const Ogre::Vector4 a = mCorners[0] * (1 - u) + mCorners[1] * u;
-      const Ogre::Vector4 b = mCorners[2] * (1 - u) + mCorners[3] * u;
-      const Ogre::Vector4 q = a * (1 - v) + b * v;
-      const float x = q.x / q.w, z = q.z / q.w;
-      const float y = mNoise->getValue(x + p.x, z + p.z) * strength - d;
-      const size_t k = static_cast<size_t>(i) * n + j;
-      if (!mVertices.empty()) {
-        mVertices[k].x = x;
-        mVertices[k].y = y;
-        mVertices[k].z = z;
-      } else if (!mUVVertices.empty()) {
-        mUVVertices[k].x = x;
-        mUVVertices[k].y = y;
-        mUVVertices[k].z = z;
-      }
-    }
-  }
+  if (!mVertices.empty()) layOut(mVertices, mOptions.Complexity, mCorners);
+  if (!mUVVertices.empty()) layOut(mUVVertices, mOptions.Complexity, mCorners);
   if (mVertices.empty() && mUVVertices.empty()) return true;
   if (_choppy()) {
-    mChoppyVertices = mVertices;
     _measureChoppyDistances();
   } else {
-    // A copy from an earlier projection no longer matches the grid.
+    // Spacings from an earlier projection no longer match the grid.
     mRowDistances.clear();
     mStepDistances.clear();
   }
-  _smooth();
-  _calculeNormals();
-  _performChoppyWaves(camera);
+  _refreshHeights(p);
   return true;
 }
 
@@ -409,51 +391,75 @@ void ProjectedGrid::_smooth() {
   if (!mUVVertices.empty()) smoothRows(mUVVertices, mOptions.Complexity);
 }
 
-void ProjectedGrid::_calculeNormals() {
-  if (mVertices.empty()) return;
+void ProjectedGrid::_writeVertices(const Ogre::Camera* camera) {
   const int n = mOptions.Complexity;
-  for (int i = 1; i < n - 1; i++) {
-    for (int j = 1; j < n - 1; j++) {
-      const int k = i * n + j;
-      const Ogre::Vector3 normal = (position(mVertices[k + n]) - position(mVertices[k - n]))
-                                       .crossProduct(position(mVertices[k + 1]) - position(mVertices[k - 1]));
-      mVertices[k].nx = normal.x;
-      mVertices[k].ny = normal.y;
-      mVertices[k].nz = normal.z;
-    }
+  const size_t count = static_cast<size_t>(n) * n;
+  Mesh* mesh = mHydrax->getMesh();
+  Ogre::HardwareVertexBufferSharedPtr& buffer = mesh->getHardwareVertexBuffer();
+  if (!mesh->isCreated() || !buffer || buffer->getNumVertices() != count ||
+      buffer->getVertexSize() != sizeof(Mesh::POS_NORM_UV_VERTEX) || mVertices.size() != count) {
+    return;
   }
-}
-
-void ProjectedGrid::_performChoppyWaves(const Ogre::Camera* camera) {
-  if (!_choppy() || !_hasChoppyCopy()) return;
-  const float s = mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f;
-  const float strength = mOptions.ChoppyStrength * s;
+  const bool displace = _choppy() && _hasChoppyCopy();
+  const float strength = mOptions.ChoppyStrength * (mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f);
   Ogre::Vector2 dir(camera->getDerivedDirection().x, camera->getDerivedDirection().z);
   if (dir.length() > 0) dir.normalise();
   const float ax = std::fabs(dir.x), az = std::fabs(dir.y);
-  const int n = mOptions.Complexity;
+
+  // Every vertex is written, as the discarded buffer holds nothing: the border as projected, with
+  // the blank normal the grid was laid out with. The spacings are read through locals, which the
+  // stores into the buffer cannot alias.
+  const Mesh::POS_NORM_UV_VERTEX* grid = mVertices.data();
+  const float* rowDistances = mRowDistances.data();
+  const float* stepDistances = mStepDistances.data();
+  auto* out = static_cast<Mesh::POS_NORM_UV_VERTEX*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+  std::copy(grid, grid + n, out);
   for (int r = 1; r < n - 1; r++) {
-    const float d1 = mRowDistances[r];
+    const int row = r * n;
+    out[row] = grid[row];
     for (int c = 1; c < n - 1; c++) {
-      const int k = r * n + c;
-      const float d2 = mStepDistances[k];
-      Ogre::Vector3 m(mVertices[k].nx, mVertices[k].ny, mVertices[k].nz);
-      if (m.length() > 0) m.normalise();
-      mVertices[k].x = mChoppyVertices[k].x + (d1 * ax + d2 * az) * m.x * strength;
-      mVertices[k].z = mChoppyVertices[k].z + (d1 * az + d2 * ax) * m.z * strength;
+      const int k = row + c;
+      const Ogre::Vector3 normal =
+          (position(grid[k + n]) - position(grid[k - n])).crossProduct(position(grid[k + 1]) - position(grid[k - 1]));
+      Mesh::POS_NORM_UV_VERTEX v = grid[k];
+      v.nx = normal.x;
+      v.ny = normal.y;
+      v.nz = normal.z;
+      if (displace) {
+        // The unit normal, with the single root and reciprocal Ogre's normalise() takes.
+        const float length = normal.length();
+        const float inverse = length > 0 ? 1.0f / length : 1.0f;
+        const float d1 = rowDistances[r], d2 = stepDistances[k];
+        v.x += (d1 * ax + d2 * az) * (normal.x * inverse) * strength;
+        v.z += (d1 * az + d2 * ax) * (normal.z * inverse) * strength;
+      }
+      out[k] = v;
     }
+    out[row + n - 1] = grid[row + n - 1];
   }
+  std::copy(grid + (n - 1) * n, grid + count, out + (n - 1) * n);
+  buffer->unlock();
+  mVerticesWritten = true;
+}
+
+const Mesh::POS_NORM_UV_VERTEX* ProjectedGrid::_getNormalVertices() const {
+  if (mVertices.empty()) return nullptr;
+  Ogre::HardwareVertexBufferSharedPtr& buffer = mHydrax->getMesh()->getHardwareVertexBuffer();
+  if (!mVerticesWritten || !buffer || buffer->getNumVertices() != mVertices.size()) return mVertices.data();
+  mReadBack.resize(mVertices.size());
+  buffer->readData(0, mReadBack.size() * sizeof(Mesh::POS_NORM_UV_VERTEX), mReadBack.data());
+  return mReadBack.data();
 }
 
 void ProjectedGrid::_measureChoppyDistances() {
   const int n = mOptions.Complexity;
   mRowDistances.assign(n, 0);
-  mStepDistances.assign(mChoppyVertices.size(), 0);
+  mStepDistances.assign(mVertices.size(), 0);
   for (int r = 1; r < n - 1; r++) {
-    mRowDistances[r] = horizontalDistance(mChoppyVertices[r * n + 1], mChoppyVertices[(r + 1) * n + 1]);
+    mRowDistances[r] = horizontalDistance(mVertices[r * n + 1], mVertices[(r + 1) * n + 1]);
     for (int c = 1; c < n - 1; c++) {
       const int k = r * n + c;
-      mStepDistances[k] = horizontalDistance(mChoppyVertices[k], mChoppyVertices[k + 1]);
+      mStepDistances[k] = horizontalDistance(mVertices[k], mVertices[k + 1]);
     }
   }
 }
