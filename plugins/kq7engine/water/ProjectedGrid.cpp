@@ -9,6 +9,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CfgFileManager.h"
 #include "Hydrax.h"
 #include "HydraxLog.h"
@@ -24,11 +28,9 @@ bool finite(const Ogre::Quaternion& q) {
   return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
 
-float horizontalDistance(const Mesh::POS_NORM_UV_VERTEX& a, const Mesh::POS_NORM_UV_VERTEX& b) {
+float horizontalDistance(const Ogre::Vector3& a, const Ogre::Vector3& b) {
   return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
 }
-
-Ogre::Vector3 position(const Mesh::POS_NORM_UV_VERTEX& v) { return Ogre::Vector3(v.x, v.y, v.z); }
 
 // The five-point filter, in place: left and previous-row values are already smoothed.
 template <typename Vertex>
@@ -40,6 +42,40 @@ void smoothRows(std::vector<Vertex>& v, const int& n) {
     }
   }
 }
+
+// The square roots of `count` values in place, four at a time with SSE (rounded as std::sqrt
+// rounds): the horizontal spacings of a row.
+void squareRoots(float* values, const int& count) {
+  int c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= count; c += 4) _mm_storeu_ps(values + c, _mm_sqrt_ps(_mm_loadu_ps(values + c)));
+#endif
+  for (; c < count; c++) values[c] = std::sqrt(values[c]);
+}
+
+// The scales 1 / sqrt(s) that make vectors of squared lengths s unit, in place, 1 where s is not
+// above 0: what Ogre's normalise() multiplies by. Four at a time with SSE, whose root and division
+// round as the single-value ones do.
+void unitScales(float* squares, const int& count) {
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128 one = _mm_set1_ps(1.0f);
+  for (; c + 4 <= count; c += 4) {
+    const __m128 s = _mm_loadu_ps(squares + c);
+    const __m128 positive = _mm_cmpgt_ps(s, _mm_setzero_ps());
+    const __m128 inverse = _mm_div_ps(one, _mm_sqrt_ps(s));
+    _mm_storeu_ps(squares + c, _mm_or_ps(_mm_and_ps(positive, inverse), _mm_andnot_ps(positive, one)));
+  }
+#endif
+  for (; c < count; c++) {
+    const float length = std::sqrt(squares[c]);
+    squares[c] = length > 0 ? 1.0f / length : 1.0f;
+  }
+}
+
+// A grid vertex as the mesh takes it where no normal is formed: the border, and the whole grid
+// before its first frame.
+Mesh::POS_NORM_UV_VERTEX blankVertex(const Ogre::Vector3& v) { return Mesh::POS_NORM_UV_VERTEX{v.x, v.y, v.z, 0, -1, 0, 0, 0}; }
 
 // The x and z of every vertex, between the four corners: a column blends its corners the same
 // way in every row.
@@ -142,8 +178,7 @@ void ProjectedGrid::create() {
   Module::create();
   const size_t count = static_cast<size_t>(mOptions.Complexity) * mOptions.Complexity;
   if (mNormalMode == MaterialManager::NM_VERTEX) {
-    Mesh::POS_NORM_UV_VERTEX blank = {0, 0, 0, 0, -1, 0, 0, 0};
-    mVertices.assign(count, blank);
+    mGrid.assign(count, Ogre::Vector3::ZERO);
   } else if (mNormalMode == MaterialManager::NM_RTT) {
     mUVVertices.assign(count, Mesh::POS_UV_VERTEX{0, 0, 0, 0, 0});
   }
@@ -161,8 +196,8 @@ void ProjectedGrid::create() {
 void ProjectedGrid::remove() {
   if (!mCreated) return;
   Module::remove();
-  mVertices.clear();
-  mVertices.shrink_to_fit();
+  mGrid.clear();
+  mGrid.shrink_to_fit();
   mUVVertices.clear();
   mUVVertices.shrink_to_fit();
   mVerticesWritten = false;
@@ -229,14 +264,14 @@ void ProjectedGrid::update(const float& timeSinceLastFrame, const Ogre::Camera* 
 }
 
 void ProjectedGrid::_upload(const Ogre::Camera* camera) {
-  if (!mVertices.empty()) _writeVertices(camera);
+  if (!mGrid.empty()) _writeVertices(camera);
   if (!mUVVertices.empty()) mHydrax->getMesh()->updateGeometry(mOptions.Complexity * mOptions.Complexity, mUVVertices.data());
 }
 
 void ProjectedGrid::_refreshHeights(const Ogre::Vector3& p) {
   const float strength = mOptions.Strength, d = mBasePlane.d;
   // The grid keeps its projected x and z: the choppy displacement goes only to the mesh.
-  for (Mesh::POS_NORM_UV_VERTEX& v : mVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
+  for (Ogre::Vector3& v : mGrid) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   _smooth();
 }
@@ -371,9 +406,9 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Matrix4& range, const Ogre::Matr
   mCorners[2] = _calculeWorldPosition(Ogre::Vector2(-0.2f, 1), range, view);
   mCorners[3] = _calculeWorldPosition(Ogre::Vector2(1.2f, 1), range, view);
 
-  if (!mVertices.empty()) layOut(mVertices, mOptions.Complexity, mCorners);
+  if (!mGrid.empty()) layOut(mGrid, mOptions.Complexity, mCorners);
   if (!mUVVertices.empty()) layOut(mUVVertices, mOptions.Complexity, mCorners);
-  if (mVertices.empty() && mUVVertices.empty()) return true;
+  if (mGrid.empty() && mUVVertices.empty()) return true;
   if (_choppy()) {
     _measureChoppyDistances();
   } else {
@@ -387,7 +422,7 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Matrix4& range, const Ogre::Matr
 
 void ProjectedGrid::_smooth() {
   if (!mOptions.Smooth) return;
-  if (!mVertices.empty()) smoothRows(mVertices, mOptions.Complexity);
+  if (!mGrid.empty()) smoothRows(mGrid, mOptions.Complexity);
   if (!mUVVertices.empty()) smoothRows(mUVVertices, mOptions.Complexity);
 }
 
@@ -397,7 +432,7 @@ void ProjectedGrid::_writeVertices(const Ogre::Camera* camera) {
   Mesh* mesh = mHydrax->getMesh();
   Ogre::HardwareVertexBufferSharedPtr& buffer = mesh->getHardwareVertexBuffer();
   if (!mesh->isCreated() || !buffer || buffer->getNumVertices() != count ||
-      buffer->getVertexSize() != sizeof(Mesh::POS_NORM_UV_VERTEX) || mVertices.size() != count) {
+      buffer->getVertexSize() != sizeof(Mesh::POS_NORM_UV_VERTEX) || mGrid.size() != count) {
     return;
   }
   const bool displace = _choppy() && _hasChoppyCopy();
@@ -409,58 +444,64 @@ void ProjectedGrid::_writeVertices(const Ogre::Camera* camera) {
   // Every vertex is written, as the discarded buffer holds nothing: the border as projected, with
   // the blank normal the grid was laid out with. The spacings are read through locals, which the
   // stores into the buffer cannot alias.
-  const Mesh::POS_NORM_UV_VERTEX* grid = mVertices.data();
+  const Ogre::Vector3* grid = mGrid.data();
   const float* rowDistances = mRowDistances.data();
   const float* stepDistances = mStepDistances.data();
   auto* out = static_cast<Mesh::POS_NORM_UV_VERTEX*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
-  std::copy(grid, grid + n, out);
+  const auto border = [&](const int& k) { out[k] = blankVertex(grid[k]); };
+  // One row's squared normal lengths, then the scales that make the normals unit.
+  std::vector<float> scales(n);
+  for (int c = 0; c < n; c++) border(c);
   for (int r = 1; r < n - 1; r++) {
     const int row = r * n;
-    out[row] = grid[row];
+    border(row);
     for (int c = 1; c < n - 1; c++) {
       const int k = row + c;
-      const Ogre::Vector3 normal =
-          (position(grid[k + n]) - position(grid[k - n])).crossProduct(position(grid[k + 1]) - position(grid[k - 1]));
-      Mesh::POS_NORM_UV_VERTEX v = grid[k];
-      v.nx = normal.x;
-      v.ny = normal.y;
-      v.nz = normal.z;
-      if (displace) {
-        // The unit normal, with the single root and reciprocal Ogre's normalise() takes.
-        const float length = normal.length();
-        const float inverse = length > 0 ? 1.0f / length : 1.0f;
-        const float d1 = rowDistances[r], d2 = stepDistances[k];
-        v.x += (d1 * ax + d2 * az) * (normal.x * inverse) * strength;
-        v.z += (d1 * az + d2 * ax) * (normal.z * inverse) * strength;
-      }
-      out[k] = v;
+      const Ogre::Vector3 normal = (grid[k + n] - grid[k - n]).crossProduct(grid[k + 1] - grid[k - 1]);
+      out[k] = Mesh::POS_NORM_UV_VERTEX{grid[k].x, grid[k].y, grid[k].z, normal.x, normal.y, normal.z, 0, 0};
+      scales[c] = normal.squaredLength();
     }
-    out[row + n - 1] = grid[row + n - 1];
+    border(row + n - 1);
+    if (!displace) continue;
+    unitScales(scales.data() + 1, n - 2);
+    const float d1 = rowDistances[r];
+    for (int c = 1; c < n - 1; c++) {
+      Mesh::POS_NORM_UV_VERTEX& v = out[row + c];
+      const float d2 = stepDistances[row + c];
+      v.x += (d1 * ax + d2 * az) * (v.nx * scales[c]) * strength;
+      v.z += (d1 * az + d2 * ax) * (v.nz * scales[c]) * strength;
+    }
   }
-  std::copy(grid + (n - 1) * n, grid + count, out + (n - 1) * n);
+  for (size_t k = count - n; k < count; k++) border(static_cast<int>(k));
   buffer->unlock();
   mVerticesWritten = true;
 }
 
 const Mesh::POS_NORM_UV_VERTEX* ProjectedGrid::_getNormalVertices() const {
-  if (mVertices.empty()) return nullptr;
+  if (mGrid.empty()) return nullptr;
+  mReadBack.resize(mGrid.size());
   Ogre::HardwareVertexBufferSharedPtr& buffer = mHydrax->getMesh()->getHardwareVertexBuffer();
-  if (!mVerticesWritten || !buffer || buffer->getNumVertices() != mVertices.size()) return mVertices.data();
-  mReadBack.resize(mVertices.size());
-  buffer->readData(0, mReadBack.size() * sizeof(Mesh::POS_NORM_UV_VERTEX), mReadBack.data());
+  if (mVerticesWritten && buffer && buffer->getNumVertices() == mGrid.size()) {
+    buffer->readData(0, mReadBack.size() * sizeof(Mesh::POS_NORM_UV_VERTEX), mReadBack.data());
+  } else {
+    std::transform(mGrid.begin(), mGrid.end(), mReadBack.begin(), blankVertex);
+  }
   return mReadBack.data();
 }
 
 void ProjectedGrid::_measureChoppyDistances() {
   const int n = mOptions.Complexity;
   mRowDistances.assign(n, 0);
-  mStepDistances.assign(mVertices.size(), 0);
+  mStepDistances.assign(mGrid.size(), 0);
   for (int r = 1; r < n - 1; r++) {
-    mRowDistances[r] = horizontalDistance(mVertices[r * n + 1], mVertices[(r + 1) * n + 1]);
+    mRowDistances[r] = horizontalDistance(mGrid[r * n + 1], mGrid[(r + 1) * n + 1]);
+    float* steps = &mStepDistances[static_cast<size_t>(r) * n];
+    const Ogre::Vector3* row = &mGrid[static_cast<size_t>(r) * n];
     for (int c = 1; c < n - 1; c++) {
-      const int k = r * n + c;
-      mStepDistances[k] = horizontalDistance(mVertices[k], mVertices[k + 1]);
+      const float dx = row[c].x - row[c + 1].x, dz = row[c].z - row[c + 1].z;
+      steps[c] = dx * dx + dz * dz;
     }
+    squareRoots(steps + 1, n - 2);
   }
 }
 

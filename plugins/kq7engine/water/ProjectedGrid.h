@@ -60,7 +60,7 @@ class ProjectedGrid : public Module {
 
   const Options& getOptions() const { return mOptions; }
   // What tests read of the projector and the grid. The vertices are those last written to the mesh
-  // (the grid as laid out before the first write).
+  // (the grid as laid out, with blank normals, before the first write).
   const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const;
   const Mesh::POS_UV_VERTEX* _getPositionVertices() const { return mUVVertices.empty() ? nullptr : mUVVertices.data(); }
   // Whether the choppy spacings were measured on the grid of the last projection (a projection
@@ -90,8 +90,9 @@ class ProjectedGrid : public Module {
   // A complexity the index type and the step 1 / (n - 1) can take, with a line when it changed.
   static Options _clamped(const Options& options);
 
-  // The grid as projected, with its heights: normals and displacement go only to the mesh.
-  std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
+  // The grid as projected, with its heights, in vertex-normal mode: normals and displacement go
+  // only to the mesh.
+  std::vector<Ogre::Vector3> mGrid;
   std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
   std::vector<float> mRowDistances;
   std::vector<float> mStepDistances;
