@@ -2,11 +2,13 @@
 // and the default Perlin noise, with the camera still and with the camera moving, against a plain
 // loop that samples the same noise at the same 65,536 points and forms the same normals; prints
 // all three and the ratios; and, reported beside them, the simple grid's update of a 256 x 256
-// patch over the default FFT noise (vertex normals, choppy waves). Run on a display:
+// patch over the default FFT noise (vertex normals, choppy waves). The grid's two cases and the
+// plain loop take turns round by round. Run on a display:
 // tests/display/with_display.sh
 // build/bench/water_grid/water_grid [--smoke]
 #include <Ogre.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -66,11 +68,6 @@ int main(int argc, char** argv) {
     water.setModule(grid);
     water.create();
     grid->update(kStep, camera);
-    still = bestMs(rounds, [&] { grid->update(kStep, camera); });
-    moving = bestMs(rounds, [&] {
-      eye->translate(0.01f, 0, 0);
-      grid->update(kStep, camera);
-    });
 
     // The peer: the grid's own points, the same noise, the same normals.
     const Hydrax::Mesh::POS_NORM_UV_VERTEX* grown = grid->_getNormalVertices();
@@ -85,18 +82,28 @@ int main(int argc, char** argv) {
     noise.create();
     std::vector<Ogre::Vector3> points(kSide * kSide), normals(kSide * kSide);
     const float strength = options.Strength;
-    plain = bestMs(rounds, [&] {
-      noise.update(kStep);
-      for (int k = 0; k < kSide * kSide; k++) {
-        points[k] = Ogre::Vector3(xs[k], noise.getValue(xs[k] + at.x, zs[k] + at.z) * strength, zs[k]);
-      }
-      for (int i = 1; i < kSide - 1; i++) {
-        for (int j = 1; j < kSide - 1; j++) {
-          const int k = i * kSide + j;
-          normals[k] = (points[k + kSide] - points[k - kSide]).crossProduct(points[k + 1] - points[k - 1]);
-        }
-      }
-    });
+    // The three take turns round by round, so that the machine's load falls on all alike.
+    still = moving = plain = 1e30;
+    for (int r = 0; r < rounds; r++) {
+      still = std::min(still, bestMs(1, [&] { grid->update(kStep, camera); }));
+      moving = std::min(moving, bestMs(1, [&] {
+                          eye->translate(0.01f, 0, 0);
+                          grid->update(kStep, camera);
+                        }));
+      plain = std::min(plain, bestMs(1, [&] {
+                         noise.update(kStep);
+                         for (int k = 0; k < kSide * kSide; k++) {
+                           points[k] = Ogre::Vector3(xs[k], noise.getValue(xs[k] + at.x, zs[k] + at.z) * strength, zs[k]);
+                         }
+                         for (int i = 1; i < kSide - 1; i++) {
+                           for (int j = 1; j < kSide - 1; j++) {
+                             const int k = i * kSide + j;
+                             normals[k] =
+                                 (points[k + kSide] - points[k - kSide]).crossProduct(points[k + 1] - points[k - 1]);
+                           }
+                         }
+                       }));
+    }
     water.remove();
   }
   double simple = 0;

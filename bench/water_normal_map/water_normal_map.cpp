@@ -2,10 +2,11 @@
 // (the FFT noise's 128 x 128 heights turned into 16-bit texels and written into its texture; the
 // Perlin noise's packs 0 and 1 into its two 128 x 128 textures), against plain OGRE uploading the
 // same 16-bit data into textures of the same size, format and usage with blitFromMemory; prints
-// all four and the ratios. Run on a display:
+// all four and the ratios. Each noise and its peer take turns round by round. Run on a display:
 // tests/display/with_display.sh build/bench/water_normal_map/water_normal_map [--smoke]
 #include <Ogre.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint32_t kSeed = 11;
 constexpr int kRefreshes = 100;
+constexpr int kSide = 128;
 
 // The noises with their refresh in reach of the timing loop.
 class TimedFFT : public Hydrax::Noise::FFT {
@@ -32,11 +34,35 @@ class TimedPerlin : public Hydrax::Noise::Perlin {
   using Perlin::_updateGPUNormalMapResources;
 };
 
-// The best of `rounds` rounds of kRefreshes refreshes, per refresh, of a water in the GPU normal
-// mode over `noise`.
+// Plain OGRE: fresh textures of the same kind, each given its texels with one blit.
+struct PlainTextures {
+  explicit PlainTextures(const std::vector<std::vector<uint16_t>>& texels) : texels(texels) {
+    for (size_t k = 0; k < texels.size(); k++) {
+      textures.push_back(Ogre::TextureManager::getSingleton().createManual(
+          "plain" + std::to_string(k), Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, kSide, kSide, 1, 0, Ogre::PF_L16,
+          Ogre::TU_DYNAMIC_WRITE_ONLY));
+    }
+  }
+  ~PlainTextures() {
+    for (const Ogre::TexturePtr& texture : textures) Ogre::TextureManager::getSingleton().remove(texture);
+  }
+  void upload() {
+    for (size_t k = 0; k < texels.size(); k++) {
+      textures[k]->getBuffer()->blitFromMemory(
+          Ogre::PixelBox(kSide, kSide, 1, Ogre::PF_L16, const_cast<uint16_t*>(texels[k].data())));
+    }
+  }
+  const std::vector<std::vector<uint16_t>>& texels;
+  std::vector<Ogre::TexturePtr> textures;
+};
+
+// The best per-refresh times, over `rounds` rounds of kRefreshes each, of the refresh of a water in
+// the GPU normal mode over `noise` and of plain OGRE's blits of the texels that refresh wrote: the
+// two take turns round by round, so that the machine's load falls on both alike. Answers the number
+// of textures, 0 without a GPU normal map.
 template <typename Noise>
-double refreshMs(Ogre::SceneManager* manager, Ogre::Viewport* viewport, Noise* noise, int rounds,
-                 std::vector<std::vector<uint16_t>>& texels) {
+size_t refreshMs(Ogre::SceneManager* manager, Ogre::Viewport* viewport, Noise* noise, int rounds, double* ours,
+                 double* plain) {
   Hydrax::Hydrax water(manager, viewport);
   noise->setSeed(kSeed);
   water.setModule(new Hydrax::Module::SimpleGrid(&water, noise, Hydrax::MaterialManager::NM_RTT,
@@ -44,14 +70,11 @@ double refreshMs(Ogre::SceneManager* manager, Ogre::Viewport* viewport, Noise* n
   water.create();
   if (!noise->areGPUNormalMapResourcesCreated()) {
     fprintf(stderr, "%s: no GPU normal map\n", noise->getName().c_str());
-    return -1;
+    return 0;
   }
   noise->update(1.0f / 60);
-  const double ms = bestMs(rounds, [&] {
-                      for (int i = 0; i < kRefreshes; i++) noise->_updateGPUNormalMapResources();
-                    }) /
-                    kRefreshes;
   // The peer uploads what the noise wrote.
+  std::vector<std::vector<uint16_t>> texels;
   Hydrax::GPUNormalMapManager* maps = water.getGPUNormalMapManager();
   for (size_t k = 0; k < maps->getTextureCount(); k++) {
     const Ogre::TexturePtr texture = maps->getTexture(static_cast<int>(k));
@@ -59,29 +82,18 @@ double refreshMs(Ogre::SceneManager* manager, Ogre::Viewport* viewport, Noise* n
     texture->getBuffer()->blitToMemory(
         Ogre::PixelBox(texture->getWidth(), texture->getHeight(), 1, Ogre::PF_L16, texels.back().data()));
   }
-  water.remove();
-  return ms;
-}
-
-// Plain OGRE: the same texels uploaded into fresh textures of the same kind, one blit each.
-double plainMs(const std::vector<std::vector<uint16_t>>& texels, int side, int rounds) {
-  std::vector<Ogre::TexturePtr> textures;
-  for (size_t k = 0; k < texels.size(); k++) {
-    textures.push_back(Ogre::TextureManager::getSingleton().createManual(
-        "plain" + std::to_string(k), Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, side, side, 1, 0, Ogre::PF_L16,
-        Ogre::TU_DYNAMIC_WRITE_ONLY));
+  PlainTextures peer(texels);
+  *ours = *plain = 1e30;
+  for (int r = 0; r < rounds; r++) {
+    *ours = std::min(*ours, bestMs(1, [&] {
+                       for (int i = 0; i < kRefreshes; i++) noise->_updateGPUNormalMapResources();
+                     }) / kRefreshes);
+    *plain = std::min(*plain, bestMs(1, [&] {
+                        for (int i = 0; i < kRefreshes; i++) peer.upload();
+                      }) / kRefreshes);
   }
-  const double ms = bestMs(rounds, [&] {
-                      for (int i = 0; i < kRefreshes; i++) {
-                        for (size_t k = 0; k < texels.size(); k++) {
-                          textures[k]->getBuffer()->blitFromMemory(Ogre::PixelBox(
-                              side, side, 1, Ogre::PF_L16, const_cast<uint16_t*>(texels[k].data())));
-                        }
-                      }
-                    }) /
-                    kRefreshes;
-  for (const Ogre::TexturePtr& texture : textures) Ogre::TextureManager::getSingleton().remove(texture);
-  return ms;
+  water.remove();
+  return texels.size();
 }
 
 }  // namespace
@@ -114,12 +126,9 @@ int main(int argc, char** argv) {
   Ogre::Viewport* viewport = window->addViewport(camera);
   camera->setAspectRatio(1);
 
-  std::vector<std::vector<uint16_t>> fftTexels, perlinTexels;
-  const double fft = refreshMs(manager, viewport, new TimedFFT(), rounds, fftTexels);
-  const double perlin = refreshMs(manager, viewport, new TimedPerlin(), rounds, perlinTexels);
-  if (fft < 0 || perlin < 0 || fftTexels.size() != 1 || perlinTexels.size() != 2) return 1;
-  const double plainFft = plainMs(fftTexels, 128, rounds);
-  const double plainPerlin = plainMs(perlinTexels, 128, rounds);
+  double fft = 0, plainFft = 0, perlin = 0, plainPerlin = 0;
+  if (refreshMs(manager, viewport, new TimedFFT(), rounds, &fft, &plainFft) != 1) return 1;
+  if (refreshMs(manager, viewport, new TimedPerlin(), rounds, &perlin, &plainPerlin) != 2) return 1;
   root->destroySceneManager(manager);
 
   printf("best of %d rounds of %d refreshes, per refresh\n", rounds, kRefreshes);

@@ -203,6 +203,43 @@ TEST_F(WaterGridTest, TheRttModesKeepNoVerticesAndChoppyStrengthZeroDisplacesNot
   });
 }
 
+TEST_F(WaterGridTest, ChoppyShiftsDoNotGatherOverStillFramesAndTheBorderIsDrawnAsProjected) {
+  onVm([&] {
+    // A sloping surface whose heights follow x: a shift fed back into the grid would move them.
+    using Vertex = Hydrax::Mesh::POS_NORM_UV_VERTEX;
+    std::vector<Vertex> plain, early, late;
+    for (const bool on : {false, true}) {
+      ProjectedGrid::Options options = gridOptions(16);
+      options.ChoppyWaves = on;
+      withGrid(new TestNoise(0, 0.05f), MaterialManager::NM_VERTEX, options,
+               [&](Hydrax::Hydrax&, ProjectedGrid& grid, View&) {
+                 root().Update();
+                 root().Update();
+                 (on ? early : plain).assign(grid._getNormalVertices(), grid._getNormalVertices() + 256);
+                 for (int i = 0; i < 4; i++) root().Update();
+                 late.assign(grid._getNormalVertices(), grid._getNormalVertices() + 256);
+               });
+    }
+    const auto normal = [](const Vertex& v) { return Ogre::Vector3(v.nx, v.ny, v.nz); };
+    for (int k = 0; k < 256; k++) {
+      EXPECT_EQ(late[k].x, early[k].x) << k;
+      EXPECT_EQ(late[k].y, early[k].y) << k;
+      EXPECT_EQ(late[k].z, early[k].z) << k;
+      EXPECT_EQ(normal(late[k]), normal(early[k])) << k;
+      EXPECT_EQ(early[k].tu, 0) << k;
+      EXPECT_EQ(early[k].tv, 0) << k;
+      // The normals are formed on the grid before the shift.
+      EXPECT_EQ(normal(early[k]), normal(plain[k])) << k;
+      const int row = k / 16, column = k % 16;
+      if (row == 0 || row == 15 || column == 0 || column == 15) {
+        EXPECT_EQ(early[k].x, plain[k].x) << k;
+        EXPECT_EQ(early[k].z, plain[k].z) << k;
+        EXPECT_EQ(normal(early[k]), Ogre::Vector3(0, -1, 0)) << k;
+      }
+    }
+  });
+}
+
 TEST_F(WaterGridTest, OptionsRebuildOnlyForANewComplexityWhichIsKeptWithinItsBounds) {
   onVm([&] {
     withGrid(new TestNoise(0.5f), MaterialManager::NM_VERTEX, gridOptions(16),

@@ -9,6 +9,7 @@
 #include "CfgFileManager.h"
 #include "HydraxLog.h"
 #include "NormalMapShaders.h"
+#include "TexelConversion.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -43,14 +44,6 @@ void cellOf(const float& scaled, const int& n, int& cell, float& fraction) {
   } else {
     fraction = scaled - std::trunc(scaled);
   }
-}
-
-// A height of [0, 1] as a 16-bit texel; anything else is held to the range (not a number reads
-// as 0).
-uint16_t texelOf(float height) {
-  float h = height > 0.0f ? height : 0.0f;
-  h = h < 1.0f ? h : 1.0f;
-  return static_cast<uint16_t>(static_cast<int>(h * 65535));
 }
 
 }  // namespace
@@ -121,9 +114,9 @@ void FFT::update(const float& timeSinceLastFrame) {
 void FFT::_updateGPUNormalMapResources() {
   const int n = mResolution;
   if (mHeights.size() != static_cast<size_t>(n) * n) return;
-  mNormalMapResources.upload(mGPUNormalMapManager, 0, n, [this, n](int row, uint16_t* texels) {
-    const float* heights = &mHeights[static_cast<size_t>(row) * n];
-    for (int c = 0; c < n; c++) texels[c] = texelOf(heights[c]);
+  const float* heights = mHeights.data();
+  mNormalMapResources.upload(mGPUNormalMapManager, 0, n, [heights, n](uint16_t* texels, size_t rowPitch) {
+    for (int row = 0; row < n; row++) heightTexels(heights + static_cast<size_t>(row) * n, texels + row * rowPitch, n);
   });
 }
 

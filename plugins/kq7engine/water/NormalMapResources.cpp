@@ -44,23 +44,17 @@ Ogre::Pass* firstPass(const Ogre::MaterialPtr& material) {
   return technique->getNumPasses() ? technique->getPass(0) : nullptr;
 }
 
-// Locks the whole buffer with discard and writes it row by row through the locked box's pitch: in
-// place when it holds 16-bit luminance, else through one row converted to the box's format.
-void write(const Ogre::TexturePtr& texture, int side, const NormalMapResources::RowWriter& writeRow) {
+// Locks the whole buffer with discard and has the writer fill it through the locked box's pitch:
+// in place when it holds 16-bit luminance, else into one 16-bit copy converted to the box's format.
+void write(const Ogre::TexturePtr& texture, int side, const NormalMapResources::TexelWriter& writeTexels) {
   Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer(0, 0);
   const Ogre::PixelBox& locked = buffer->lock(Ogre::Box(0, 0, side, side), Ogre::HardwareBuffer::HBL_DISCARD);
-  const size_t rowBytes = locked.rowPitch * Ogre::PixelUtil::getNumElemBytes(locked.format);
-  uint8_t* first = static_cast<uint8_t*>(locked.getTopLeftFrontPixelPtr());
-  std::vector<uint16_t> converted;
-  for (int row = 0; row < side; row++) {
-    uint8_t* out = first + row * rowBytes;
-    if (locked.format == Ogre::PF_L16) {
-      writeRow(row, reinterpret_cast<uint16_t*>(out));
-      continue;
-    }
-    converted.resize(side);
-    writeRow(row, converted.data());
-    Ogre::PixelUtil::bulkPixelConversion(converted.data(), Ogre::PF_L16, out, locked.format, side);
+  if (locked.format == Ogre::PF_L16) {
+    writeTexels(static_cast<uint16_t*>(static_cast<void*>(locked.getTopLeftFrontPixelPtr())), locked.rowPitch);
+  } else {
+    std::vector<uint16_t> texels(static_cast<size_t>(side) * side);
+    writeTexels(texels.data(), side);
+    Ogre::PixelUtil::bulkPixelConversion(Ogre::PixelBox(side, side, 1, Ogre::PF_L16, texels.data()), locked);
   }
   buffer->unlock();
 }
@@ -86,7 +80,10 @@ bool NormalMapResources::create(GPUNormalMapManager* manager, const Layout& layo
   }
   Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
   const Ogre::PixelFormat format = heightFormat();
-  const RowWriter flat = [&layout](int, uint16_t* texels) { std::fill(texels, texels + layout.Side, kMiddle); };
+  const int side = layout.Side;
+  const TexelWriter flat = [side](uint16_t* texels, size_t rowPitch) {
+    for (int row = 0; row < side; row++) std::fill_n(texels + row * rowPitch, side, kMiddle);
+  };
   std::vector<Ogre::TexturePtr> made;
   for (const std::string& name : layout.Textures) {
     made.push_back(textures.createManual(name, kGroup, Ogre::TEX_TYPE_2D, layout.Side, layout.Side, 1, 0, format,
@@ -130,14 +127,15 @@ bool NormalMapResources::create(GPUNormalMapManager* manager, const Layout& layo
   return true;
 }
 
-void NormalMapResources::upload(GPUNormalMapManager* manager, size_t index, int side, const RowWriter& writeRow) {
+void NormalMapResources::upload(GPUNormalMapManager* manager, size_t index, int side,
+                                const TexelWriter& writeTexels) {
   const Ogre::TexturePtr texture = manager ? manager->getTexture(static_cast<int>(index)) : Ogre::TexturePtr();
   if (!texture || texture->getWidth() != static_cast<uint32_t>(side) ||
       texture->getHeight() != static_cast<uint32_t>(side)) {
     _incomplete();
     return;
   }
-  write(texture, side, writeRow);
+  write(texture, side, writeTexels);
 }
 
 void NormalMapResources::setConstants(GPUNormalMapManager* manager, const Constants& constants) {

@@ -41,10 +41,11 @@ class NormalMapResources {
   // When the programs cannot be made, everything made here is taken out of OGRE again, the line
   // is logged, the manager is left as it was and the answer is false.
   bool create(GPUNormalMapManager* manager, const Layout& layout, const Constants& constants);
-  // Writes one row of `side` 16-bit texels.
-  using RowWriter = std::function<void(int row, uint16_t* texels)>;
-  // Fills texture `index` of the manager, of side x side texels, row by row.
-  void upload(GPUNormalMapManager* manager, size_t index, int side, const RowWriter& writeRow);
+  // Writes all side x side 16-bit texels, row r starting at texels + r * rowPitch. Called once per
+  // texture, so that the noise converts its values in one tight loop of its own.
+  using TexelWriter = std::function<void(uint16_t* texels, size_t rowPitch)>;
+  // Fills texture `index` of the manager, of side x side texels.
+  void upload(GPUNormalMapManager* manager, size_t index, int side, const TexelWriter& writeTexels);
   void setConstants(GPUNormalMapManager* manager, const Constants& constants);
 
   // Text appended to every fragment program made from now on: tests make the programs fail with it.

@@ -10,6 +10,7 @@
 #include "CfgFileManager.h"
 #include "HydraxLog.h"
 #include "NormalMapShaders.h"
+#include "TexelConversion.h"
 
 namespace Hydrax {
 namespace Noise {
@@ -97,12 +98,9 @@ void Perlin::update(const float& timeSinceLastFrame) {
 void Perlin::_updateGPUNormalMapResources() {
   for (int pack = 0; pack < 2; pack++) {
     const int32_t* values = _getPackedNoise(pack);
-    mNormalMapResources.upload(mGPUNormalMapManager, pack, kPackSide, [values](int row, uint16_t* texels) {
-      const int32_t* packed = values + row * kPackSide;
-      for (int c = 0; c < kPackSide; c++) {
-        // Clamped before the offset, which then cannot overflow.
-        const int32_t v = packed[c] < -32768 ? -32768 : packed[c] > 32767 ? 32767 : packed[c];
-        texels[c] = static_cast<uint16_t>(v + 32768);
+    mNormalMapResources.upload(mGPUNormalMapManager, pack, kPackSide, [values](uint16_t* texels, size_t rowPitch) {
+      for (int row = 0; row < kPackSide; row++) {
+        packedTexels(values + row * kPackSide, texels + row * rowPitch, kPackSide);
       }
     });
   }

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CfgFileManager.h"
 #include "Hydrax.h"
 #include "HydraxLog.h"
@@ -24,11 +28,9 @@ bool finite(const Ogre::Quaternion& q) {
   return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
 
-float horizontalDistance(const Mesh::POS_NORM_UV_VERTEX& a, const Mesh::POS_NORM_UV_VERTEX& b) {
+float horizontalDistance(const Ogre::Vector3& a, const Ogre::Vector3& b) {
   return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
 }
-
-Ogre::Vector3 position(const Mesh::POS_NORM_UV_VERTEX& v) { return Ogre::Vector3(v.x, v.y, v.z); }
 
 // The five-point filter, in place: left and previous-row values are already smoothed.
 template <typename Vertex>
@@ -37,6 +39,62 @@ void smoothRows(std::vector<Vertex>& v, const int& n) {
     for (int j = 1; j < n - 1; j++) {
       const int k = i * n + j;
       v[k].y = 0.2f * (v[k].y + v[k + 1].y + v[k - 1].y + v[k + n].y + v[k - n].y);
+    }
+  }
+}
+
+// The square roots of `count` values in place, four at a time with SSE (rounded as std::sqrt
+// rounds): the horizontal spacings of a row.
+void squareRoots(float* values, const int& count) {
+  int c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= count; c += 4) _mm_storeu_ps(values + c, _mm_sqrt_ps(_mm_loadu_ps(values + c)));
+#endif
+  for (; c < count; c++) values[c] = std::sqrt(values[c]);
+}
+
+// The scales 1 / sqrt(s) that make vectors of squared lengths s unit, in place, 1 where s is not
+// above 0: what Ogre's normalise() multiplies by. Four at a time with SSE, whose root and division
+// round as the single-value ones do.
+void unitScales(float* squares, const int& count) {
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128 one = _mm_set1_ps(1.0f);
+  for (; c + 4 <= count; c += 4) {
+    const __m128 s = _mm_loadu_ps(squares + c);
+    const __m128 positive = _mm_cmpgt_ps(s, _mm_setzero_ps());
+    const __m128 inverse = _mm_div_ps(one, _mm_sqrt_ps(s));
+    _mm_storeu_ps(squares + c, _mm_or_ps(_mm_and_ps(positive, inverse), _mm_andnot_ps(positive, one)));
+  }
+#endif
+  for (; c < count; c++) {
+    const float length = std::sqrt(squares[c]);
+    squares[c] = length > 0 ? 1.0f / length : 1.0f;
+  }
+}
+
+// A grid vertex as the mesh takes it where no normal is formed: the border, and the whole grid
+// before its first frame.
+Mesh::POS_NORM_UV_VERTEX blankVertex(const Ogre::Vector3& v) { return Mesh::POS_NORM_UV_VERTEX{v.x, v.y, v.z, 0, -1, 0, 0, 0}; }
+
+// The x and z of every vertex, between the four corners: a column blends its corners the same
+// way in every row.
+template <typename Vertex>
+void layOut(std::vector<Vertex>& vertices, const int& n, const Ogre::Vector4* corners) {
+  const float step = 1.0f / static_cast<float>(n - 1);
+  std::vector<Ogre::Vector4> nearEdge(n), farEdge(n);
+  for (int j = 0; j < n; j++) {
+    const float u = static_cast<float>(j) * step;
+    nearEdge[j] = corners[0] * (1 - u) + corners[1] * u;
+    farEdge[j] = corners[2] * (1 - u) + corners[3] * u;
+  }
+  for (int i = 0; i < n; i++) {
+    const float v = static_cast<float>(i) * step;
+    Vertex* row = &vertices[static_cast<size_t>(i) * n];
+    for (int j = 0; j < n; j++) {
+      const Ogre::Vector4 q = nearEdge[j] * (1 - v) + farEdge[j] * v;
+      row[j].x = q.x / q.w;
+      row[j].z = q.z / q.w;
     }
   }
 }
@@ -58,7 +116,8 @@ ProjectedGrid::ProjectedGrid(Hydrax* hydrax, Noise::Noise* noise, const Ogre::Pl
       mRange(Ogre::Matrix4::IDENTITY), mBasePlane(basePlane), mProjectingCamera(nullptr), mTmpRndrngCamera(nullptr),
       mProjectingNode(nullptr), mTmpRndrngNode(nullptr), mNormal(basePlane.normal), mPos(Ogre::Vector3::ZERO),
       mLastPosition(Ogre::Vector3::ZERO), mLastOrientation(Ogre::Quaternion::IDENTITY),
-      mLastPlacement(Ogre::Vector3::ZERO), mLastMinMax(false), mForceOnce(false), mReprojections(0), mHydrax(hydrax) {
+      mLastPlacement(Ogre::Vector3::ZERO), mLastMinMax(false), mForceOnce(false), mReprojections(0), mVerticesWritten(false),
+      mHydrax(hydrax) {
   mUpperBoundPlane.normal = Ogre::Vector3::ZERO;
   mLowerBoundPlane.normal = Ogre::Vector3::ZERO;
   for (Ogre::Vector4& corner : mCorners) corner = Ogre::Vector4::ZERO;
@@ -119,9 +178,7 @@ void ProjectedGrid::create() {
   Module::create();
   const size_t count = static_cast<size_t>(mOptions.Complexity) * mOptions.Complexity;
   if (mNormalMode == MaterialManager::NM_VERTEX) {
-    Mesh::POS_NORM_UV_VERTEX blank = {0, 0, 0, 0, -1, 0, 0, 0};
-    mVertices.assign(count, blank);
-    mChoppyVertices.assign(count, Mesh::POS_NORM_UV_VERTEX{0, 0, 0, 0, 0, 0, 0, 0});
+    mGrid.assign(count, Ogre::Vector3::ZERO);
   } else if (mNormalMode == MaterialManager::NM_RTT) {
     mUVVertices.assign(count, Mesh::POS_UV_VERTEX{0, 0, 0, 0, 0});
   }
@@ -139,12 +196,13 @@ void ProjectedGrid::create() {
 void ProjectedGrid::remove() {
   if (!mCreated) return;
   Module::remove();
-  mVertices.clear();
-  mVertices.shrink_to_fit();
+  mGrid.clear();
+  mGrid.shrink_to_fit();
   mUVVertices.clear();
   mUVVertices.shrink_to_fit();
-  mChoppyVertices.clear();
-  mChoppyVertices.shrink_to_fit();
+  mVerticesWritten = false;
+  mReadBack.clear();
+  mReadBack.shrink_to_fit();
   mRowDistances.clear();
   mStepDistances.clear();
   Ogre::SceneManager* manager = mHydrax->getSceneManager();
@@ -192,45 +250,30 @@ void ProjectedGrid::update(const float& timeSinceLastFrame, const Ogre::Camera* 
     mLastMinMax = _getMinMax(camera, &mRange);
     if (mLastMinMax) {
       mReprojections++;
-      _renderGeometry(camera, mRange, mProjectingCamera->getViewMatrix(), p);
-      _upload();
+      _renderGeometry(mRange, mProjectingCamera->getViewMatrix(), p);
+      _upload(camera);
     }
     mForceOnce = false;
   } else if (mLastMinMax) {
-    _refreshHeights(camera, p);
-    _upload();
+    _refreshHeights(p);
+    _upload(camera);
   }
   mLastPosition = p;
   mLastOrientation = orientation;
   mLastPlacement = placement;
 }
 
-void ProjectedGrid::_upload() {
-  const int count = mOptions.Complexity * mOptions.Complexity;
-  if (!mVertices.empty()) mHydrax->getMesh()->updateGeometry(count, mVertices.data());
-  if (!mUVVertices.empty()) mHydrax->getMesh()->updateGeometry(count, mUVVertices.data());
+void ProjectedGrid::_upload(const Ogre::Camera* camera) {
+  if (!mGrid.empty()) _writeVertices(camera);
+  if (!mUVVertices.empty()) mHydrax->getMesh()->updateGeometry(mOptions.Complexity * mOptions.Complexity, mUVVertices.data());
 }
 
-void ProjectedGrid::_refreshHeights(const Ogre::Camera* camera, const Ogre::Vector3& p) {
+void ProjectedGrid::_refreshHeights(const Ogre::Vector3& p) {
   const float strength = mOptions.Strength, d = mBasePlane.d;
-  if (!mVertices.empty()) {
-    // The choppy displacement moved only x and z: those come back from the copy, y is new and the
-    // normals are formed again.
-    const bool restore = _choppy() && _hasChoppyCopy();
-    for (size_t k = 0; k < mVertices.size(); k++) {
-      Mesh::POS_NORM_UV_VERTEX& v = mVertices[k];
-      if (restore) {
-        v.x = mChoppyVertices[k].x;
-        v.z = mChoppyVertices[k].z;
-      }
-      v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
-    }
-  } else {
-    for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
-  }
+  // The grid keeps its projected x and z: the choppy displacement goes only to the mesh.
+  for (Ogre::Vector3& v : mGrid) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
+  for (Mesh::POS_UV_VERTEX& v : mUVVertices) v.y = mNoise->getValue(v.x + p.x, v.z + p.z) * strength - d;
   _smooth();
-  _calculeNormals();
-  _performChoppyWaves(camera);
 }
 
 bool ProjectedGrid::_getMinMax(const Ogre::Camera* camera, Ogre::Matrix4* range) {
@@ -355,8 +398,7 @@ Ogre::Vector4 ProjectedGrid::_calculeWorldPosition(const Ogre::Vector2& uv, cons
   return Ogre::Vector4(w.x, w.y, w.z, 1) / k;
 }
 
-bool ProjectedGrid::_renderGeometry(const Ogre::Camera* camera, const Ogre::Matrix4& range, const Ogre::Matrix4& view,
-                                    const Ogre::Vector3& p) {
+bool ProjectedGrid::_renderGeometry(const Ogre::Matrix4& range, const Ogre::Matrix4& view, const Ogre::Vector3& p) {
   // The far edge is widened by a fifth of the grid on each side, so that waves there do not show
   // the grid's border.
   mCorners[0] = _calculeWorldPosition(Ogre::Vector2(0, 0), range, view);
@@ -364,97 +406,102 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Camera* camera, const Ogre::Matr
   mCorners[2] = _calculeWorldPosition(Ogre::Vector2(-0.2f, 1), range, view);
   mCorners[3] = _calculeWorldPosition(Ogre::Vector2(1.2f, 1), range, view);
 
-  const int n = mOptions.Complexity;
-  const float step = 1.0f / static_cast<float>(n - 1);
-  const float strength = mOptions.Strength, d = mBasePlane.d;
-  for (int i = 0; i < n; i++) {
-    const float v = static_cast<float>(i) * step;
-    for (int j = 0; j < n; j++) {
-      const float u = static_cast<float>(j) * step;
-      const Ogre::Vector4 a = mCorners[0] * (1 - u) + mCorners[1] * u;
-      const Ogre::Vector4 b = mCorners[2] * (1 - u) + mCorners[3] * u;
-      const Ogre::Vector4 q = a * (1 - v) + b * v;
-      const float x = q.x / q.w, z = q.z / q.w;
-      const float y = mNoise->getValue(x + p.x, z + p.z) * strength - d;
-      const size_t k = static_cast<size_t>(i) * n + j;
-      if (!mVertices.empty()) {
-        mVertices[k].x = x;
-        mVertices[k].y = y;
-        mVertices[k].z = z;
-      } else if (!mUVVertices.empty()) {
-        mUVVertices[k].x = x;
-        mUVVertices[k].y = y;
-        mUVVertices[k].z = z;
-      }
-    }
-  }
-  if (mVertices.empty() && mUVVertices.empty()) return true;
+  if (!mGrid.empty()) layOut(mGrid, mOptions.Complexity, mCorners);
+  if (!mUVVertices.empty()) layOut(mUVVertices, mOptions.Complexity, mCorners);
+  if (mGrid.empty() && mUVVertices.empty()) return true;
   if (_choppy()) {
-    mChoppyVertices = mVertices;
     _measureChoppyDistances();
   } else {
-    // A copy from an earlier projection no longer matches the grid.
+    // Spacings from an earlier projection no longer match the grid.
     mRowDistances.clear();
     mStepDistances.clear();
   }
-  _smooth();
-  _calculeNormals();
-  _performChoppyWaves(camera);
+  _refreshHeights(p);
   return true;
 }
 
 void ProjectedGrid::_smooth() {
   if (!mOptions.Smooth) return;
-  if (!mVertices.empty()) smoothRows(mVertices, mOptions.Complexity);
+  if (!mGrid.empty()) smoothRows(mGrid, mOptions.Complexity);
   if (!mUVVertices.empty()) smoothRows(mUVVertices, mOptions.Complexity);
 }
 
-void ProjectedGrid::_calculeNormals() {
-  if (mVertices.empty()) return;
+void ProjectedGrid::_writeVertices(const Ogre::Camera* camera) {
   const int n = mOptions.Complexity;
-  for (int i = 1; i < n - 1; i++) {
-    for (int j = 1; j < n - 1; j++) {
-      const int k = i * n + j;
-      const Ogre::Vector3 normal = (position(mVertices[k + n]) - position(mVertices[k - n]))
-                                       .crossProduct(position(mVertices[k + 1]) - position(mVertices[k - 1]));
-      mVertices[k].nx = normal.x;
-      mVertices[k].ny = normal.y;
-      mVertices[k].nz = normal.z;
-    }
+  const size_t count = static_cast<size_t>(n) * n;
+  Mesh* mesh = mHydrax->getMesh();
+  Ogre::HardwareVertexBufferSharedPtr& buffer = mesh->getHardwareVertexBuffer();
+  if (!mesh->isCreated() || !buffer || buffer->getNumVertices() != count ||
+      buffer->getVertexSize() != sizeof(Mesh::POS_NORM_UV_VERTEX) || mGrid.size() != count) {
+    return;
   }
-}
-
-void ProjectedGrid::_performChoppyWaves(const Ogre::Camera* camera) {
-  if (!_choppy() || !_hasChoppyCopy()) return;
-  const float s = mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f;
-  const float strength = mOptions.ChoppyStrength * s;
+  const bool displace = _choppy() && _hasChoppyCopy();
+  const float strength = mOptions.ChoppyStrength * (mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f);
   Ogre::Vector2 dir(camera->getDerivedDirection().x, camera->getDerivedDirection().z);
   if (dir.length() > 0) dir.normalise();
   const float ax = std::fabs(dir.x), az = std::fabs(dir.y);
-  const int n = mOptions.Complexity;
+
+  // Every vertex is written, as the discarded buffer holds nothing: the border as projected, with
+  // the blank normal the grid was laid out with. The spacings are read through locals, which the
+  // stores into the buffer cannot alias.
+  const Ogre::Vector3* grid = mGrid.data();
+  const float* rowDistances = mRowDistances.data();
+  const float* stepDistances = mStepDistances.data();
+  auto* out = static_cast<Mesh::POS_NORM_UV_VERTEX*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+  const auto border = [&](const int& k) { out[k] = blankVertex(grid[k]); };
+  // One row's squared normal lengths, then the scales that make the normals unit.
+  std::vector<float> scales(n);
+  for (int c = 0; c < n; c++) border(c);
   for (int r = 1; r < n - 1; r++) {
-    const float d1 = mRowDistances[r];
+    const int row = r * n;
+    border(row);
     for (int c = 1; c < n - 1; c++) {
-      const int k = r * n + c;
-      const float d2 = mStepDistances[k];
-      Ogre::Vector3 m(mVertices[k].nx, mVertices[k].ny, mVertices[k].nz);
-      if (m.length() > 0) m.normalise();
-      mVertices[k].x = mChoppyVertices[k].x + (d1 * ax + d2 * az) * m.x * strength;
-      mVertices[k].z = mChoppyVertices[k].z + (d1 * az + d2 * ax) * m.z * strength;
+      const int k = row + c;
+      const Ogre::Vector3 normal = (grid[k + n] - grid[k - n]).crossProduct(grid[k + 1] - grid[k - 1]);
+      out[k] = Mesh::POS_NORM_UV_VERTEX{grid[k].x, grid[k].y, grid[k].z, normal.x, normal.y, normal.z, 0, 0};
+      scales[c] = normal.squaredLength();
+    }
+    border(row + n - 1);
+    if (!displace) continue;
+    unitScales(scales.data() + 1, n - 2);
+    const float d1 = rowDistances[r];
+    for (int c = 1; c < n - 1; c++) {
+      Mesh::POS_NORM_UV_VERTEX& v = out[row + c];
+      const float d2 = stepDistances[row + c];
+      v.x += (d1 * ax + d2 * az) * (v.nx * scales[c]) * strength;
+      v.z += (d1 * az + d2 * ax) * (v.nz * scales[c]) * strength;
     }
   }
+  for (size_t k = count - n; k < count; k++) border(static_cast<int>(k));
+  buffer->unlock();
+  mVerticesWritten = true;
+}
+
+const Mesh::POS_NORM_UV_VERTEX* ProjectedGrid::_getNormalVertices() const {
+  if (mGrid.empty()) return nullptr;
+  mReadBack.resize(mGrid.size());
+  Ogre::HardwareVertexBufferSharedPtr& buffer = mHydrax->getMesh()->getHardwareVertexBuffer();
+  if (mVerticesWritten && buffer && buffer->getNumVertices() == mGrid.size()) {
+    buffer->readData(0, mReadBack.size() * sizeof(Mesh::POS_NORM_UV_VERTEX), mReadBack.data());
+  } else {
+    std::transform(mGrid.begin(), mGrid.end(), mReadBack.begin(), blankVertex);
+  }
+  return mReadBack.data();
 }
 
 void ProjectedGrid::_measureChoppyDistances() {
   const int n = mOptions.Complexity;
   mRowDistances.assign(n, 0);
-  mStepDistances.assign(mChoppyVertices.size(), 0);
+  mStepDistances.assign(mGrid.size(), 0);
   for (int r = 1; r < n - 1; r++) {
-    mRowDistances[r] = horizontalDistance(mChoppyVertices[r * n + 1], mChoppyVertices[(r + 1) * n + 1]);
+    mRowDistances[r] = horizontalDistance(mGrid[r * n + 1], mGrid[(r + 1) * n + 1]);
+    float* steps = &mStepDistances[static_cast<size_t>(r) * n];
+    const Ogre::Vector3* row = &mGrid[static_cast<size_t>(r) * n];
     for (int c = 1; c < n - 1; c++) {
-      const int k = r * n + c;
-      mStepDistances[k] = horizontalDistance(mChoppyVertices[k], mChoppyVertices[k + 1]);
+      const float dx = row[c].x - row[c + 1].x, dz = row[c].z - row[c + 1].z;
+      steps[c] = dx * dx + dz * dz;
     }
+    squareRoots(steps + 1, n - 2);
   }
 }
 

@@ -59,11 +59,12 @@ class ProjectedGrid : public Module {
   bool loadCfg(Ogre::ConfigFile& cfgFile) override;
 
   const Options& getOptions() const { return mOptions; }
-  // What tests read of the projector and the grid.
-  const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const { return mVertices.empty() ? nullptr : mVertices.data(); }
+  // What tests read of the projector and the grid. The vertices are those last written to the mesh
+  // (the grid as laid out, with blank normals, before the first write).
+  const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const;
   const Mesh::POS_UV_VERTEX* _getPositionVertices() const { return mUVVertices.empty() ? nullptr : mUVVertices.data(); }
-  // Whether the choppy copy holds the grid of the last projection (a projection without choppy
-  // waves makes none, and the displacement waits for the next one that does).
+  // Whether the choppy spacings were measured on the grid of the last projection (a projection
+  // without choppy waves measures none, and the displacement waits for the next one that does).
   bool _hasChoppyCopy() const { return !mStepDistances.empty(); }
   const Ogre::Camera* _getProjectingCamera() const { return mProjectingCamera; }
   const Ogre::Camera* _getTemporaryCamera() const { return mTmpRndrngCamera; }
@@ -73,24 +74,26 @@ class ProjectedGrid : public Module {
   void _setDisplacementAmplitude(const float& amplitude);
   bool _getMinMax(const Ogre::Camera* camera, Ogre::Matrix4* range);
   Ogre::Vector4 _calculeWorldPosition(const Ogre::Vector2& uv, const Ogre::Matrix4& range, const Ogre::Matrix4& view);
-  bool _renderGeometry(const Ogre::Camera* camera, const Ogre::Matrix4& range, const Ogre::Matrix4& view,
-                       const Ogre::Vector3& cameraPosition);
-  // The heights of the whole grid at the camera's place, smoothed, lit and displaced.
-  void _refreshHeights(const Ogre::Camera* camera, const Ogre::Vector3& cameraPosition);
+  bool _renderGeometry(const Ogre::Matrix4& range, const Ogre::Matrix4& view, const Ogre::Vector3& cameraPosition);
+  // The heights of the whole grid at the camera's place, smoothed.
+  void _refreshHeights(const Ogre::Vector3& cameraPosition);
   void _smooth();
-  void _calculeNormals();
-  void _performChoppyWaves(const Ogre::Camera* camera);
-  // The horizontal spacings the choppy waves scale by, from the copy: they change only when the
-  // grid is projected again.
+  // The horizontal spacings the choppy waves scale by, from the grid as projected: they change
+  // only when the grid is projected again.
   void _measureChoppyDistances();
   bool _choppy() const;
-  void _upload();
+  // Hands the grid to the mesh: in vertex-normal mode lit and displaced on the way.
+  void _upload(const Ogre::Camera* camera);
+  // The normals and the choppy displacement of the grid, in one pass written straight into the
+  // mesh's locked vertex buffer.
+  void _writeVertices(const Ogre::Camera* camera);
   // A complexity the index type and the step 1 / (n - 1) can take, with a line when it changed.
   static Options _clamped(const Options& options);
 
-  std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
+  // The grid as projected, with its heights, in vertex-normal mode: normals and displacement go
+  // only to the mesh.
+  std::vector<Ogre::Vector3> mGrid;
   std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
-  std::vector<Mesh::POS_NORM_UV_VERTEX> mChoppyVertices;
   std::vector<float> mRowDistances;
   std::vector<float> mStepDistances;
   Ogre::Vector4 mCorners[4];
@@ -110,6 +113,9 @@ class ProjectedGrid : public Module {
   bool mLastMinMax;
   bool mForceOnce;
   int mReprojections;
+  // Whether the mesh holds what _writeVertices wrote, and the copy tests read back from it.
+  bool mVerticesWritten;
+  mutable std::vector<Mesh::POS_NORM_UV_VERTEX> mReadBack;
   Options mOptions;
   Hydrax* mHydrax;
 };
