@@ -97,7 +97,7 @@ std::string ALMaterial::convert(const std::filesystem::path& outputDirectory, st
   getColorInfo();
   getTexturesCount();
   getTexturesInfo();
-  for (ALTextureData& texture : mTextures) mScene->exportTexture(texture, outputDirectory);
+  for (ALTextureData& texture : mTextures) manageTexturePath(&texture, outputDirectory);
   std::ostringstream out;
   writeOgreScript(out);
   script += out.str();
