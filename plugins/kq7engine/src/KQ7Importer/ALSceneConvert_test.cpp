@@ -580,6 +580,19 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
     for (const std::string& name : declared)
       named += std::stoul(xpath(document, "count(//subentity[@materialName=\"" + name + "\"])"));
     EXPECT_EQ(std::to_string(named), used);
+    // OGRE's script compiler, in a process of its own, finds no error in the script, and makes
+    // exactly the materials the sub-entities use.
+    const std::string compiled =
+        run(std::string("'") + KQ7_MATERIAL_READER + "' --errors '" + (out / "materials/model.material").string() + "'");
+    EXPECT_NE(compiled.find("\nerrors 0\n"), std::string::npos) << compiled;
+    std::set<std::string> made, usedNames;
+    std::istringstream lines(compiled);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("material ", 0) == 0) made.insert(line.substr(9));
+    std::istringstream attributes(xpath(document, "//subentity/@materialName"));
+    for (std::string attribute; std::getline(attributes, attribute);)
+      usedNames.insert(attribute.substr(attribute.find('"') + 1, attribute.rfind('"') - attribute.find('"') - 1));
+    EXPECT_EQ(made, usedNames) << compiled;
     // The box's image, a file beside the glTF model and embedded in the binary one, is exported.
     if (std::string(model).find("BoxTextured") != std::string::npos) {
       EXPECT_FALSE(fs::is_empty(out / "textures"));
