@@ -554,6 +554,12 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
     EXPECT_EQ(xpath(document, "count(//entity)"), std::to_string(meshNodes(scene->mRootNode)));
     EXPECT_EQ(xpath(document, "count(//light)"), std::to_string(scene->mNumLights));
     EXPECT_EQ(xpath(document, "count(//camera)"), std::to_string(scene->mNumCameras));
+    // OGRE's own dotScene plugin makes as many entities and lights as the document names.
+    int read = -1;
+    const std::string loaded = run(std::string("'") + KQ7_DOTSCENE_READER + "' '" + out.string() + "' model.scene", &read);
+    EXPECT_EQ(read, 0) << loaded;
+    EXPECT_NE(loaded.find("entities " + xpath(document, "count(//entity)") + "\n"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("lights " + xpath(document, "count(//light)") + "\n"), std::string::npos) << loaded;
     long vertices = 0, faces = 0;
     for (const auto& entry : fs::directory_iterator(out / "meshes")) {
       // Skinned models write their skeletons beside the meshes.
