@@ -158,6 +158,8 @@ class ConvertTest : public ::testing::Test {
     logs_ = std::make_unique<Ogre::LogManager>();
     logs_->createLog("convert", true, false, true);
     root_ = std::make_unique<Ogre::Root>("", "", "");
+    // The engine's image codecs, as its root loads them: optimised textures are decoded.
+    root_->loadPlugin(OGRE_PLUGIN_DIR "/Codec_STBI");
     buffers_ = std::make_unique<Ogre::DefaultHardwareBufferManager>();
     lod_ = std::make_unique<Ogre::MeshLodGenerator>();
     char pattern[] = "/tmp/kq7convertXXXXXX";
@@ -460,6 +462,22 @@ TEST_F(ConvertTest, TwoImagesOfOneNameFromTwoFoldersGetTwoFiles) {
   EXPECT_NE(text.find("texture textures/wood.png\n"), std::string::npos) << text;
   EXPECT_NE(text.find("texture textures/wood_1.png\n"), std::string::npos) << text;
   EXPECT_TRUE(fs::is_regular_file(dir_ / "out/textures/wood_1.png"));
+}
+
+TEST_F(ConvertTest, AModelsTexturesAreOptimisedToTheTargetSquareTheScriptNames) {
+  // The duck's 512 x 512 TGA under the very low level, and as it is without the optimising bit.
+  const struct {
+    unsigned int flags;
+    const char* size;
+  } rows[] = {{0xC4, "256x256"}, {0x84, "512x512"}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flags);
+    const fs::path out = dir_ / ("optimised" + std::to_string(n++));
+    ASSERT_TRUE(convert("Collada/duck.dae", row.flags, out, "duck"));
+    EXPECT_EQ(run("identify -format '%wx%h %m' '" + (out / "textures/duckCM.tga").string() + "'"), std::string(row.size) + " TGA");
+    EXPECT_NE(readText(out / "materials/duck.material").find("\t\t\t\ttexture textures/duckCM.tga\n"), std::string::npos);
+  }
 }
 
 TEST_F(ConvertTest, AConversionPreparesItsOutputTree) {
