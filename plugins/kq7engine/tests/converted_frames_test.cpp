@@ -1,6 +1,6 @@
 // A converted model drawn by plain OGRE, through its own dotScene plugin in a process of its own,
 // against the same model loaded live by the engine under a plain parent node: one view, one
-// light, frames that agree.
+// light, frames that agree; and a conversion asked before any window, refused.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,6 +34,14 @@ std::string redistFolder() {
 }
 
 class ConvertedFramesTest : public EngineTest {};
+
+TEST_F(ConvertedFramesTest, BeforeTheFirstWindowAConversionIsRefused) {
+  const fs::path out = fs::path(::testing::TempDir()) / "converted_early";
+  fs::remove_all(out);
+  onVm([&] { EXPECT_FALSE(KQ7::ALSceneLoader(MODELS + "PLY/cube.ply", GROUP, 0, 1.0f).convertFile(out, "cube")); });
+  EXPECT_TRUE(logged("ALSceneLoader::convertFile : no render system yet, " + MODELS + "PLY/cube.ply not converted"));
+  EXPECT_FALSE(fs::exists(out));
+}
 
 TEST_F(ConvertedFramesTest, AConvertedModelDrawnByPlainOgreLooksAsTheLiveLoad) {
   const char* const models[] = {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", "Collada/duck.dae"};

@@ -480,6 +480,18 @@ TEST_F(ConvertTest, AModelsTexturesAreOptimisedToTheTargetSquareTheScriptNames) 
   }
 }
 
+TEST_F(ConvertTest, BeforeTheRenderSystemsBuffersExistAConversionIsRefused) {
+  buffers_.reset();
+  LogCapture log;
+  EXPECT_FALSE(convert("PLY/cube.ply", 0, dir_ / "out", "cube"));
+  EXPECT_TRUE(log.contains("ALSceneLoader::convertFile : no render system yet, " + (MODELS / "PLY/cube.ply").string() +
+                           " not converted\n"))
+      << log.text();
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  buffers_ = std::make_unique<Ogre::DefaultHardwareBufferManager>();
+  EXPECT_TRUE(convert("PLY/cube.ply", 0, dir_ / "out", "cube"));
+}
+
 TEST_F(ConvertTest, AConversionPreparesItsOutputTree) {
   const fs::path out = dir_ / "a/b";
   ASSERT_TRUE(convert("PLY/cube.ply", 0, out, "cube"));
