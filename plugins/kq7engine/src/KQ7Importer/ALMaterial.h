@@ -66,6 +66,10 @@ class ALMaterial {
   void writeTechnique(std::ostream& out);
   void writePass(std::ostream& out);
   void writeTextureUnit(std::ostream& out);
+  // Gives the record's image a file in the output tree's "textures" folder (copied, downsized to
+  // the target square when asked, or written out of the model) and makes the record name it;
+  // empty when nothing could be written.
+  void manageTexturePath(ALTextureData* texture, std::filesystem::path outputDirectory);
 
   // The engine texture of a record, from the embedded image or the file; `cubic` set when the
   // image is a cube map. Null when no texture could be made.
@@ -82,6 +86,9 @@ class ALMaterial {
   // The embedded texture a reference names ("*" and an index, else the first whose file-name part
   // is the reference's), or null.
   static const aiTexture* findEmbedded(const aiScene* scene, const std::string& ref);
+  // The pixel format of an embedded texture's raw texels by its format hint; PF_UNKNOWN for a
+  // hint outside the known layouts.
+  static Ogre::PixelFormat rawTexelFormat(const aiTexture& texture);
 
   std::string getName() const { return mName; }
   const std::vector<ALTextureData>& getTextures() const { return mTextures; }
@@ -106,6 +113,16 @@ class ALMaterial {
   // The same scan over the exported files, ".bmp" files passed over.
   bool scriptTransparency() const;
   void setUpPass(SPass* pass);
+  // The exported file of a source file or of an embedded texture, named after `name`; empty
+  // (reported) when none could be written.
+  std::string exportFile(const std::string& source, const std::filesystem::path& folder, const std::string& name);
+  std::string exportEmbedded(const ALTextureData& texture, const std::filesystem::path& folder, std::string name);
+  // Writes bytes, or saves an image, under the first free name for `name` in `folder` (the name
+  // itself with `overwrite`); the path written, empty when nothing was.
+  std::string writeTexture(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
+                           const char* prefix);
+  std::string saveTexture(Ogre::Image& image, const std::filesystem::path& folder, const std::string& name,
+                          bool overwrite, std::string& reason);
   void addTextureUnit(SPass* pass, ALTextureData& texture, unsigned int& unit, bool& recreate);
   static std::string groupFileName(const ALTextureData& texture);
   // Registers a confined folder as a location of the import's group once.

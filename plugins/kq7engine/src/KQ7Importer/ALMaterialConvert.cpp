@@ -12,6 +12,7 @@
 
 #include "ALScene.h"
 #include "ALStringCleaner.h"
+#include "OgreBridge.h"
 #include "plugin_files.h"
 
 namespace KQ7 {
@@ -65,10 +66,7 @@ Ogre::Image imageOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) return image;
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    image.load(stream, extension);
+    OgreBridge::DecodeImageFile(bytes, path, image);
   } catch (const Ogre::Exception&) {
     image = Ogre::Image();
   }
@@ -97,7 +95,7 @@ std::string ALMaterial::convert(const std::filesystem::path& outputDirectory, st
   getColorInfo();
   getTexturesCount();
   getTexturesInfo();
-  for (ALTextureData& texture : mTextures) mScene->exportTexture(texture, outputDirectory);
+  for (ALTextureData& texture : mTextures) manageTexturePath(&texture, outputDirectory);
   std::ostringstream out;
   writeOgreScript(out);
   script += out.str();

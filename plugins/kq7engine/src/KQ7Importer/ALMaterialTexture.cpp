@@ -17,10 +17,8 @@
 
 namespace KQ7 {
 
-namespace {
-
 // Raw texel layouts Assimp names, each at most four bytes a pixel: Assimp gives four per texel.
-Ogre::PixelFormat rawFormat(const aiTexture& texture) {
+Ogre::PixelFormat ALMaterial::rawTexelFormat(const aiTexture& texture) {
   const struct {
     const char* hint;
     Ogre::PixelFormat format;
@@ -33,8 +31,6 @@ Ogre::PixelFormat rawFormat(const aiTexture& texture) {
     if (hint == row.hint) return row.format;
   return Ogre::PF_UNKNOWN;
 }
-
-}  // namespace
 
 std::string ALMaterial::unitWord(aiTextureType type) {
   switch (type) {
@@ -100,7 +96,7 @@ STexture* ALMaterial::loadTexture(ALTextureData* texture, std::string name, bool
           new Ogre::MemoryDataStream(texture->mPath, embedded->pcData, embedded->mWidth, false, true));
       image.load(stream, hint);
     } else {
-      const Ogre::PixelFormat format = rawFormat(*embedded);
+      const Ogre::PixelFormat format = rawTexelFormat(*embedded);
       const unsigned int side = static_cast<unsigned int>(STexture::MAX_SIZE);
       if (format == Ogre::PF_UNKNOWN || embedded->mWidth > side || embedded->mHeight > side || embedded->mWidth == 0)
         return nullptr;

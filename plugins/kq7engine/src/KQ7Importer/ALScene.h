@@ -67,9 +67,12 @@ class ALScene {
   // The material script of every Assimp material, written once; the names appended to `names`.
   void convertMaterials(const std::filesystem::path& outputDirectory, std::vector<bool> vertexColours,
                         std::vector<std::string>& names);
-  // Copies or writes a record's image into the output tree's "textures" folder once per source, a
-  // taken name made free with "_1", "_2"...; the record then names the copy (empty when none).
-  void exportTexture(ALTextureData& texture, const std::filesystem::path& outputDirectory);
+  // The textures a conversion exported: the file a source went to (null when not yet), and the
+  // file names of the "textures" folder, a taken one made free with "_1", "_2"...
+  const std::string* exportedTexture(const std::string& source) const;
+  void recordExportedTexture(const std::string& source, const std::string& destination);
+  std::string freeTextureFileName(const std::string& name) const;
+  void takeTextureFileName(const std::string& name);
   // How the material script names an exported texture: relative to the first partition's root
   // when the file lies below it, else "textures/" and its name, relative to the output folder.
   static std::string scriptTexturePath(const std::string& exported);

@@ -158,6 +158,8 @@ class ConvertTest : public ::testing::Test {
     logs_ = std::make_unique<Ogre::LogManager>();
     logs_->createLog("convert", true, false, true);
     root_ = std::make_unique<Ogre::Root>("", "", "");
+    // The engine's image codecs, as its root loads them: optimised textures are decoded.
+    root_->loadPlugin(OGRE_PLUGIN_DIR "/Codec_STBI");
     buffers_ = std::make_unique<Ogre::DefaultHardwareBufferManager>();
     lod_ = std::make_unique<Ogre::MeshLodGenerator>();
     char pattern[] = "/tmp/kq7convertXXXXXX";
@@ -462,6 +464,34 @@ TEST_F(ConvertTest, TwoImagesOfOneNameFromTwoFoldersGetTwoFiles) {
   EXPECT_TRUE(fs::is_regular_file(dir_ / "out/textures/wood_1.png"));
 }
 
+TEST_F(ConvertTest, AModelsTexturesAreOptimisedToTheTargetSquareTheScriptNames) {
+  // The duck's 512 x 512 TGA under the very low level, and as it is without the optimising bit.
+  const struct {
+    unsigned int flags;
+    const char* size;
+  } rows[] = {{0xC4, "256x256"}, {0x84, "512x512"}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flags);
+    const fs::path out = dir_ / ("optimised" + std::to_string(n++));
+    ASSERT_TRUE(convert("Collada/duck.dae", row.flags, out, "duck"));
+    EXPECT_EQ(run("identify -format '%wx%h %m' '" + (out / "textures/duckCM.tga").string() + "'"), std::string(row.size) + " TGA");
+    EXPECT_NE(readText(out / "materials/duck.material").find("\t\t\t\ttexture textures/duckCM.tga\n"), std::string::npos);
+  }
+}
+
+TEST_F(ConvertTest, BeforeTheRenderSystemsBuffersExistAConversionIsRefused) {
+  buffers_.reset();
+  LogCapture log;
+  EXPECT_FALSE(convert("PLY/cube.ply", 0, dir_ / "out", "cube"));
+  EXPECT_TRUE(log.contains("ALSceneLoader::convertFile : no render system yet, " + (MODELS / "PLY/cube.ply").string() +
+                           " not converted\n"))
+      << log.text();
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  buffers_ = std::make_unique<Ogre::DefaultHardwareBufferManager>();
+  EXPECT_TRUE(convert("PLY/cube.ply", 0, dir_ / "out", "cube"));
+}
+
 TEST_F(ConvertTest, AConversionPreparesItsOutputTree) {
   const fs::path out = dir_ / "a/b";
   ASSERT_TRUE(convert("PLY/cube.ply", 0, out, "cube"));
@@ -554,6 +584,12 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
     EXPECT_EQ(xpath(document, "count(//entity)"), std::to_string(meshNodes(scene->mRootNode)));
     EXPECT_EQ(xpath(document, "count(//light)"), std::to_string(scene->mNumLights));
     EXPECT_EQ(xpath(document, "count(//camera)"), std::to_string(scene->mNumCameras));
+    // OGRE's own dotScene plugin makes as many entities and lights as the document names.
+    int read = -1;
+    const std::string loaded = run(std::string("'") + KQ7_DOTSCENE_READER + "' '" + out.string() + "' model.scene", &read);
+    EXPECT_EQ(read, 0) << loaded;
+    EXPECT_NE(loaded.find("entities " + xpath(document, "count(//entity)") + "\n"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("lights " + xpath(document, "count(//light)") + "\n"), std::string::npos) << loaded;
     long vertices = 0, faces = 0;
     for (const auto& entry : fs::directory_iterator(out / "meshes")) {
       // Skinned models write their skeletons beside the meshes.
@@ -580,6 +616,19 @@ TEST_F(ConvertTest, AssimpsTestModelsBecomeDocumentsAndMeshesOgresToolsRead) {
     for (const std::string& name : declared)
       named += std::stoul(xpath(document, "count(//subentity[@materialName=\"" + name + "\"])"));
     EXPECT_EQ(std::to_string(named), used);
+    // OGRE's script compiler, in a process of its own, finds no error in the script, and makes
+    // exactly the materials the sub-entities use.
+    const std::string compiled =
+        run(std::string("'") + KQ7_MATERIAL_READER + "' --errors '" + (out / "materials/model.material").string() + "'");
+    EXPECT_NE(compiled.find("\nerrors 0\n"), std::string::npos) << compiled;
+    std::set<std::string> made, usedNames;
+    std::istringstream lines(compiled);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("material ", 0) == 0) made.insert(line.substr(9));
+    std::istringstream attributes(xpath(document, "//subentity/@materialName"));
+    for (std::string attribute; std::getline(attributes, attribute);)
+      usedNames.insert(attribute.substr(attribute.find('"') + 1, attribute.rfind('"') - attribute.find('"') - 1));
+    EXPECT_EQ(made, usedNames) << compiled;
     // The box's image, a file beside the glTF model and embedded in the binary one, is exported.
     if (std::string(model).find("BoxTextured") != std::string::npos) {
       EXPECT_FALSE(fs::is_empty(out / "textures"));

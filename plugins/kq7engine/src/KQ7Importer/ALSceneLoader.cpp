@@ -5,6 +5,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <OgreHardwareBufferManager.h>
+
 #include <exception>
 #include <locale>
 #include <system_error>
@@ -171,6 +173,11 @@ bool ALSceneLoader::isConfinedDirectory(const std::filesystem::path& directory) 
 bool ALSceneLoader::convertFile(std::filesystem::path outputDirectory, const std::string& sceneName) {
   if (!isSafeSceneName(sceneName) || !isConfinedDirectory(outputDirectory)) {
     ALLog::failure("ALSceneLoader::convertFile : bad output name %s\n", (outputDirectory / sceneName).string().c_str());
+    return false;
+  }
+  // Meshes are built in the render system's buffers, which come with the first 3D window.
+  if (!Ogre::HardwareBufferManager::getSingletonPtr()) {
+    ALLog::failure("ALSceneLoader::convertFile : no render system yet, %s not converted\n", mFilePath.c_str());
     return false;
   }
   bool written = false;

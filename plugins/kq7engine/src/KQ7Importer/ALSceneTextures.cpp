@@ -1,12 +1,8 @@
 // The imported scene's material script and texture files in a conversion (see ALScene.h): the
-// script built block by block and written once, each source image exported once under a free name.
+// script built block by block and written once, and the record of the texture files exported.
 #include "ALScene.h"
 
 #include <assimp/scene.h>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "ALMaterial.h"
 #include "ALStringCleaner.h"
@@ -15,18 +11,6 @@
 #include "plugin_kernel.h"
 
 namespace KQ7 {
-
-namespace {
-
-bool readBytes(const std::string& path, std::string& bytes) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-}  // namespace
 
 void ALScene::convertMaterials(const std::filesystem::path& outputDirectory, std::vector<bool> vertexColours,
                                std::vector<std::string>& names) {
@@ -64,52 +48,23 @@ std::string ALScene::scriptTexturePath(const std::string& exported, const std::s
   return "textures/" + file.filename().generic_string();
 }
 
-void ALScene::exportTexture(ALTextureData& texture, const std::filesystem::path& outputDirectory) {
-  const std::string source = texture.mEmbedded ? "*embedded*" + texture.mEmbeddedRef : texture.mPath;
+const std::string* ALScene::exportedTexture(const std::string& source) const {
   auto done = mExportedTextures.find(source);
-  if (done != mExportedTextures.end()) {
-    texture.mPath = done->second;
-    texture.mEmbedded = false;
-    return;
-  }
-  std::string bytes;
-  std::string name;
-  if (texture.mEmbedded) {
-    const aiTexture* image = ALMaterial::findEmbedded(mAiScene, texture.mEmbeddedRef);
-    // Raw texels are not written: the unit is left out.
-    if (!image || image->mHeight != 0 || !image->pcData) {
-      texture.mPath.clear();
-      texture.mEmbedded = false;
-      return;
-    }
-    bytes.assign(reinterpret_cast<const char*>(image->pcData), image->mWidth);
-    const std::string hint = image->achFormatHint;
-    std::string stem = std::filesystem::path(image->mFilename.C_Str()).stem().string();
-    if (stem.empty()) stem = "texture" + ALStringCleaner::getUID();
-    name = stem + "." + (hint.empty() ? "jpg" : hint);
-  } else {
-    name = std::filesystem::path(texture.mPath).filename().string();
-    if (!readBytes(texture.mPath, bytes)) {
-      std::fprintf(stderr, "File already exist : %s\n", texture.mPath.c_str());
-      reportWriteFailure((outputDirectory / "textures" / name).generic_string(), "cannot read " + texture.mPath);
-      texture.mPath.clear();
-      return;
-    }
-  }
-  name = ALStringCleaner::safeFileName(ALStringCleaner::cleanString(name, false, true, true, true));
-  const std::filesystem::path plain(name);
-  for (int n = 1; mTextureFileNames.count(name); n++)
-    name = plain.stem().string() + "_" + std::to_string(n) + plain.extension().string();
-  mTextureFileNames.insert(name);
-  const std::string destination = (outputDirectory / "textures" / name).generic_string();
-  std::string error;
-  if (!zelm::writeFileAtomically(destination, bytes, error)) {
-    std::fprintf(stderr, "File already exist : %s\n", destination.c_str());
-    reportWriteFailure(destination, error);
-  }
-  mExportedTextures.emplace(source, destination);
-  texture.mPath = destination;
-  texture.mEmbedded = false;
+  return done == mExportedTextures.end() ? nullptr : &done->second;
 }
+
+void ALScene::recordExportedTexture(const std::string& source, const std::string& destination) {
+  mExportedTextures.emplace(source, destination);
+}
+
+std::string ALScene::freeTextureFileName(const std::string& name) const {
+  const std::filesystem::path plain(name);
+  std::string free = name;
+  for (int n = 1; mTextureFileNames.count(free); n++)
+    free = plain.stem().string() + "_" + std::to_string(n) + plain.extension().string();
+  return free;
+}
+
+void ALScene::takeTextureFileName(const std::string& name) { mTextureFileNames.insert(name); }
 
 }  // namespace KQ7

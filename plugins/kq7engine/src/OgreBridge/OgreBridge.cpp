@@ -12,6 +12,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -143,6 +144,26 @@ bool decodeGrey16(const std::string& bytes, Ogre::Image& image) {
   }
   image.create(Ogre::PF_L16, static_cast<Ogre::uint32>(width), static_cast<Ogre::uint32>(height));
   std::memcpy(image.getData(), samples.get(), count * sizeof(stbi_us));
+  return true;
+}
+
+// An 8-bit image file of a format stb_image reads, named by `extension`, decoded into memory of
+// OGRE's allocator; false, `image` untouched, for any other file. 1.12's image codec hands OGRE's
+// image stb_image's malloc'd pixels, which the image frees with delete[].
+bool decodeBytes8(const std::string& bytes, const std::string& extension, Ogre::Image& image) {
+  static const char* const FORMATS[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif", "psd", "pnm", "ppm", "pgm"};
+  if (std::find(std::begin(FORMATS), std::end(FORMATS), extension) == std::end(FORMATS)) return false;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(bytes.size());
+  int width = 0, height = 0, components = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, size, &width, &height, &components, 0),
+                                                   stbi_image_free);
+  if (!pixels || components < 1 || components > 4) return false;
+  static const Ogre::PixelFormat LAYOUTS[] = {Ogre::PF_L8, Ogre::PF_BYTE_LA, Ogre::PF_BYTE_RGB, Ogre::PF_BYTE_RGBA};
+  image.create(LAYOUTS[components - 1], static_cast<Ogre::uint32>(width), static_cast<Ogre::uint32>(height));
+  std::memcpy(image.getData(), pixels.get(),
+              static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(components));
   return true;
 }
 
@@ -313,7 +334,7 @@ std::string ImageTypeOfBytes(const void* bytes, size_t size) {
 }
 
 void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image) {
-  if (!decodeGrey16(bytes, image)) {
+  if (!decodeGrey16(bytes, image) && !decodeBytes8(bytes, lowerExtension(path), image)) {
     Ogre::DataStreamPtr stream(
         new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
     image.load(stream, lowerExtension(path));

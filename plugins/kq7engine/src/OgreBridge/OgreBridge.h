@@ -111,8 +111,10 @@ bool WriteImage(const std::string& path, const std::string& format, int width, i
 // JPEG, BMP, TGA, GIF, PSD, HDR, PNM); false for another format or a broken header.
 bool ImageFileSize(const std::string& bytes, int& width, int& height);
 // Decodes the image file held in `bytes` into `image`: 16-bit PNG and PNM files as 16-bit grey
-// (PF_L16: 1.12's codecs keep 8 of their bits), others by OGRE's codec for the extension of `path`
-// (1.12's codecs are not found by a file's first bytes). Throws OGRE's exception for no image.
+// (PF_L16: 1.12's codecs keep 8 of their bits), the 8-bit formats stb_image reads by the bridge's
+// own decoder, in OGRE's memory (1.12's codec gives memory the image frees the wrong way), others
+// by OGRE's codec for the extension of `path` (1.12's codecs are not found by a file's first
+// bytes). Throws OGRE's exception for no image.
 void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image);
 // The type to decode an image file held in memory with when its name gives none: that of the codec
 // whose magic number the bytes carry, else "png" for any format stb_image reads (1.12's image
