@@ -188,11 +188,11 @@ TEST_F(WaterRttTest, ASizeAboveTheLargestTextureIsClampedToItAndStoredAsAsked) {
   const Ogre::RenderSystem* system = nullptr;
   onVm([&] {
     system = Ogre::Root::getSingleton().getRenderSystem();
-    const int largest = OgreBridge::MaxTextureSize(system);
-    // GL's own figure: at least the 2048 every GL 3 driver must make, a power of two on Mesa.
-    ASSERT_GE(largest, 2048);
-    EXPECT_EQ(largest & (largest - 1), 0) << largest;
     withWater(64, 48, [&](Hydrax::Hydrax& water, View&) {
+      const int largest = OgreBridge::MaxTextureSize(system);
+      // GL's own figure: at least the 2048 every GL 3 driver must make, a power of two on Mesa.
+      ASSERT_GE(largest, 2048);
+      EXPECT_EQ(largest & (largest - 1), 0) << largest;
       water.create();
       RttManager* rtt = water.getRttManager();
       HydraxLines log;
@@ -217,7 +217,7 @@ TEST_F(WaterRttTest, ASizeAboveTheLargestTextureIsClampedToItAndStoredAsAsked) {
       EXPECT_EQ(log.lines.size(), lines);
     });
   });
-  // No render system, or no GL context current on the asking thread (this one never had one):
+  // No render system, or no GL context current on the asking thread (this one never has one):
   // nothing to tell.
   EXPECT_EQ(OgreBridge::MaxTextureSize(nullptr), 0);
   EXPECT_EQ(OgreBridge::MaxTextureSize(system), 0);

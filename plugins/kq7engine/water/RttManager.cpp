@@ -89,7 +89,7 @@ Size RttManager::_textureSize(const RttType& type) const {
       return Size(kFallbackSize, kFallbackSize);
     }
   }
-  // A window larger than the render system's largest texture would make OGRE throw.
+  // Above the render system's largest texture (a size asked, or a large window) OGRE would throw.
   const int largest = OgreBridge::MaxTextureSize(Ogre::Root::getSingleton().getRenderSystem());
   if (largest > 0 && (size.Width > largest || size.Height > largest)) {
     const Size clamped(std::min(size.Width, largest), std::min(size.Height, largest));
