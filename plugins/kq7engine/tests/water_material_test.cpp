@@ -173,6 +173,15 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
         if (c.depth >= 0) EXPECT_EQ(units.at(c.depth), "HydraxDepthMap");
         EXPECT_EQ(units.at(c.foam), "Foam.png");
       }
+      // A reload in Texture mode with depth names the normal and depth maps again and keeps the
+      // Fresnel lookup.
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_TEXTURE));
+      Ogre::Pass* pass = materials->getMaterial(MaterialManager::MAT_WATER)->getTechnique(0)->getPass(0);
+      for (unsigned short unit : {3, 4}) pass->getTextureUnitState(unit)->setTextureName("Foam.png");
+      materials->reload(MaterialManager::MAT_WATER);
+      EXPECT_EQ(unitTextures(materials->getMaterial(MaterialManager::MAT_WATER)),
+                (std::vector<std::string>{"HydraxReflectionMap", "HydraxRefractionMap", "Fresnel.bmp",
+                                          "HydraxNormalMap", "HydraxDepthMap"}));
       // The underwater component builds its material, the compositor's and the simple red one.
       EXPECT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_UNDERWATER, MaterialManager::NM_VERTEX));
       EXPECT_TRUE(materials->isCreated());
