@@ -1,10 +1,14 @@
 // The environment's water with its default effects (the reflection, refraction and depth passes
-// among them) over the benchmark scene of 100 engine spheres at 640 x 480, seen through an engine
-// camera and viewport, against the same frames without it: batches of the two alternate in one
-// run. Prints the medians and the ratio.
+// among them), and a water object of its own (a projected grid of 256 x 256 on Perlin waves with
+// its reflection and refraction, the sun and the foam), over the benchmark scene of 100 engine
+// spheres at 640 x 480, seen through an engine camera and viewport, against the same frames without
+// water: batches of the three alternate in one run. Prints the medians and the ratios.
 // Run: build/bench/water_frame/water_frame [--smoke]
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "Hydrax.h"
 
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
@@ -15,6 +19,8 @@
 #include "KQ7ViewPort.h"
 #include "KQ7Water.h"
 #include "KQ7Window.h"
+#include "Perlin.h"
+#include "ProjectedGrid.h"
 #include "engine_bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
@@ -25,6 +31,22 @@ namespace {
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// The water object over the scene, 2 under the eye: a projected grid of 256 x 256 on Perlin waves,
+// with its reflection and refraction, the sun and the foam.
+std::unique_ptr<Hydrax::Hydrax> makeWaterObject(KQ7::SScene* scene, KQ7::SViewPort* viewport) {
+  auto water = std::make_unique<Hydrax::Hydrax>(scene->GetOgreScenePointer(), viewport->GetOgreViewPortPointer());
+  Hydrax::Module::ProjectedGrid::Options options;
+  options.Complexity = 256;
+  water->setModule(new Hydrax::Module::ProjectedGrid(water.get(), new Hydrax::Noise::Perlin(),
+                                                     Ogre::Plane(Ogre::Vector3::UNIT_Y, 0),
+                                                     Hydrax::MaterialManager::NM_VERTEX, options));
+  water->setPosition(Ogre::Vector3(0, -2, 0));
+  water->setComponents(
+      static_cast<Hydrax::HydraxComponent>(Hydrax::HYDRAX_COMPONENT_SUN | Hydrax::HYDRAX_COMPONENT_FOAM));
+  water->create();
+  return water;
 }
 
 }  // namespace
@@ -39,7 +61,7 @@ int main(int argc, char** argv) {
   }
   MainThreadWork main;
   KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
-  double plainMs = -1, waterMs = -1;
+  double plainMs = -1, waterMs = -1, objectMs = -1;
   bool built = true;
   auto done = std::async(std::launch::async, [&] {
     if (!bootEngineMachine()) return;
@@ -51,18 +73,28 @@ int main(int argc, char** argv) {
     environment->RegisterViewport(viewport);
     environment->SetEnable(true);
     const FrameCounts batch{counts.warmUp, 1, counts.frames, counts.child};
-    std::vector<double> plain, water;
+    std::vector<double> plain, water, object;
     const auto measure = [&](bool withWater, std::vector<double>& into) {
       environment->SetWaterEnable(withWater);
       if (withWater && !environment->GetWater()->GetHydrax()) built = false;
       into.push_back(medianFrameMs(batch, [&root] { root.Update(); }));
     };
+    const auto measureObject = [&] {
+      std::unique_ptr<Hydrax::Hydrax> waterObject = makeWaterObject(engineScene, viewport);
+      if (!waterObject->isCreated() || !waterObject->getRttManager()->getTexture(Hydrax::RttManager::RTT_REFRACTION)) {
+        built = false;
+      }
+      object.push_back(medianFrameMs(batch, [&root] { root.Update(); }));
+    };
     for (int b = 0; b < counts.batches; b++) {
       measure(false, plain);
       measure(true, water);
+      environment->SetWaterEnable(false);
+      measureObject();
     }
     plainMs = median(plain);
     waterMs = median(water);
+    objectMs = median(object);
     environment->SetEnable(false);
     environment->UnregisterViewport(viewport);
     window->DeleteViewport(viewport);
@@ -75,14 +107,16 @@ int main(int argc, char** argv) {
   KQ7::SetMainThreadCarrier(nullptr);
   SDL_DestroyWindow(sdl);
   SDL_Quit();
-  if (plainMs <= 0 || waterMs <= 0 || !built) {
-    fprintf(stderr, "a run failed: without the water %.3f, with it %.3f%s\n", plainMs, waterMs,
-            built ? "" : " (the water was not built)");
+  if (plainMs <= 0 || waterMs <= 0 || objectMs <= 0 || !built) {
+    fprintf(stderr, "a run failed: without the water %.3f, with it %.3f, with the water object %.3f%s\n", plainMs,
+            waterMs, objectMs, built ? "" : " (the water was not built)");
     return 1;
   }
   printf("%-28s %10s\n", "frame of 100 spheres", "ms/frame");
   printf("%-28s %10.3f\n", "without the water", plainMs);
   printf("%-28s %10.3f\n", "with the water", waterMs);
+  printf("%-28s %10.3f\n", "with the water object", objectMs);
   printf("%-28s %10.2f\n", "ratio water / without", waterMs / plainMs);
+  printf("%-28s %10.2f\n", "ratio object / without", objectMs / plainMs);
   return 0;
 }

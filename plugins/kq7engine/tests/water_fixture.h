@@ -89,16 +89,21 @@ class WaterTest : public EngineTest {
   // An unlit box of one colour, 2 on a side.
   Ogre::Entity* box(KQ7::SScene* scene, const std::string& name, const Ogre::ColourValue& colour,
                     const Ogre::Vector3& at) {
+    return unlitShape(scene, name, colour, at, Ogre::SceneManager::PT_CUBE, 0.02f);
+  }
+  // An unlit prefab of one colour (the cube 100 on a side, the sphere 50 in radius), scaled.
+  Ogre::Entity* unlitShape(KQ7::SScene* scene, const std::string& name, const Ogre::ColourValue& colour,
+                           const Ogre::Vector3& at, Ogre::SceneManager::PrefabType shape, float scale) {
     Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setLightingEnabled(false);
     pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
                                                          colour);
     Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-    Ogre::Entity* entity = manager->createEntity(name, Ogre::SceneManager::PT_CUBE);
+    Ogre::Entity* entity = manager->createEntity(name, shape);
     entity->setMaterial(material);
     Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(at);
-    node->setScale(0.02f, 0.02f, 0.02f);
+    node->setScale(scale, scale, scale);
     node->attachObject(entity);
     return entity;
   }

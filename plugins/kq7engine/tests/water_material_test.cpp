@@ -1,15 +1,18 @@
 // The water's materials and generated programs on GL3Plus: the surface's texture units and sampler
 // bindings by component and normal mode, the depth materials and the depth scheme's choice for the
 // scene's materials, the programs' compilation, the manager's errors, and the frames drawn: the
-// scene mirrored in the water and seen through it, and the depth target's picture of it.
+// scene mirrored in the water, seen through it and in the depth target's picture, a sky dome
+// mirrored whole, and the foam on the crests.
 #include <OgreEntity.h>
 #include <OgreSubEntity.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,8 +35,9 @@ class WaterMaterialTest : public WaterTest {
   static constexpr int kWidth = 320, kHeight = 240;
 
   // The engine scene of the water's frames: a camera 2 above the water looking along -z, pitched
-  // 10 degrees down.
-  void withWater(const std::function<void(Hydrax::Hydrax&, View&, KQ7::SScene*)>& body) {
+  // 10 degrees down; a flat surface of strength 0.05 unless a noise and a strength are given.
+  void withWater(const std::function<void(Hydrax::Hydrax&, View&, KQ7::SScene*)>& body,
+                 Hydrax::Noise::Noise* noise = nullptr, float strength = 0.05f) {
     KQ7::SScene* scene = root().CreateScene("material");
     View view = makeView(scene, "eye", 2, kWidth, kHeight);
     view.viewport->SetBackgroundColour(vmColour(0x20, 0x30, 0x60));
@@ -43,14 +47,41 @@ class WaterMaterialTest : public WaterTest {
     {
       Hydrax::Hydrax water(scene->GetOgreScenePointer(), view.ogre());
       Hydrax::Module::ProjectedGrid::Options options = gridOptions(64);
-      options.Strength = 0.05f;
-      water.setModule(new Hydrax::Module::ProjectedGrid(&water, new TestNoise, waterPlane(),
+      options.Strength = strength;
+      water.setModule(new Hydrax::Module::ProjectedGrid(&water, noise ? noise : new TestNoise, waterPlane(),
                                                         MaterialManager::NM_VERTEX, options));
       water.create();
       body(water, view, scene);
     }
     root().DeleteScene(scene);
     root().DeleteRenderWindow(view.window);
+  }
+  // The pass's texture read back into testdata's picture <name>.png beside the test's files, and
+  // its RGBA pixels, rows top first.
+  std::vector<unsigned char> readTexture(const Ogre::TexturePtr& texture, const std::string& picture) {
+    const uint32_t width = texture->getWidth(), height = texture->getHeight();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    texture->getBuffer()->blitToMemory(Ogre::PixelBox(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data()));
+    root().UseMainContext();
+    OgreBridge::SaveImage(picture, pixels.data(), static_cast<int>(width), static_cast<int>(height));
+    return pixels;
+  }
+  // The pixels of an RGBA buffer that `test` holds for.
+  template <class Test>
+  static size_t countPixels(const std::vector<unsigned char>& rgba, Test test) {
+    size_t n = 0;
+    for (size_t at = 0; at + 3 < rgba.size(); at += 4) n += test(&rgba[at]);
+    return n;
+  }
+  // A dome about the eye as a sky draws it: 500 in radius, unlit, seen from inside, in the sky's
+  // early render-queue group.
+  Ogre::Entity* skyDome(KQ7::SScene* scene, const Ogre::ColourValue& colour) {
+    Ogre::Entity* dome = unlitShape(scene, "sky_dome", colour, Ogre::Vector3::ZERO, Ogre::SceneManager::PT_SPHERE, 10);
+    Ogre::Pass* pass = dome->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setDepthWriteEnabled(false);
+    dome->setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_EARLY);
+    return dome;
   }
   static std::vector<std::string> unitTextures(const Ogre::MaterialPtr& material) {
     std::vector<std::string> names;
@@ -142,6 +173,15 @@ TEST_F(WaterMaterialTest, OptionalMapsTakeTheNextUnitsByNormalMode) {
         if (c.depth >= 0) EXPECT_EQ(units.at(c.depth), "HydraxDepthMap");
         EXPECT_EQ(units.at(c.foam), "Foam.png");
       }
+      // A reload in Texture mode with depth names the normal and depth maps again and keeps the
+      // Fresnel lookup.
+      ASSERT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_DEPTH, MaterialManager::NM_TEXTURE));
+      Ogre::Pass* pass = materials->getMaterial(MaterialManager::MAT_WATER)->getTechnique(0)->getPass(0);
+      for (unsigned short unit : {3, 4}) pass->getTextureUnitState(unit)->setTextureName("Foam.png");
+      materials->reload(MaterialManager::MAT_WATER);
+      EXPECT_EQ(unitTextures(materials->getMaterial(MaterialManager::MAT_WATER)),
+                (std::vector<std::string>{"HydraxReflectionMap", "HydraxRefractionMap", "Fresnel.bmp",
+                                          "HydraxNormalMap", "HydraxDepthMap"}));
       // The underwater component builds its material, the compositor's and the simple red one.
       EXPECT_TRUE(materials->createMaterials(Hydrax::HYDRAX_COMPONENT_UNDERWATER, MaterialManager::NM_VERTEX));
       EXPECT_TRUE(materials->isCreated());
@@ -275,6 +315,74 @@ TEST_F(WaterMaterialTest, TheSunShinesAtItsMirrorDirection) {
 }
 
 }  // namespace
+
+TEST_F(WaterMaterialTest, ASkyDomeIsMirroredWholeThroughTheReflectionPlane) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
+      Ogre::Entity* dome = skyDome(scene, Ogre::ColourValue(1, 0.6f, 0.2f));
+      // Something of the scene's own groups over the dome, mirrored with it.
+      box(scene, "red_box", Ogre::ColourValue::Red, Ogre::Vector3(0, 3, -20));
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(frameMatches(view.window, "w08_sky"));
+      const Ogre::TexturePtr& reflection = water.getRttManager()->getTexture(Hydrax::RttManager::RTT_REFLECTION);
+      ASSERT_TRUE(reflection);
+      // What the reflection pass clears to: the water's colour.
+      const auto background = [](const unsigned char* p) {
+        return p[0] <= 3 && std::abs(p[1] - 26) <= 3 && std::abs(p[2] - 44) <= 3;
+      };
+      const std::string picture = ::testing::TempDir() + "w08_sky_reflection.png";
+      const std::vector<unsigned char> whole = readTexture(reflection, picture);
+      EXPECT_TRUE(framesMatch(picture, std::string(KQ7_TEST_FRAMES) + "/w08_sky_reflection.png"));
+      EXPECT_EQ(countPixels(whole, background), 0u);
+      // The same dome among the scene's groups is cut by the plane: what the mirror shows of the
+      // world under the water (above the horizon, 51 rows over the centre) is the background.
+      dome->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN);
+      root().Update();
+      const std::vector<unsigned char> cut = readTexture(reflection, ::testing::TempDir() + "w08_sky_cut.png");
+      EXPECT_GT(countPixels(cut, background), whole.size() / 4 / 5);
+    });
+  });
+}
+
+TEST_F(WaterMaterialTest, FoamWhitensTheSurfaceRaisedByTheWaves) {
+  onVm([&] {
+    // Waves of strength 2 holding the surface 1 above the water's plane, 1 under the eye: the
+    // foam's share of a point is its height over the strength (a half), times the foam's
+    // transparency (2 here), so that the foam shows white as the foam picture draws it.
+    withWater(
+        [&](Hydrax::Hydrax& water, View& view, KQ7::SScene*) {
+          // The water's share of nearly white pixels, under the horizon 69 rows down.
+          const auto whiteShare = [&] {
+            int white = 0, all = 0;
+            for (int y = 80; y < kHeight; y += 2) {
+              for (int x = 0; x < kWidth; x += 2) {
+                const std::array<unsigned char, 4> p = pixelAt(view.window, x, y);
+                white += p[0] >= 200 && p[1] >= 200 && p[2] >= 200;
+                all++;
+              }
+            }
+            return static_cast<double>(white) / all;
+          };
+          root().Update();
+          root().Update();
+          const double without = whiteShare();
+          water.setFoamTransparency(2);
+          water.setComponents(Hydrax::HYDRAX_COMPONENT_FOAM);
+          root().Update();
+          root().Update();
+          EXPECT_TRUE(frameMatches(view.window, "w08_foam"));
+          const double with = whiteShare();
+          EXPECT_EQ(without, 0);
+          EXPECT_GT(with, 0.001) << with;
+          // Foam from half the strength on only: none here.
+          water.setFoamStart(0.5f);
+          root().Update();
+          EXPECT_EQ(whiteShare(), 0);
+        },
+        new TestNoise(0.5f), 2);
+  });
+}
 
 TEST_F(WaterMaterialTest, TheDepthComponentBuildsBothDepthMaterials) {
   onVm([&] {

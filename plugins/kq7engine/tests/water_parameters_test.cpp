@@ -1,7 +1,9 @@
-// The water's shading parameters in a real scene: the values stored, the pass backgrounds the
-// water colour reaches, and where moving and turning the water puts its nodes.
+// The water's shading parameters in a real scene: the values stored and those sent to the water
+// material, the pass backgrounds the water colour reaches, and where moving and turning the water
+// puts its nodes.
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderTexture.h>
+#include <OgreTechnique.h>
 
 #include <cmath>
 #include <limits>
@@ -89,6 +91,41 @@ TEST_F(WaterParametersTest, PositionCentresTheMeshByIntegerHalvesAndMovesThePlan
       water.rotate(q);
       EXPECT_TRUE(water.getMesh()->getSceneNode()->getOrientation().equals(q, Ogre::Degree(0.01f)));
       EXPECT_TRUE(water.getRttManager()->getPlanesSceneNode()->getOrientation().equals(q, Ogre::Degree(0.01f)));
+    });
+  });
+}
+
+TEST_F(WaterParametersTest, TheSunsValuesWaitForItsComponentAndFollowTheWatersMoves) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax& water, View&) {
+      water.setModule(new SizedModule(3, 5));
+      water.create();
+      const auto constant = [&](const std::string& name) -> const float* {
+        const Ogre::MaterialPtr& material = water.getMaterialManager()->getMaterial(MaterialManager::MAT_WATER);
+        Ogre::GpuProgramParametersSharedPtr fp = material->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+        const Ogre::GpuConstantDefinition* definition = fp->_findNamedConstantDefinition(name);
+        return definition ? fp->getFloatPointer(definition->physicalIndex) : nullptr;
+      };
+      // Stored while the sun is off, with nothing to send it to; the rebuild for the sun takes it.
+      water.setSunStrength(3.5f);
+      EXPECT_EQ(constant("uSunStrength"), nullptr);
+      water.setComponents(Hydrax::HYDRAX_COMPONENT_SUN);
+      ASSERT_NE(constant("uSunStrength"), nullptr);
+      EXPECT_FLOAT_EQ(*constant("uSunStrength"), 3.5f);
+      // The sun's position reaches the program in the mesh's space: the mesh's node stands at
+      // (-1, 0, -2), then at (9, 2, 8).
+      const auto sunSent = [&] {
+        const float* p = constant("uSunPosition");
+        return Ogre::Vector3(p[0], p[1], p[2]);
+      };
+      EXPECT_EQ(sunSent(), Ogre::Vector3(5001, 3000, 3));
+      water.setPosition(Ogre::Vector3(10, 2, 10));
+      EXPECT_EQ(sunSent(), Ogre::Vector3(4991, 2998, -7));
+      // A move to where the water already stands sends the position again all the same.
+      water.getMaterialManager()->setGpuProgramParameter(MaterialManager::GPUP_FRAGMENT, MaterialManager::MAT_WATER,
+                                                         "uSunPosition", Ogre::Vector3::ZERO);
+      water.setPosition(Ogre::Vector3(10, 2, 10));
+      EXPECT_EQ(sunSent(), Ogre::Vector3(4991, 2998, -7));
     });
   });
 }

@@ -4,6 +4,7 @@
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderQueueListener.h>
 #include <OgreRenderTexture.h>
+#include <OgreRoot.h>
 #include <OgreTextureManager.h>
 
 #include <memory>
@@ -181,6 +182,45 @@ TEST_F(WaterRttTest, APassWithoutAViewportIs512Square) {
         },
         false);
   });
+}
+
+TEST_F(WaterRttTest, ASizeAboveTheLargestTextureIsClampedToItAndStoredAsAsked) {
+  const Ogre::RenderSystem* system = nullptr;
+  onVm([&] {
+    system = Ogre::Root::getSingleton().getRenderSystem();
+    withWater(64, 48, [&](Hydrax::Hydrax& water, View&) {
+      const int largest = OgreBridge::MaxTextureSize(system);
+      // GL's own figure: at least the 2048 every GL 3 driver must make, a power of two on Mesa.
+      ASSERT_GE(largest, 2048);
+      EXPECT_EQ(largest & (largest - 1), 0) << largest;
+      water.create();
+      RttManager* rtt = water.getRttManager();
+      HydraxLines log;
+      rtt->setTextureSize(RttManager::RTT_REFLECTION, Size(largest + 1000, 16));
+      const Ogre::TexturePtr& reflection = rtt->getTexture(RttManager::RTT_REFLECTION);
+      ASSERT_TRUE(reflection);
+      EXPECT_EQ(reflection->getWidth(), static_cast<unsigned>(largest));
+      EXPECT_EQ(reflection->getHeight(), 16u);
+      EXPECT_EQ(rtt->getOptions(RttManager::RTT_REFLECTION).TextureSize, Size(largest + 1000, 16));
+      const std::string big = std::to_string(largest + 1000), most = std::to_string(largest);
+      EXPECT_TRUE(log.has("HydraxReflectionMap: " + big + "x16 above the largest texture, " + most + "x16 used"))
+          << (log.lines.empty() ? "" : log.lines.back());
+      // Each side on its own; a size within the limit is taken as it is, without a line.
+      rtt->setTexturesSize(Size(8, largest * 2));
+      EXPECT_EQ(rtt->getTexture(RttManager::RTT_REFRACTION)->getWidth(), 8u);
+      EXPECT_EQ(rtt->getTexture(RttManager::RTT_REFRACTION)->getHeight(), static_cast<unsigned>(largest));
+      EXPECT_TRUE(log.has("HydraxRefractionMap: 8x" + std::to_string(largest * 2) +
+                          " above the largest texture, 8x" + most + " used"));
+      const size_t lines = log.lines.size();
+      rtt->setTextureSize(RttManager::RTT_REFLECTION, Size(largest, 8));
+      EXPECT_EQ(rtt->getTexture(RttManager::RTT_REFLECTION)->getWidth(), static_cast<unsigned>(largest));
+      EXPECT_EQ(log.lines.size(), lines);
+    });
+  });
+  // No render system, or no GL context current on the asking thread (this one never has one):
+  // nothing to tell.
+  EXPECT_EQ(OgreBridge::MaxTextureSize(nullptr), 0);
+  EXPECT_EQ(OgreBridge::MaxTextureSize(system), 0);
 }
 
 TEST_F(WaterRttTest, OutsideListenersAreToldInOrderAndRemovedByIdentity) {

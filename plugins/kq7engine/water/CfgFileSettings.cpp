@@ -182,8 +182,6 @@ bool isPlainFileName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-std::string sizeText(const Size& size) { return std::to_string(size.Width) + "x" + std::to_string(size.Height); }
-
 }  // namespace
 
 bool CfgFileManager::save(const std::string& fileName, const std::string& path) const {

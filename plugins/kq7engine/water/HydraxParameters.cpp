@@ -35,7 +35,6 @@ void Hydrax::_setDepthPrograms(const std::string& name, const float& value) {
 void Hydrax::setPosition(const Ogre::Vector3& position) {
   mPosition = position;
   if (!mCreated) return;
-  if (isComponent(HYDRAX_COMPONENT_SUN)) setSunPosition(mSunPosition);
   if (isComponent(HYDRAX_COMPONENT_DEPTH)) {
     mMaterialManager->setGpuProgramParameter(MaterialManager::GPUP_VERTEX, MaterialManager::MAT_DEPTH, "uPlaneYPos",
                                              position.y);
@@ -46,6 +45,8 @@ void Hydrax::setPosition(const Ogre::Vector3& position) {
   mMesh->getSceneNode()->setPosition(position.x - static_cast<float>(size.Width / 2), position.y,
                                      position.z - static_cast<float>(size.Height / 2));
   if (Ogre::SceneNode* planes = mRttManager->getPlanesSceneNode()) planes->setPosition(position);
+  // The sun goes to the programs in the mesh's space, which the node's move has just changed.
+  if (isComponent(HYDRAX_COMPONENT_SUN)) setSunPosition(mSunPosition);
 }
 
 void Hydrax::rotate(const Ogre::Quaternion& q) {

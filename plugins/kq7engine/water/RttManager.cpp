@@ -5,12 +5,14 @@
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMeshManager.h>
 #include <OgreRenderTexture.h>
+#include <OgreRoot.h>
 #include <OgreTextureManager.h>
 
 #include <algorithm>
 
 #include "Hydrax.h"
 #include "HydraxLog.h"
+#include "OgreBridge.h"
 
 namespace Hydrax {
 
@@ -76,14 +78,25 @@ void RttManager::initialize(const RttType& type) {
 
 Size RttManager::_textureSize(const RttType& type) const {
   const RttOptions& options = mRttOptions[type];
-  if (options.TextureSize.Width != 0) return options.TextureSize;
-  const std::vector<Ogre::Viewport*>& viewports = mHydrax->getViewports();
-  if (!viewports.empty() && viewports.front()) {
-    const Size size(viewports.front()->getActualWidth(), viewports.front()->getActualHeight());
-    if (size.Width > 0 && size.Height > 0) return size;
+  Size size = options.TextureSize;
+  if (size.Width == 0) {
+    const std::vector<Ogre::Viewport*>& viewports = mHydrax->getViewports();
+    if (!viewports.empty() && viewports.front()) {
+      size = Size(viewports.front()->getActualWidth(), viewports.front()->getActualHeight());
+    }
+    if (size.Width <= 0 || size.Height <= 0) {
+      logMessage(options.Name + ": no viewport size, 512x512 used");
+      return Size(kFallbackSize, kFallbackSize);
+    }
   }
-  logMessage(options.Name + ": no viewport size, 512x512 used");
-  return Size(kFallbackSize, kFallbackSize);
+  // Above the render system's largest texture (a size asked, or a large window) OGRE would throw.
+  const int largest = OgreBridge::MaxTextureSize(Ogre::Root::getSingleton().getRenderSystem());
+  if (largest > 0 && (size.Width > largest || size.Height > largest)) {
+    const Size clamped(std::min(size.Width, largest), std::min(size.Height, largest));
+    logMessage(options.Name + ": " + sizeText(size) + " above the largest texture, " + sizeText(clamped) + " used");
+    return clamped;
+  }
+  return size;
 }
 
 void RttManager::_initializeRtt(const RttType& type, const Ogre::Vector3& planeNormal,

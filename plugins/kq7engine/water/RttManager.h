@@ -132,7 +132,8 @@ class RttManager {
  private:
   void _initializeRtt(const RttType& type, const Ogre::Vector3& planeNormal, const Ogre::ColourValue& background,
                       Ogre::RenderTargetListener* listener, const std::string& scheme);
-  // The size a pass's texture is made at: its option, else the first viewport's, else 512 x 512.
+  // The size a pass's texture is made at: its option, else the first viewport's, else 512 x 512;
+  // each side at most the render system's largest.
   Size _textureSize(const RttType& type) const;
   void _reloadMaterials();
   // Before a pass: what its listener may move, so that a failure can put it back.

@@ -1,6 +1,8 @@
 // A width and a height in whole units: the water mesh's size in world units and the size of a
-// float image. Used by the mesh options, the float image and the configuration lines.
+// float image. Used by the mesh options, the float image, the render targets and the configuration lines.
 #pragma once
+
+#include <string>
 
 namespace Hydrax {
 
@@ -15,5 +17,8 @@ struct Size {
   bool operator==(const Size& other) const { return Width == other.Width && Height == other.Height; }
   bool operator!=(const Size& other) const { return !(*this == other); }
 };
+
+// "<width>x<height>", as the water's log lines give sizes.
+inline std::string sizeText(const Size& size) { return std::to_string(size.Width) + "x" + std::to_string(size.Height); }
 
 }  // namespace Hydrax

@@ -83,6 +83,12 @@ Ogre::GpuProgram* CreateGpuProgram(const std::string& name, const std::string& g
 bool GpuProgramExists(const std::string& name, const std::string& group);
 void RemoveGpuProgram(const std::string& name);
 
+// The largest width or height of a texture `system` makes; 0 when it can't be told. 1.12's
+// capabilities do not hold it, so the GL render system is asked through GL (GL_MAX_TEXTURE_SIZE),
+// with one of its contexts current on the calling thread (none current, or another render system:
+// 0).
+int MaxTextureSize(const Ogre::RenderSystem* system);
+
 // A capability named by its category and bit, as scripts ask for them; false for unknown pairs.
 bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int bit);
 // Whether the surfaces of one multiple render target may have different bit depths (1.12 names
