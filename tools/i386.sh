@@ -9,9 +9,20 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 root="${ZELM_I386_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zelm/i386-root}"
 jobs="$(nproc)"
-# The suites that run in the root: the machine's, the plugins' and the script cases. The display,
-# rendering and stress suites stay with the x86-64 build: the root has no X server.
+# The suites that run in the root: the machine's, the plugins' and the script cases, as they are and
+# collecting on every allocation; the display and rendering suites (the 2D windows, the engine's
+# rendering tests and script cases) once, each program on an X server of its own with Mesa's
+# software renderer. The stress suites and the memory check stay with the x86-64 build.
 labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
+display_labels='^zelm_(display|3d)$'
+# The benchmarks' smoke runs are left to the x86-64 build, and so are these rendering tests, whose
+# expectations are those of the x86-64 build: a picked texel on a half that OGRE's i386 build (its
+# arithmetic on the x87 unit) rounds to the next one (VirtualPointerTest), orientations that its
+# Quaternion::equals refuses within the tolerance (WaterParametersTest, WaterDecalsTest), and two that
+# differ there for reasons not yet understood: a stereo frame of one eye unlike the mono frame
+# (StereoRenderTest) and two runs of one physics case that part after some steps (PhysicsBodiesTest).
+display_excluded='^bench[.]'
+i386_rendering_differences='-VirtualPointerTest.EachModesPickAndTheWidgetEvents:VirtualPointerTest.EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabled:WaterParametersTest.PositionCentresTheMeshByIntegerHalvesAndMovesThePlanes:WaterDecalsTest.TheNodeTurnsByTheChangeAndTheTransparencyFadesThePass:StereoRenderTest.TwoViewportsEachShowTheirOwnEyes:PhysicsBodiesTest.TwoRunsOfOneCaseGiveTheSamePositions'
 
 # The first Debian archive of this machine's apt sources (deb822 or one-line form).
 mirror() {
@@ -94,6 +105,8 @@ case "${1:-}" in
   test)
     build
     in_root "cd /build && ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
+    echo "== i386: display and rendering tests"
+    in_root "cd /build && GTEST_FILTER='$i386_rendering_differences' ctest -j $jobs -L '$display_labels' -E '$display_excluded' --output-on-failure --timeout 300"
     echo "== i386: machine tests, collecting on every allocation"
     in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
     ;;

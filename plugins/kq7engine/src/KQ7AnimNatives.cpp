@@ -16,38 +16,46 @@ namespace KQ7 {
 namespace {
 
 template <typename Body>
-int onAnim(Mmachine* m, int arity, Body&& body) {
-  return onObject<SAnim>(m, arity, EXCEPTION_LINE, body);
+int onAnim(Mmachine* m, int arity, Body&& body, const char* native = __builtin_FUNCTION()) {
+  return onObject<SAnim>(m, arity, EXCEPTION_LINE, body, native);
 }
 
 // A setter of one float that must be given.
 template <typename Apply>
-int setFloat(Mmachine* m, Apply&& apply) {
-  return onAnim(m, 2, [&](SAnim* anim) {
-    float value = 0.0f;
-    if (!readFloatArg(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
-    apply(anim, value);
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setFloat(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onAnim(
+      m, 2,
+      [&](SAnim* anim) {
+        float value = 0.0f;
+        if (!readFloatArg(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
+        apply(anim, value);
+        return leaveResult(m, 2, ITOO(1));
+      },
+      native);
 }
 
 // A setter of a flag that any value but 0 sets, NIL too.
 template <typename Apply>
-int setFlag(Mmachine* m, Apply&& apply) {
-  return onAnim(m, 2, [&](SAnim* anim) {
-    apply(anim, ww->MMget(m, 0) != ITOO(0));
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setFlag(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onAnim(
+      m, 2,
+      [&](SAnim* anim) {
+        apply(anim, ww->MMget(m, 0) != ITOO(0));
+        return leaveResult(m, 2, ITOO(1));
+      },
+      native);
 }
 
 template <typename Read>
-int getFloat(Mmachine* m, Read&& read) {
-  return onAnim(m, 1, [&](SAnim* anim) { return leaveResult(m, 1, floatAnswer(read(anim))); });
+int getFloat(Mmachine* m, Read&& read, const char* native = __builtin_FUNCTION()) {
+  return onAnim(
+      m, 1, [&](SAnim* anim) { return leaveResult(m, 1, floatAnswer(read(anim))); }, native);
 }
 
 template <typename Read>
-int getInteger(Mmachine* m, Read&& read) {
-  return onAnim(m, 1, [&](SAnim* anim) { return leaveResult(m, 1, ITOO(static_cast<int>(read(anim)))); });
+int getInteger(Mmachine* m, Read&& read, const char* native = __builtin_FUNCTION()) {
+  return onAnim(
+      m, 1, [&](SAnim* anim) { return leaveResult(m, 1, ITOO(static_cast<int>(read(anim)))); }, native);
 }
 
 // An integer that NIL and -1 both refuse; false then.
@@ -56,13 +64,15 @@ bool givenInteger(int32_t value, int& out) {
   return out != -1;
 }
 
-SEntity* entityArg(Mmachine* m, int32_t value) { return nodeOfType<SEntity>(m, value, SNode::TYPE_ENTITY); }
+SEntity* entityArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  return nodeOfType<SEntity>(m, value, SNode::TYPE_ENTITY, native);
+}
 
 // Runs `body(entity, skeleton)` on an entity of the first argument that has a skeleton; anything else
 // answers NIL.
 template <typename Body>
-int onSkeleton(Mmachine* m, int arity, Body&& body) {
-  SEntity* entity = entityArg(m, ww->MMget(m, arity - 1));
+int onSkeleton(Mmachine* m, int arity, Body&& body, const char* native = __builtin_FUNCTION()) {
+  SEntity* entity = entityArg(m, ww->MMget(m, arity - 1), native);
   SSkeleton* skeleton = entity ? entity->GetSkeleton() : nullptr;
   if (!skeleton) return leaveResult(m, arity, NIL);
   const int32_t entry = ww->MMgetPP(m);

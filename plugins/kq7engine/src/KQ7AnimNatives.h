@@ -21,8 +21,8 @@ int ZELMfreeAnim();
 // Runs `body(object)` for a native of `arity` arguments on the engine object behind its first one,
 // refused (NIL) when there is none; an engine exception is logged with `format` and answers NIL.
 template <typename T, typename Body>
-int onObject(Mmachine* m, int arity, const char* format, Body&& body) {
-  T* object = handleArg<T>(m, ww->MMget(m, arity - 1));
+int onObject(Mmachine* m, int arity, const char* format, Body&& body, const char* native = __builtin_FUNCTION()) {
+  T* object = handleArg<T>(m, ww->MMget(m, arity - 1), native);
   if (!object) return leaveResult(m, arity, NIL);
   const int32_t entry = ww->MMgetPP(m);
   int status = 0;

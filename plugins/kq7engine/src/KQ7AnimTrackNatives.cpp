@@ -21,17 +21,17 @@ bool isNodeOrSequenceTrack(const SAnimTrack* track) {
 
 // Runs `body(track)` on a track of the first argument that `accepted` takes; anything else answers NIL.
 template <typename Accept, typename Body>
-int onTrack(Mmachine* m, int arity, Accept&& accepted, Body&& body) {
-  SAnimTrack* track = handleArg<SAnimTrack>(m, ww->MMget(m, arity - 1));
+int onTrack(Mmachine* m, int arity, Accept&& accepted, Body&& body, const char* native = __builtin_FUNCTION()) {
+  SAnimTrack* track = handleArg<SAnimTrack>(m, ww->MMget(m, arity - 1), native);
   if (!track || !accepted(track)) return leaveResult(m, arity, NIL);
-  return onObject<SAnimTrack>(m, arity, EXCEPTION_LINE, body);
+  return onObject<SAnimTrack>(m, arity, EXCEPTION_LINE, body, native);
 }
 
 // The sequence-key natives: a sequence track only; an engine exception logs the one line they share
 // at level 2 and answers `failure`.
 template <typename Body>
-int onSequenceTrack(Mmachine* m, int arity, int32_t failure, Body&& body) {
-  auto* track = dynamic_cast<SSequenceAnimationTrack*>(handleArg<SAnimTrack>(m, ww->MMget(m, arity - 1)));
+int onSequenceTrack(Mmachine* m, int arity, int32_t failure, Body&& body, const char* native = __builtin_FUNCTION()) {
+  auto* track = dynamic_cast<SSequenceAnimationTrack*>(handleArg<SAnimTrack>(m, ww->MMget(m, arity - 1), native));
   if (!track) return leaveResult(m, arity, NIL);
   const int32_t entry = ww->MMgetPP(m);
   int status = 0;
@@ -79,16 +79,19 @@ bool readKeyFrame(Mmachine* m, Ogre::Vector3& translation, Ogre::Quaternion& rot
 
 // A key-frame setter: the time or index in argument 1 (NIL refused), then the key frame.
 template <typename Apply>
-int setKeyFrame(Mmachine* m, Apply&& apply) {
-  return onTrack(m, 5, isNodeTrack, [&](SAnimTrack* track) {
-    const int32_t at = ww->MMget(m, 3);
-    Ogre::Vector3 translation;
-    Ogre::Quaternion rotation;
-    Ogre::Vector3 scale;
-    if (at == NIL || !readKeyFrame(m, translation, rotation, scale)) return leaveResult(m, 5, NIL);
-    apply(track, at, translation, rotation, scale);
-    return leaveResult(m, 5, ITOO(1));
-  });
+int setKeyFrame(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onTrack(
+      m, 5, isNodeTrack,
+      [&](SAnimTrack* track) {
+        const int32_t at = ww->MMget(m, 3);
+        Ogre::Vector3 translation;
+        Ogre::Quaternion rotation;
+        Ogre::Vector3 scale;
+        if (at == NIL || !readKeyFrame(m, translation, rotation, scale)) return leaveResult(m, 5, NIL);
+        apply(track, at, translation, rotation, scale);
+        return leaveResult(m, 5, ITOO(1));
+      },
+      native);
 }
 
 }  // namespace
@@ -190,7 +193,7 @@ int KQ7AnimTrackDestroy(Mmachine* m) {
 
 int KQ7AnimTrackCreateSequenceKey(Mmachine* m) {
   return onSequenceTrack(m, 5, ITOO(0), [&](SSequenceAnimationTrack* track) {
-    SAnim* anim = handleArg<SAnim>(m, ww->MMget(m, 3));
+    SAnim* anim = handleArg<SAnim>(m, ww->MMget(m, 3), "KQ7AnimTrackCreateSequenceKey");
     if (!anim) return leaveResult(m, 5, NIL);
     const float length = readFloat(ww->MMget(m, 2));
     const float transition = readFloat(ww->MMget(m, 1));

@@ -13,10 +13,12 @@ namespace KQ7 {
 
 namespace {
 
-// The steps every binder shares: channel and handle block on the stack, then the object.
-int bind(Mmachine* m, int32_t channel, int type, const void* object, int parentType, const void* parent) {
+// The steps every binder shares: channel and handle block on the stack, then the object. The block
+// is known as an object of class T, the class its natives read (see handleArg).
+template <typename T>
+int bind(Mmachine* m, int32_t channel, int type, T* object, int parentType, const void* parent) {
   if (ww->MMpush(m, channel)) return -1;
-  if (zelm::pushPointer(m, const_cast<void*>(object))) {
+  if (zelm::pushPointer<T>(m, object)) {
     ww->MMset(m, 0, NIL);
     return -1;
   }

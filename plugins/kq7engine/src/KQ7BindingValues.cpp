@@ -35,10 +35,17 @@ int32_t objectChannelOf(Mmachine* m, int type, const void* object) {
   return record < 0 ? NIL : ww->MMfetch(m, record, 1);
 }
 
-SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel) {
-  SScene* scene = handleArg<SScene>(m, value);
+SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel, const char* native) {
+  SScene* scene = handleArg<SScene>(m, value, native);
   channel = scene ? objectChannelOf(m, KQ7SCENETYPE, scene) : NIL;
   return channel == NIL ? nullptr : scene;
+}
+
+const char* rowNameOf(const NativeDefinition* rows, size_t count, NativeFunction native) {
+  for (size_t i = 0; i < count; i++) {
+    if (rows[i].value == NATIVE_FUNCTION(native)) return rows[i].name;
+  }
+  return "?";
 }
 
 float readFloat(int32_t value, float fallback) {

@@ -22,14 +22,21 @@ namespace KQ7 {
 
 class SScene;
 
-// The engine object behind an object argument: null for NIL, for a value that is no handle block
-// and for an object whose engine object is gone (its block was cleared). The binders push their
-// objects untyped (one binder serves every node kind), and the compiler has already checked that
-// the value is an object of the native's declared type.
+// The engine object behind an object argument: null for NIL, for a destroyed object (its block was
+// cleared) and for any word that is no engine object of that class (a string, a tuple, a function
+// record, an integer, another plugin's object), which is never read as one and logs
+// "<native> : bad object\n" at level 2. Every object is pushed as the class its natives read it as
+// (the binders push a node of any kind as an SNode). `native` is the function that asks, which for
+// a native's own body is the native; the helpers that read arguments for natives take the same
+// default and hand it on, so that the line names the native the script called.
 template <typename T>
-T* handleArg(Mmachine* m, int32_t value) {
-  return static_cast<T*>(zelm::pointerOf(m, value));
+T* handleArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  return zelm::objectArg<T>(m, value, native);
 }
+
+// The name `rows` registers `native` under, for the natives that one template serves under several
+// names; "?" when no row names it.
+const char* rowNameOf(const NativeDefinition* rows, size_t count, NativeFunction native);
 
 // The script value of the object of that type bound to the engine object, and the channel its
 // record holds; NIL when the engine object has no object (or its block designates another).
@@ -37,7 +44,7 @@ int32_t objectValueOf(Mmachine* m, int type, const void* object);
 int32_t objectChannelOf(Mmachine* m, int type, const void* object);
 // The scene argument when it is alive and has its object, with the channel that object's record
 // holds; null otherwise.
-SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel);
+SScene* boundSceneArg(Mmachine* m, int32_t value, int32_t& channel, const char* native = __builtin_FUNCTION());
 
 // A float argument: NIL gives `fallback`; NaN and a zero of either sign read as +0.0.
 float readFloat(int32_t value, float fallback = 0.0f);

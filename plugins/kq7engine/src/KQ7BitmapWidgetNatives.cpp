@@ -39,8 +39,8 @@ void criticalOgreLine(const char* text) {
 
 // The scene and name shared by the creators: the scene alive with its object (its channel), the
 // name not empty (logged). Null when refused.
-SScene* sceneAndChannel(Mmachine* m, int32_t value, int32_t& channel) {
-  SScene* scene = handleArg<SScene>(m, value);
+SScene* sceneAndChannel(Mmachine* m, int32_t value, int32_t& channel, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, value, native);
   channel = scene ? objectChannelOf(m, KQ7SCENETYPE, scene) : NIL;
   return channel == NIL ? nullptr : scene;
 }
@@ -52,7 +52,7 @@ bool nameArg(Mmachine* m, int32_t value, std::string& name) {
 }
 
 // The viewport creators' shared steps; `zOrder` is null for the background form.
-int createOnViewport(Mmachine* m, int arity, const int32_t* zOrder) {
+int createOnViewport(Mmachine* m, int arity, const int32_t* zOrder, const char* native = __builtin_FUNCTION()) {
   const int base = arity - 1;
   const int32_t sceneValue = ww->MMget(m, base), viewportValue = ww->MMget(m, base - 1),
                 nameValue = ww->MMget(m, base - 2), xValue = ww->MMget(m, base - 3), yValue = ww->MMget(m, base - 4),
@@ -62,9 +62,9 @@ int createOnViewport(Mmachine* m, int arity, const int32_t* zOrder) {
     return leaveResult(m, arity, NIL);
   }
   int32_t channel = NIL;
-  SScene* scene = sceneAndChannel(m, sceneValue, channel);
+  SScene* scene = sceneAndChannel(m, sceneValue, channel, native);
   if (!scene) return leaveResult(m, arity, NIL);
-  SViewPort* viewport = handleArg<SViewPort>(m, viewportValue);
+  SViewPort* viewport = handleArg<SViewPort>(m, viewportValue, native);
   if (!viewport) {
     ww->MMechostr(16, "vp is NULL \n");
     return leaveResult(m, arity, NIL);
@@ -92,8 +92,8 @@ int createOnViewport(Mmachine* m, int arity, const int32_t* zOrder) {
 
 // The widget of a blit, logged when its object's widget is gone, and as a bitmap widget, logged
 // when it is of another type.
-SWidget* liveWidgetArg(Mmachine* m, int32_t value) {
-  SWidget* widget = handleArg<SWidget>(m, value);
+SWidget* liveWidgetArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SWidget* widget = handleArg<SWidget>(m, value, native);
   if (!widget) ww->MMechostr(16, "widget instance is NULL \n");
   return widget;
 }

@@ -15,8 +15,8 @@ namespace KQ7 {
 
 namespace {
 
-SSkeleton* skeletonArg(Mmachine* m, int32_t value) {
-  SEntity* entity = nodeOfType<SEntity>(m, value, SNode::TYPE_ENTITY);
+SSkeleton* skeletonArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SEntity* entity = nodeOfType<SEntity>(m, value, SNode::TYPE_ENTITY, native);
   return entity ? entity->GetSkeleton() : nullptr;
 }
 

@@ -15,7 +15,9 @@ namespace KQ7 {
 
 namespace {
 
-SWindow* bufferOf(Mmachine* m, int32_t value) { return zelm::objectOf<SWindow>(m, value); }
+SWindow* bufferOf(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  return zelm::objectArg<SWindow>(m, value, native);
+}
 
 // The render window and its VM object under the VM window's object; the channel is on top.
 int createKQ7Buffer(Mmachine* m, intptr_t parentHandle, const void* nativeHandle, int width, int height,

@@ -19,15 +19,15 @@ namespace {
 
 const Ogre::Vector3 FORWARD(0, 0, -1);
 
-SCamera* cameraArg(Mmachine* m, int32_t value) {
-  SNode* node = nodeArg(m, value);
+SCamera* cameraArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, value, native);
   return node && node->GetNodeType() == SNode::TYPE_CAMERA ? static_cast<SCamera*>(node) : nullptr;
 }
 
 // fun [KQ7_OBJECT F] I: the camera and the value read by `read` (false refuses) for `apply`.
 template <typename Read, typename Apply>
-int setFloat(Mmachine* m, Read&& read, Apply&& apply) {
-  SCamera* camera = cameraArg(m, ww->MMget(m, 1));
+int setFloat(Mmachine* m, Read&& read, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  SCamera* camera = cameraArg(m, ww->MMget(m, 1), native);
   float value = 0;
   if (!camera || !read(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
   return leaveCalled(m, 2, [&] { apply(camera, value); });
@@ -39,24 +39,28 @@ bool neededNonZero(int32_t value, float& out) { return readFloatArg(value, out) 
 
 // fun [KQ7_OBJECT] <value> computed under the guard.
 template <typename Get>
-int getCamera(Mmachine* m, Get&& get) {
-  SCamera* camera = cameraArg(m, ww->MMget(m, 0));
+int getCamera(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  SCamera* camera = cameraArg(m, ww->MMget(m, 0), native);
   if (!camera) return leaveResult(m, 1, NIL);
   return get(camera);
 }
 
 template <typename Get>
-int getFloat(Mmachine* m, Get&& get) {
-  return getCamera(m, [&](SCamera* camera) {
-    int32_t answer = NIL;
-    engineCall(16, EXCEPTION_LINE, [&] { answer = floatAnswer(get(camera)); });
-    return leaveResult(m, 1, answer);
-  });
+int getFloat(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  return getCamera(
+      m,
+      [&](SCamera* camera) {
+        int32_t answer = NIL;
+        engineCall(16, EXCEPTION_LINE, [&] { answer = floatAnswer(get(camera)); });
+        return leaveResult(m, 1, answer);
+      },
+      native);
 }
 
 template <typename Get>
-int getVector(Mmachine* m, Get&& get) {
-  return getCamera(m, [&](SCamera* camera) { return leaveVectorOf(m, 1, [&] { return get(camera); }); });
+int getVector(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  return getCamera(
+      m, [&](SCamera* camera) { return leaveVectorOf(m, 1, [&] { return get(camera); }); }, native);
 }
 
 int KQ7CameraCreate(Mmachine* m) {

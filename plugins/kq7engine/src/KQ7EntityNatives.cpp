@@ -24,21 +24,21 @@ namespace KQ7 {
 
 namespace {
 
-SEntity* entityArg(Mmachine* m, int32_t value) {
-  SNode* node = nodeArg(m, value);
+SEntity* entityArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, value, native);
   return node && node->GetNodeType() == SNode::TYPE_ENTITY ? static_cast<SEntity*>(node) : nullptr;
 }
 
 // An entity argument, with the line of the natives that name a node of another kind.
-SEntity* namedEntityArg(Mmachine* m, int32_t value) {
-  SNode* node = nodeArg(m, value);
+SEntity* namedEntityArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, value, native);
   if (node && node->GetNodeType() != SNode::TYPE_ENTITY) ww->MMechostr(16, "Not an Entity type");
-  return entityArg(m, value);
+  return entityArg(m, value, native);
 }
 
 // The entity when its OGRE entity exists and its scene has an object, with that object's channel.
-SEntity* boundEntityArg(Mmachine* m, int32_t value, int32_t& channel) {
-  SEntity* entity = entityArg(m, value);
+SEntity* boundEntityArg(Mmachine* m, int32_t value, int32_t& channel, const char* native = __builtin_FUNCTION()) {
+  SEntity* entity = entityArg(m, value, native);
   channel = entity && entity->getOgreEntityPointer() ? objectChannelOf(m, KQ7SCENETYPE, entity->GetParentScene()) : NIL;
   return channel == NIL ? nullptr : entity;
 }
@@ -140,10 +140,10 @@ void replaceSkeleton(SEntity* entity, const std::string& name) {
   entity->Reload();
 }
 
-int attachSkeleton(Mmachine* m, bool shared) {
+int attachSkeleton(Mmachine* m, bool shared, const char* native = __builtin_FUNCTION()) {
   int32_t channel = NIL;
   const int32_t object = ww->MMget(m, 1);
-  SEntity* entity = boundEntityArg(m, object, channel);
+  SEntity* entity = boundEntityArg(m, object, channel, native);
   std::string name;
   if (!entity || !pathArg(m, ww->MMget(m, 0), name)) return leaveResult(m, 2, NIL);
   // Re-initialising the OGRE entity replaces the skeleton instance and the animation states that a

@@ -19,7 +19,7 @@ SScene* envSceneArg(Mmachine* m, int arity, const char* native, bool renderCheck
   const int32_t value = ww->MMget(m, arity - 1);
   if (value == NIL) return nullptr;
   if (renderCheck && refusedWhileRendering(native)) return nullptr;
-  SScene* scene = handleArg<SScene>(m, value);
+  SScene* scene = handleArg<SScene>(m, value, native);
   if (!scene) ww->MMechostr(16, "%s: Scene instance is NULL\n", native);
   return scene;
 }
@@ -68,7 +68,7 @@ int changeRegistration(Mmachine* m, const char* native, Change&& change) {
   if (value == NIL) return leaveResult(m, 2, NIL);
   SScene* scene = envSceneArg(m, 2, native, true);
   if (!scene) return leaveResult(m, 2, NIL);
-  SViewPort* viewport = handleArg<SViewPort>(m, value);
+  SViewPort* viewport = handleArg<SViewPort>(m, value, native);
   if (!viewport) {
     ww->MMechostr(16, "%s: Viewport instance is NULL\n", native);
     return leaveResult(m, 2, NIL);

@@ -21,7 +21,7 @@ using MouseOperation = void (SWidgetManager::*)(SWindow*, const int&, const int&
 
 // The buffer at `depth`; null, with a log line naming the native, when it is NIL or destroyed.
 SWindow* inputBuffer(Mmachine* m, int depth, const char* native) {
-  SWindow* window = zelm::objectOf<SWindow>(m, ww->MMget(m, depth));
+  SWindow* window = zelm::objectArg<SWindow>(m, ww->MMget(m, depth), native);
   if (!window) ww->MMechostr(2, "%s: the buffer is NIL or destroyed\n", native);
   return window;
 }

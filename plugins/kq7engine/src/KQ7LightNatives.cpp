@@ -20,52 +20,61 @@ const char* const LIGHT_EXCEPTION_LINE = "An exception has occurred : %s\n";
 
 // Runs `body` on the light of the native's first argument; see onNode.
 template <typename Body>
-int onLight(Mmachine* m, int arity, Body&& body, int32_t refusal = NIL, const char* nilLine = nullptr) {
-  return onNode<SLight>(m, arity, SNode::TYPE_LIGHT, LIGHT_EXCEPTION_LINE, body, refusal, nilLine);
+int onLight(Mmachine* m, int arity, Body&& body, int32_t refusal = NIL, const char* nilLine = nullptr,
+            const char* native = __builtin_FUNCTION()) {
+  return onNode<SLight>(m, arity, SNode::TYPE_LIGHT, LIGHT_EXCEPTION_LINE, body, refusal, nilLine, native);
 }
 
 // A setter of one integer, NIL refused.
 template <typename Apply>
-int setInteger(Mmachine* m, Apply&& apply) {
-  return onLight(m, 2, [&](SLight* light) {
-    const int32_t value = ww->MMget(m, 0);
-    if (value == NIL) return leaveResult(m, 2, NIL);
-    apply(light, static_cast<int>(OTOI(value)));
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setInteger(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onLight(
+      m, 2,
+      [&](SLight* light) {
+        const int32_t value = ww->MMget(m, 0);
+        if (value == NIL) return leaveResult(m, 2, NIL);
+        apply(light, static_cast<int>(OTOI(value)));
+        return leaveResult(m, 2, ITOO(1));
+      },
+      NIL, nullptr, native);
 }
 
 // A setter of one float, NIL refused.
 template <typename Apply>
-int setFloat(Mmachine* m, Apply&& apply) {
-  return onLight(m, 2, [&](SLight* light) {
-    float value = 0.0f;
-    if (!readFloatArg(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
-    apply(light, value);
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setFloat(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onLight(
+      m, 2,
+      [&](SLight* light) {
+        float value = 0.0f;
+        if (!readFloatArg(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
+        apply(light, value);
+        return leaveResult(m, 2, ITOO(1));
+      },
+      NIL, nullptr, native);
 }
 
 // A setter of a flag (any non-zero value, NIL too, is true); a refused object answers 0.
 template <typename Apply>
-int setFlag(Mmachine* m, Apply&& apply) {
+int setFlag(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
   return onLight(
       m, 2,
       [&](SLight* light) {
         apply(light, flagNonZero(ww->MMget(m, 0)) || ww->MMget(m, 0) == NIL);
         return leaveResult(m, 2, ITOO(1));
       },
-      ITOO(0));
+      ITOO(0), nullptr, native);
 }
 
 template <typename Read>
-int getFloat(Mmachine* m, Read&& read) {
-  return onLight(m, 1, [&](SLight* light) { return leaveResult(m, 1, floatAnswer(read(light))); });
+int getFloat(Mmachine* m, Read&& read, const char* native = __builtin_FUNCTION()) {
+  return onLight(
+      m, 1, [&](SLight* light) { return leaveResult(m, 1, floatAnswer(read(light))); }, NIL, nullptr, native);
 }
 
 template <typename Read>
-int getInteger(Mmachine* m, Read&& read) {
-  return onLight(m, 1, [&](SLight* light) { return leaveResult(m, 1, ITOO(read(light))); });
+int getInteger(Mmachine* m, Read&& read, const char* native = __builtin_FUNCTION()) {
+  return onLight(
+      m, 1, [&](SLight* light) { return leaveResult(m, 1, ITOO(read(light))); }, NIL, nullptr, native);
 }
 
 int KQ7LightCreate(Mmachine* m) {

@@ -23,8 +23,8 @@ constexpr int MAX_TEXTURE_COUNT = 16;
 // Runs `body(scene, manager)` on the scene of the native's first argument (of `arity`); the manager
 // may be null. A refused scene answers NIL, an OGRE exception is logged and answers NIL.
 template <typename Body>
-int onScene(Mmachine* m, int arity, Body&& body) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, arity - 1));
+int onScene(Mmachine* m, int arity, Body&& body, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, arity - 1), native);
   if (!scene) return leaveResult(m, arity, NIL);
   const int32_t entry = ww->MMgetPP(m);
   int status = 0;
@@ -42,31 +42,38 @@ bool integerArg(int32_t value, int& out) {
 
 // A setter of one integer (NIL and -1 refused) that answers 1.
 template <typename Apply>
-int setInteger(Mmachine* m, Apply&& apply) {
-  return onScene(m, 2, [&](SScene* scene, SShadowManager* manager) {
-    int value = 0;
-    if (!integerArg(ww->MMget(m, 0), value) || !apply(scene, manager, value)) return leaveResult(m, 2, NIL);
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setInteger(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onScene(
+      m, 2,
+      [&](SScene* scene, SShadowManager* manager) {
+        int value = 0;
+        if (!integerArg(ww->MMget(m, 0), value) || !apply(scene, manager, value)) return leaveResult(m, 2, NIL);
+        return leaveResult(m, 2, ITOO(1));
+      },
+      native);
 }
 
 // A setter of one float (NIL refused) on the manager; 1 also without a manager.
 template <typename Apply>
-int setManagerFloat(Mmachine* m, Apply&& apply) {
-  return onScene(m, 2, [&](SScene*, SShadowManager* manager) {
-    float value = 0.0f;
-    if (!readFloatArg(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
-    if (manager) apply(manager, value);
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setManagerFloat(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onScene(
+      m, 2,
+      [&](SScene*, SShadowManager* manager) {
+        float value = 0.0f;
+        if (!readFloatArg(ww->MMget(m, 0), value)) return leaveResult(m, 2, NIL);
+        if (manager) apply(manager, value);
+        return leaveResult(m, 2, ITOO(1));
+      },
+      native);
 }
 
 // A float of the manager; NIL without a manager.
 template <typename Read>
-int getManagerFloat(Mmachine* m, Read&& read) {
-  return onScene(m, 1, [&](SScene*, SShadowManager* manager) {
-    return leaveResult(m, 1, manager ? floatAnswer(read(manager)) : NIL);
-  });
+int getManagerFloat(Mmachine* m, Read&& read, const char* native = __builtin_FUNCTION()) {
+  return onScene(
+      m, 1,
+      [&](SScene*, SShadowManager* manager) { return leaveResult(m, 1, manager ? floatAnswer(read(manager)) : NIL); },
+      native);
 }
 
 int KQ7SceneSetShadowColor(Mmachine* m) {
@@ -234,30 +241,35 @@ int KQ7SceneSetShadowTechnique(Mmachine* m) {
 }
 
 // The material of that name in any group given to OGRE and kept; NIL when there is none.
-int setShadowMaterial(Mmachine* m, bool caster) {
-  return onScene(m, 2, [&](SScene*, SShadowManager* manager) {
-    std::string name;
-    if (!manager || !textArg(m, ww->MMget(m, 0), name)) return leaveResult(m, 2, NIL);
-    Ogre::MaterialPtr material =
-        Ogre::MaterialManager::getSingleton().getByName(name, Ogre::RGN_AUTODETECT);
-    if (!material) return leaveResult(m, 2, NIL);
-    if (caster) {
-      manager->SetCasterMaterial(material);
-    } else {
-      manager->SetReceiverMaterial(material);
-    }
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setShadowMaterial(Mmachine* m, bool caster, const char* native = __builtin_FUNCTION()) {
+  return onScene(
+      m, 2,
+      [&](SScene*, SShadowManager* manager) {
+        std::string name;
+        if (!manager || !textArg(m, ww->MMget(m, 0), name)) return leaveResult(m, 2, NIL);
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name, Ogre::RGN_AUTODETECT);
+        if (!material) return leaveResult(m, 2, NIL);
+        if (caster) {
+          manager->SetCasterMaterial(material);
+        } else {
+          manager->SetReceiverMaterial(material);
+        }
+        return leaveResult(m, 2, ITOO(1));
+      },
+      native);
 }
 
-int getShadowMaterial(Mmachine* m, bool caster) {
-  return onScene(m, 1, [&](SScene*, SShadowManager* manager) {
-    Ogre::MaterialPtr material;
-    if (manager) material = caster ? manager->GetCasterMaterial() : manager->GetReceiverMaterial();
-    if (!material) return leaveResult(m, 1, NIL);
-    const std::string name = material->getName();
-    return leavePushed(m, 1, [&] { return zelm::pushString(m, name); });
-  });
+int getShadowMaterial(Mmachine* m, bool caster, const char* native = __builtin_FUNCTION()) {
+  return onScene(
+      m, 1,
+      [&](SScene*, SShadowManager* manager) {
+        Ogre::MaterialPtr material;
+        if (manager) material = caster ? manager->GetCasterMaterial() : manager->GetReceiverMaterial();
+        if (!material) return leaveResult(m, 1, NIL);
+        const std::string name = material->getName();
+        return leavePushed(m, 1, [&] { return zelm::pushString(m, name); });
+      },
+      native);
 }
 
 int KQ7SceneSetShadowCaster(Mmachine* m) { return setShadowMaterial(m, true); }

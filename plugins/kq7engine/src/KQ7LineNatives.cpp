@@ -32,9 +32,10 @@ std::vector<Ogre::Vector3> pointList(Mmachine* m, int32_t list) {
 
 // Runs `body` on the lines of the native's first argument; an engine exception logs "<native> error".
 template <typename Body>
-int onLines(Mmachine* m, int arity, const char* errorLine, Body&& body) {
-  return onNode<SLineEntity>(m, arity, SNode::TYPE_LINE_ENTITY, errorLine,
-                             [&](SLineEntity* entity) { return body(entity->GetSLines()); });
+int onLines(Mmachine* m, int arity, const char* errorLine, Body&& body, const char* native = __builtin_FUNCTION()) {
+  return onNode<SLineEntity>(
+      m, arity, SNode::TYPE_LINE_ENTITY, errorLine, [&](SLineEntity* entity) { return body(entity->GetSLines()); }, NIL,
+      nullptr, native);
 }
 
 // An index argument; NIL is the last point's index (-1 for a line without points).
@@ -42,10 +43,10 @@ int indexArg(int32_t value, const SLines* lines) {
   return value == NIL ? static_cast<int>(lines->GetNumberOfPoints()) - 1 : static_cast<int>(OTOI(value));
 }
 
-int createLine(Mmachine* m, int arity, bool dashed) {
+int createLine(Mmachine* m, int arity, bool dashed, const char* native = __builtin_FUNCTION()) {
   const int first = arity - 1;
   std::string name;
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, first));
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, first), native);
   const int32_t channel = scene ? objectChannelOf(m, KQ7SCENETYPE, scene) : NIL;
   if (!scene || channel == NIL || !textArg(m, ww->MMget(m, first - 1), name)) return leaveResult(m, arity, NIL);
   const std::vector<Ogre::Vector3> points = pointList(m, ww->MMget(m, first - 2));

@@ -53,7 +53,7 @@ constexpr const char* NO_OGRE_MATERIAL = "Ogre Material is NULL\n";
 int materialCreate(MaterialCall& call) {
   Mmachine* m = call.m;
   int32_t channel = NIL;
-  SScene* scene = boundSceneArg(m, call.arg(0), channel);
+  SScene* scene = boundSceneArg(m, call.arg(0), channel, call.row.name);
   std::string name, group;
   if (!scene || !textArg(m, call.arg(1), name) || !sceneGroupArg(m, scene, call.arg(2), group)) {
     return call.answer(NIL);

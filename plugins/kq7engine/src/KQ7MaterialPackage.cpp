@@ -52,7 +52,7 @@ int run(Mmachine* m, const MaterialRow& row) {
     if ((row.required & (1u << i)) && call.arg(i) == NIL) return call.answer(NIL);
   }
   if (row.subject == MaterialSubject::MATERIAL) {
-    call.material = handleArg<SMaterial>(m, call.arg(0));
+    call.material = handleArg<SMaterial>(m, call.arg(0), row.name);
     if (!call.material) return call.refuse(row.goneLine);
   }
   const std::string tLine =

@@ -37,7 +37,7 @@ bool roleArg(const MaterialCall& call, int i, SShaderGenerator::ShaderMapType& r
 bool textureArg(const MaterialCall& call, int i, STexture*& texture) {
   texture = nullptr;
   if (call.arg(i) == NIL) return true;
-  texture = handleArg<STexture>(call.m, call.arg(i));
+  texture = handleArg<STexture>(call.m, call.arg(i), call.row.name);
   return texture != nullptr;
 }
 
@@ -103,7 +103,7 @@ STexture* blitTarget(const MaterialCall& call, const char* nilBitmapLine) {
     call.refuse(nilBitmapLine);
     return nullptr;
   }
-  STexture* texture = handleArg<STexture>(call.m, call.arg(0));
+  STexture* texture = handleArg<STexture>(call.m, call.arg(0), call.row.name);
   if (!texture) call.refuse(TEXTURE_GONE);
   return texture;
 }
@@ -189,7 +189,7 @@ int unitGetBlendFactor(MaterialCall& call) {
 int textureCreate(MaterialCall& call) {
   Mmachine* m = call.m;
   int32_t channel = NIL;
-  SScene* scene = boundSceneArg(m, call.arg(0), channel);
+  SScene* scene = boundSceneArg(m, call.arg(0), channel, call.row.name);
   std::string name, group;
   if (!scene || !textArg(m, call.arg(1), name) || !sceneGroupArg(m, scene, call.arg(3), group)) {
     return call.answer(NIL);
@@ -232,7 +232,7 @@ int textureDestroy(MaterialCall& call) {
 }
 
 int textureGetName(MaterialCall& call) {
-  const STexture* texture = handleArg<STexture>(call.m, call.arg(0));
+  const STexture* texture = handleArg<STexture>(call.m, call.arg(0), call.row.name);
   if (!texture) return call.answer(NIL);
   const std::string name = texture->GetName();
   return leavePushed(call.m, call.row.arity, [&] { return zelm::pushString(call.m, name); });
@@ -241,7 +241,7 @@ int textureGetName(MaterialCall& call) {
 int sceneTexture(MaterialCall& call) {
   Mmachine* m = call.m;
   int32_t channel = NIL;
-  SScene* scene = boundSceneArg(m, call.arg(0), channel);
+  SScene* scene = boundSceneArg(m, call.arg(0), channel, call.row.name);
   std::string name, group;
   if (!scene || !textArg(m, call.arg(2), name) || !sceneGroupArg(m, scene, call.arg(1), group)) {
     return call.answer(NIL);
@@ -251,7 +251,7 @@ int sceneTexture(MaterialCall& call) {
 }
 
 int textureMemoryUsage(MaterialCall& call) {
-  if (!handleArg<SScene>(call.m, call.arg(0))) return call.answer(NIL);
+  if (!handleArg<SScene>(call.m, call.arg(0), call.row.name)) return call.answer(NIL);
   // The largest script integer stands for every larger count.
   const size_t largest = (size_t(1) << 30) - 1;
   const size_t used = std::min(Ogre::TextureManager::getSingleton().getMemoryUsage(), largest);

@@ -11,8 +11,8 @@ namespace KQ7 {
 // The node of kind `Kind` (node type `type`) behind the value; null for NIL, a destroyed object or
 // a node of another kind.
 template <typename Kind>
-Kind* nodeOfType(Mmachine* m, int32_t value, SNode::NodeType type) {
-  SNode* node = handleArg<SNode>(m, value);
+Kind* nodeOfType(Mmachine* m, int32_t value, SNode::NodeType type, const char* native = __builtin_FUNCTION()) {
+  SNode* node = handleArg<SNode>(m, value, native);
   return node && node->GetNodeType() == type ? static_cast<Kind*>(node) : nullptr;
 }
 
@@ -21,9 +21,9 @@ Kind* nodeOfType(Mmachine* m, int32_t value, SNode::NodeType type) {
 // logged with `format` (one %s) and answers NIL.
 template <typename Kind, typename Body>
 int onNode(Mmachine* m, int arity, SNode::NodeType type, const char* format, Body&& body, int32_t refusal = NIL,
-           const char* nilLine = nullptr) {
+           const char* nilLine = nullptr, const char* native = __builtin_FUNCTION()) {
   const int32_t value = ww->MMget(m, arity - 1);
-  Kind* node = nodeOfType<Kind>(m, value, type);
+  Kind* node = nodeOfType<Kind>(m, value, type, native);
   if (!node) {
     if (nilLine && value == NIL) ww->MMechostr(16, "%s", nilLine);
     return leaveResult(m, arity, refusal);

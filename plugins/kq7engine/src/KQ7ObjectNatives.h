@@ -25,7 +25,9 @@ int ZELMloadObject(Mmachine* m, CBmachine* table);
 int ZELMfreeObject();
 
 // The node of an object argument; null for NIL and for a destroyed object.
-inline SNode* nodeArg(Mmachine* m, int32_t value) { return handleArg<SNode>(m, value); }
+inline SNode* nodeArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  return handleArg<SNode>(m, value, native);
+}
 // A transform space argument: 0, 1 or 2; anything else (NIL included) is refused.
 bool spaceArg(int32_t value, SNode::NodeTransformSpace& out);
 // Runs `body` under the guard and answers `answer` in place of the `arity` arguments, NIL when it threw.

@@ -23,8 +23,8 @@ bool isCharacter(const SNode* node) {
 }
 
 // The character of an object argument; a node of another role logs "Not a character".
-SNode* characterArg(Mmachine* m, int32_t value) {
-  SNode* node = nodeArg(m, value);
+SNode* characterArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, value, native);
   if (node && !isCharacter(node)) {
     ww->MMechostr(16, "Not a character");
     return nullptr;
@@ -34,16 +34,16 @@ SNode* characterArg(Mmachine* m, int32_t value) {
 
 // The crowd manager of a character argument's scene, `node` set to the character; null when the
 // object is no character (logged), or silently for a scene without crowd manager.
-Crowd* crowdArg(Mmachine* m, int32_t value, SNode*& node) {
-  node = characterArg(m, value);
+Crowd* crowdArg(Mmachine* m, int32_t value, SNode*& node, const char* native = __builtin_FUNCTION()) {
+  node = characterArg(m, value, native);
   return node ? node->GetParentScene()->GetRecastCrowdManager() : nullptr;
 }
 
 // A character native of one vector argument, handed to `set`.
 template <typename Set>
-int setCharacterVector(Mmachine* m, Set&& set) {
+int setCharacterVector(Mmachine* m, Set&& set, const char* native = __builtin_FUNCTION()) {
   SNode* node = nullptr;
-  Crowd* crowd = crowdArg(m, ww->MMget(m, 1), node);
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 1), node, native);
   Ogre::Vector3 v;
   if (!crowd || !readVector(m, ww->MMget(m, 0), v)) return leaveResult(m, 2, NIL);
   return leaveCalled(m, 2, [&] { set(crowd, node, v); });
@@ -51,16 +51,16 @@ int setCharacterVector(Mmachine* m, Set&& set) {
 
 // Stop and resume: 0 on success.
 template <typename Call>
-int callCharacter(Mmachine* m, Call&& call) {
+int callCharacter(Mmachine* m, Call&& call, const char* native = __builtin_FUNCTION()) {
   SNode* node = nullptr;
-  Crowd* crowd = crowdArg(m, ww->MMget(m, 0), node);
+  Crowd* crowd = crowdArg(m, ww->MMget(m, 0), node, native);
   if (!crowd) return leaveResult(m, 1, NIL);
   return leaveCalled(m, 1, [&] { call(crowd, node); }, ITOO(0));
 }
 
-int setSize(Mmachine* m, bool charactersOnly) {
+int setSize(Mmachine* m, bool charactersOnly, const char* native = __builtin_FUNCTION()) {
   const int32_t object = ww->MMget(m, 2);
-  SNode* node = charactersOnly ? characterArg(m, object) : nodeArg(m, object);
+  SNode* node = charactersOnly ? characterArg(m, object, native) : nodeArg(m, object, native);
   float radius = 0, height = 0;
   if (!node || !readFloatArg(ww->MMget(m, 1), radius) || !readFloatArg(ww->MMget(m, 0), height)) {
     return leaveResult(m, 3, NIL);
@@ -71,9 +71,9 @@ int setSize(Mmachine* m, bool charactersOnly) {
   });
 }
 
-int getSize(Mmachine* m, bool charactersOnly) {
+int getSize(Mmachine* m, bool charactersOnly, const char* native = __builtin_FUNCTION()) {
   const int32_t object = ww->MMget(m, 0);
-  SNode* node = charactersOnly ? characterArg(m, object) : nodeArg(m, object);
+  SNode* node = charactersOnly ? characterArg(m, object, native) : nodeArg(m, object, native);
   if (!node) return leaveResult(m, 1, NIL);
   return leaveFloats(m, 1, {node->GetRecastCrowdRadius(), node->GetRecastCrowdHeight()});
 }

@@ -20,15 +20,15 @@ namespace KQ7 {
 
 namespace {
 
-SEntity* entityArg(Mmachine* m, int32_t value) {
-  SNode* node = nodeArg(m, value);
+SEntity* entityArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, value, native);
   return node && node->GetNodeType() == SNode::TYPE_ENTITY ? static_cast<SEntity*>(node) : nullptr;
 }
 
 // fun [KQ7_OBJECT] I of any node, the answer computed under the guard.
 template <typename Get>
-int getInteger(Mmachine* m, Get&& get) {
-  SNode* node = nodeArg(m, ww->MMget(m, 0));
+int getInteger(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 0), native);
   int32_t answer = NIL;
   if (node) engineCall(16, EXCEPTION_LINE, [&] { answer = get(node); });
   return leaveResult(m, 1, answer);
@@ -36,16 +36,16 @@ int getInteger(Mmachine* m, Get&& get) {
 
 // fun [KQ7_OBJECT] I of entities only.
 template <typename Get>
-int getEntityInteger(Mmachine* m, Get&& get) {
-  SEntity* entity = entityArg(m, ww->MMget(m, 0));
+int getEntityInteger(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  SEntity* entity = entityArg(m, ww->MMget(m, 0), native);
   int32_t answer = NIL;
   if (entity) engineCall(16, EXCEPTION_LINE, [&] { answer = get(entity); });
   return leaveResult(m, 1, answer);
 }
 
 // [[size] [centre] [orientation]] of a node's box; a node kind without one logs and answers NIL.
-int boundingBoxInfo(Mmachine* m, bool world) {
-  SNode* node = nodeArg(m, ww->MMget(m, 1));
+int boundingBoxInfo(Mmachine* m, bool world, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1), native);
   const bool children = flagIsOne(ww->MMget(m, 0));
   if (!node) return leaveResult(m, 2, NIL);
   Ogre::Vector3 size, centre = Ogre::Vector3::ZERO;
@@ -82,10 +82,10 @@ bool screenFractions(SNode* node, SViewPort* viewport, float& sx, float& sy) {
   return true;
 }
 
-int screenCoord(Mmachine* m, bool pixels) {
-  SNode* node = nodeArg(m, ww->MMget(m, 1));
+int screenCoord(Mmachine* m, bool pixels, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1), native);
   const int32_t viewportValue = ww->MMget(m, 0);
-  SViewPort* viewport = handleArg<SViewPort>(m, viewportValue);
+  SViewPort* viewport = handleArg<SViewPort>(m, viewportValue, native);
   if (pixels && viewportValue != NIL && !viewport) ww->MMechostr(16, "vp is NULL \n");
   float sx = 0, sy = 0;
   bool inFront = false;
@@ -103,8 +103,8 @@ int screenCoord(Mmachine* m, bool pixels) {
 }
 
 // The viewport's pick at the position of the three arguments; false when refused.
-bool pickArgs(Mmachine* m, SRaycastResult& hit) {
-  SViewPort* viewport = handleArg<SViewPort>(m, ww->MMget(m, 2));
+bool pickArgs(Mmachine* m, SRaycastResult& hit, const char* native = __builtin_FUNCTION()) {
+  SViewPort* viewport = handleArg<SViewPort>(m, ww->MMget(m, 2), native);
   const int32_t x = ww->MMget(m, 1), y = ww->MMget(m, 0);
   if (!viewport || x == NIL || y == NIL || ISREF(x) || ISREF(y)) return false;
   return engineCall(16, EXCEPTION_LINE, [&] { hit = viewport->RayCast(OTOI(x), OTOI(y)); });

@@ -34,16 +34,16 @@ Ogre::Quaternion normalisedOrIdentity(const Ogre::Quaternion& q) {
 
 // The natives of shape fun [KQ7_OBJECT <value>] I: node and value needed; `apply` is the node call.
 template <typename Apply>
-int setVector(Mmachine* m, Apply&& apply) {
-  SNode* node = nodeArg(m, ww->MMget(m, 1));
+int setVector(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1), native);
   Ogre::Vector3 v;
   if (!node || !readVector(m, ww->MMget(m, 0), v)) return leaveResult(m, 2, NIL);
   return leaveCalled(m, 2, [&] { apply(node, v); });
 }
 
 template <typename Apply>
-int setQuaternion(Mmachine* m, Apply&& apply) {
-  SNode* node = nodeArg(m, ww->MMget(m, 1));
+int setQuaternion(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1), native);
   Ogre::Quaternion q;
   if (!node || !readQuaternion(m, ww->MMget(m, 0), q)) return leaveResult(m, 2, NIL);
   return leaveCalled(m, 2, [&] { apply(node, q); });
@@ -51,31 +51,31 @@ int setQuaternion(Mmachine* m, Apply&& apply) {
 
 // The natives of shape fun [KQ7_OBJECT] <value>.
 template <typename Get>
-int getVector(Mmachine* m, Get&& get) {
-  SNode* node = nodeArg(m, ww->MMget(m, 0));
+int getVector(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 0), native);
   if (!node) return leaveResult(m, 1, NIL);
   return leaveVectorOf(m, 1, [&] { return get(node); });
 }
 
 template <typename Get>
-int getQuaternion(Mmachine* m, Get&& get) {
-  SNode* node = nodeArg(m, ww->MMget(m, 0));
+int getQuaternion(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 0), native);
   if (!node) return leaveResult(m, 1, NIL);
   return leaveQuaternionOf(m, 1, [&] { return get(node); });
 }
 
 // The natives of shape fun [KQ7_OBJECT] I that call the node and answer 1.
 template <typename Apply>
-int callNode(Mmachine* m, Apply&& apply) {
-  SNode* node = nodeArg(m, ww->MMget(m, 0));
+int callNode(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 0), native);
   if (!node) return leaveResult(m, 1, NIL);
   return leaveCalled(m, 1, [&] { apply(node); });
 }
 
 // fun [KQ7_OBJECT F I] I: an angle about one of the node's axes in a space.
 template <void (SNode::*Turn)(float, SNode::NodeTransformSpace)>
-int rotateAbout(Mmachine* m) {
-  SNode* node = nodeArg(m, ww->MMget(m, 2));
+int rotateAbout(Mmachine* m, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 2), native);
   float angle = 0;
   SNode::NodeTransformSpace space;
   if (!node || !readFloatArg(ww->MMget(m, 1), angle) || !spaceArg(ww->MMget(m, 0), space)) {
@@ -86,8 +86,8 @@ int rotateAbout(Mmachine* m) {
 
 // fun [KQ7_OBJECT [F F F] I] I of the nodes but bones: a vector in a space.
 template <typename Apply>
-int orientTowards(Mmachine* m, Apply&& apply) {
-  SNode* node = nodeArg(m, ww->MMget(m, 2));
+int orientTowards(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 2), native);
   Ogre::Vector3 v;
   SNode::NodeTransformSpace space;
   if (!node || isBone(node) || !readVector(m, ww->MMget(m, 1), v) || !spaceArg(ww->MMget(m, 0), space)) {
@@ -97,8 +97,8 @@ int orientTowards(Mmachine* m, Apply&& apply) {
 }
 
 // fun [KQ7_OBJECT [F F F]] [F F F]: the node's direction of a local axis.
-int directionOfAxis(Mmachine* m, bool derived) {
-  SNode* node = nodeArg(m, ww->MMget(m, 1));
+int directionOfAxis(Mmachine* m, bool derived, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1), native);
   Ogre::Vector3 axis;
   if (!node || !readVector(m, ww->MMget(m, 0), axis)) return leaveResult(m, 2, NIL);
   return leaveVectorOf(m, 2, [&] { return node->GetDirection(derived, axis); });
@@ -106,9 +106,9 @@ int directionOfAxis(Mmachine* m, bool derived) {
 
 // fun [KQ7_OBJECT KQ7_OBJECT] <value>: the node's transform seen from the reference node.
 template <typename Get>
-int fromReference(Mmachine* m, Get&& get) {
-  SNode* node = nodeArg(m, ww->MMget(m, 1));
-  SNode* reference = nodeArg(m, ww->MMget(m, 0));
+int fromReference(Mmachine* m, Get&& get, const char* native = __builtin_FUNCTION()) {
+  SNode* node = nodeArg(m, ww->MMget(m, 1), native);
+  SNode* reference = nodeArg(m, ww->MMget(m, 0), native);
   if (!node || !reference) return leaveResult(m, 2, NIL);
   return get(node, reference);
 }

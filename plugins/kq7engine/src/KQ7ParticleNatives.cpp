@@ -15,19 +15,22 @@ namespace KQ7 {
 namespace {
 
 template <typename Body>
-int onParticles(Mmachine* m, int arity, Body&& body) {
-  return onNode<SParticleSystem>(m, arity, SNode::TYPE_PARTICLE, EXCEPTION_LINE, body);
+int onParticles(Mmachine* m, int arity, Body&& body, const char* native = __builtin_FUNCTION()) {
+  return onNode<SParticleSystem>(m, arity, SNode::TYPE_PARTICLE, EXCEPTION_LINE, body, NIL, nullptr, native);
 }
 
 // A flag of which NIL and -1 are refused; any other non-zero value is true.
 template <typename Apply>
-int setFlag(Mmachine* m, Apply&& apply) {
-  return onParticles(m, 2, [&](SParticleSystem* system) {
-    const int32_t value = ww->MMget(m, 0);
-    if (value == NIL || value == ITOO(-1)) return leaveResult(m, 2, NIL);
-    apply(system, value != ITOO(0));
-    return leaveResult(m, 2, ITOO(1));
-  });
+int setFlag(Mmachine* m, Apply&& apply, const char* native = __builtin_FUNCTION()) {
+  return onParticles(
+      m, 2,
+      [&](SParticleSystem* system) {
+        const int32_t value = ww->MMget(m, 0);
+        if (value == NIL || value == ITOO(-1)) return leaveResult(m, 2, NIL);
+        apply(system, value != ITOO(0));
+        return leaveResult(m, 2, ITOO(1));
+      },
+      native);
 }
 
 int KQ7ParticleSystemCreateFromTemplate(Mmachine* m) {

@@ -36,7 +36,7 @@ template <typename Kind>
 Kind* jointOf(const PhysicsCall& call) {
   const int32_t value = call.arg(0);
   if (value == NIL) return nullptr;
-  J* joint = handleArg<J>(call.m, value);
+  J* joint = handleArg<J>(call.m, value, call.row.name);
   if (!joint || (kindOf<Kind>() && joint->GetType() != kindOf<Kind>())) {
     ww->MMechostr(2, "%s bad joint type.\n", call.row.name);
     return nullptr;
@@ -167,7 +167,7 @@ TyreCall tyreOf(const PhysicsCall& call) {
   if (call.arg(1) == NIL) return tyre;
   tyre.vehicle = jointOf<V>(call);
   if (!tyre.vehicle) return tyre;
-  tyre.node = handleArg<SNode>(call.m, call.arg(1));
+  tyre.node = handleArg<SNode>(call.m, call.arg(1), call.row.name);
   tyre.ready = tyre.node != nullptr;
   return tyre;
 }
@@ -211,10 +211,10 @@ bool inScene(const SBody* body, const SScene* scene) {
 // one).
 bool readBodies(const PhysicsCall& call, JointRequest& request, bool withParent) {
   if (call.arg(0) == NIL || call.arg(1) == NIL) return false;
-  request.scene = boundSceneArg(call.m, call.arg(0), request.channel);
+  request.scene = boundSceneArg(call.m, call.arg(0), request.channel, call.row.name);
   if (!request.scene) return false;
-  request.son = handleArg<SBody>(call.m, call.arg(1));
-  if (withParent && call.arg(2) != NIL) request.parent = handleArg<SBody>(call.m, call.arg(2));
+  request.son = handleArg<SBody>(call.m, call.arg(1), call.row.name);
+  if (withParent && call.arg(2) != NIL) request.parent = handleArg<SBody>(call.m, call.arg(2), call.row.name);
   if (!inScene(request.son, request.scene) || (request.parent && !inScene(request.parent, request.scene))) {
     ww->MMechostr(2, "%s bad body to create joint or the body is not in the same scene.\n", call.row.name);
     return false;

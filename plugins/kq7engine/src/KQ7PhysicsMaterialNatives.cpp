@@ -73,7 +73,7 @@ int destroyMaterial(const PhysicsCall& call) {
 int getMaterial(const PhysicsCall& call) {
   const int32_t sceneValue = call.arg(0), nameValue = call.arg(1);
   if (sceneValue == NIL || nameValue == NIL) return call.refuse("KQ7PhysicsGetMaterial: one of the parameters is NIL!!\n");
-  auto* scene = handleArg<SScene>(call.m, sceneValue);
+  auto* scene = handleArg<SScene>(call.m, sceneValue, call.row.name);
   std::string name;
   if (!scene || !scene->GetPhysicsWorld() || !textArg(call.m, nameValue, name) || name.empty()) return call.refuse();
   SMaterialID* material = nullptr;
@@ -87,7 +87,7 @@ int getMaterial(const PhysicsCall& call) {
 int getMaterialName(const PhysicsCall& call) {
   const int32_t value = call.arg(0);
   if (value == NIL) return call.refuse("KQ7PhysicsGetMaterialName: one of the parameters is NIL!!\n");
-  auto* material = handleArg<SMaterialID>(call.m, value);
+  auto* material = handleArg<SMaterialID>(call.m, value, call.row.name);
   if (!material) return call.refuse();
   const std::string name = material->GetName();
   return leavePushed(call.m, call.arity(), [&] { return zelm::pushString(call.m, name); });
@@ -95,7 +95,7 @@ int getMaterialName(const PhysicsCall& call) {
 
 // A material of another scene belongs to another kit world: its group means nothing to this body.
 int setBodyMaterial(const PhysicsCall& call) {
-  auto* material = handleArg<SMaterialID>(call.m, call.arg(1));
+  auto* material = handleArg<SMaterialID>(call.m, call.arg(1), call.row.name);
   if (!material || material->GetParentWorld() != call.body->GetParentNode()->GetParentScene()->GetPhysicsWorld()) {
     return call.refuse();
   }
@@ -106,7 +106,7 @@ int setBodyMaterial(const PhysicsCall& call) {
 int getBodyMaterial(const PhysicsCall& call) {
   const int32_t value = call.arg(0);
   if (value == NIL) return call.refuse("KQ7BodyGetMaterial: one of the parameters is NIL!!\n");
-  auto* body = handleArg<SBody>(call.m, value);
+  auto* body = handleArg<SBody>(call.m, value, call.row.name);
   if (!body || !body->GetMaterial()) return call.refuse();
   return call.answer(objectValueOf(call.m, KQ7PHYSICSMATERIALTYPE, body->GetMaterial()));
 }
@@ -130,8 +130,8 @@ SMaterialPair* pairOf(const PhysicsCall& call, const PairLines& lines) {
       return nullptr;
     }
   }
-  auto* first = handleArg<SMaterialID>(call.m, call.arg(0));
-  auto* second = handleArg<SMaterialID>(call.m, call.arg(1));
+  auto* first = handleArg<SMaterialID>(call.m, call.arg(0), call.row.name);
+  auto* second = handleArg<SMaterialID>(call.m, call.arg(1), call.row.name);
   if (!first || !second) {
     if (lines.gone) ww->MMechostr(16, "%s", lines.gone);
     return nullptr;
@@ -189,8 +189,8 @@ template <const PairCallback& Callback>
 int setPairCallback(const PhysicsCall& call) {
   if (call.arg(0) == NIL) return call.refuse(Callback.mat1Line, 0);
   if (call.arg(1) == NIL) return call.refuse(Callback.mat2Line, 0);
-  auto* first = handleArg<SMaterialID>(call.m, call.arg(0));
-  auto* second = handleArg<SMaterialID>(call.m, call.arg(1));
+  auto* first = handleArg<SMaterialID>(call.m, call.arg(0), call.row.name);
+  auto* second = handleArg<SMaterialID>(call.m, call.arg(1), call.row.name);
   if (!first || !second || first->GetParentWorld() != second->GetParentWorld()) return call.refuse();
   SMaterialPair* pair = getMaterialPairByWorld(first->GetParentWorld(), first->getID(), second->getID());
   if (!pair) return call.refuse();

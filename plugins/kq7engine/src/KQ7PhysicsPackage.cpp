@@ -53,14 +53,14 @@ bool findSubject(PhysicsCall& call) {
   if (value == NIL) return false;
   switch (call.row.subject) {
     case PhysicsSubject::SCENE:
-      call.scene = handleArg<SScene>(call.m, value);
+      call.scene = handleArg<SScene>(call.m, value, call.row.name);
       call.world = call.scene ? call.scene->GetPhysicsWorld() : nullptr;
       return call.world != nullptr;
     case PhysicsSubject::BODY:
-      call.body = handleArg<SBody>(call.m, value);
+      call.body = handleArg<SBody>(call.m, value, call.row.name);
       return call.body != nullptr;
     case PhysicsSubject::NODE:
-      call.node = handleArg<SNode>(call.m, value);
+      call.node = handleArg<SNode>(call.m, value, call.row.name);
       call.scene = call.node ? call.node->GetParentScene() : nullptr;
       call.world = call.scene ? call.scene->GetPhysicsWorld() : nullptr;
       return call.world != nullptr;

@@ -40,6 +40,7 @@ struct CubeMap {
   static constexpr SNode::NodeType TYPE = SNode::TYPE_CUBE_MAP;
   static constexpr const char* SIZE_MESSAGE = "Cube map texture size must be a power of 2 number!";
   static constexpr bool (*FLAG)(int32_t, bool&) = mapFlag;
+  static const char* nameOf(NativeFunction native) { return rowNameOf(natKQ7CubeMap, natKQ7CubeMapCount, native); }
 };
 
 struct ReflectionMap {
@@ -47,6 +48,7 @@ struct ReflectionMap {
   static constexpr SNode::NodeType TYPE = SNode::TYPE_REFLECTION_MAP;
   static constexpr const char* SIZE_MESSAGE = "Reflection map texture size must be a power of 2 number!";
   static constexpr bool (*FLAG)(int32_t, bool&) = mapFlag;
+  static const char* nameOf(NativeFunction native) { return rowNameOf(natKQ7RefMap, natKQ7RefMapCount, native); }
 };
 
 struct RenderTexture {
@@ -54,13 +56,14 @@ struct RenderTexture {
   static constexpr SNode::NodeType TYPE = SNode::TYPE_RENDER_TO_TEXTURE;
   static constexpr const char* SIZE_MESSAGE = "Render to texture size must be a power of 2 number!";
   static constexpr bool (*FLAG)(int32_t, bool&) = textureFlag;
+  static const char* nameOf(NativeFunction native) { return rowNameOf(natKQ7Rtt, natKQ7RttCount, native); }
 };
 
 // The kind's node behind the first of `arity` arguments; null for NIL, a cleared block or a node of
 // another type (a camera or an entity object is no dynamic texture).
 template <class Kind>
-typename Kind::Node* nodeArg(Mmachine* m, int arity) {
-  SNode* node = handleArg<SNode>(m, ww->MMget(m, arity - 1));
+typename Kind::Node* nodeArg(Mmachine* m, int arity, const char* native = __builtin_FUNCTION()) {
+  SNode* node = handleArg<SNode>(m, ww->MMget(m, arity - 1), native);
   return node && node->GetNodeType() == Kind::TYPE ? static_cast<typename Kind::Node*>(node) : nullptr;
 }
 
@@ -107,8 +110,9 @@ int KQ7RenderToTextureCreate(Mmachine* m) {
 // Binds the texture to a unit of the material; the texture's own object answers.
 template <class Kind>
 int setTargetMaterial(Mmachine* m) {
-  auto* node = nodeArg<Kind>(m, 5);
-  SMaterial* material = handleArg<SMaterial>(m, ww->MMget(m, 3));
+  const char* native = Kind::nameOf(setTargetMaterial<Kind>);
+  auto* node = nodeArg<Kind>(m, 5, native);
+  SMaterial* material = handleArg<SMaterial>(m, ww->MMget(m, 3), native);
   const int32_t technique = ww->MMget(m, 2), pass = ww->MMget(m, 1), unit = ww->MMget(m, 0);
   if (!node || !material || technique == NIL || pass == NIL || unit == NIL) return leaveResult(m, 5, NIL);
   if (!engineCall(2, EXCEPTION_LINE,
@@ -120,7 +124,8 @@ int setTargetMaterial(Mmachine* m) {
 
 template <class Kind, void (Kind::Node::*Set)(bool)>
 int setFlag(Mmachine* m) {
-  auto* node = nodeArg<Kind>(m, 2);
+  const char* native = Kind::nameOf(setFlag<Kind, Set>);
+  auto* node = nodeArg<Kind>(m, 2, native);
   bool on = false;
   if (!node || !Kind::FLAG(ww->MMget(m, 0), on)) return leaveResult(m, 2, NIL);
   (node->*Set)(on);
@@ -129,13 +134,15 @@ int setFlag(Mmachine* m) {
 
 template <class Kind, bool (Kind::Node::*Get)() const>
 int getFlag(Mmachine* m) {
-  auto* node = nodeArg<Kind>(m, 1);
+  const char* native = Kind::nameOf(getFlag<Kind, Get>);
+  auto* node = nodeArg<Kind>(m, 1, native);
   return leaveResult(m, 1, node ? flagAnswer((node->*Get)()) : NIL);
 }
 
 template <class Kind>
 int update(Mmachine* m) {
-  auto* node = nodeArg<Kind>(m, 1);
+  const char* native = Kind::nameOf(update<Kind>);
+  auto* node = nodeArg<Kind>(m, 1, native);
   if (!node) return leaveResult(m, 1, NIL);
   node->Update();
   return leaveResult(m, 1, ITOO(1));
@@ -143,14 +150,16 @@ int update(Mmachine* m) {
 
 template <class Kind>
 int getTextureSize(Mmachine* m) {
-  auto* node = nodeArg<Kind>(m, 1);
+  const char* native = Kind::nameOf(getTextureSize<Kind>);
+  auto* node = nodeArg<Kind>(m, 1, native);
   return leaveResult(m, 1, node ? ITOO(static_cast<int>(node->GetSize())) : NIL);
 }
 
 // Sizes past the largest are refused as the engine refuses a size that is no power of two.
 template <class Kind>
 int setTextureSize(Mmachine* m) {
-  auto* node = nodeArg<Kind>(m, 2);
+  const char* native = Kind::nameOf(setTextureSize<Kind>);
+  auto* node = nodeArg<Kind>(m, 2, native);
   const int32_t size = ww->MMget(m, 0);
   if (!node || size == NIL) return leaveResult(m, 2, NIL);
   if (OTOI(size) > MAX_TEXTURE_SIZE) {
@@ -180,8 +189,9 @@ int KQ7RenderToTextureSetMaterialScheme(Mmachine* m) {
 
 // The render texture and the compositor name of a compositor native of `arity` arguments; null for
 // a NIL name.
-SRenderToTexture* compositorOwner(Mmachine* m, int arity, std::string& name) {
-  auto* node = nodeArg<RenderTexture>(m, arity);
+SRenderToTexture* compositorOwner(Mmachine* m, int arity, std::string& name,
+                                  const char* native = __builtin_FUNCTION()) {
+  auto* node = nodeArg<RenderTexture>(m, arity, native);
   return node && textArg(m, ww->MMget(m, arity - 2), name) ? node : nullptr;
 }
 

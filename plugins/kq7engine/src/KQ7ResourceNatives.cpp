@@ -40,8 +40,8 @@ std::string execDir() {
 }
 
 // The scene and the full name of its group named by the top argument; null for NIL arguments.
-SScene* sceneGroupArgs(Mmachine* m, std::string& full) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1));
+SScene* sceneGroupArgs(Mmachine* m, std::string& full, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1), native);
   std::string name;
   if (!scene || !textArg(m, ww->MMget(m, 0), name)) return nullptr;
   full = scene->GetName() + name;

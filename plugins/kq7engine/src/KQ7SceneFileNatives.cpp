@@ -119,11 +119,12 @@ int bindLoadedNodes(Mmachine* m, int32_t channel, SScene* scene, SNode* parent, 
 // Scene, group, file, parent and flags at depths `arity - 1` down; the scale on top for the Ex
 // form. `contentNames` takes the base name of "content://" and "file://" references after their
 // last colon.
-int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames) {
+int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames,
+             const char* native = __builtin_FUNCTION()) {
   const int first = arity - 1;
   int32_t channel = NIL;
-  SScene* scene = boundSceneArg(m, ww->MMget(m, first), channel);
-  SNode* parent = handleArg<SNode>(m, ww->MMget(m, first - 3));
+  SScene* scene = boundSceneArg(m, ww->MMget(m, first), channel, native);
+  SNode* parent = handleArg<SNode>(m, ww->MMget(m, first - 3), native);
   std::string suffix = "General", path;
   const int32_t group = ww->MMget(m, first - 1);
   if (!scene || !parent || (group != NIL && !textArg(m, group, suffix)) ||

@@ -56,8 +56,8 @@ int bindScene(Mmachine* m, int32_t channel, SScene* scene) {
 
 // Stores the callback and user value on top in reflex `Slot` of the live scene under them.
 template <int Slot>
-int setSceneReflex(Mmachine* m) {
-  if (!handleArg<SScene>(m, ww->MMget(m, 2))) return leaveResult(m, 3, NIL);
+int setSceneReflex(Mmachine* m, const char* native = __builtin_FUNCTION()) {
+  if (!handleArg<SScene>(m, ww->MMget(m, 2), native)) return leaveResult(m, 3, NIL);
   return ww->OBJaddreflex(m, KQ7SCENETYPE, Slot);
 }
 

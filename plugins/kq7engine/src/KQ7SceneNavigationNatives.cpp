@@ -17,8 +17,8 @@ namespace {
 const char* const BAD_VALUE = "KQ7SceneSetNavigationMeshParams : bad value %s\n";
 
 // The crowd manager of the live scene at that depth; null without one.
-SRecastCrowdManager* crowdArg(Mmachine* m, int depth) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, depth));
+SRecastCrowdManager* crowdArg(Mmachine* m, int depth, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, depth), native);
   return scene ? scene->GetRecastCrowdManager() : nullptr;
 }
 

@@ -29,8 +29,9 @@ struct EntityRequest {
 
 // Reads scene, group (NIL: "General"), entity name and mesh (a file, or a resource name when
 // `byResource`), which lie at depths `first` to `first - 3`; false when a required one is missing.
-bool readEntityRequest(Mmachine* m, int first, bool byResource, EntityRequest& request) {
-  request.scene = boundSceneArg(m, ww->MMget(m, first), request.channel);
+bool readEntityRequest(Mmachine* m, int first, bool byResource, EntityRequest& request,
+                       const char* native = __builtin_FUNCTION()) {
+  request.scene = boundSceneArg(m, ww->MMget(m, first), request.channel, native);
   std::string suffix = "General";
   const int32_t group = ww->MMget(m, first - 1);
   if (group != NIL && !textArg(m, group, suffix)) return false;
@@ -58,9 +59,9 @@ int leaveEntityObject(Mmachine* m, int arity, int32_t channel, SEntity* entity, 
   return 0;
 }
 
-int loadEntity(Mmachine* m, bool byResource) {
+int loadEntity(Mmachine* m, bool byResource, const char* native = __builtin_FUNCTION()) {
   EntityRequest request;
-  if (!readEntityRequest(m, 3, byResource, request)) return leaveResult(m, 4, NIL);
+  if (!readEntityRequest(m, 3, byResource, request, native)) return leaveResult(m, 4, NIL);
   SEntity* entity = nullptr;
   if (!engineCall(16, EXCEPTION_LINE, [&] {
         entity = request.scene->CreateEntity(request.group, request.name, request.mesh, false);
@@ -73,9 +74,9 @@ int loadEntity(Mmachine* m, bool byResource) {
 
 // The value of the object of the node of that name; the scene's root node is found only when
 // `withRoot` is set. False when no node bears the name.
-bool nodeObjectByName(Mmachine* m, bool withRoot, int32_t& result) {
+bool nodeObjectByName(Mmachine* m, bool withRoot, int32_t& result, const char* native = __builtin_FUNCTION()) {
   std::string name;
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1));
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1), native);
   result = NIL;
   if (!scene || !textArg(m, ww->MMget(m, 0), name)) return true;
   SNode* node = scene->GetNode(name);
@@ -193,7 +194,7 @@ int KQ7SceneCreateAnimationSequence(Mmachine* m) {
     return leaveResult(m, 2, NIL);
   }
   return leavePushed(m, 2, [&] {
-    if (ww->MMpush(m, channel) || zelm::pushPointer(m, sequence)) return -1;
+    if (ww->MMpush(m, channel) || zelm::pushPointer<SAnim>(m, sequence)) return -1;
     return ww->OBJcreate(m, KQ7ANIM, reinterpret_cast<intptr_t>(sequence), KQ7SCENETYPE,
                          reinterpret_cast<intptr_t>(scene));
   });

@@ -23,8 +23,8 @@ using Maker = std::function<SEntity*(SScene* scene, const std::string& group, co
 // The primitive's object in place of the arguments, or NIL when the scene, its object or the name
 // is missing or the scene refuses the primitive. The group is a suffix of the scene's name, its
 // default group when NIL.
-int leavePrimitive(Mmachine* m, const Maker& make) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 5));
+int leavePrimitive(Mmachine* m, const Maker& make, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 5), native);
   const int32_t channel = scene ? objectChannelOf(m, KQ7SCENETYPE, scene) : NIL;
   std::string suffix = "General", name;
   const int32_t group = ww->MMget(m, 4);

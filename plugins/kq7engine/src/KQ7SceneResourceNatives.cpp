@@ -44,8 +44,8 @@ int leaveNames(Mmachine* m, int arity, const std::set<std::string>& names) {
 }
 
 // The listing natives' common start: the live scene and its resolved group.
-SScene* listingArgs(Mmachine* m, std::string& group) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1));
+SScene* listingArgs(Mmachine* m, std::string& group, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1), native);
   if (!scene || !sceneGroupArg(m, scene, ww->MMget(m, 0), group)) return nullptr;
   return scene;
 }

@@ -76,11 +76,12 @@ struct SkyCall {
 };
 
 // False with the refusal logged (or silent for NIL) when the call cannot go on.
-bool readSkyCall(Mmachine* m, int arity, const char* missingLine, SkyCall& call) {
-  call.scene = handleArg<SScene>(m, ww->MMget(m, arity - 1));
+bool readSkyCall(Mmachine* m, int arity, const char* missingLine, SkyCall& call,
+                 const char* native = __builtin_FUNCTION()) {
+  call.scene = handleArg<SScene>(m, ww->MMget(m, arity - 1), native);
   const int32_t material = ww->MMget(m, arity - 2);
   if (!call.scene || material == NIL) return false;
-  SMaterial* wrapper = handleArg<SMaterial>(m, material);
+  SMaterial* wrapper = handleArg<SMaterial>(m, material, native);
   if (!wrapper) {
     ww->MMechostr(16, missingLine);
     return false;
@@ -127,8 +128,9 @@ int pushInt(Mmachine* m, int value) { return ww->MMpush(m, ITOO(value)); }
 int pushFloat(Mmachine* m, float value) { return ww->MMpush(m, floatAnswer(value)); }
 
 // The enable switches act on the node OGRE built for the kind and never rebuild the sky.
-int setSkyShown(Mmachine* m, Sky kind, Ogre::SceneNode* (Ogre::SceneManager::*nodeOf)() const) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1));
+int setSkyShown(Mmachine* m, Sky kind, Ogre::SceneNode* (Ogre::SceneManager::*nodeOf)() const,
+                const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 1), native);
   const bool show = flagIsOne(ww->MMget(m, 0));
   if (!scene) return leaveResult(m, 2, NIL);
   const SScene::SkyRecord record = scene->GetSkyRecord(kind);
@@ -291,8 +293,8 @@ namespace {
 
 // The fog getters share their form: the scene's manager read by one accessor.
 template <typename Read>
-int fogValue(Mmachine* m, Read&& read) {
-  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 0));
+int fogValue(Mmachine* m, Read&& read, const char* native = __builtin_FUNCTION()) {
+  SScene* scene = handleArg<SScene>(m, ww->MMget(m, 0), native);
   return leaveResult(m, 1, scene ? read(scene->GetOgreScenePointer()) : NIL);
 }
 

@@ -17,7 +17,7 @@ namespace {
 // One window statistic as the script's float; NaN, which a window yet to draw may hold, is NIL.
 // The buffer of a statistics native; null, with a log line naming the native, when it is gone.
 SWindow* statisticBuffer(Mmachine* m, const char* native) {
-  SWindow* window = zelm::objectOf<SWindow>(m, ww->MMget(m, 0));
+  SWindow* window = zelm::objectArg<SWindow>(m, ww->MMget(m, 0), native);
   if (!window) ww->MMechostr(2, "%s: the buffer is NIL or destroyed\n", native);
   return window;
 }
@@ -48,7 +48,9 @@ void pairArg(Mmachine* m, int32_t value, int fallback0, int fallback1, int& firs
   second = intArg(ww->MMfetch(m, block, 1), fallback1);
 }
 
-bool viewportValid(Mmachine* m, int32_t value) { return zelm::objectOf<SViewPort>(m, value) != nullptr; }
+bool viewportValid(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  return zelm::objectArg<SViewPort>(m, value, native) != nullptr;
+}
 
 }  // namespace
 

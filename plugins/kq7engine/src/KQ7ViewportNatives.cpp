@@ -51,8 +51,8 @@ int create(const ViewportCall& call, SViewPort*) {
   if (cameraValue == NIL || !readRectangle(call, 3, rect)) {
     return call.refuse("KQ7ViewportCreate : Invalid parameters \n ");
   }
-  SWindow* window = handleArg<SWindow>(m, buffer);
-  SNode* node = handleArg<SNode>(m, cameraValue);
+  SWindow* window = handleArg<SWindow>(m, buffer, "KQ7ViewportCreate");
+  SNode* node = handleArg<SNode>(m, cameraValue, "KQ7ViewportCreate");
   if (!window || !node || node->GetNodeType() != SNode::TYPE_CAMERA) return call.answer(NIL);
   SViewPort* viewport = nullptr;
   if (!engineCall(16, "Cannot create viewport : %s\n", [&] {

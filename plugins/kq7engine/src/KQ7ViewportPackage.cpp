@@ -37,7 +37,7 @@ int run(Mmachine* m, const ViewportRow& row) {
       if (row.nilLine) ww->MMechostr(row.nilLevel, "%s", row.nilLine);
       return call.answer(NIL);
     }
-    viewport = handleArg<SViewPort>(m, value);
+    viewport = handleArg<SViewPort>(m, value, row.name);
     if (!viewport) return call.refuse(row.goneLine);
   }
   // Bodies call the engine before they touch the stack; should one throw after all, its arguments

@@ -17,21 +17,22 @@ namespace KQ7 {
 
 namespace {
 
-SVirtualPointer* pointerArg(Mmachine* m, int32_t value) {
-  SNode* node = handleArg<SNode>(m, value);
+SVirtualPointer* pointerArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SNode* node = handleArg<SNode>(m, value, native);
   if (!node || node->GetNodeType() != SNode::TYPE_VIRTUAL_POINTER) return nullptr;
   return static_cast<SVirtualPointer*>(node);
 }
 
-SVirtualPointer* enabledPointerArg(Mmachine* m, int32_t value) {
-  SVirtualPointer* pointer = pointerArg(m, value);
+SVirtualPointer* enabledPointerArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
+  SVirtualPointer* pointer = pointerArg(m, value, native);
   return pointer && pointer->GetEnable() ? pointer : nullptr;
 }
 
 // The input natives: (pointer, value), where NIL and -1 send nothing.
 template <void (*Send)(SVirtualPointer*, int)>
 int sendInput(Mmachine* m) {
-  SVirtualPointer* pointer = enabledPointerArg(m, ww->MMget(m, 1));
+  const char* native = rowNameOf(natKQ7Vpointer, natKQ7VpointerCount, sendInput<Send>);
+  SVirtualPointer* pointer = enabledPointerArg(m, ww->MMget(m, 1), native);
   const int32_t value = ww->MMget(m, 0);
   if (!pointer || value == NIL || OTOI(value) == -1) return leaveResult(m, 2, NIL);
   if (!engineCall(16, EXCEPTION_LINE, [&] { Send(pointer, OTOI(value)); })) return leaveResult(m, 2, NIL);

@@ -20,23 +20,23 @@ namespace {
 // The longest side a widget takes, as its texture does.
 constexpr int MAX_SIDE = static_cast<int>(SWidget::MAX_TEXTURE_SIDE);
 
-SWidget* widgetArg(Mmachine* m, int32_t value) {
+SWidget* widgetArg(Mmachine* m, int32_t value, const char* native = __builtin_FUNCTION()) {
   if (value == NIL) return nullptr;
-  SWidget* widget = handleArg<SWidget>(m, value);
+  SWidget* widget = handleArg<SWidget>(m, value, native);
   if (!widget) ww->MMechostr(16, "widget instance is NULL \n");
   return widget;
 }
 
 template <bool (SWidget::*Get)() const>
-int getFlag(Mmachine* m) {
-  SWidget* widget = widgetArg(m, ww->MMget(m, 0));
+int getFlag(Mmachine* m, const char* native = __builtin_FUNCTION()) {
+  SWidget* widget = widgetArg(m, ww->MMget(m, 0), native);
   return leaveResult(m, 1, widget ? flagAnswer((widget->*Get)()) : NIL);
 }
 
 // A flag setter whose NIL changes nothing, or (with NilIsFalse) whose NIL means false.
 template <void (SWidget::*Set)(const bool&), bool NilIsFalse>
-int setFlag(Mmachine* m) {
-  SWidget* widget = widgetArg(m, ww->MMget(m, 1));
+int setFlag(Mmachine* m, const char* native = __builtin_FUNCTION()) {
+  SWidget* widget = widgetArg(m, ww->MMget(m, 1), native);
   const int32_t value = ww->MMget(m, 0);
   if (!widget || (value == NIL && !NilIsFalse)) return leaveResult(m, 2, NIL);
   (widget->*Set)(flagIsOne(value));
@@ -44,8 +44,8 @@ int setFlag(Mmachine* m) {
 }
 
 template <void (SWidget::*Act)()>
-int act(Mmachine* m) {
-  SWidget* widget = widgetArg(m, ww->MMget(m, 0));
+int act(Mmachine* m, const char* native = __builtin_FUNCTION()) {
+  SWidget* widget = widgetArg(m, ww->MMget(m, 0), native);
   if (!widget) return leaveResult(m, 1, NIL);
   (widget->*Act)();
   return leaveResult(m, 1, ITOO(1));
@@ -69,11 +69,11 @@ int leaveText(Mmachine* m, const std::string& text) {
 
 // LoadFile and LoadURL: the exception's line names the string, then the exception's text.
 template <void (SWidget::*Load)(const std::string&)>
-int load(Mmachine* m, const char* emptyLine, const char* failedLine) {
+int load(Mmachine* m, const char* emptyLine, const char* failedLine, const char* native = __builtin_FUNCTION()) {
   const int32_t given = ww->MMget(m, 0);
   const int32_t value = ww->MMget(m, 1);
   if (value == NIL || given == NIL) return leaveResult(m, 2, NIL);
-  SWidget* widget = widgetArg(m, value);
+  SWidget* widget = widgetArg(m, value, native);
   if (!widget) return leaveResult(m, 2, NIL);
   std::string text;
   if (!textArg(m, given, text) || text.empty()) {

@@ -30,7 +30,7 @@ int CRtestEntity(Mmachine* m) {
   ww->MMpull(m);
   KQ7::SEntity* entity = entityNamed(m, name);
   if (!entity) return ww->MMpush(m, NIL);
-  if (int k = zelm::pushPointer(m, entity)) return k;
+  if (int k = zelm::pushPointer<KQ7::SNode>(m, entity)) return k;
   return ww->OBJcreate(m, KQ7::KQ7OBJTYPE, reinterpret_cast<intptr_t>(entity), 0, 0);
 }
 

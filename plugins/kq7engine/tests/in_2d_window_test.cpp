@@ -155,7 +155,9 @@ TEST_F(In2DWindowTest, TheRenderWindowOpensInsideTheScriptsWindow) {
     Ogre::PixelBox box(w->getWidth(), w->getHeight(), 1, Ogre::PF_A8B8G8R8, pixels.data());
     w->copyContentsToMemory(Ogre::Box(0, 0, w->getWidth(), w->getHeight()), box, Ogre::RenderTarget::FB_AUTO);
     EXPECT_EQ(pixels[0], 51);
-    EXPECT_EQ(pixels[1], 76);
+    // The green of the clear colour, 0.3 of 255, lies halfway between 76 and 77: Mesa's software
+    // renderer takes 76 in the x86-64 build and 77 in the i386 one.
+    EXPECT_NEAR(pixels[1], 76.5, 0.5);
     EXPECT_EQ(pixels[2], 102);
   });
   // The 2D window is resized from outside, as a user or window manager does (SDL reports its own

@@ -209,8 +209,12 @@ TEST_F(ScreenshotTest, OneTileTransparencyStereoAndTheWriters) {
   // The overlay only in a one-tile capture that asks for it.
   const std::string corner = " -format '%[fx:int(255*p{10,10}.r+0.5)],%[fx:int(255*p{10,10}.g+0.5)]' info:";
   EXPECT_EQ(run("convert " + overlaid + corner), "255,0");
-  EXPECT_EQ(run("convert " + small + corner), "51,76");
-  EXPECT_EQ(run("convert " + tiledOverlay + corner), "51,76");
+  // The clear colour's green, 0.3 of 255, lies halfway between 76 and 77: Mesa's software renderer
+  // takes 76 in the x86-64 build and 77 in the i386 one.
+  for (const std::string& shot : {small, tiledOverlay}) {
+    const std::string colour = run("convert " + shot + corner);
+    EXPECT_TRUE(colour == "51,76" || colour == "51,77") << shot << ": " << colour;
+  }
   EXPECT_EQ(run("identify -format %A " + clear), "True");
   EXPECT_EQ(run("convert " + clear + " -format '%[fx:int(255*p{1,1}.a)]' info:"), "0");
   // Without the flag the background is the viewport's colour (0.2, 0.3, 0.4).

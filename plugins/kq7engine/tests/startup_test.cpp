@@ -110,7 +110,9 @@ TEST_F(StartupTest, TheReferenceFrame) {
     for (int i = 0; i < 3; i++) root().Update();
     const auto background = pixelAt(window, 2, 2);
     EXPECT_EQ(background[0], 51);
-    EXPECT_EQ(background[1], 76);
+    // The green of the clear colour, 0.3 of 255, lies halfway between 76 and 77: Mesa's software
+    // renderer takes 76 in the x86-64 build and 77 in the i386 one.
+    EXPECT_NEAR(background[1], 76.5, 0.5);
     EXPECT_EQ(background[2], 102);
     EXPECT_TRUE(frameMatches(window, "e01_reference"));
     scene.scene->destroyManualObject(box);

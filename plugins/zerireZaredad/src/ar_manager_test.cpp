@@ -1,13 +1,15 @@
 // The AR manager with its fiducial detector thread: a marker found and posed at a known pose, the
 // overlays, the frame record's rules, the registry and detector lifetimes, pausing, a detection that
-// fails, the last marker deleted during a detection, and a stress run of markers added and removed
-// while the detector works.
+// fails, the last marker deleted during a detection, a stress run of markers added and removed
+// while the detector works, and ten seconds of readouts of a moving marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include <opencv2/aruco.hpp>
 #include <opencv2/calib3d.hpp>
@@ -43,9 +45,11 @@ struct PosedFrame {
   std::vector<cv::Point2f> corners;
   cv::Mat frame;
 
-  explicit PosedFrame(cv::Vec3d tv = {0.02, -0.01, 0.5}, int width = 640, int height = 480) : t(tv) {
+  explicit PosedFrame(cv::Vec3d tv = {0.02, -0.01, 0.5}, int width = 640, int height = 480,
+                      cv::Vec3d tilt = {0.1, -0.15, 0.05})
+      : t(tv) {
     cv::Matx33d small;
-    cv::Rodrigues(cv::Vec3d(0.1, -0.15, 0.05), small);
+    cv::Rodrigues(tilt, small);
     R = rotationX(CV_PI) * small;
     const float h = 0.05f;
     std::vector<cv::Point3f> square = {{-h, h, 0}, {h, h, 0}, {h, -h, 0}, {-h, -h, 0}};
@@ -63,6 +67,9 @@ struct PosedFrame {
     cv::cvtColor(gray, frame, cv::COLOR_GRAY2BGR);
   }
 };
+
+// The rotation a marker's readout reports for the marker posed by R.
+cv::Matx33d readoutRotation(const cv::Matx33d& R) { return cv::Matx33d(1, 0, 0, 0, -1, 0, 0, 0, -1) * R * rotationX(CV_PI / 2); }
 
 ArCameraParam standardCamera() { return ArCameraParam(640, 480, 0.1f, 100, Vector2(640, 640), Vector2(320, 240)); }
 
@@ -124,7 +131,7 @@ TEST_F(ArManagerTest, FindsAndPosesAMarkerAtAKnownPose) {
   EXPECT_NEAR(p.x, posed.t[0], 0.02 * distance);
   EXPECT_NEAR(p.y, posed.t[1], 0.02 * distance);
   EXPECT_NEAR(p.z, -posed.t[2], 0.02 * distance);
-  cv::Matx33d expected = cv::Matx33d(1, 0, 0, 0, -1, 0, 0, 0, -1) * posed.R * rotationX(CV_PI / 2);
+  cv::Matx33d expected = readoutRotation(posed.R);
   BtQuaternion q = marker->GetOrientation();
   EXPECT_LT(angleBetween(expected, quaternionMatrix(q)), 1.0);
   cv::Point2f mean = (posed.corners[0] + posed.corners[1] + posed.corners[2] + posed.corners[3]) * 0.25f;
@@ -350,6 +357,77 @@ TEST_F(ArManagerTest, MarkersComeAndGoWhileTheDetectorWorks) {
   }
   EXPECT_EQ(ar()->markers.size(), 1u);
   EXPECT_TRUE(waitFor([&] { return keeper->IsVisible(); }));
+}
+
+// The VM thread hands the real detector frame after frame of a marker moving along a path of poses,
+// reading the marker's readout between them, for ten seconds: every visible readout holds the
+// position and the orientation of one pose of the path, the readouts of one pass are alike, and pass
+// numbers never go back. A slower pass (under a sanitizer) only makes the run wait for a few passes.
+TEST_F(ArManagerTest, ReadoutsOfAMovingMarkerNeverMixTwoPasses) {
+  // Poses 4 cm and 12 degrees apart: the detector's error is well under half of either step.
+  constexpr int POSES = 8;
+  std::vector<PosedFrame> path;
+  std::vector<cv::Matx33d> rotations;
+  for (int k = 0; k < POSES; k++) {
+    path.emplace_back(cv::Vec3d(-0.14 + 0.04 * k, -0.01, 0.5), 640, 480, cv::Vec3d(0.1, -0.15, 0.05 + 0.21 * k));
+    rotations.push_back(readoutRotation(path.back().R));
+  }
+  auto nearestPosition = [&](const Vector3& p) {
+    int best = 0;
+    double bestDistance = 1e9;
+    for (int k = 0; k < POSES; k++) {
+      const cv::Vec3d& t = path[k].t;
+      const double d = cv::norm(cv::Vec3d(p.x - t[0], p.y - t[1], p.z + t[2]));
+      if (d < bestDistance) best = k, bestDistance = d;
+    }
+    return best;
+  };
+  auto nearestOrientation = [&](const BtQuaternion& q) {
+    int best = 0;
+    double bestAngle = 1e9;
+    for (int k = 0; k < POSES; k++) {
+      const double a = angleBetween(rotations[k], quaternionMatrix(q));
+      if (a < bestAngle) best = k, bestAngle = a;
+    }
+    return best;
+  };
+
+  ArCameraParam camera = standardCamera();
+  ArMarker* marker = ar()->AddMarker(42, 0.1f);
+  const Clock::time_point start = Clock::now();
+  uint64_t frames = 0, reads = 0, mixed = 0, changed = 0, wentBack = 0;
+  std::vector<int> posesSeen(POSES, 0);
+  std::vector<uint64_t> passes;
+  ArMarker::Readout last;
+  auto running = [&] {
+    const Clock::duration elapsed = Clock::now() - start;
+    return elapsed < std::chrono::seconds(10) || (passes.size() < 3 && elapsed < std::chrono::seconds(120));
+  };
+  while (running()) {
+    ar()->UpdateMarkers(path[frames++ % POSES].frame, camera, false, false);
+    const Clock::time_point next = Clock::now() + std::chrono::milliseconds(5);
+    while (Clock::now() < next) {
+      const ArMarker::Readout r = marker->GetReadout();
+      if (r.pass == 0 || !r.visible) continue;
+      reads++;
+      if (r.pass < last.pass) wentBack++;
+      if (r.pass == last.pass) {
+        changed += !(r.position == last.position) || !(r.orientation == last.orientation) || r.corners != last.corners;
+        continue;
+      }
+      const int k = nearestPosition(r.position);
+      mixed += k != nearestOrientation(r.orientation);
+      posesSeen[k]++;
+      passes.push_back(r.pass);
+      last = r;
+    }
+  }
+  EXPECT_GT(reads, passes.size());
+  EXPECT_GE(passes.size(), 3u) << frames << " frames handed over";
+  EXPECT_GE(std::count_if(posesSeen.begin(), posesSeen.end(), [](int n) { return n > 0; }), 2);
+  EXPECT_EQ(mixed, 0u) << "of " << passes.size() << " passes";
+  EXPECT_EQ(changed, 0u);
+  EXPECT_EQ(wentBack, 0u);
 }
 
 }  // namespace
