@@ -261,4 +261,15 @@ TEST_F(TextureExportTest, ASourceThatCannotBeReadLeavesTheUnitOutWithTheLines) {
   EXPECT_TRUE(written().empty());
 }
 
+// A texture whose file became a directory of its name after the model was read: nothing is
+// copied and the unit is left out, with the line.
+TEST_F(TextureExportTest, ASourceThatBecameADirectoryIsNotCopied) {
+  fs::create_directories(dir_ / "wood.png");
+  std::string errors;
+  const std::vector<ALTextureData> records = exportAll(0, {file(dir_ / "wood.png")}, &errors);
+  EXPECT_EQ(records[0].mPath, "");
+  EXPECT_EQ(errors.rfind("File already exist : cannot read " + (dir_ / "wood.png").generic_string(), 0), 0u) << errors;
+  EXPECT_TRUE(written().empty());
+}
+
 }  // namespace

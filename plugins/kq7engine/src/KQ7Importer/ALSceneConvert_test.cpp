@@ -659,6 +659,19 @@ TEST_F(ConvertTest, AMeshesFolderThatIsAFileFailsTheConversionWithTheLines) {
   EXPECT_NE(readText(out / "cube.scene").find("<entity "), std::string::npos);
 }
 
+// Files no reader makes a scene of answer false before anything is made: no output folder is left.
+TEST_F(ConvertTest, InvalidModelsLeaveNoOutputFolder) {
+  for (const auto& entry : fs::directory_iterator(MODELS / "invalid")) {
+    const std::string file = entry.path().filename().string();
+    // Too large for the machine's memory by design (the loader's limit test refuses it); Assimp
+    // reads malformed2.obj as a cube after all.
+    if (file == "OutOfMemory.off" || file == "malformed2.obj" || file == "readme.txt") continue;
+    const fs::path out = dir_ / ("out_" + file);
+    EXPECT_FALSE(convert("invalid/" + file, 0, out, "bad")) << file;
+    EXPECT_FALSE(fs::exists(out)) << file;
+  }
+}
+
 // The single-precision times of a channel's keys, without duplicates.
 size_t keyTimeUnion(const aiNodeAnim* channel) {
   std::set<float> times;
