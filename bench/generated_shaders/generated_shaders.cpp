@@ -112,6 +112,9 @@ Compiled compileVariants(KQ7::SScene& scene, const std::string& group, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Mesa skips compiling a source its disk cache has seen (every run after the first), which would
+  // leave both sides' compile times without any compiling; the peer inherits the setting.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   const FrameCounts counts = parseCounts(argc, argv);
   const bool smoke = counts.frames < 300;
   char folderTemplate[] = "/tmp/generated_shaders_XXXXXX";

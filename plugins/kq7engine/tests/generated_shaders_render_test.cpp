@@ -153,6 +153,40 @@ TEST_F(GeneratedShadersRenderTest, ADirectionalLightAtSixtyDegreesAndTheAmbient)
   });
 }
 
+// Each light the object has adds its share, the third as the first: one light per channel, at
+// angles whose cosines differ.
+TEST_F(GeneratedShadersRenderTest, EveryLightOfTheObjectAddsItsShare) {
+  onVm([&] {
+    stage();
+    const struct {
+      const char* name;
+      Ogre::ColourValue colour;
+      float cosine;
+    } lights[] = {{"red", Ogre::ColourValue::Red, 1.0f},
+                  {"green", Ogre::ColourValue::Green, 0.5f},
+                  {"blue", Ogre::ColourValue::Blue, 0.25f}};
+    for (const auto& l : lights) {
+      Ogre::Light* light = manager->createLight(l.name);
+      light->setType(Ogre::Light::LT_DIRECTIONAL);
+      light->setDiffuseColour(l.colour);
+      light->setSpecularColour(Ogre::ColourValue::Black);
+      Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode();
+      node->attachObject(light);
+      const float sine = std::sqrt(1 - l.cosine * l.cosine);
+      node->setDirection(Ogre::Vector3(sine, 0, -l.cosine), Ogre::Node::TS_WORLD);
+    }
+    material("threeLights", [](Ogre::Pass* p) {
+      p->setAmbient(0, 0, 0);
+      p->setDiffuse(1, 1, 1, 1);
+    });
+    frame();
+    const Ogre::ColourValue expected(1.0f, 0.5f, 0.25f);
+    for (int y = 3; y < SIZE; y += 40) {
+      for (int x = 3; x < SIZE; x += 40) EXPECT_TRUE(near(x, y, expected));
+    }
+  });
+}
+
 TEST_F(GeneratedShadersRenderTest, APointLightFadesWithDistanceAsItsAttenuationSays) {
   onVm([&] {
     stage();

@@ -131,6 +131,7 @@ void SShaderGeneratorUnified::bindDefaults(Ogre::GpuProgramParametersSharedPtr p
     bindAuto(params, "lightAtt", "light_attenuation_array", lights);
     bindAuto(params, "spotlightParams", "spotlight_params_array", lights);
     bindAuto(params, "spotlightDir", "light_direction_array", lights);
+    bindAuto(params, "lightCount", "light_count");
   }
   if (tangentFrame()) {
     bindAuto(params, "iTWMat", "inverse_transpose_world_matrix");
@@ -198,6 +199,7 @@ std::string SShaderGeneratorUnified::GetProgram() {
                                {"spotlightParams", "spotlight_params_array"},
                                {"spotlightDir", "light_direction_array"}};
     for (const auto& row : arrays) text << "\t\tparam_named_auto " << row[0] << " " << row[1] << " " << lightCount << "\n";
+    text << "\t\tparam_named_auto lightCount light_count\n";
     text << "\t\tparam_named_auto camPos camera_position\n";
     if (!vertexColour) {
       text << "\t\tparam_named_auto matAmb surface_ambient_colour\n\t\tparam_named_auto matDif surface_diffuse_colour\n";

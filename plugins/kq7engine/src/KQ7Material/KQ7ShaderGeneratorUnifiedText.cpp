@@ -109,7 +109,7 @@ void SShaderGeneratorUnified::BuildFragmentShader() {
   if (lit()) {
     out << "uniform vec3 ambient;\n" << "uniform vec4 lightDif[" << L << "];\n" << "uniform vec4 lightPos[" << L << "];\n"
         << "uniform vec4 lightAtt[" << L << "];\n" << "uniform vec4 spotlightParams[" << L << "];\n"
-        << "uniform vec4 spotlightDir[" << L << "];\n";
+        << "uniform vec4 spotlightDir[" << L << "];\n" << "uniform float lightCount;\n";
   }
   if (lit() || has(MAP_REFLECTION)) {
     out << "uniform vec3 camPos;\n";
@@ -213,7 +213,10 @@ void SShaderGeneratorUnified::writeLightLoop() {
   out << "\tvec3 diffuseLight = vec3_splat(0.0);\n" << "\tvec3 specularLight = vec3_splat(0.0);\n"
       << "\tfloat shincontrib = 0.0;\n" << "\tfloat shinlt = 0.0;\n" << "\tfloat la = 0.0;\n" << "\tfloat spot = 0.0;\n"
       << "\tvec3 ld = vec3_splat(0.0);\n" << "\tfloat lc = 0.0;\n" << "\tfloat lightDist = 0.0;\n";
-  out << "\tfor (int i = 0; i < " << lightCount << "; i++)\n" << "\t{\n";
+  // The loop leaves after the lights the object has: the slots behind them hold OGRE's blank light,
+  // black at the world's origin, which adds no colour (only a share of its highlight to the alpha)
+  // and which a software rasteriser would otherwise shade in every pixel.
+  out << "\tfor (int i = 0; i < " << lightCount << "; i++)\n" << "\t{\n" << "\tif (float(i) >= lightCount) break;\n";
   out << "\tld = normalize(lightPos[i].xyz - (vec3_splat(lightPos[i].w) * oWp.xyz));\n" << "\t// attenuation\n"
       << "\tlightDist = length(lightPos[i].xyz - oWp.xyz);\n" << "\tla = 1.0;\n";
   out << "\tif(lightAtt[i].w > 0.0)\n" << "\t{\n" << "\t\tif(lightDist > lightAtt[i].x) continue;\n"
