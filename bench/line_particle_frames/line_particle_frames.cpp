@@ -3,9 +3,14 @@
 // generated programs): a script replacing the 10,000 points of a line entity every frame from its
 // scene's pre-render callback through KQ7LineEntitySetPoints, against a manual object rebuilt with
 // the same line list every frame; and 20 particle systems of one template, engine nodes against
-// plain OGRE systems, both at a fixed frame time and in their steady state. Prints the medians and
-// the ratios (targets: lines within 1.5 of plain, particles within 1.1).
+// plain OGRE systems, both at a fixed frame time and in their steady state, in rounds that take
+// turns so that a busy machine weighs on both alike. The plain program picks nothing, so the
+// engine's systems are timed with the window's pick buffer off (a script's
+// KQ7BufferEnableAdvancedRayCast 0), and once more with it on, as a window starts. Prints the
+// medians, each round's ratios and the ratios (targets: lines within 1.5 of plain, particles
+// within 1.1).
 // Run: bench/line_particle_frames/line_particle_frames [--smoke] (on a display: tests/display/with_display.sh)
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@ namespace {
 
 constexpr int POINTS = 10000;
 constexpr int SYSTEMS = 20;
+constexpr int ROUNDS = 3;
 constexpr float FRAME_TIME = 1.0f / 60;
 const char* const TEMPLATE = "Bench/Fountain";
 
@@ -74,7 +80,7 @@ class Bench : public EngineTest {
     return manager;
   }
   void endPlainScene(Ogre::RenderWindow& target, Ogre::SceneManager* manager) {
-    target.removeAllViewports();
+    target.removeViewport(0);
     root().GetOgreRootPointer()->destroySceneManager(manager);
   }
 
@@ -112,6 +118,29 @@ class Bench : public EngineTest {
     return ms;
   }
 
+  // The engine's side of one round: the systems made as the plain side makes its own, timed in a
+  // viewport of their own, and deleted.
+  double engineParticles(KQ7::SWindow* window, KQ7::SScene* scene, KQ7::SCamera* camera) {
+    std::vector<KQ7::SParticleSystem*> systems;
+    for (int i = 0; i < SYSTEMS; i++) {
+      KQ7::SParticleSystem* system = scene->CreateParticleSystem("p" + std::to_string(i), TEMPLATE);
+      system->SetPosition(systemPosition(i));
+      system->GetOgreParticleSystem()->fastForward(2);
+      systems.push_back(system);
+    }
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    const double ms = medianFrameMs(counts_, [&] { root().Update(); });
+    window->DeleteViewport(viewport);
+    for (KQ7::SParticleSystem* system : systems) scene->DeleteParticleSystem(system);
+    return ms;
+  }
+
+  static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  }
+
   void measure() {
     KQ7::SWindow* window = makeRenderWindow(640, 480);
     ASSERT_NE(window, nullptr);
@@ -120,7 +149,6 @@ class Bench : public EngineTest {
     // The particles of both sides advance by the same time every frame.
     Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
     const double plainLinesMs = plainLines(target);
-    const double plainParticlesMs = plainParticles(target);
 
     ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof line = KQ7_OBJECT;;\n"
                       "typeof pts = [[F F F] r1];;\n"
@@ -148,21 +176,33 @@ class Bench : public EngineTest {
     ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
     ASSERT_EQ(evaluate("KQ7LineEntityClearPoints line"), 1);
 
-    for (int i = 0; i < SYSTEMS; i++) {
-      KQ7::SParticleSystem* system = scene->CreateParticleSystem("p" + std::to_string(i), TEMPLATE);
-      system->SetPosition(systemPosition(i));
-      system->GetOgreParticleSystem()->fastForward(2);
+    window->DeleteViewport(viewport);
+
+    // Each side's systems live only while that side is timed: OGRE advances every attached system
+    // each frame, shown or not.
+    std::vector<double> plainParticlesMs, particlesMs, pickingMs;
+    for (int round = 0; round < ROUNDS; round++) {
+      plainParticlesMs.push_back(plainParticles(target));
+      window->SetSelectorEnable(false);
+      particlesMs.push_back(engineParticles(window, scene, camera));
+      window->SetSelectorEnable(true);
+      pickingMs.push_back(engineParticles(window, scene, camera));
     }
-    const double particlesMs = medianFrameMs(counts_, [&] { root().Update(); });
     Ogre::ControllerManager::getSingleton().setFrameDelay(0);
 
     std::printf("%-48s %10s %8s\n", "frame", "ms/frame", "/plain");
     std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: manual object of 10,000 points", plainLinesMs, 1.0);
     std::printf("%-48s %10.3f %8.2f\n", "script: KQ7LineEntitySetPoints, 10,000 points", linesMs,
                 linesMs / plainLinesMs);
-    std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: 20 particle systems", plainParticlesMs, 1.0);
-    std::printf("%-48s %10.3f %8.2f\n", "engine: 20 particle system nodes", particlesMs, particlesMs / plainParticlesMs);
-    window->DeleteViewport(viewport);
+    for (int round = 0; round < ROUNDS; round++) {
+      std::printf("  round %d: plain %.3f, engine %.3f (%.2f), with the pick buffer %.3f (%.2f)\n", round + 1,
+                  plainParticlesMs[round], particlesMs[round], particlesMs[round] / plainParticlesMs[round],
+                  pickingMs[round], pickingMs[round] / plainParticlesMs[round]);
+    }
+    const double plain = median(plainParticlesMs), engine = median(particlesMs), picking = median(pickingMs);
+    std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: 20 particle systems", plain, 1.0);
+    std::printf("%-48s %10.3f %8.2f\n", "engine: 20 particle system nodes", engine, engine / plain);
+    std::printf("%-48s %10.3f %8.2f\n", "engine, with the pick buffer: 20 systems", picking, picking / plain);
     evaluate("_killchannel chn");
     root().DeleteRenderWindow(window);
   }

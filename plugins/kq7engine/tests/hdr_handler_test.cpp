@@ -1,7 +1,8 @@
 // The HDR handler of viewports: one shared definition, logic and group for any number of viewports,
-// each with its instance and listener; the definition's textures and passes; the switch; a failed
-// creation; the shared amounts reaching every listener; the bloom kernel's numbers; the chain going
-// with the last instance; stereo output taking the switch; a new definition after a new root.
+// each with its instance and listener; the definition's textures and passes; the switch, the
+// instance holding no textures while off and staying in its place; a failed creation; the shared
+// amounts reaching every listener; the bloom kernel's numbers; the chain going with the last
+// instance; stereo output taking the switch; a new definition after a new root.
 #include <OgreCompositorChain.h>
 #include <OgreCompositorInstance.h>
 #include <OgreTechnique.h>
@@ -122,6 +123,36 @@ TEST_F(HdrHandlerTest, SwitchingTwiceChangesNothingAndTheLastInstanceTakesTheCha
     EXPECT_TRUE(Ogre::CompositorManager::getSingleton().hasCompositorChain(ogre));
     window->DeleteViewport(second);
     EXPECT_FALSE(Ogre::CompositorManager::getSingleton().hasCompositorChain(ogre));
+  });
+}
+
+TEST_F(HdrHandlerTest, SwitchedOffTheInstanceHoldsNoTexturesAndGetsThemBackInItsPlace) {
+  onVm([&] {
+    stage(160, 120, false);
+    auto textures = [] {
+      size_t n = 0;
+      for (const auto& entry : Ogre::TextureManager::getSingleton().getResourceIterator()) {
+        n += entry.second->getName().find(TEXTURE) != std::string::npos;
+      }
+      return n;
+    };
+    Ogre::CompositorChain* chain = Ogre::CompositorManager::getSingleton().getCompositorChain(viewport->GetOgreViewPortPointer());
+    const size_t place = chain->getCompositorPosition(H::COMPOSITOR), before = textures();
+    for (int round = 0; round < 2; round++) {
+      viewport->SetHDREnable(true);
+      frame();
+      EXPECT_EQ(textures(), before + 12) << round;
+      viewport->SetHDREnable(false);
+      frame();
+      EXPECT_EQ(textures(), before) << round;
+      EXPECT_FALSE(hdr(viewport).GetInstance()->getAlive()) << round;
+      EXPECT_EQ(chain->getCompositorPosition(H::COMPOSITOR), place) << round;
+      EXPECT_NE(listenerOf(viewport), nullptr) << round;
+    }
+    viewport->SetHDREnable(true);
+    frame();
+    EXPECT_TRUE(hdr(viewport).GetInstance()->getEnabled());
+    EXPECT_NE(hdr(viewport).GetInstance()->getTextureInstance(TEXTURE + "lum0", 0), nullptr);
   });
 }
 

@@ -178,7 +178,11 @@ void SHdrHandler::SetEnable(bool enable) {
   if (!supported || enable == enabled) return;
   enabled = enable;
   if (viewport->UpdateStereoCompositorState(COMPOSITOR, enable)) return;
-  if (instance) compositorManager->setCompositorEnabled(viewport->GetOgreViewPortPointer(), COMPOSITOR, enabled);
+  if (!instance) return;
+  compositorManager->setCompositorEnabled(viewport->GetOgreViewPortPointer(), COMPOSITOR, enabled);
+  // Disabled, an instance keeps its twelve textures until it is killed, and the compositors behind
+  // it on the chain draw slower beside them; enabling makes them again (and adaptation restarts).
+  if (!enabled) instance->setAlive(false);
 }
 
 void SHdrHandler::Reset() {
