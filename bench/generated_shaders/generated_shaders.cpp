@@ -23,6 +23,7 @@
 #include "bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "service.h"
 #include "textured_scene.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 // The peer's figure for these arguments, from its output; negative when it failed.
 double runPeer(const std::string& arguments) {
-  const std::string cmd = programDir() + "/plain_generated_shaders " + arguments;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double ms = -1;
-  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
-  return pclose(p) == 0 ? ms : -1;
+  return peerMedian(programDir() + "/plain_generated_shaders " + arguments);
 }
 
 // The units of the variants' passes, by the names that give them their roles; with lighting on

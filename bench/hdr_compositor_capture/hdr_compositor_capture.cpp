@@ -16,6 +16,7 @@
 #include "engine_bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "service.h"
 
 namespace {
@@ -25,12 +26,11 @@ const char* const LABELS[MEASURE_COUNT] = {"frame of 100 spheres, 640 x 480", " 
 
 // The peer's figures, from its output; false when it failed.
 bool runPeer(bool smoke, double (&ms)[MEASURE_COUNT]) {
-  const std::string cmd = programDir() + "/plain_hdr_compositor_capture --child" + (smoke ? " --smoke" : "");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  bool read = true;
-  for (double& m : ms) read = read && fscanf(p, "%lf", &m) == 1 && m > 0;
-  return pclose(p) == 0 && read;
+  const std::vector<double> figures =
+      peerFigures(programDir() + "/plain_hdr_compositor_capture --child" + (smoke ? " --smoke" : ""), MEASURE_COUNT);
+  if (figures.empty()) return false;
+  std::copy(figures.begin(), figures.end(), ms);
+  return std::all_of(figures.begin(), figures.end(), [](double m) { return m > 0; });
 }
 
 }  // namespace
