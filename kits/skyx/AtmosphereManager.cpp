@@ -5,6 +5,7 @@
 
 #include "CallLog.h"
 #include "SkyX.h"
+#include "SunTransmittance.h"
 
 namespace SkyX {
 
@@ -33,6 +34,30 @@ void AtmosphereManager::_apply() {
   params->setNamedConstant("phaseG", options.G);
   params->setNamedConstant("exposure", options.Exposure);
   params->setNamedConstant("samples", static_cast<float>(std::max(1, options.NumberOfSamples)));
+  params->setNamedConstant("sunNodes", Ogre::Vector4(SunTransmittance::lowestRadius(options),
+                                                     1.0f / SunTransmittance::nodeSpacing(options),
+                                                     1.0f / SunTransmittance::scaleHeight(options), 0.0f));
+  writeSunlight(skyx->getController()->getSunDirection().normalisedCopy());
+}
+
+void AtmosphereManager::_updateSunlight(const Ogre::Vector3& sun) {
+  if (sun != sunlightFor) writeSunlight(sun);
+}
+
+void AtmosphereManager::writeSunlight(const Ogre::Vector3& sun) {
+  const Ogre::MaterialPtr& material = skyx->getMeshManager()->getMaterial();
+  if (!material) return;
+  const std::array<Ogre::Vector3, SunTransmittance::NODES> nodes = SunTransmittance::table(options, sun);
+  float packed[SunTransmittance::NODES * 4];
+  for (int k = 0; k < SunTransmittance::NODES; k++) {
+    packed[k * 4] = nodes[k].x;
+    packed[k * 4 + 1] = nodes[k].y;
+    packed[k * 4 + 2] = nodes[k].z;
+    packed[k * 4 + 3] = 0.0f;
+  }
+  material->getTechnique(0)->getPass(0)->getFragmentProgramParameters()->setNamedConstant(
+      "sunLight", packed, SunTransmittance::NODES, 4);
+  sunlightFor = sun;
 }
 
 }  // namespace SkyX

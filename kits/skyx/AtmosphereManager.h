@@ -1,5 +1,6 @@
 // The sky kit's atmosphere (SkyX::AtmosphereManager): the scattering options the dome's fragment
-// program integrates, handed to the dome material's constants.
+// program integrates and the sunlight's transmittance by height, handed to the dome material's
+// constants.
 #pragma once
 
 #include <OgreVector.h>
@@ -34,11 +35,17 @@ class AtmosphereManager {
   void _update(const Options& options, const bool& forceToUpdateAll = false);
   // Writes the stored options into the dome material, when it exists.
   void _apply();
+  // Writes the sunlight's transmittance by height for the sun along `sun` into the dome
+  // material, when the sun has moved since it was last written.
+  void _updateSunlight(const Ogre::Vector3& sun);
   const Options& getOptions() const { return options; }
 
  private:
+  void writeSunlight(const Ogre::Vector3& sun);
+
   SkyX* skyx;
   Options options;
+  Ogre::Vector3 sunlightFor = Ogre::Vector3::ZERO;
 };
 
 }  // namespace SkyX

@@ -35,6 +35,8 @@ const Program PROGRAMS[] = {{"Dome_vp", "SkyX_Dome_vp.glsl", Ogre::GPT_VERTEX_PR
                             {"Dome_fp", "SkyX_Dome_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
                             {"CloudLayer_fp", "SkyX_CloudLayer_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
                             {"VClouds_fp", "SkyX_VClouds_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
+                            {"VCloudsComposite_vp", "SkyX_VCloudsComposite_vp.glsl", Ogre::GPT_VERTEX_PROGRAM},
+                            {"VCloudsComposite_fp", "SkyX_VCloudsComposite_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM},
                             {"Lightning_vp", "SkyX_Lightning_vp.glsl", Ogre::GPT_VERTEX_PROGRAM},
                             {"Lightning_fp", "SkyX_Lightning_fp.glsl", Ogre::GPT_FRAGMENT_PROGRAM}};
 

@@ -90,6 +90,7 @@ void SkyX::_updateDomeConstants() {
   const float below = Ogre::Math::Clamp(-sun.y / Ogre::Math::Sin(Ogre::Degree(6)), 0.0f, 1.0f);
   params->setNamedConstant("starfield", starfield ? below : 0.0f);
   params->setNamedConstant("time", timeOffset);
+  atmosphereManager._updateSunlight(sun);
 }
 
 Ogre::Vector3 SkyX::_getSunColour() {
@@ -106,7 +107,7 @@ void SkyX::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
     if (!created || !camera || camera->getSceneManager() != sceneManager) return;
     meshManager.updateGeometry(camera);
     moonManager.updateMoon(camera);
-    if (vcloudsManager.isCreated()) vcloudsManager.getVClouds()->notifyCameraRender(camera, meshManager.getSkydomeRadius(camera));
+    if (vcloudsManager.isCreated()) vcloudsManager.getVClouds()->notifyCameraRender(camera, event.source, meshManager.getSkydomeRadius(camera));
   } catch (const std::exception& e) {
     Ogre::LogManager::getSingleton().logMessage(std::string("An exception has occurred: ") + e.what(),
                                                 Ogre::LML_CRITICAL);

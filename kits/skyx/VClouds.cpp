@@ -6,6 +6,8 @@
 
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
+#include <OgreRenderTarget.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
@@ -63,28 +65,87 @@ void VClouds::create(const float& shellRadius) {
   pass->getVertexProgramParameters()->setNamedAutoConstant("worldViewProj",
                                                            Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
   pass->getFragmentProgramParameters()->setNamedConstant("noise", 0);
+  pass->getFragmentProgramParameters()->setNamedConstant("premultiply", 0.0f);
   material->load();
   entity = skyx->getSceneManager()->createEntity(skyx->resourceName("VClouds"), skyx->getMeshManager()->getMeshName(),
                                                  SkyX::GROUP);
   entity->setMaterial(material);
   entity->setRenderQueueGroup(MeshManager::RENDER_QUEUE);
   entity->setCastShadows(false);
+  entity->setListener(this);
   skyx->getMeshManager()->getSceneNode()->attachObject(entity);
+  createComposite();
+  createHalfScene();
   lightningManager.create();
   writeConstants();
+}
+
+void VClouds::createComposite() {
+  compositeMaterial = Ogre::MaterialManager::getSingleton().create(skyx->resourceName("VCloudsComposite"), SkyX::GROUP);
+  Ogre::Pass* pass = compositeMaterial->getTechnique(0)->getPass(0);
+  pass->setVertexProgram(skyx->resourceName("VCloudsComposite_vp"));
+  pass->setFragmentProgram(skyx->resourceName("VCloudsComposite_fp"));
+  pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+  pass->setDepthWriteEnabled(false);
+  pass->setLightingEnabled(false);
+  pass->setCullingMode(Ogre::CULL_NONE);
+  Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+  unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+  unit->setTextureFiltering(Ogre::TFO_BILINEAR);
+  pass->getVertexProgramParameters()->setNamedAutoConstant("worldViewProj",
+                                                           Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+  pass->getFragmentProgramParameters()->setNamedConstant("clouds", 0);
+  compositeMaterial->load();
+  composite = skyx->getSceneManager()->createEntity(skyx->resourceName("VCloudsComposite"),
+                                                    skyx->getMeshManager()->getMeshName(), SkyX::GROUP);
+  composite->setMaterial(compositeMaterial);
+  composite->setRenderQueueGroup(MeshManager::RENDER_QUEUE);
+  composite->setCastShadows(false);
+  composite->setListener(this);
+  skyx->getMeshManager()->getSceneNode()->attachObject(composite);
+}
+
+void VClouds::createHalfScene() {
+  halfScene = Ogre::Root::getSingleton().createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
+                                                            skyx->resourceName("VCloudsHalf"));
+  mirror = halfScene->createCamera(skyx->resourceName("VCloudsHalfCamera"));
+  Ogre::Entity* clouds = halfScene->createEntity(skyx->resourceName("VCloudsHalf"),
+                                                 skyx->getMeshManager()->getMeshName(), SkyX::GROUP);
+  // The half-resolution picture takes the clouds' colour times their coverage as it is, over its
+  // clear background, for the composite to filter and lay over the sky.
+  halfMaterial = material->clone(skyx->resourceName("VCloudsHalf"));
+  Ogre::Pass* pass = halfMaterial->getTechnique(0)->getPass(0);
+  pass->setSceneBlending(Ogre::SBT_REPLACE);
+  pass->getFragmentProgramParameters()->setNamedConstant("premultiply", 1.0f);
+  halfMaterial->load();
+  clouds->setMaterial(halfMaterial);
+  clouds->setCastShadows(false);
+  halfNode = halfScene->getRootSceneNode()->createChildSceneNode();
+  halfNode->attachObject(clouds);
 }
 
 void VClouds::remove() {
   if (!entity) return;
   lightningManager.remove();
-  entity->detachFromParent();
-  skyx->getSceneManager()->destroyEntity(entity);
+  for (Ogre::Entity* each : {entity, composite}) {
+    each->detachFromParent();
+    skyx->getSceneManager()->destroyEntity(each);
+  }
   entity = nullptr;
-  Ogre::MaterialManager::getSingleton().remove(material);
-  material.reset();
+  composite = nullptr;
+  shownCamera = nullptr;
+  // The pictures' viewports see through the mirror camera: they go first.
+  cameras.clear();
+  Ogre::Root::getSingleton().destroySceneManager(halfScene);
+  halfScene = nullptr;
+  mirror = nullptr;
+  halfNode = nullptr;
+  for (Ogre::MaterialPtr* each : {&material, &halfMaterial, &compositeMaterial}) {
+    Ogre::MaterialManager::getSingleton().remove(*each);
+    each->reset();
+  }
   Ogre::TextureManager::getSingleton().remove(noise);
   noise.reset();
-  cameras.clear();
 }
 
 void VClouds::setWindDirection(const Ogre::Radian& direction) {
@@ -99,21 +160,43 @@ void VClouds::setWheater(const float& wantedHumidity, const float& averageCloudS
   if (!delayedResponse) humidity = targetHumidity;
 }
 
-void VClouds::notifyCameraRender(Ogre::Camera* camera, const float& domeRadius) {
+void VClouds::notifyCameraRender(Ogre::Camera* camera, const Ogre::Viewport* viewport, const float& domeRadius) {
   const Ogre::Vector3 position = camera->getDerivedPosition();
   auto known = std::find_if(cameras.begin(), cameras.end(), [camera](const CameraData& data) { return data.camera == camera; });
   if (known == cameras.end()) {
-    cameras.push_back({camera, position});
+    const std::string name = skyx->resourceName("VCloudsTarget/" + std::to_string(targetSerial++));
+    cameras.push_back({camera, position, std::make_unique<CloudTarget>(name, SkyX::GROUP)});
+    known = cameras.end() - 1;
   } else {
     known->lastPosition = position;
   }
   lightningManager.updateForCamera(camera, domeRadius);
+  if (!entity) return;
+  Ogre::SceneNode* dome = skyx->getMeshManager()->getSceneNode();
+  halfNode->setPosition(dome->_getDerivedPosition());
+  halfNode->setScale(dome->_getDerivedScale());
+  mirror->setCustomViewMatrix(true, camera->getViewMatrix(true));
+  mirror->setCustomProjectionMatrix(true, camera->getProjectionMatrix());
+  known->target->draw(mirror, viewport);
+  Ogre::Pass* pass = compositeMaterial->getTechnique(0)->getPass(0);
+  pass->getTextureUnitState(0)->setTexture(known->target->getTexture());
+  pass->getFragmentProgramParameters()->setNamedConstant(
+      "rowsUp", viewport->getTarget()->requiresTextureFlipping() ? -1.0f : 1.0f);
+  shownCamera = camera;
 }
 
 void VClouds::unregisterCamera(Ogre::Camera* camera) {
+  if (shownCamera && camera == shownCamera) {
+    compositeMaterial->getTechnique(0)->getPass(0)->getTextureUnitState(0)->setBlank();
+    shownCamera = nullptr;
+  }
   cameras.erase(std::remove_if(cameras.begin(), cameras.end(),
                                [camera](const CameraData& data) { return data.camera == camera; }),
                 cameras.end());
+}
+
+bool VClouds::objectRendering(const Ogre::MovableObject* object, const Ogre::Camera* camera) {
+  return (object == composite) == (camera == shownCamera);
 }
 
 void VClouds::update(const float& seconds) {
@@ -140,15 +223,17 @@ void VClouds::update(const float& seconds) {
 }
 
 void VClouds::writeConstants() {
-  if (!material) return;
-  Ogre::GpuProgramParametersSharedPtr params = material->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
-  params->setNamedConstant("sunDirection", skyx->getController()->getSunDirection().normalisedCopy());
-  params->setNamedConstant("sunColour", skyx->_getSunColour());
-  params->setNamedConstant("drift", drift);
-  params->setNamedConstant("shell", Ogre::Vector4(radius * 0.075f, radius, 1.0f / (radius * 0.5f), 0.0f));
-  params->setNamedConstant("weather", Ogre::Vector4(humidity, cloudSize, 0.0f, 0.0f));
-  params->setNamedConstant("flash", lightningManager.getFlash());
-  params->setNamedConstant("flashColour", lightningManager.getLightningColor());
+  for (const Ogre::MaterialPtr& each : {material, halfMaterial}) {
+    if (!each) continue;
+    Ogre::GpuProgramParametersSharedPtr params = each->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
+    params->setNamedConstant("sunDirection", skyx->getController()->getSunDirection().normalisedCopy());
+    params->setNamedConstant("sunColour", skyx->_getSunColour());
+    params->setNamedConstant("drift", drift);
+    params->setNamedConstant("shell", Ogre::Vector4(radius * 0.075f, radius, 1.0f / (radius * 0.5f), 0.0f));
+    params->setNamedConstant("weather", Ogre::Vector4(humidity, cloudSize, 0.0f, 0.0f));
+    params->setNamedConstant("flash", lightningManager.getFlash());
+    params->setNamedConstant("flashColour", lightningManager.getLightningColor());
+  }
 }
 
 }  // namespace VClouds

@@ -1,9 +1,11 @@
 // The sky kit's volumetric clouds (SkyX::VClouds::VClouds): a shell of 48 slices of a tileable
 // noise volume between the cloud base and the radius, covering the sky as far as the humidity
-// says, moving with the wind, coloured by the sun and lit by its lightning. The volumetric cloud
-// manager makes and removes it.
+// says, moving with the wind, coloured by the sun and lit by its lightning. Each camera of a
+// viewport the sky draws into gets them at half its resolution, laid over its sky by a composite;
+// any other camera draws them in full. The volumetric cloud manager makes and removes them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <OgreMaterial.h>
 #include <OgreTexture.h>
 
+#include "CloudTarget.h"
 #include "LightningManager.h"
 
 namespace SkyX {
@@ -30,13 +33,13 @@ class DataManager {
   float updateTime = 10.0f;
 };
 
-class VClouds {
+class VClouds : private Ogre::MovableObject::Listener {
  public:
   static const int SLICES = 48;
   static const int NOISE_SIZE = 128;
 
   explicit VClouds(SkyX* skyx);
-  ~VClouds();
+  ~VClouds() override;
 
   // Builds the noise volume and the shell for the radius; the base lies at 7.5 % of it.
   void create(const float& radius);
@@ -56,13 +59,17 @@ class VClouds {
   float getTargetHumidity() const { return targetHumidity; }
   float getAverageCloudSize() const { return cloudSize; }
 
-  // The cameras the clouds were drawn for, in the order they were first seen.
+  // The cameras the clouds were drawn for, in the order they were first seen, with their
+  // half-resolution pictures.
   struct CameraData {
     Ogre::Camera* camera;
     Ogre::Vector3 lastPosition;
+    std::unique_ptr<CloudTarget> target;
   };
   const std::vector<CameraData>& getCamerasData() const { return cameras; }
-  void notifyCameraRender(Ogre::Camera* camera, const float& domeRadius);
+  // Draws the camera's half-resolution clouds for the viewport about to be drawn, which then shows
+  // them through the composite.
+  void notifyCameraRender(Ogre::Camera* camera, const Ogre::Viewport* viewport, const float& domeRadius);
   void unregisterCamera(Ogre::Camera* camera);
 
   DataManager* getDataManager() { return &dataManager; }
@@ -71,6 +78,10 @@ class VClouds {
 
  private:
   void writeConstants();
+  void createComposite();
+  void createHalfScene();
+  // The composite shows only to the camera whose picture it holds; the clouds in full to the rest.
+  bool objectRendering(const Ogre::MovableObject* object, const Ogre::Camera* camera) override;
 
   SkyX* skyx;
   DataManager dataManager;
@@ -86,6 +97,16 @@ class VClouds {
   Ogre::TexturePtr noise;
   Ogre::MaterialPtr material;
   Ogre::Entity* entity = nullptr;
+  Ogre::MaterialPtr compositeMaterial;
+  Ogre::Entity* composite = nullptr;
+  // The scene the half-resolution pictures are drawn from: the clouds alone on a dome of their own,
+  // seen by a camera that takes the view and projection of the camera being drawn for.
+  Ogre::SceneManager* halfScene = nullptr;
+  Ogre::Camera* mirror = nullptr;
+  Ogre::MaterialPtr halfMaterial;
+  Ogre::SceneNode* halfNode = nullptr;
+  const Ogre::Camera* shownCamera = nullptr;
+  unsigned targetSerial = 0;
 };
 
 }  // namespace VClouds

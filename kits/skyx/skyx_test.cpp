@@ -1,5 +1,5 @@
-// The sky kit's parts that need no render system: its call log's lines, its default options, its
-// colour gradient and the volumetric clouds' weather.
+// The sky kit's parts that need no render system: its call log's lines, its default options, the
+// sunlight's transmittance by height, its colour gradient and the volumetric clouds' weather.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include "AtmosphereManager.h"
 #include "CallLog.h"
 #include "ColorGradient.h"
+#include "SunTransmittance.h"
 #include "VClouds.h"
 
 TEST(SkyXCallLog, LinesCarryTheNameAndTheValuesUntilCleared) {
@@ -32,6 +33,47 @@ TEST(SkyXAtmosphere, TheOptionsKeepTheirOrderAndAnOuterShellAboveTheGround) {
                                              Ogre::Vector3(0.57f, 0.54f, 0.44f), -0.991f, 2.0f, 4};
   EXPECT_EQ(set.SunIntensity, 15.0f);
   EXPECT_EQ(set.NumberOfSamples, 4);
+}
+
+TEST(SkyXSunTransmittance, TheSunlightDimsAndReddensDownwardAndStopsInThePlanetsShadow) {
+  const SkyX::AtmosphereManager::Options options{5.92f, 6.3311f, 0.01f, 0.003075f, 0.00125f, 15.0f,
+                                                 Ogre::Vector3(0.57f, 0.54f, 0.44f), -0.991f, 2.0f, 4};
+  const int last = SkyX::SunTransmittance::NODES - 1;
+  EXPECT_FLOAT_EQ(SkyX::SunTransmittance::lowestRadius(options) + last * SkyX::SunTransmittance::nodeSpacing(options),
+                  options.OuterRadius);
+  const struct {
+    float sunHeight;
+    // The radius under which the planet hides the sun from the air (0: it never does).
+    float shadowBelow;
+  } rows[] = {{1.0f, 0.0f}, {0.05f, 0.0f}, {-0.2f, options.InnerRadius / std::sqrt(1.0f - 0.04f)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.sunHeight);
+    const Ogre::Vector3 sun(std::sqrt(1.0f - row.sunHeight * row.sunHeight), row.sunHeight, 0.0f);
+    const auto nodes = SkyX::SunTransmittance::table(options, sun * 3.0f);
+    int lit = 0;
+    for (int k = 0; k <= last; k++) {
+      const float r = SkyX::SunTransmittance::lowestRadius(options) + k * SkyX::SunTransmittance::nodeSpacing(options);
+      if (r < row.shadowBelow) {
+        EXPECT_EQ(nodes[k], Ogre::Vector3::ZERO) << k;
+        continue;
+      }
+      lit++;
+      // Blue is scattered away first; the air above gets more of the light than the air below.
+      EXPECT_LE(nodes[k].z, nodes[k].x) << k;
+      EXPECT_GT(nodes[k].x, 0.0f) << k;
+      if (k > 0 && nodes[k - 1] != Ogre::Vector3::ZERO) EXPECT_GE(nodes[k].z, nodes[k - 1].z) << k;
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_LE(nodes[last].x, 1.0f);
+  }
+  // From the zenith almost all the light reaches the observer; from the horizon most of the blue is gone.
+  const auto noon = SkyX::SunTransmittance::table(options, Ogre::Vector3::UNIT_Y);
+  const auto low = SkyX::SunTransmittance::table(options, Ogre::Vector3(1.0f, 0.02f, 0.0f));
+  const int ground = static_cast<int>(std::ceil((options.InnerRadius - SkyX::SunTransmittance::lowestRadius(options)) /
+                                                SkyX::SunTransmittance::nodeSpacing(options)));
+  EXPECT_GT(noon[ground].z, 0.5f);
+  EXPECT_LT(low[ground].z, 0.5f * noon[ground].z);
+  EXPECT_LT(low[ground].z / low[ground].x, noon[ground].z / noon[ground].x);
 }
 
 TEST(SkyXColorGradient, BlendsBetweenFramesInAnyOrderOnceBothEndsAreThere) {

@@ -1,13 +1,18 @@
 // The sky's clouds on real render windows: the numbered layers' records, indexes and errors, the
 // wind, clock and humidity they take each frame, the volumetric clouds' calls of the kit in their
-// order and with their values, the lightning requests, and frames of clouds by humidity, of a
-// layer drifting with the wind and of a bolt of lightning.
+// order and with their values, the lightning requests, and frames of clouds by humidity (drawn at
+// half resolution for the sky's cameras, in full for any other), of a layer drifting with the wind
+// and of a bolt of lightning.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreRenderTexture.h>
+#include <OgreTextureManager.h>
 
 #include "CallLog.h"
 #include "KQ7Camera.h"
@@ -60,6 +65,21 @@ double cloudShare(const std::string& file) {
                               "-delete 0 \\( -clone 0 -threshold 15% -negate \\) \\( -clone 1 -threshold 50% \\) "
                               "-delete 0,1 -compose multiply -composite -format '%[fx:mean]' info:";
   return std::atof(run(command).c_str());
+}
+
+// The share of cloud pixels (as cloudShare counts them) in the upper half of a target's contents.
+double cloudShare(Ogre::RenderTarget* target) {
+  const unsigned width = target->getWidth(), height = target->getHeight();
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+  Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+  target->copyContentsToMemory(Ogre::Box(0, 0, width, height), box, Ogre::RenderTarget::FB_AUTO);
+  size_t clouds = 0;
+  for (size_t at = 0; at < static_cast<size_t>(width) * (height / 2); at++) {
+    const unsigned char* p = &pixels[at * 4];
+    const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+    if (high > 0.5 * 255 && high - low < 0.15 * high) clouds++;
+  }
+  return static_cast<double>(clouds) / (static_cast<double>(width) * (height / 2));
 }
 
 class SkyCloudsTest : public EngineTest {
@@ -380,6 +400,59 @@ TEST_F(SkyCloudsTest, AHumidSkyShowsThreeTimesTheCloudsOfADryOne) {
     EXPECT_EQ(vclouds()->getCamerasData()[0].camera, camera->GetOgreCameraPointer());
     environment()->UnregisterViewport(viewport);
     EXPECT_TRUE(vclouds()->getCamerasData().empty());
+  });
+}
+
+TEST_F(SkyCloudsTest, TheSkysCameraGetsHalfResolutionCloudsAndAnyOtherCameraTheCloudsInFull) {
+  onVm([&] {
+    noonLookingUp(30);
+    sky()->GetCloudVolumetric()->SetEnabled(true);
+    environment()->SetHumidity(90);
+    vclouds()->setWheater(0.9f, 1.0f, false);
+    // The same view into a render texture the sky does not listen to.
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    Ogre::Camera* eye = camera->GetOgreCameraPointer();
+    Ogre::Camera* other = manager->createCamera("other");
+    other->setNearClipDistance(eye->getNearClipDistance());
+    other->setFarClipDistance(eye->getFarClipDistance());
+    other->setAspectRatio(320.0f / 240.0f);
+    other->setFOVy(eye->getFOVy());
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(eye->getDerivedPosition(),
+                                                                               eye->getDerivedOrientation());
+    node->attachObject(other);
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        "other", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 320, 240, 0, Ogre::PF_BYTE_RGBA, Ogre::TU_RENDERTARGET);
+    Ogre::RenderTexture* target = texture->getBuffer()->getRenderTarget();
+    target->setAutoUpdated(false);
+    target->addViewport(other);
+    frame(0);
+    frame(0);
+    ASSERT_EQ(vclouds()->getCamerasData().size(), 1u);
+    const Ogre::TexturePtr& half = vclouds()->getCamerasData()[0].target->getTexture();
+    EXPECT_EQ(half->getWidth(), 160u);
+    EXPECT_EQ(half->getHeight(), 120u);
+    const double shown = cloudShare(window->GetOgreRenderWindowPointer());
+    target->update();
+    const double full = cloudShare(target);
+    root().UseMainContext();
+    EXPECT_GT(shown, 0.2);
+    EXPECT_NEAR(full, shown, 0.1 * shown) << full << " " << shown;
+    // A second viewport of another size gets its own picture; the first camera keeps its own.
+    KQ7::SCamera* second = scene->CreateCamera("second");
+    KQ7::SViewPort* small = window->CreateViewport(second, 1, 0, 0, 0.5f, 0.5f);
+    environment()->RegisterViewport(small);
+    frame(0);
+    ASSERT_EQ(vclouds()->getCamerasData().size(), 2u);
+    EXPECT_EQ(vclouds()->getCamerasData()[1].camera, second->GetOgreCameraPointer());
+    EXPECT_EQ(vclouds()->getCamerasData()[1].target->getTexture()->getWidth(), 80u);
+    EXPECT_EQ(vclouds()->getCamerasData()[0].target->getTexture()->getWidth(), 160u);
+    environment()->UnregisterViewport(small);
+    window->DeleteViewport(small);
+    EXPECT_EQ(vclouds()->getCamerasData().size(), 1u);
+    node->detachAllObjects();
+    manager->destroyCamera(other);
+    manager->destroySceneNode(node);
+    Ogre::TextureManager::getSingleton().remove(texture);
   });
 }
 

@@ -34,11 +34,14 @@ MAIN_DECLARATION
     float base = texture2D(noise, uv - offset.xy).x;
     float density = contrast(base * 0.7 + texture2D(noise, uv * 3.0 - offset.xy * 3.0).x * 0.3);
     float alpha = clamp((density - 0.3) * (1.0 + 4.0 * heightVolume), 0.0, 1.0);
+    alpha *= clamp(ray.y / max(distanceAttenuation, 0.0001), 0.0, 1.0);
+    // Clear sky: nothing to shade or to blend.
+    if (alpha <= 0.0)
+        discard;
     // Thicker cover ahead toward the sun shades this point's far side.
     vec2 sunward = sunDirection.xz / max(length(sunDirection.xz), 0.001) * 0.02;
     float ahead = texture2D(noise, uv - offset.xy + sunward).x;
     float shade = 1.0 - clamp(volumetricDisplacement * 40.0 * max(contrast(ahead) - contrast(base), 0.0), 0.0, 0.6);
-    alpha *= clamp(ray.y / max(distanceAttenuation, 0.0001), 0.0, 1.0);
     vec3 colour = sunColour * (0.75 + 0.25 * clamp(sunDirection.y, 0.0, 1.0)) * shade;
     gl_FragColor = vec4(colour, alpha);
 }

@@ -3,6 +3,8 @@
 #define USE_OGRE_FROM_FUTURE
 #include <OgreUnifiedShader.h>
 
+#define SUN_NODES 32
+
 OGRE_UNIFORMS(
 uniform vec3 sunDirection;
 uniform float innerRadius;
@@ -18,10 +20,14 @@ uniform float samples;
 uniform float hdr;
 uniform float starfield;
 uniform float time;
+// The sunlight's transmittance at heights from the radius sunNodes.x, one node every
+// 1 / sunNodes.y (the air's density falls by e every 1 / sunNodes.z): the air of each height is lit as the air straight above the observer at that
+// height (the shell is small beside the distances seen, and its curvature would otherwise light the
+// air toward the sun higher than the air the observer stands under).
+uniform vec4 sunNodes;
+uniform vec4 sunLight[SUN_NODES];
 )
 
-// Fraction of the shell's thickness over which the air's density falls by e.
-#define SCALE_DEPTH 0.25
 #define PI 3.14159265
 
 // Distance along the unit ray from p to where it leaves the sphere of radius r (p inside it).
@@ -32,27 +38,13 @@ float exitDistance(vec3 p, vec3 ray, float r)
     return -b + sqrt(max(b * b - c, 0.0));
 }
 
-// Whether the ray from p toward the sun passes through the planet.
-bool shadowed(vec3 p, vec3 ray, float r)
+// The sunlight that reaches the air at radius r, between the two nodes of the table around it.
+vec3 sunlightAt(float r)
 {
-    float b = dot(p, ray);
-    float c = dot(p, p) - r * r;
-    return b < 0.0 && b * b - c > 0.0;
-}
-
-float density(vec3 p)
-{
-    return exp((innerRadius - length(p)) / (SCALE_DEPTH * (outerRadius - innerRadius)));
-}
-
-// Optical depth along the ray from p over the distance, in thicknesses of the shell.
-float opticalDepth(vec3 p, vec3 ray, float distance)
-{
-    float stride = distance / samples;
-    float depth = 0.0;
-    for (float i = 0.5; i < samples; i += 1.0)
-        depth += density(p + ray * (stride * i));
-    return depth * stride / (outerRadius - innerRadius);
+    float x = clamp((r - sunNodes.x) * sunNodes.y, 0.0, float(SUN_NODES - 1) - 0.001);
+    float k = floor(x);
+    int i = int(k);
+    return mix(sunLight[i].xyz, sunLight[i + 1].xyz, x - k);
 }
 
 float hash(vec3 cell)
@@ -72,19 +64,14 @@ MAIN_DECLARATION
     vec3 extinction = invWaveLength4 * (rayleighMultiplier * 4.0 * PI) + vec3(mieMultiplier * 4.0 * PI);
     vec3 sum = vec3(0.0, 0.0, 0.0);
     float viewDepth = 0.0;
+    float thickness = outerRadius - innerRadius;
     for (float i = 0.5; i < samples; i += 1.0)
     {
         vec3 p = eye + ray * (stride * i);
-        float d = density(p);
-        viewDepth += d * stride / (outerRadius - innerRadius);
-        // The sunlight reaches each sample as it reaches the air straight above the observer at that
-        // height: the shell is small beside the distances seen, and its curvature would otherwise
-        // light the air toward the sun higher than the air the observer stands under.
-        vec3 above = vec3(0.0, length(p), 0.0);
-        if (shadowed(above, sun, innerRadius))
-            continue;
-        float sunDepth = opticalDepth(above, sun, exitDistance(above, sun, outerRadius));
-        sum += d * exp(-(viewDepth + sunDepth) * extinction) * (stride / (outerRadius - innerRadius));
+        float r = length(p);
+        float d = exp((innerRadius - r) * sunNodes.z);
+        viewDepth += d * stride / thickness;
+        sum += d * sunlightAt(r) * exp(-viewDepth * extinction) * (stride / thickness);
     }
     float c = dot(sun, ray);
     float g2 = phaseG * phaseG;
@@ -93,11 +80,15 @@ MAIN_DECLARATION
     vec3 colour = sum * sunIntensity * (invWaveLength4 * rayleighMultiplier * rayleighPhase + vec3(mieMultiplier * miePhase));
 
     // The starfield: cells of a fine grid over the sphere of directions, a few of them lit.
-    vec3 cell = floor(ray * 300.0);
-    float h = hash(cell);
-    float star = step(0.996, h) * (0.6 + 0.4 * hash(cell + vec3(7.0, 3.0, 1.0)));
-    star *= 0.8 + 0.2 * sin(time * 5000.0 + h * 6283.0);
-    vec3 stars = vec3(star * starfield * smoothstep(-0.05, 0.1, ray.y));
+    vec3 stars = vec3(0.0, 0.0, 0.0);
+    if (starfield > 0.0)
+    {
+        vec3 cell = floor(ray * 300.0);
+        float h = hash(cell);
+        float star = step(0.996, h) * (0.6 + 0.4 * hash(cell + vec3(7.0, 3.0, 1.0)));
+        star *= 0.8 + 0.2 * sin(time * 5000.0 + h * 6283.0);
+        stars = vec3(star * starfield * smoothstep(-0.05, 0.1, ray.y));
+    }
 
     if (hdr > 0.5)
         gl_FragColor = vec4(colour + stars, 1.0);

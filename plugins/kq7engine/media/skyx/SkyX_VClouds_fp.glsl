@@ -15,6 +15,8 @@ uniform vec4 weather;
 // toward the flash, its brightness
 uniform vec4 flash;
 uniform vec3 flashColour;
+// 1 where the colour goes out multiplied by the coverage (the half-resolution picture).
+uniform float premultiply;
 )
 
 SAMPLER3D(noise, 0);
@@ -61,5 +63,6 @@ MAIN_DECLARATION
             break;
     }
     float alpha = (1.0 - transmit) * clamp(ray.y * 8.0, 0.0, 1.0);
-    gl_FragColor = vec4(min(light / max(1.0 - transmit, 0.001), vec3(1.0, 1.0, 1.0)), alpha);
+    vec3 colour = min(light / max(1.0 - transmit, 0.001), vec3(1.0, 1.0, 1.0));
+    gl_FragColor = vec4(colour * mix(1.0, alpha, premultiply), alpha);
 }
