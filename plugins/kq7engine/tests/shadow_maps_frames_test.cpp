@@ -309,6 +309,50 @@ TEST_F(ShadowMapsFramesTest, AnAlphaTestedQuadCastsItsChecker) {
   });
 }
 
+// LiSPSM gives every casting light one map: the receivers read the maps lights cast into in the
+// frame, no more, and a light that stops casting takes its shadow with it.
+TEST_F(ShadowMapsFramesTest, LiSPSMReceiversReadTheMapsOfTheLightsThatCast) {
+  onVm([&] {
+    stage({{0, 1, -0.8f}});
+    scene->GetShadowManager()->SetShadowQuality(SShadowManager::MEDIUM);
+    scene->SetShadowType(SShadowManager::SHADOW_LISPSM);
+    ASSERT_EQ(scene->GetShadowManager()->GetShadowType(), SShadowManager::SHADOW_LISPSM);
+    Ogre::Technique* ground = Ogre::MaterialManager::getSingleton().getByName("Frames/Ground", "fGeneral")->getTechnique(0);
+    const auto receiverProgram = [ground] {
+      for (Ogre::Pass* pass : ground->getPasses()) {
+        if (pass->getName() == "LISPSM/PASS") return pass->getFragmentProgramName();
+      }
+      return std::string("no receiver");
+    };
+    const Frame one = frame();
+    EXPECT_EQ(receiverProgram(), "KQ7/FP/LISPSMReceiver1/basic");
+
+    KQ7::SLight* second = scene->CreateLight("moon");
+    second->SetType(KQ7::SLight::LT_DIRECTIONAL);
+    second->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3(-1, -2, -0.5f).normalisedCopy()));
+    const Frame two = frame();
+    window->WriteContentsToFile(::testing::TempDir() + "shadow_maps_lispsm_two_lights.png");
+    EXPECT_EQ(receiverProgram(), "KQ7/FP/LISPSMReceiver2/basic");
+    // The second shadow falls where the first did not: only darker pixels are added.
+    int darker = 0, lighter = 0;
+    for (size_t i = 0; i < one.size(); i += 4) {
+      darker += two[i] + 8 < one[i];
+      lighter += two[i] > one[i] + 8;
+    }
+    EXPECT_GT(darker, 500);
+    EXPECT_EQ(lighter, 0);
+
+    second->SetCastShadows(false);
+    const Frame again = frame();
+    EXPECT_EQ(receiverProgram(), "KQ7/FP/LISPSMReceiver1/basic");
+    size_t differing = 0;
+    for (size_t i = 0; i < one.size(); i++) differing += std::abs(again[i] - one[i]) > 2;
+    EXPECT_EQ(differing, 0u);
+    scene->SetShadowType(SShadowManager::SHADOW_NONE);
+    finish();
+  });
+}
+
 // The cascade cameras without the texel snap: each follows the main camera's motion exactly.
 class SwimmingSetUp : public KQ7::StableCSMShadowCameraSetup {
  public:

@@ -3,12 +3,16 @@
 // CSM derives cascade k's coordinate from cascade 0's with texMatrixScaleBias<k> (offset in xyz,
 // scale in w) and takes the first cascade that holds the pixel, its samples turned by the rotation
 // texture after the maps; PSSM chooses its split by the view depth against pssmSplitPoints; LISPSM
-// takes each light's map. ALPHA_UNIT names the unit of the material's alpha texture.
+// takes the map of each light that casts in this frame, SHADOWS of them (the technique gives the
+// pass the program for that count, as a software rasteriser reads every map the code names).
+// ALPHA_UNIT names the unit of the material's alpha texture.
 #define USE_OGRE_FROM_FUTURE
 #include <OgreUnifiedShader.h>
 
 SAMPLER2D(shadowMap0, 0);
+#if SHADOWS > 1
 SAMPLER2D(shadowMap1, 1);
+#endif
 #if SHADOWS > 2
 SAMPLER2D(shadowMap2, 2);
 #endif
@@ -26,7 +30,9 @@ SAMPLER2D(alphaMap, ALPHA_UNIT);
 uniform vec4 shadowColour;
 uniform vec4 fogParams;
 uniform vec4 invSize0;
+#if SHADOWS > 1
 uniform vec4 invSize1;
+#endif
 #if SHADOWS > 2
 uniform vec4 invSize2;
 #endif
@@ -68,6 +74,13 @@ bool inside(vec2 uv)
 float depthOf(vec4 shadowUv)
 {
     return shadowUv.z / shadowUv.w * 0.5 + 0.5;
+}
+
+// A light's share: none outside its map or behind its camera.
+float lightShadow(sampler2D map, vec4 shadowUv, vec2 turn, vec4 invSize)
+{
+    vec2 uv = shadowUv.xy / shadowUv.w;
+    return shadowUv.w > 0.0 && inside(uv) ? shadowed(map, uv, depthOf(shadowUv), turn, invSize) : 0.0;
 }
 
 MAIN_PARAMETERS
@@ -116,14 +129,16 @@ MAIN_DECLARATION
 #endif
 #endif
 #ifdef LISPSM
-    if (shadowUv0.w > 0.0 && inside(shadowUv0.xy / shadowUv0.w))
-        s = max(s, shadowed(shadowMap0, shadowUv0.xy / shadowUv0.w, depthOf(shadowUv0), turn, invSize0));
-    if (shadowUv1.w > 0.0 && inside(shadowUv1.xy / shadowUv1.w))
-        s = max(s, shadowed(shadowMap1, shadowUv1.xy / shadowUv1.w, depthOf(shadowUv1), turn, invSize1));
-    if (shadowUv2.w > 0.0 && inside(shadowUv2.xy / shadowUv2.w))
-        s = max(s, shadowed(shadowMap2, shadowUv2.xy / shadowUv2.w, depthOf(shadowUv2), turn, invSize2));
-    if (shadowUv3.w > 0.0 && inside(shadowUv3.xy / shadowUv3.w))
-        s = max(s, shadowed(shadowMap3, shadowUv3.xy / shadowUv3.w, depthOf(shadowUv3), turn, invSize3));
+    s = lightShadow(shadowMap0, shadowUv0, turn, invSize0);
+#if SHADOWS > 1
+    s = max(s, lightShadow(shadowMap1, shadowUv1, turn, invSize1));
+#endif
+#if SHADOWS > 2
+    s = max(s, lightShadow(shadowMap2, shadowUv2, turn, invSize2));
+#endif
+#if SHADOWS > 3
+    s = max(s, lightShadow(shadowMap3, shadowUv3, turn, invSize3));
+#endif
 #endif
     s *= 1.0 - saturate((uvDepth.z - fogParams.y) * fogParams.w);
     gl_FragColor = vec4(mix(vec3(1.0, 1.0, 1.0), shadowColour.rgb, s), 1.0);

@@ -1,6 +1,8 @@
 // The shadow-map techniques (see KQ7ShadowMaps.h).
 #include "KQ7ShadowMaps.h"
 
+#include <algorithm>
+
 #include "KQ7CSMGpuConstants.h"
 #include "KQ7Material.h"
 #include "KQ7Root.h"
@@ -15,17 +17,22 @@ const ShadowMapRow CSM_ROW = {"CSM", SShadowManager::SHADOW_CSM, "[SShadowCSM] i
                               "[SShadowCSM] is not supported!", "CSM/PASS", "KQ7/CSM/ShadowCaster",
                               "KQ7/CSM/ShadowCaster/Alpha",
                               {"KQ7/CSM/ShadowReceiver2", "KQ7/CSM/ShadowReceiver3", "KQ7/CSM/ShadowReceiver"},
-                              true, 1, true, false, SShadowMap::configureCSM};
+                              true, 1, true, false, SShadowMap::configureCSM, nullptr};
+const ReceiverPrograms LISPSM_PROGRAMS[SShadowMap::MAX_MAPS_IN_USE] = {
+    {"KQ7/VS/ShadowReceiver1", "KQ7/FP/LISPSMReceiver1", "KQ7/FP/LISPSMReceiver1/basic"},
+    {"KQ7/VS/ShadowReceiver2", "KQ7/FP/LISPSMReceiver2", "KQ7/FP/LISPSMReceiver2/basic"},
+    {"KQ7/VS/ShadowReceiver3", "KQ7/FP/LISPSMReceiver3", "KQ7/FP/LISPSMReceiver3/basic"},
+    {"KQ7/VS/ShadowReceiver4", "KQ7/FP/LISPSMReceiver4", "KQ7/FP/LISPSMReceiver4/basic"}};
 const ShadowMapRow LISPSM_ROW = {"LiSPSM", SShadowManager::SHADOW_LISPSM, "[SShadowLiSPSM] is supported!",
                                  "[SShadowLiSPSM] is not supported!", "LISPSM/PASS", "KQ7/LISPSM/ShadowCaster",
                                  "KQ7/LISPSM/ShadowCaster/Alpha",
                                  {"KQ7/LISPSM/ShadowReceiver", "KQ7/LISPSM/ShadowReceiver", "KQ7/LISPSM/ShadowReceiver"},
-                                 false, 4, false, false, SShadowMap::configureLiSPSM};
+                                 false, 4, false, false, SShadowMap::configureLiSPSM, LISPSM_PROGRAMS};
 const ShadowMapRow PSSM_ROW = {"PSSM", SShadowManager::SHADOW_PSSM, "[SShadowPSSM] is supported!",
                                "[SShadowPSSM] is not supported!", "PSSM/PASS", "KQ7/PSSM/ShadowCaster",
                                "KQ7/PSSM/ShadowCaster/Alpha",
                                {"KQ7/PSSM/ShadowReceiver2", "KQ7/PSSM/ShadowReceiver", "KQ7/PSSM/ShadowReceiver"},
-                               true, 0, false, true, SShadowMap::configurePSSM};
+                               true, 0, false, true, SShadowMap::configurePSSM, nullptr};
 
 const char* const DEBUG_LINES = "Ogre/Debug/LinesMat";
 const char* const LIGHTSHAFT_SCHEME = "KQ7/LIGHTSHAFT";
@@ -87,9 +94,11 @@ SShadowMap::SShadowMap(SShadowManager* manager, const ShadowMapRow& row)
   UpdateShadowTechnique();
   row.configure(*this);
   CreateMaterialsPass();
+  if (row.programsByMaps) ogreScene->addListener(this);
 }
 
 SShadowMap::~SShadowMap() {
+  if (row.programsByMaps) ogreScene->removeListener(this);
   setSceneMaterials(ogreScene, Ogre::MaterialPtr());
   CleanMaterials();
   ogreScene->setShadowTextureCount(1);
@@ -288,6 +297,7 @@ void SShadowMap::UpdateShadowMaterial(Ogre::Technique* t) {
 
   Ogre::Pass* receiver = t->createPass();
   *receiver = *receiverTemplate;
+  useReceiverPrograms(receiver, alpha != nullptr);
   receiver->setName(row.passName);
   receiver->setLightingEnabled(false);
   receiver->setIlluminationStage(Ogre::IS_DECAL);
@@ -364,6 +374,45 @@ void SShadowMap::setReceiverConstants(Ogre::Pass* receiver) const {
     params->setNamedConstant("fogParams", Ogre::Vector4(0, fadeStart * far, fadeEnd * far,
                                                        1 / (fadeEnd * far - fadeStart * far)));
   }
+}
+
+void SShadowMap::useReceiverPrograms(Ogre::Pass* receiver, bool alphaTested) const {
+  if (!row.programsByMaps) return;
+  const ReceiverPrograms& programs = row.programsByMaps[mapsInUse - 1];
+  const std::pair<Ogre::GpuProgramType, const char*> wanted[] = {
+      {Ogre::GPT_VERTEX_PROGRAM, programs.vertex},
+      {Ogre::GPT_FRAGMENT_PROGRAM, alphaTested ? programs.alphaFragment : programs.basicFragment}};
+  for (const auto& [type, name] : wanted) {
+    if (receiver->getGpuProgramName(type) == name) continue;
+    Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, Ogre::RGN_AUTODETECT);
+    // Without it the template's programs stay: they read every map, which is right, only slower.
+    if (!program) continue;
+    program->load();
+    receiver->setGpuProgram(type, program);
+  }
+}
+
+void SShadowMap::shadowTextureCasterPreViewProj(Ogre::Light*, Ogre::Camera*, size_t) { mapsCast++; }
+
+void SShadowMap::shadowTexturesUpdated(size_t) {
+  const size_t cast = std::min(mapsCast, MAX_MAPS_IN_USE);
+  mapsCast = 0;
+  // A frame in which no light casts leaves the receivers as they are.
+  if (cast == 0 || cast == mapsInUse) return;
+  mapsInUse = cast;
+  forEachTechnique(scene, [this](const Ogre::MaterialPtr& material, Ogre::Technique* technique) {
+    if (!technique) return;
+    for (Ogre::Pass* pass : technique->getPasses()) {
+      if (pass->getName() != row.passName) continue;
+      const std::string fragment = pass->getFragmentProgramName();
+      const bool alphaTested =
+          std::any_of(row.programsByMaps, row.programsByMaps + MAX_MAPS_IN_USE,
+                      [&fragment](const ReceiverPrograms& p) { return fragment == p.alphaFragment; });
+      useReceiverPrograms(pass, alphaTested);
+      setReceiverConstants(pass);
+    }
+    if (!material->isLoaded()) material->load();
+  });
 }
 
 SShadowCSM::SShadowCSM(SShadowManager* manager) : SShadowMap(manager, CSM_ROW) {}

@@ -2,7 +2,8 @@
 // perspective (KQ7::SShadowLiSPSM) and parallel-split (KQ7::SShadowPSSM) shadow maps. One class
 // (KQ7::SShadowMap) does the work, driven by one row per technique: it sets up OGRE's texture
 // shadows, and gives every technique of the scene's materials a receiver pass copied from the
-// engine's template materials, with a caster of its own where the material needs one.
+// engine's template materials, with a caster of its own where the material needs one; where a
+// technique has receiver programs by map count, the receivers read only the maps lights cast into.
 #pragma once
 
 #include <set>
@@ -13,6 +14,13 @@
 namespace KQ7 {
 
 class SShadowMap;
+
+// The receiver's programs for one count of shadow maps in use.
+struct ReceiverPrograms {
+  const char* vertex;
+  const char* alphaFragment;
+  const char* basicFragment;
+};
 
 struct ShadowMapRow {
   const char* name;
@@ -33,10 +41,15 @@ struct ShadowMapRow {
   bool splitPoints;
   // The technique's own settings of the scene manager and its camera set-up.
   void (*configure)(SShadowMap& technique);
+  // The receiver programs by the number of maps lights cast into in a frame, from one to
+  // MAX_MAPS_IN_USE; null where the template's programs read what every frame needs.
+  const ReceiverPrograms* programsByMaps;
 };
 
-class SShadowMap : public SShadow {
+class SShadowMap : public SShadow, private Ogre::SceneManager::Listener {
  public:
+  static const size_t MAX_MAPS_IN_USE = 4;
+
   ~SShadowMap() override;
 
   void UpdateShadowTechnique() override;
@@ -67,9 +80,17 @@ class SShadowMap : public SShadow {
   // Binds the cascade constants where the receiver's programs read them.
   void bindSharedConstants(Ogre::Pass* receiver) const;
   void setReceiverConstants(Ogre::Pass* receiver) const;
+  // Gives the receiver the programs that read the maps in use, where the row has them by count.
+  void useReceiverPrograms(Ogre::Pass* receiver, bool alphaTested) const;
+  // Counts the maps OGRE renders in a frame and moves every receiver to the programs for that count.
+  void shadowTextureCasterPreViewProj(Ogre::Light* light, Ogre::Camera* camera, size_t iteration) override;
+  void shadowTexturesUpdated(size_t numberOfShadowTextures) override;
 
   const ShadowMapRow& row;
   std::set<std::string> warnedTemplates;
+  // Until a frame says otherwise, every map is read.
+  size_t mapsInUse = MAX_MAPS_IN_USE;
+  size_t mapsCast = 0;
 };
 
 class SShadowCSM : public SShadowMap {
