@@ -19,6 +19,7 @@
 #include "KQ7Window.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "service.h"
 #include "shadow_scene.h"
 
@@ -37,11 +38,7 @@ struct Technique {
 double runPeer(bool smoke, const std::vector<ShadowTexture>& textures) {
   std::string cmd = programDir() + "/plain_shadow_maps_frame --child" + (smoke ? " --smoke" : "");
   if (!textures.empty()) cmd += " --textures " + writeTextures(textures);
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double ms = -1;
-  if (fscanf(p, "%lf", &ms) != 1) ms = -1;
-  return pclose(p) == 0 ? ms : -1;
+  return peerMedian(cmd);
 }
 
 // The shadow textures a frame renders for the one directional light.
