@@ -380,6 +380,8 @@ TEST_F(SkyTest, TwoScenesShowTheirOwnSkyInOneWindow) {
       KQ7::SEnvironment* env = row.scene->GetEnvironment();
       env->SetLatitude(Ogre::Degree(45));
       env->SetTimeSpeedFactor(0);
+      // Paused, so that the stars' twinkle holds still and the frame repeats.
+      env->SetPaused(true);
       env->RegisterViewport(row.viewport);
       env->SetSkyEnable(true);
       env->SetEnable(true);
