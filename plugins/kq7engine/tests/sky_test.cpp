@@ -1,7 +1,8 @@
 // The environment's sky on real render windows: the kit calls it makes in their order and with
 // their values (enabling, disabling, each frame's time multiplier, the lighting mode, the moon
-// texture), and its frames: the zenith by day and night, the sunset's red, the stars, the moon's
-// phases, high dynamic range into a float texture, two scenes with a sky each.
+// texture, a stereo viewport, a missing moon material), and its frames: the zenith by day and
+// night, the sunset's red, the stars, the moon's phases, high dynamic range into a float texture,
+// two scenes with a sky each.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "KQ7Scene.h"
 #include "KQ7Sky.h"
 #include "KQ7SkyComponent.h"
+#include "KQ7StereoManager.h"
 #include "KQ7ViewPort.h"
 #include "SkyX.h"
 #include "engine_fixture.h"
@@ -203,6 +205,43 @@ TEST_F(SkyTest, EnablingWithTwoViewportsCallsTheKitInOrderAndDisablingUndoesIt) 
   });
 }
 
+// The stereo manager rebuilds a viewport's eyes when it is registered again: a rebuilt record
+// holds eye textures other than the one kept here from before.
+TEST_F(SkyTest, AStereoViewportIsTakenOutAroundTheListenerChangeAndPutBack) {
+  onVm([&] {
+    look(Ogre::Vector3::UNIT_Y);
+    viewport->RegisterStereoViewport();
+    window->SetStereoMode(KQ7::StereoManager::SIDE_BY_SIDE);
+    const KQ7::StereoManager& stereo = window->GetStereoManager();
+    Ogre::Viewport* ogre = viewport->GetOgreViewPortPointer();
+    const SkyX::SkyX* lastSky = nullptr;
+    for (bool enable : {true, false}) {
+      SCOPED_TRACE(enable);
+      ASSERT_NE(stereo.GetViewportData(ogre), nullptr);
+      const Ogre::TexturePtr before = stereo.GetViewportData(ogre)->leftTexture;
+      ASSERT_TRUE(before);
+      environment()->SetSkyEnable(true);
+      environment()->SetEnable(enable);
+      EXPECT_TRUE(viewport->IsStereoViewportRegistered());
+      ASSERT_NE(stereo.GetViewportData(ogre), nullptr);
+      EXPECT_TRUE(stereo.GetViewportData(ogre)->leftTexture);
+      EXPECT_NE(stereo.GetViewportData(ogre)->leftTexture, before);
+      const SkyX::SkyX* skyx = enable ? sky()->GetSkyX() : lastSky;
+      EXPECT_EQ(sky()->GetSkyX() != nullptr, enable);
+      // Put back, the viewport is drawn through its eyes' textures, and the sky listens there.
+      const KQ7::StereoManager::StereoViewportData* data = stereo.GetViewportData(ogre);
+      for (const Ogre::TexturePtr& eye : {data->leftTexture, data->rightTexture}) {
+        ASSERT_TRUE(eye);
+        EXPECT_EQ(TargetListeners::count(eye->getBuffer()->getRenderTarget(), skyx), enable ? 1 : 0);
+      }
+      lastSky = skyx;
+      root().Update();
+    }
+    window->SetStereoMode(KQ7::StereoManager::NONE);
+    viewport->UnregisterStereoViewport();
+  });
+}
+
 TEST_F(SkyTest, EachFrameSetsTheTimeMultiplierFromTheClocksSpeed) {
   onVm([&] {
     KQ7::SEnvironment* env = environment();
@@ -259,6 +298,28 @@ TEST_F(SkyTest, TheLightingModeWaitsForTheSkyAndTheMoonTextureIsSetOnce) {
   });
 }
 
+// Without the shared moon material the new texture name waits, unreported, for a later frame.
+TEST_F(SkyTest, AMissingMoonMaterialLeavesTheTextureWithoutReport) {
+  onVm([&] {
+    KQ7::SEnvironment* env = environment();
+    env->SetSkyEnable(true);
+    env->SetEnable(true);
+    env->frameStarted(frameOf(0));
+    Ogre::MaterialManager::getSingleton().remove("SkyX_Moon", "SkyX");
+    ASSERT_FALSE(Ogre::MaterialManager::getSingleton().getByName("SkyX_Moon", "SkyX"));
+    const std::string before = log->text();
+    env->GetMoon()->SetTextureName("KQ7Test_Moon.png");
+    SkyX::CallLog::clear();
+    for (int i = 0; i < 2; i++) EXPECT_EQ(errorText([&] { env->frameStarted(frameOf(0)); }), "no exception");
+    const auto& lines = SkyX::CallLog::lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("TextureUnitState", 0) == 0; }),
+              0);
+    EXPECT_EQ(log->text(), before);
+    EXPECT_NE(sky()->GetSkyX(), nullptr);
+  });
+}
+
 TEST_F(SkyTest, TheZenithIsBlueByDayAndDarkAtNight) {
   onVm([&] {
     look(Ogre::Vector3::UNIT_Y);
@@ -284,16 +345,21 @@ TEST_F(SkyTest, TheHorizonTowardTheSettingSunIsRedder) {
     sun.y = 0;
     sun.normalise();
     const Ogre::Vector3 slightlyUp(0, 0.17f, 0);
-    look((sun + slightlyUp).normalisedCopy());
-    showAt(sunset);
-    EXPECT_TRUE(frameMatches(window, "w02_horizon_sun"));
-    const auto toward = patchMean(shot("w02_horizon_sun"), 20, 10, 120, 160);
-    look((-sun + slightlyUp).normalisedCopy());
-    showAt(sunset);
-    EXPECT_TRUE(frameMatches(window, "w02_horizon_away"));
-    const auto away = patchMean(shot("w02_horizon_away"), 20, 10, 120, 160);
-    const double ratioToward = toward[0] / std::max(toward[2], 1e-3), ratioAway = away[0] / std::max(away[2], 1e-3);
-    EXPECT_GE(ratioToward, 1.05 * ratioAway) << ratioToward << " " << ratioAway;
+    // The horizon patch's red-to-blue ratio, seen along the direction.
+    const auto redToBlue = [&](const Ogre::Vector3& direction, const std::string& frame) {
+      look((direction + slightlyUp).normalisedCopy());
+      showAt(sunset);
+      if (!frame.empty()) EXPECT_TRUE(frameMatches(window, frame));
+      const auto mean = patchMean(shot("w02_horizon"), 20, 10, 120, 160);
+      return mean[0] / std::max(mean[2], 1e-3);
+    };
+    // The exposure's curve brings the brighter, redder patch toward the sun nearer to white.
+    const double toward = redToBlue(sun, "w02_horizon_sun"), away = redToBlue(-sun, "w02_horizon_away");
+    EXPECT_GE(toward, 1.05 * away) << toward << " " << away;
+    // Unexposed, the scattered light itself: these patches stay below one.
+    sky()->SetHDREnable(true);
+    const double linearToward = redToBlue(sun, ""), linearAway = redToBlue(-sun, "");
+    EXPECT_GE(linearToward, 1.3 * linearAway) << linearToward << " " << linearAway;
   });
 }
 
@@ -314,6 +380,8 @@ TEST_F(SkyTest, TwoScenesShowTheirOwnSkyInOneWindow) {
       KQ7::SEnvironment* env = row.scene->GetEnvironment();
       env->SetLatitude(Ogre::Degree(45));
       env->SetTimeSpeedFactor(0);
+      // Paused, so that the stars' twinkle holds still and the frame repeats.
+      env->SetPaused(true);
       env->RegisterViewport(row.viewport);
       env->SetSkyEnable(true);
       env->SetEnable(true);
@@ -321,6 +389,7 @@ TEST_F(SkyTest, TwoScenesShowTheirOwnSkyInOneWindow) {
     }
     EXPECT_NE(scene->GetEnvironment()->GetSky()->GetSkyX(), other->GetEnvironment()->GetSky()->GetSkyX());
     for (int i = 0; i < 2; i++) root().Update();
+    EXPECT_TRUE(frameMatches(window, "w02_two_scenes"));
     const std::string file = shot("w02_two_scenes");
     const auto day = patchMean(file, 40, 40, 60, 100);
     const auto night = patchMean(file, 40, 40, 220, 100);
@@ -427,6 +496,8 @@ TEST_F(SkyTest, HighDynamicRangeGoesAboveOneNearTheSun) {
       target->update();
       const float brightest = brightestOf(target, 64, 64);
       if (hdr) {
+        // The window shows the same sky, its eight bits clamped.
+        EXPECT_TRUE(frameMatches(window, "w02_hdr_sun"));
         EXPECT_GT(brightest, 1.0f);
       } else {
         EXPECT_LE(brightest, 1.0f);
