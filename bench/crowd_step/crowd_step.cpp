@@ -15,7 +15,6 @@
 #include "Character.h"
 #include "KQ7CrowdManagerInst.h"
 #include "KQ7Entity.h"
-#include "KQ7MainThread.h"
 #include "KQ7RecastCrowdManager.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -26,7 +25,6 @@
 #include "frame_timing.h"
 #include "machine.h"
 #include "plugin_loader.h"
-#include "service.h"
 
 namespace {
 
@@ -141,18 +139,9 @@ int main(int argc, char** argv) {
   const bool smoke = parseCounts(argc, argv).frames < 300;
   const int rounds = smoke ? 1 : 5;
   const int frames = smoke ? 60 : 600;
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double engineMs = -1, plainMs = -1;
   float engineWalked = 0, plainWalked = 0;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 320, 240, "0");
     Ogre::ResourceGroupManager::getSingleton().createResourceGroup(GROUP, false);
@@ -201,13 +190,8 @@ int main(int argc, char** argv) {
     root.DeleteScene(plainScene);
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   // Both crowds must have walked: a walk that went nowhere measures nothing.
   const float least = frames * DT * 0.3f;
   if (engineMs < 0 || plainMs <= 0 || engineWalked < least || plainWalked < least) {

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "KQ7MainThread.h"
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
 #include "KQ7Raycast.h"
@@ -32,7 +31,6 @@
 #include "plugin_loader.h"
 #include "plugin_requests.h"
 #include "peer_figures.h"
-#include "service.h"
 
 namespace {
 
@@ -127,18 +125,9 @@ int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
   const bool smoke = counts.frames < 300;
   const PeerFigures before = runPeer(smoke), selectionPeer = runPeer(smoke, true);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms = -1, pickingMs = -1, gpuPickingMs = -1, pickUs = -1;
   CastFigures cast;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
@@ -169,13 +158,8 @@ int main(int argc, char** argv) {
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   const PeerFigures after = runPeer(smoke);
   if (ms < 0 || pickingMs < 0 || gpuPickingMs < 0 || pickUs < 0 || cast.engineMs < 0 || before.frameMs < 0 ||
       after.frameMs < 0 || selectionPeer.frameMs < 0) {

@@ -40,6 +40,13 @@ inline std::string picturesDir(int argc, char** argv) {
   return "";
 }
 
+// The middle value (the upper of the two middle ones for an even count); -1 for none.
+inline double medianOf(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // The median of the batches' milliseconds per frame.
 inline double medianFrameMs(const FrameCounts& c, const std::function<void()>& frame) {
   for (int i = 0; i < c.warmUp; i++) frame();
@@ -50,8 +57,7 @@ inline double medianFrameMs(const FrameCounts& c, const std::function<void()>& f
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                  c.frames);
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return medianOf(ms);
 }
 
 // Work for the main thread, posted by the rendering thread.

@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "KQ7Entity.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
@@ -25,7 +24,6 @@
 #include "paths.h"
 #include "plugin_loader.h"
 #include "plugin_requests.h"
-#include "service.h"
 
 namespace {
 
@@ -73,17 +71,8 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/entity_load_XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double engineMs = -1, plainMs = -1;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -134,13 +123,8 @@ int main(int argc, char** argv) {
     root.GetOgreRootPointer()->destroySceneManager(plainScene);
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   std::system(("rm -rf '" + folder + "'").c_str());
   if (engineMs < 0 || plainMs <= 0) {
     fprintf(stderr, "a run failed: engine %.3f, plain %.3f\n", engineMs, plainMs);

@@ -14,7 +14,6 @@
 
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
-#include "KQ7MainThread.h"
 #include "KQ7Material.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -24,7 +23,6 @@
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "peer_figures.h"
-#include "service.h"
 #include "textured_scene.h"
 
 namespace {
@@ -117,18 +115,9 @@ int main(int argc, char** argv) {
   if (!mkdtemp(folderTemplate)) return 1;
   const std::string folder = folderTemplate;
   const double plainBefore = runPeer(smoke ? "--smoke" : "");
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms = -1, runtimeMs = -1;
   Compiled compiled;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
@@ -171,13 +160,8 @@ int main(int argc, char** argv) {
     textured.reset();
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   const double plainAfter = runPeer(smoke ? "--smoke" : "");
   const double plainCompile = compiled.programs ? runPeer("--compile " + folder) : -1;
   std::system(("rm -rf '" + folder + "'").c_str());

@@ -9,7 +9,6 @@
 #include <chrono>
 
 #include "KQ7Compositor.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7ScreenshotManager.h"
 #include "bench_effects.h"
@@ -17,7 +16,6 @@
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "peer_figures.h"
-#include "service.h"
 
 namespace {
 
@@ -40,17 +38,8 @@ int main(int argc, char** argv) {
   const bool smoke = counts.frames < 300;
   double before[MEASURE_COUNT], after[MEASURE_COUNT];
   const bool peerBefore = runPeer(smoke, before);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms[MEASURE_COUNT] = {-1, -1, -1, -1};
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
@@ -73,13 +62,8 @@ int main(int argc, char** argv) {
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   const bool peerAfter = runPeer(smoke, after);
   bool measured = peerBefore && peerAfter;
   for (double m : ms) measured = measured && m > 0;

@@ -11,7 +11,6 @@
 #include <OgreRenderTexture.h>
 
 #include "KQ7Entity.h"
-#include "KQ7MainThread.h"
 #include "KQ7Material.h"
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
@@ -23,7 +22,6 @@
 #include "frame_timing.h"
 #include "live_maps_scene.h"
 #include "peer_figures.h"
-#include "service.h"
 
 namespace {
 
@@ -53,17 +51,8 @@ int main(int argc, char** argv) {
   const std::string pictures = picturesDir(argc, argv);
   double before[LIVE_MAPS_MODE_COUNT], after[LIVE_MAPS_MODE_COUNT];
   const bool peerBefore = runPeer(smoke, pictures, before);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms[LIVE_MAPS_MODE_COUNT] = {-1, -1, -1};
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* scene = root.CreateScene("bench");
@@ -110,13 +99,8 @@ int main(int argc, char** argv) {
     window->DeleteViewport(viewport);
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   const bool peerAfter = runPeer(smoke, pictures, after);
   bool measured = peerBefore && peerAfter;
   for (double m : ms) measured = measured && m > 0;

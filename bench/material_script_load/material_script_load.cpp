@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "KQ7MainThread.h"
 #include "KQ7Resource.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -27,7 +26,6 @@
 #include "paths.h"
 #include "plugin_loader.h"
 #include "plugin_requests.h"
-#include "service.h"
 
 namespace {
 
@@ -76,18 +74,9 @@ int main(int argc, char** argv) {
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;
   writeScript(folder + "/" + FILE_NAME);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double engineMs = -1, plainMs = -1;
   size_t wrapped = 0;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -122,13 +111,8 @@ int main(int argc, char** argv) {
     if (KQ7::SScene::MaterialMap* held = scene->GetMaterials(sceneGroup)) wrapped = held->size();
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   std::system(("rm -rf '" + folder + "'").c_str());
   if (!side.empty()) return side == "engine" && wrapped < static_cast<size_t>(MATERIALS) ? 1 : 0;
   if (engineMs < 0 || plainMs <= 0 || wrapped < static_cast<size_t>(MATERIALS)) {

@@ -19,7 +19,6 @@
 
 #include "InputGeom.h"
 #include "KQ7Entity.h"
-#include "KQ7MainThread.h"
 #include "KQ7RecastCrowdManager.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -34,7 +33,6 @@
 #include "paths.h"
 #include "plugin_loader.h"
 #include "plugin_requests.h"
-#include "service.h"
 
 namespace {
 
@@ -230,18 +228,9 @@ int enginePolygons(OgreRecast* builder) {
 int main(int argc, char** argv) {
   const bool smoke = parseCounts(argc, argv).frames < 300;
   const int rounds = smoke ? 1 : 11;
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double engineMs = -1, plainMs = -1;
   int engineCount = 0, plainCount = 0;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 320, 240, "0");
     Ogre::ResourceGroupManager::getSingleton().createResourceGroup(GROUP, false);
@@ -298,13 +287,8 @@ int main(int argc, char** argv) {
     }
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   if (engineMs < 0 || plainMs <= 0 || engineCount == 0 || plainCount == 0) {
     fprintf(stderr, "a run failed: engine %.3f ms (%d polygons), plain %.3f ms (%d polygons)\n", engineMs, engineCount,
             plainMs, plainCount);

@@ -12,7 +12,6 @@
 #include "KQ7Entity.h"
 #include "KQ7LightingManager.h"
 #include "KQ7Light.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
@@ -20,7 +19,6 @@
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "peer_figures.h"
-#include "service.h"
 #include "shadow_scene.h"
 
 namespace {
@@ -86,16 +84,7 @@ int main(int argc, char** argv) {
                                        {"PSSM MEDIUM", SShadowManager::SHADOW_PSSM, -1, -1, {}},
                                        {"LiSPSM MEDIUM", SShadowManager::SHADOW_LISPSM, -1, -1, {}}};
   if (smoke) techniques = {techniques[1]};
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* scene = root.CreateScene("bench");
@@ -122,13 +111,8 @@ int main(int argc, char** argv) {
     window->DeleteViewport(viewport);
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   bool failed = false;
   for (Technique& t : techniques) {
     if (t.engineMs >= 0) t.plainMs = runPeer(smoke, t.textures);

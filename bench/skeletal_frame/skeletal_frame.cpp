@@ -6,7 +6,6 @@
 #include "KQ7Anim.h"
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
@@ -16,7 +15,6 @@
 #include "engine_machine.h"
 #include "frame_timing.h"
 #include "peer_figures.h"
-#include "service.h"
 
 namespace {
 
@@ -31,17 +29,8 @@ int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
   const bool smoke = counts.frames < 300;
   const double before = runPeer(smoke);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms = -1;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* scene = root.CreateScene("bench");
@@ -66,13 +55,8 @@ int main(int argc, char** argv) {
     window->DeleteViewport(viewport);
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   const double after = runPeer(smoke);
   if (ms < 0 || before < 0 || after < 0) {
     fprintf(stderr, "a run failed: engine %.3f, plain %.3f / %.3f\n", ms, before, after);

@@ -8,7 +8,6 @@
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
 #include "KQ7Environment.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Sky.h"
@@ -18,30 +17,11 @@
 #include "engine_bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
-#include "service.h"
-
-namespace {
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double plainMs = -1, skyMs = -1, layersMs = -1, volumetricMs = -1;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
@@ -73,22 +53,17 @@ int main(int argc, char** argv) {
       measure(true, true, false, layered);
       if (volumetric) measure(true, false, true, volume);
     }
-    plainMs = median(plain);
-    skyMs = median(sky);
-    layersMs = median(layered);
-    if (!volume.empty()) volumetricMs = median(volume);
+    plainMs = medianOf(plain);
+    skyMs = medianOf(sky);
+    layersMs = medianOf(layered);
+    if (!volume.empty()) volumetricMs = medianOf(volume);
     environment->SetEnable(false);
     environment->UnregisterViewport(viewport);
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   if (plainMs <= 0 || skyMs <= 0) {
     fprintf(stderr, "a run failed: without the sky %.3f, with it %.3f\n", plainMs, skyMs);
     return 1;

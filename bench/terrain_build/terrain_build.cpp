@@ -14,13 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Terrain.h"
 #include "KQ7Window.h"
 #include "engine_machine.h"
-#include "service.h"
 
 namespace {
 
@@ -135,18 +133,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no height map: ImageMagick's convert failed\n");
     return 1;
   }
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   std::vector<double> engineMs, plainMs;
   bool built = true;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -168,13 +157,8 @@ int main(int argc, char** argv) {
     root.DeleteScene(scene);
     groups.destroyResourceGroup(GROUP);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   std::system(("rm -rf '" + folder + "'").c_str());
   const double engine = median(engineMs), plainOgre = median(plainMs);
   if (engine < 0 || plainOgre <= 0 || !built) {

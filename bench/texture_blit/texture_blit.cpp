@@ -8,7 +8,6 @@
 // Run: build/bench/texture_blit/texture_blit [--smoke]
 #include <cstring>
 
-#include "KQ7MainThread.h"
 #include "KQ7MaterialNatives.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -19,7 +18,6 @@
 #include "lib2d/bitmap_record.h"
 #include "plugin_kernel.h"
 #include "peer_figures.h"
-#include "service.h"
 
 namespace {
 
@@ -75,19 +73,10 @@ int (*blitNative())(Mmachine*) {
 int main(int argc, char** argv) {
   const FrameCounts counts = blitCounts(argc, argv);
   const bool smoke = counts.frames < 20;
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms = -1, nativeMs = -1, scaledMs = -1;
   std::string format;
   unsigned levels = 0;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* scene = root.CreateScene("bench");
@@ -122,13 +111,8 @@ int main(int argc, char** argv) {
     }
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   if (ms < 0 || nativeMs < 0 || scaledMs < 0) {
     fprintf(stderr, "the engine's run failed\n");
     return 1;

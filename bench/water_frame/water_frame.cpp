@@ -13,7 +13,6 @@
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
 #include "KQ7Environment.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
@@ -24,14 +23,8 @@
 #include "engine_bench_scene.h"
 #include "engine_machine.h"
 #include "frame_timing.h"
-#include "service.h"
 
 namespace {
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The water object over the scene, 2 under the eye: a projected grid of 256 x 256 on Perlin waves,
 // with its reflection and refraction, the sun and the foam.
@@ -53,18 +46,9 @@ std::unique_ptr<Hydrax::Hydrax> makeWaterObject(KQ7::SScene* scene, KQ7::SViewPo
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double plainMs = -1, waterMs = -1, objectMs = -1;
   bool built = true;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
@@ -92,21 +76,16 @@ int main(int argc, char** argv) {
       environment->SetWaterEnable(false);
       measureObject();
     }
-    plainMs = median(plain);
-    waterMs = median(water);
-    objectMs = median(object);
+    plainMs = medianOf(plain);
+    waterMs = medianOf(water);
+    objectMs = medianOf(object);
     environment->SetEnable(false);
     environment->UnregisterViewport(viewport);
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   if (plainMs <= 0 || waterMs <= 0 || objectMs <= 0 || !built) {
     fprintf(stderr, "a run failed: without the water %.3f, with it %.3f, with the water object %.3f%s\n", plainMs,
             waterMs, objectMs, built ? "" : " (the water was not built)");

@@ -4,7 +4,6 @@
 // frame, run as a child process before and after, in the texture format the widgets got. Prints
 // the medians and the ratio. Run: build/bench/widget_frame/widget_frame [--smoke]
 #include "KQ7Camera.h"
-#include "KQ7MainThread.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
@@ -12,7 +11,6 @@
 #include "KQ7Window.h"
 #include "engine_machine.h"
 #include "peer_figures.h"
-#include "service.h"
 #include "widget_pixels.h"
 
 namespace {
@@ -27,18 +25,9 @@ double runPeer(bool smoke, const std::string& format) {
 int main(int argc, char** argv) {
   const FrameCounts counts = widgetCounts(argc, argv);
   const bool smoke = counts.frames < 20;
-  ZelmService::GetInstance();
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  MainThreadWork main;
-  KQ7::SetMainThreadCarrier([&main](const std::function<int()>& work) { return main.run(work); });
   double ms = -1;
   std::string format;
-  auto done = std::async(std::launch::async, [&] {
-    if (!bootEngineMachine()) return;
+  const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* scene = root.CreateScene("bench");
@@ -66,13 +55,8 @@ int main(int argc, char** argv) {
     for (KQ7::SBitmapWidget* w : made) widgets.DeleteWidget(w);
     root.DeleteScene(scene);
     root.DeleteRenderWindow(window);
-    SCfreeDLLs(&mzelm);
   });
-  std::future<void> finished = std::move(done);
-  main.serve(finished);
-  KQ7::SetMainThreadCarrier(nullptr);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!started) return 1;
   if (ms < 0) {
     fprintf(stderr, "the engine's run failed\n");
     return 1;
