@@ -1,8 +1,8 @@
 // The engine's shadow maps against OGRE's own: 50 engine entities of the prefab cube on a ground
 // plane under a directional light, seen through an engine camera and viewport and drawn by
 // SRoot::Update, without shadows and with each of the scene's techniques (CSM and PSSM at MEDIUM
-// quality, LiSPSM); then plain_shadow_maps_frame (beside this program) as a child, without shadows
-// and once per technique with OGRE's parallel-split shadows over the same shadow textures as that
+// quality, LiSPSM), each followed by plain_shadow_maps_frame (beside this program) as a child,
+// without shadows or with OGRE's parallel-split shadows over the same shadow textures as that
 // technique rendered (their count, sizes and antialiasing read from the scene manager). Prints the
 // medians and the ratios. With --shot DIR each frame is written there as a PNG. The smoke run
 // measures CSM alone, on both sides.
@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
       t.engineMs = medianFrameMs(counts, [&root] { root.Update(); });
       if (!shots.empty()) window->WriteContentsToFile(shots + "/engine " + t.name + ".png");
       scene->SetShadowType(SShadowManager::SHADOW_NONE);
+      // The peer right after, on the engine's shadow textures, so that both sides of a ratio are
+      // timed under the same load while the engine's window stands idle.
+      t.plainMs = runPeer(smoke, t.textures);
     }
     window->DeleteViewport(viewport);
     root.DeleteScene(scene);
@@ -115,7 +118,6 @@ int main(int argc, char** argv) {
   if (!started) return 1;
   bool failed = false;
   for (Technique& t : techniques) {
-    if (t.engineMs >= 0) t.plainMs = runPeer(smoke, t.textures);
     if (t.engineMs < 0 || t.plainMs < 0) {
       fprintf(stderr, "%s: a run failed: engine %.3f, plain %.3f\n", t.name, t.engineMs, t.plainMs);
       failed = true;
