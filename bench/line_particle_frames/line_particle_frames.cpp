@@ -136,6 +136,18 @@ class Bench : public EngineTest {
     return ms;
   }
 
+  // The engine's side of one round: the script replaces the line's points from its scene's
+  // pre-render callback, in a viewport of its own, while it is timed.
+  double engineLines(KQ7::SWindow* window, KQ7::SCamera* camera) {
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(evaluate("redrawEveryFrame"), 1) << log->text();
+    const double ms = medianFrameMs(counts_, [&] { root().Update(); });
+    EXPECT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
+    window->DeleteViewport(viewport);
+    return ms;
+  }
+
   static double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -148,7 +160,6 @@ class Bench : public EngineTest {
     makeTemplate();
     // The particles of both sides advance by the same time every frame.
     Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
-    const double plainLinesMs = plainLines(target);
 
     ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof line = KQ7_OBJECT;;\n"
                       "typeof pts = [[F F F] r1];;\n"
@@ -167,16 +178,14 @@ class Bench : public EngineTest {
     ASSERT_NE(scene, nullptr);
     KQ7::SCamera* camera = scene->CreateCamera("BenchEngineCamera");
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
-    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
-    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
-    ASSERT_EQ(evaluate("redrawEveryFrame"), 1) << log->text();
-    const double linesMs = medianFrameMs(counts_, [&] { root().Update(); });
+    std::vector<double> plainLinesMs, linesMs;
+    for (int round = 0; round < ROUNDS; round++) {
+      plainLinesMs.push_back(plainLines(target));
+      linesMs.push_back(engineLines(window, camera));
+    }
     ASSERT_EQ(evaluate("KQ7LineEntityGetNumberOfPoints line"), 1);
     ASSERT_EQ(result(), ITOO(POINTS)) << "the script's list did not reach the line";
-    ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
     ASSERT_EQ(evaluate("KQ7LineEntityClearPoints line"), 1);
-
-    window->DeleteViewport(viewport);
 
     // Each side's systems live only while that side is timed: OGRE advances every attached system
     // each frame, shown or not.
@@ -191,9 +200,13 @@ class Bench : public EngineTest {
     Ogre::ControllerManager::getSingleton().setFrameDelay(0);
 
     std::printf("%-48s %10s %8s\n", "frame", "ms/frame", "/plain");
-    std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: manual object of 10,000 points", plainLinesMs, 1.0);
-    std::printf("%-48s %10.3f %8.2f\n", "script: KQ7LineEntitySetPoints, 10,000 points", linesMs,
-                linesMs / plainLinesMs);
+    for (int round = 0; round < ROUNDS; round++) {
+      std::printf("  round %d: plain lines %.3f, script lines %.3f (%.2f)\n", round + 1, plainLinesMs[round],
+                  linesMs[round], linesMs[round] / plainLinesMs[round]);
+    }
+    const double plainLine = median(plainLinesMs), line = median(linesMs);
+    std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: manual object of 10,000 points", plainLine, 1.0);
+    std::printf("%-48s %10.3f %8.2f\n", "script: KQ7LineEntitySetPoints, 10,000 points", line, line / plainLine);
     for (int round = 0; round < ROUNDS; round++) {
       std::printf("  round %d: plain %.3f, engine %.3f (%.2f), with the pick buffer %.3f (%.2f)\n", round + 1,
                   plainParticlesMs[round], particlesMs[round], particlesMs[round] / plainParticlesMs[round],

@@ -18,15 +18,22 @@ namespace {
 
 const char* const LINE_EXCEPTION_LINE = "An exception has occurred : %s\n";
 
-// The points of a script list of [F F F] tuples, NIL and NaN components read as 0; an element that
-// is no point adds none.
+// Visits the points of a script list of [F F F] tuples, NIL and NaN components read as 0; an
+// element that is no point adds none. The cells are read in place: nothing allocates in the VM
+// while the list is walked.
+template <typename Visit>
+void forEachPoint(Mmachine* m, int32_t list, Visit&& visit) {
+  while (list != NIL && ISREF(list) && ww->MMsize(m, OTOP(list)) >= 2) {
+    const int32_t* cell = ww->MMstart(m, OTOP(list));
+    Ogre::Vector3 point;
+    if (readVector(m, cell[0], point, true)) visit(point);
+    list = cell[1];
+  }
+}
+
 std::vector<Ogre::Vector3> pointList(Mmachine* m, int32_t list) {
   std::vector<Ogre::Vector3> points;
-  while (list != NIL && ISREF(list) && ww->MMsize(m, OTOP(list)) >= 2) {
-    Ogre::Vector3 point;
-    if (readVector(m, ww->MMfetch(m, OTOP(list), 0), point, true)) points.push_back(point);
-    list = ww->MMfetch(m, OTOP(list), 1);
-  }
+  forEachPoint(m, list, [&](const Ogre::Vector3& point) { points.push_back(point); });
   return points;
 }
 
@@ -149,7 +156,8 @@ int KQ7LineEntitySetPoints(Mmachine* m) {
     const int32_t list = ww->MMget(m, 0);
     lines->Clear();
     if (list == NIL) return leaveResult(m, 2, NIL);
-    for (const Ogre::Vector3& point : pointList(m, list)) lines->AddPoint(point.x, point.y, point.z);
+    // Straight into the line's own list, which keeps its room from the last replacement.
+    forEachPoint(m, list, [&](const Ogre::Vector3& point) { lines->AddPoint(point); });
     lines->Draw();
     return leaveResult(m, 2, ITOO(1));
   });

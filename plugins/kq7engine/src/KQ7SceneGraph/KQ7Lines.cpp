@@ -122,18 +122,28 @@ void SLines::ClearDraw() {
   mRenderOp.vertexData->vertexCount = 0;
 }
 
+// The buffer of the last draw is written again in place while it has the layout and the room: a
+// line replaced every frame makes no buffer after its first draw.
 float* SLines::beginBuffer(size_t count, bool withTextureCoordinates) {
   drawn = true;
   Ogre::VertexData* data = mRenderOp.vertexData;
   data->vertexCount = count;
-  data->vertexBufferBinding->unsetAllBindings();
+  const size_t vertexSize = withTextureCoordinates ? 20 : 12;
+  Ogre::VertexBufferBinding* binding = data->vertexBufferBinding;
+  if (binding->isBufferBound(0)) {
+    const Ogre::HardwareVertexBufferSharedPtr& kept = binding->getBuffer(0);
+    if (kept->getVertexSize() == vertexSize && kept->getNumVertices() >= count) {
+      return static_cast<float*>(kept->lock(0, count * vertexSize, Ogre::HardwareBuffer::HBL_DISCARD));
+    }
+  }
+  binding->unsetAllBindings();
   Ogre::VertexDeclaration* declaration = data->vertexDeclaration;
   declaration->removeAllElements();
   declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
   if (withTextureCoordinates) declaration->addElement(0, 12, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
   Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
-      declaration->getVertexSize(0), count, Ogre::HardwareBuffer::HBU_DYNAMIC, false);
-  data->vertexBufferBinding->setBinding(0, buffer);
+      vertexSize, count, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
+  binding->setBinding(0, buffer);
   return static_cast<float*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
 }
 
