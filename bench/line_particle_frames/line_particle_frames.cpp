@@ -5,7 +5,7 @@
 // the same line list every frame; and 20 particle systems of one template, engine nodes against
 // plain OGRE systems, both at a fixed frame time and in their steady state, in rounds that take
 // turns so that a busy machine weighs on both alike. The plain program picks nothing, so the
-// engine's systems are timed with the window's pick buffer off (a script's
+// script's line and the engine's systems are timed with the window's pick buffer off (a script's
 // KQ7BufferEnableAdvancedRayCast 0), and once more with it on, as a window starts. Prints the
 // medians, each round's ratios and the ratios (targets: lines within 1.5 of plain, particles
 // within 1.1).
@@ -178,10 +178,13 @@ class Bench : public EngineTest {
     ASSERT_NE(scene, nullptr);
     KQ7::SCamera* camera = scene->CreateCamera("BenchEngineCamera");
     camera->SetPosition(Ogre::Vector3(0, 0, 5));
-    std::vector<double> plainLinesMs, linesMs;
+    std::vector<double> plainLinesMs, linesMs, linesPickingMs;
     for (int round = 0; round < ROUNDS; round++) {
       plainLinesMs.push_back(plainLines(target));
+      window->SetSelectorEnable(false);
       linesMs.push_back(engineLines(window, camera));
+      window->SetSelectorEnable(true);
+      linesPickingMs.push_back(engineLines(window, camera));
     }
     ASSERT_EQ(evaluate("KQ7LineEntityGetNumberOfPoints line"), 1);
     ASSERT_EQ(result(), ITOO(POINTS)) << "the script's list did not reach the line";
@@ -201,12 +204,15 @@ class Bench : public EngineTest {
 
     std::printf("%-48s %10s %8s\n", "frame", "ms/frame", "/plain");
     for (int round = 0; round < ROUNDS; round++) {
-      std::printf("  round %d: plain lines %.3f, script lines %.3f (%.2f)\n", round + 1, plainLinesMs[round],
-                  linesMs[round], linesMs[round] / plainLinesMs[round]);
+      std::printf("  round %d: plain lines %.3f, script lines %.3f (%.2f), with the pick buffer %.3f (%.2f)\n",
+                  round + 1, plainLinesMs[round], linesMs[round], linesMs[round] / plainLinesMs[round],
+                  linesPickingMs[round], linesPickingMs[round] / plainLinesMs[round]);
     }
-    const double plainLine = median(plainLinesMs), line = median(linesMs);
+    const double plainLine = median(plainLinesMs), line = median(linesMs), linePicking = median(linesPickingMs);
     std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: manual object of 10,000 points", plainLine, 1.0);
     std::printf("%-48s %10.3f %8.2f\n", "script: KQ7LineEntitySetPoints, 10,000 points", line, line / plainLine);
+    std::printf("%-48s %10.3f %8.2f\n", "script, with the pick buffer: 10,000 points", linePicking,
+                linePicking / plainLine);
     for (int round = 0; round < ROUNDS; round++) {
       std::printf("  round %d: plain %.3f, engine %.3f (%.2f), with the pick buffer %.3f (%.2f)\n", round + 1,
                   plainParticlesMs[round], particlesMs[round], particlesMs[round] / plainParticlesMs[round],
