@@ -48,7 +48,7 @@ struct ShadowMapRow {
 
 class SShadowMap : public SShadow, private Ogre::SceneManager::Listener {
  public:
-  static const size_t MAX_MAPS_IN_USE = 4;
+  static constexpr size_t MAX_MAPS_IN_USE = 4;
 
   ~SShadowMap() override;
 
