@@ -53,23 +53,86 @@ void squareRoots(float* values, const int& count) {
   for (; c < count; c++) values[c] = std::sqrt(values[c]);
 }
 
-// The scales 1 / sqrt(s) that make vectors of squared lengths s unit, in place, 1 where s is not
-// above 0: what Ogre's normalise() multiplies by. Four at a time with SSE, whose root and division
-// round as the single-value ones do.
-void unitScales(float* squares, const int& count) {
-  int c = 0;
+// The choppy displacement of one inner row: the spacings within it, the spacing to the next row,
+// the camera's horizontal direction and the signed strength.
+struct ChoppyRow {
+  const float* steps;
+  float d1, ax, az, strength;
+};
+
+// The inner vertices of one row of the grid, written to `out`: the position, the unnormalised
+// normal across its four neighbours and, given `choppy`, the position moved sideways along the
+// unit normal. Four vertices at a time with SSE, each product, sum, root and quotient rounded as
+// the single-value ones are (SSE has no fused multiply-add), so both paths write the same bits.
+void writeInnerRow(const Ogre::Vector3* grid, const int& n, const int& row, const ChoppyRow* choppy,
+                   Mesh::POS_NORM_UV_VERTEX* out) {
+  int c = 1;
 #if defined(__SSE2__)
-  const __m128 one = _mm_set1_ps(1.0f);
-  for (; c + 4 <= count; c += 4) {
-    const __m128 s = _mm_loadu_ps(squares + c);
-    const __m128 positive = _mm_cmpgt_ps(s, _mm_setzero_ps());
-    const __m128 inverse = _mm_div_ps(one, _mm_sqrt_ps(s));
-    _mm_storeu_ps(squares + c, _mm_or_ps(_mm_and_ps(positive, inverse), _mm_andnot_ps(positive, one)));
+  // Four consecutive positions, x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3, as x, y and z lanes.
+  struct Lanes {
+    __m128 x, y, z;
+  };
+  const auto lanes = [](const Ogre::Vector3* at) {
+    const float* p = &at->x;
+    const __m128 m0 = _mm_loadu_ps(p), m1 = _mm_loadu_ps(p + 4), m2 = _mm_loadu_ps(p + 8);
+    const __m128 x = _mm_shuffle_ps(m0, _mm_shuffle_ps(m1, m2, _MM_SHUFFLE(0, 1, 0, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(m0, m1, _MM_SHUFFLE(0, 0, 0, 1)),
+                                    _mm_shuffle_ps(m1, m2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(m0, m1, _MM_SHUFFLE(1, 1, 2, 2)), m2, _MM_SHUFFLE(3, 0, 2, 0));
+    return Lanes{x, y, z};
+  };
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  for (; c + 4 <= n - 1; c += 4) {
+    const int k = row + c;
+    const Lanes at = lanes(grid + k), up = lanes(grid + k + n), down = lanes(grid + k - n);
+    const Lanes right = lanes(grid + k + 1), left = lanes(grid + k - 1);
+    const __m128 ax = _mm_sub_ps(up.x, down.x), ay = _mm_sub_ps(up.y, down.y), az = _mm_sub_ps(up.z, down.z);
+    const __m128 bx = _mm_sub_ps(right.x, left.x), by = _mm_sub_ps(right.y, left.y), bz = _mm_sub_ps(right.z, left.z);
+    __m128 nx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+    __m128 ny = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+    __m128 nz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+    __m128 x = at.x, y = at.y, z = at.z;
+    if (choppy) {
+      const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+      const __m128 positive = _mm_cmpgt_ps(squares, zero);
+      const __m128 scale =
+          _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(one, _mm_sqrt_ps(squares))), _mm_andnot_ps(positive, one));
+      const __m128 d2 = _mm_loadu_ps(choppy->steps + k);
+      const __m128 dirX = _mm_set1_ps(choppy->ax), dirZ = _mm_set1_ps(choppy->az);
+      const __m128 strength = _mm_set1_ps(choppy->strength);
+      const __m128 alongX = _mm_add_ps(_mm_set1_ps(choppy->d1 * choppy->ax), _mm_mul_ps(d2, dirZ));
+      const __m128 alongZ = _mm_add_ps(_mm_set1_ps(choppy->d1 * choppy->az), _mm_mul_ps(d2, dirX));
+      x = _mm_add_ps(x, _mm_mul_ps(_mm_mul_ps(alongX, _mm_mul_ps(nx, scale)), strength));
+      z = _mm_add_ps(z, _mm_mul_ps(_mm_mul_ps(alongZ, _mm_mul_ps(nz, scale)), strength));
+    }
+    // Back to vertices: x y z nx, then ny nz and the two blank texture coordinates.
+    __m128 tail0 = ny, tail1 = nz, tail2 = zero, tail3 = zero;
+    _MM_TRANSPOSE4_PS(x, y, z, nx);
+    _MM_TRANSPOSE4_PS(tail0, tail1, tail2, tail3);
+    float* o = &out[k].x;
+    _mm_storeu_ps(o, x);
+    _mm_storeu_ps(o + 4, tail0);
+    _mm_storeu_ps(o + 8, y);
+    _mm_storeu_ps(o + 12, tail1);
+    _mm_storeu_ps(o + 16, z);
+    _mm_storeu_ps(o + 20, tail2);
+    _mm_storeu_ps(o + 24, nx);
+    _mm_storeu_ps(o + 28, tail3);
   }
 #endif
-  for (; c < count; c++) {
-    const float length = std::sqrt(squares[c]);
-    squares[c] = length > 0 ? 1.0f / length : 1.0f;
+  for (; c < n - 1; c++) {
+    const int k = row + c;
+    const Ogre::Vector3 normal = (grid[k + n] - grid[k - n]).crossProduct(grid[k + 1] - grid[k - 1]);
+    Mesh::POS_NORM_UV_VERTEX v{grid[k].x, grid[k].y, grid[k].z, normal.x, normal.y, normal.z, 0, 0};
+    if (choppy) {
+      // What Ogre's normalise() multiplies by, 1 where the normal has no length.
+      const float length = std::sqrt(normal.squaredLength());
+      const float scale = length > 0 ? 1.0f / length : 1.0f;
+      const float d2 = choppy->steps[k];
+      v.x += (choppy->d1 * choppy->ax + d2 * choppy->az) * (normal.x * scale) * choppy->strength;
+      v.z += (choppy->d1 * choppy->az + d2 * choppy->ax) * (normal.z * scale) * choppy->strength;
+    }
+    out[k] = v;
   }
 }
 
@@ -77,25 +140,70 @@ void unitScales(float* squares, const int& count) {
 // before its first frame.
 Mesh::POS_NORM_UV_VERTEX blankVertex(const Ogre::Vector3& v) { return Mesh::POS_NORM_UV_VERTEX{v.x, v.y, v.z, 0, -1, 0, 0, 0}; }
 
-// The x and z of every vertex, between the four corners: a column blends its corners the same
-// way in every row.
-template <typename Vertex>
-void layOut(std::vector<Vertex>& vertices, const int& n, const Ogre::Vector4* corners) {
-  const float step = 1.0f / static_cast<float>(n - 1);
-  std::vector<Ogre::Vector4> nearEdge(n), farEdge(n);
-  for (int j = 0; j < n; j++) {
-    const float u = static_cast<float>(j) * step;
-    nearEdge[j] = corners[0] * (1 - u) + corners[1] * u;
-    farEdge[j] = corners[2] * (1 - u) + corners[3] * u;
+// The x, z and w of each column's blend of two corners, apart so that four columns are blended
+// at a time; padded to a multiple of four columns.
+struct EdgeColumns {
+  std::vector<float> x, z, w;
+
+  EdgeColumns(const Ogre::Vector4& a, const Ogre::Vector4& b, const int& n, const float& step)
+      : x(padded(n)), z(padded(n)), w(padded(n), 1.0f) {
+    for (int j = 0; j < n; j++) {
+      const float u = static_cast<float>(j) * step;
+      const Ogre::Vector4 e = a * (1 - u) + b * u;
+      x[j] = e.x;
+      z[j] = e.z;
+      w[j] = e.w;
+    }
   }
+  static size_t padded(const int& n) { return (static_cast<size_t>(n) + 3) & ~static_cast<size_t>(3); }
+};
+
+// One row's x and z between the near and far edges at v: (near (1 - v) + far v) / its w, as the
+// single-value products, sums and quotients round (SSE has no fused multiply-add).
+void blendRow(const EdgeColumns& nearEdge, const EdgeColumns& farEdge, const float& v, const int& n, float* x,
+              float* z) {
+  const float keep = 1 - v;
+  int j = 0;
+#if defined(__SSE2__)
+  const __m128 k = _mm_set1_ps(keep), t = _mm_set1_ps(v);
+  const auto blend = [&](const std::vector<float>& a, const std::vector<float>& b, const int& at) {
+    return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&a[at]), k), _mm_mul_ps(_mm_loadu_ps(&b[at]), t));
+  };
+  for (; j + 4 <= n; j += 4) {
+    const __m128 w = blend(nearEdge.w, farEdge.w, j);
+    _mm_storeu_ps(x + j, _mm_div_ps(blend(nearEdge.x, farEdge.x, j), w));
+    _mm_storeu_ps(z + j, _mm_div_ps(blend(nearEdge.z, farEdge.z, j), w));
+  }
+#endif
+  for (; j < n; j++) {
+    const float w = nearEdge.w[j] * keep + farEdge.w[j] * v;
+    x[j] = (nearEdge.x[j] * keep + farEdge.x[j] * v) / w;
+    z[j] = (nearEdge.z[j] * keep + farEdge.z[j] * v) / w;
+  }
+}
+
+// The x and z of every vertex, between the four corners: a column blends its corners the same
+// way in every row. Given `steps`, each inner vertex of an inner row also gets its horizontal
+// distance to its right-hand neighbour there, which the choppy waves scale by.
+template <typename Vertex>
+void layOut(std::vector<Vertex>& vertices, const int& n, const Ogre::Vector4* corners, float* steps) {
+  const float step = 1.0f / static_cast<float>(n - 1);
+  const EdgeColumns nearEdge(corners[0], corners[1], n, step), farEdge(corners[2], corners[3], n, step);
+  std::vector<float> x(EdgeColumns::padded(n)), z(EdgeColumns::padded(n));
   for (int i = 0; i < n; i++) {
-    const float v = static_cast<float>(i) * step;
+    blendRow(nearEdge, farEdge, static_cast<float>(i) * step, n, x.data(), z.data());
     Vertex* row = &vertices[static_cast<size_t>(i) * n];
     for (int j = 0; j < n; j++) {
-      const Ogre::Vector4 q = nearEdge[j] * (1 - v) + farEdge[j] * v;
-      row[j].x = q.x / q.w;
-      row[j].z = q.z / q.w;
+      row[j].x = x[j];
+      row[j].z = z[j];
     }
+    if (!steps || i == 0 || i == n - 1) continue;
+    float* spacing = steps + static_cast<size_t>(i) * n;
+    for (int c = 1; c < n - 1; c++) {
+      const float dx = x[c] - x[c + 1], dz = z[c] - z[c + 1];
+      spacing[c] = dx * dx + dz * dz;
+    }
+    squareRoots(spacing + 1, n - 2);
   }
 }
 
@@ -406,16 +514,16 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Matrix4& range, const Ogre::Matr
   mCorners[2] = _calculeWorldPosition(Ogre::Vector2(-0.2f, 1), range, view);
   mCorners[3] = _calculeWorldPosition(Ogre::Vector2(1.2f, 1), range, view);
 
-  if (!mGrid.empty()) layOut(mGrid, mOptions.Complexity, mCorners);
-  if (!mUVVertices.empty()) layOut(mUVVertices, mOptions.Complexity, mCorners);
   if (mGrid.empty() && mUVVertices.empty()) return true;
-  if (_choppy()) {
-    _measureChoppyDistances();
-  } else {
-    // Spacings from an earlier projection no longer match the grid.
-    mRowDistances.clear();
-    mStepDistances.clear();
-  }
+  // Spacings from an earlier projection no longer match the grid: a projection without choppy
+  // waves leaves none.
+  mRowDistances.clear();
+  mStepDistances.clear();
+  const bool choppy = _choppy() && !mGrid.empty();
+  if (choppy) mStepDistances.assign(mGrid.size(), 0);
+  if (!mGrid.empty()) layOut(mGrid, mOptions.Complexity, mCorners, choppy ? mStepDistances.data() : nullptr);
+  if (!mUVVertices.empty()) layOut(mUVVertices, mOptions.Complexity, mCorners, nullptr);
+  if (choppy) _measureRowDistances();
   _refreshHeights(p);
   return true;
 }
@@ -442,35 +550,17 @@ void ProjectedGrid::_writeVertices(const Ogre::Camera* camera) {
   const float ax = std::fabs(dir.x), az = std::fabs(dir.y);
 
   // Every vertex is written, as the discarded buffer holds nothing: the border as projected, with
-  // the blank normal the grid was laid out with. The spacings are read through locals, which the
-  // stores into the buffer cannot alias.
+  // the blank normal the grid was laid out with.
   const Ogre::Vector3* grid = mGrid.data();
-  const float* rowDistances = mRowDistances.data();
-  const float* stepDistances = mStepDistances.data();
   auto* out = static_cast<Mesh::POS_NORM_UV_VERTEX*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
   const auto border = [&](const int& k) { out[k] = blankVertex(grid[k]); };
-  // One row's squared normal lengths, then the scales that make the normals unit.
-  std::vector<float> scales(n);
   for (int c = 0; c < n; c++) border(c);
   for (int r = 1; r < n - 1; r++) {
     const int row = r * n;
     border(row);
-    for (int c = 1; c < n - 1; c++) {
-      const int k = row + c;
-      const Ogre::Vector3 normal = (grid[k + n] - grid[k - n]).crossProduct(grid[k + 1] - grid[k - 1]);
-      out[k] = Mesh::POS_NORM_UV_VERTEX{grid[k].x, grid[k].y, grid[k].z, normal.x, normal.y, normal.z, 0, 0};
-      scales[c] = normal.squaredLength();
-    }
+    const ChoppyRow choppy{mStepDistances.data(), displace ? mRowDistances[r] : 0, ax, az, strength};
+    writeInnerRow(grid, n, row, displace ? &choppy : nullptr, out);
     border(row + n - 1);
-    if (!displace) continue;
-    unitScales(scales.data() + 1, n - 2);
-    const float d1 = rowDistances[r];
-    for (int c = 1; c < n - 1; c++) {
-      Mesh::POS_NORM_UV_VERTEX& v = out[row + c];
-      const float d2 = stepDistances[row + c];
-      v.x += (d1 * ax + d2 * az) * (v.nx * scales[c]) * strength;
-      v.z += (d1 * az + d2 * ax) * (v.nz * scales[c]) * strength;
-    }
   }
   for (size_t k = count - n; k < count; k++) border(static_cast<int>(k));
   buffer->unlock();
@@ -489,19 +579,11 @@ const Mesh::POS_NORM_UV_VERTEX* ProjectedGrid::_getNormalVertices() const {
   return mReadBack.data();
 }
 
-void ProjectedGrid::_measureChoppyDistances() {
+void ProjectedGrid::_measureRowDistances() {
   const int n = mOptions.Complexity;
   mRowDistances.assign(n, 0);
-  mStepDistances.assign(mGrid.size(), 0);
   for (int r = 1; r < n - 1; r++) {
     mRowDistances[r] = horizontalDistance(mGrid[r * n + 1], mGrid[(r + 1) * n + 1]);
-    float* steps = &mStepDistances[static_cast<size_t>(r) * n];
-    const Ogre::Vector3* row = &mGrid[static_cast<size_t>(r) * n];
-    for (int c = 1; c < n - 1; c++) {
-      const float dx = row[c].x - row[c + 1].x, dz = row[c].z - row[c + 1].z;
-      steps[c] = dx * dx + dz * dz;
-    }
-    squareRoots(steps + 1, n - 2);
   }
 }
 

@@ -78,9 +78,9 @@ class ProjectedGrid : public Module {
   // The heights of the whole grid at the camera's place, smoothed.
   void _refreshHeights(const Ogre::Vector3& cameraPosition);
   void _smooth();
-  // The horizontal spacings the choppy waves scale by, from the grid as projected: they change
-  // only when the grid is projected again.
-  void _measureChoppyDistances();
+  // The spacings between rows the choppy waves scale by, from the grid as projected (the spacings
+  // within rows are measured while it is laid out): they change only when it is projected again.
+  void _measureRowDistances();
   bool _choppy() const;
   // Hands the grid to the mesh: in vertex-normal mode lit and displaced on the way.
   void _upload(const Ogre::Camera* camera);
