@@ -203,6 +203,51 @@ TEST_F(WaterGridTest, TheRttModesKeepNoVerticesAndChoppyStrengthZeroDisplacesNot
   });
 }
 
+TEST_F(WaterGridTest, EveryInnerVertexTakesTheNormalAndShiftOfItsOwnNeighbours) {
+  onVm([&] {
+    // Thirteen inner columns, so that runs of four and a remainder both occur in each row; a
+    // camera turned off the axes, so that both parts of the shift count.
+    using Vertex = Hydrax::Mesh::POS_NORM_UV_VERTEX;
+    constexpr int n = 15;
+    std::vector<Vertex> plain, choppy;
+    Ogre::Vector3 direction;
+    for (const bool on : {false, true}) {
+      ProjectedGrid::Options options = gridOptions(n);
+      options.ChoppyWaves = on;
+      withGrid(new TestNoise(0, 0.05f), MaterialManager::NM_VERTEX, options,
+               [&](Hydrax::Hydrax&, ProjectedGrid& grid, View& view) {
+                 view.camera->Yaw(Ogre::Degree(35).valueRadians(), KQ7::SNode::WORLD_TS);
+                 root().Update();
+                 direction = view.camera->GetOgreCameraPointer()->getDerivedDirection();
+                 (on ? choppy : plain).assign(grid._getNormalVertices(), grid._getNormalVertices() + n * n);
+               });
+    }
+    Ogre::Vector2 horizontal(direction.x, direction.z);
+    horizontal.normalise();
+    const float ax = std::fabs(horizontal.x), az = std::fabs(horizontal.y);
+    ASSERT_GT(ax, 0.5f);
+    ASSERT_GT(az, 0.5f);
+    const auto at = [&](int k) { return Ogre::Vector3(plain[k].x, plain[k].y, plain[k].z); };
+    const auto apart = [&](int a, int b) { return Ogre::Vector2(plain[a].x - plain[b].x, plain[a].z - plain[b].z).length(); };
+    for (int r = 1; r < n - 1; r++) {
+      for (int c = 1; c < n - 1; c++) {
+        const int k = r * n + c;
+        const Ogre::Vector3 normal = (at(k + n) - at(k - n)).crossProduct(at(k + 1) - at(k - 1));
+        EXPECT_FLOAT_EQ(plain[k].nx, normal.x) << k;
+        EXPECT_FLOAT_EQ(plain[k].ny, normal.y) << k;
+        EXPECT_FLOAT_EQ(plain[k].nz, normal.z) << k;
+        Ogre::Vector3 unit = normal;
+        unit.normalise();
+        const float d1 = apart(r * n + 1, (r + 1) * n + 1), d2 = apart(k, k + 1);
+        EXPECT_FLOAT_EQ(choppy[k].x, plain[k].x + (d1 * ax + d2 * az) * unit.x * ProjectedGrid::Options().ChoppyStrength) << k;
+        EXPECT_FLOAT_EQ(choppy[k].z, plain[k].z + (d1 * az + d2 * ax) * unit.z * ProjectedGrid::Options().ChoppyStrength) << k;
+        EXPECT_EQ(choppy[k].y, plain[k].y) << k;
+        EXPECT_NE(choppy[k].x, plain[k].x) << k;
+      }
+    }
+  });
+}
+
 TEST_F(WaterGridTest, ChoppyShiftsDoNotGatherOverStillFramesAndTheBorderIsDrawnAsProjected) {
   onVm([&] {
     // A sloping surface whose heights follow x: a shift fed back into the grid would move them.
