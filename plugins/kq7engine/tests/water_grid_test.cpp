@@ -228,7 +228,10 @@ TEST_F(WaterGridTest, EveryInnerVertexTakesTheNormalAndShiftOfItsOwnNeighbours) 
     ASSERT_GT(ax, 0.5f);
     ASSERT_GT(az, 0.5f);
     const auto at = [&](int k) { return Ogre::Vector3(plain[k].x, plain[k].y, plain[k].z); };
-    const auto apart = [&](int a, int b) { return Ogre::Vector2(plain[a].x - plain[b].x, plain[a].z - plain[b].z).length(); };
+    const float strength = ProjectedGrid::Options().ChoppyStrength;
+    const auto apart = [&](int a, int b) {
+      return Ogre::Vector2(plain[a].x - plain[b].x, plain[a].z - plain[b].z).length();
+    };
     for (int r = 1; r < n - 1; r++) {
       for (int c = 1; c < n - 1; c++) {
         const int k = r * n + c;
@@ -239,8 +242,8 @@ TEST_F(WaterGridTest, EveryInnerVertexTakesTheNormalAndShiftOfItsOwnNeighbours) 
         Ogre::Vector3 unit = normal;
         unit.normalise();
         const float d1 = apart(r * n + 1, (r + 1) * n + 1), d2 = apart(k, k + 1);
-        EXPECT_FLOAT_EQ(choppy[k].x, plain[k].x + (d1 * ax + d2 * az) * unit.x * ProjectedGrid::Options().ChoppyStrength) << k;
-        EXPECT_FLOAT_EQ(choppy[k].z, plain[k].z + (d1 * az + d2 * ax) * unit.z * ProjectedGrid::Options().ChoppyStrength) << k;
+        EXPECT_FLOAT_EQ(choppy[k].x, plain[k].x + (d1 * ax + d2 * az) * unit.x * strength) << k;
+        EXPECT_FLOAT_EQ(choppy[k].z, plain[k].z + (d1 * az + d2 * ax) * unit.z * strength) << k;
         EXPECT_EQ(choppy[k].y, plain[k].y) << k;
         EXPECT_NE(choppy[k].x, plain[k].x) << k;
       }
