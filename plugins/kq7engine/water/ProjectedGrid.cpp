@@ -516,11 +516,14 @@ bool ProjectedGrid::_renderGeometry(const Ogre::Matrix4& range, const Ogre::Matr
 
   if (mGrid.empty() && mUVVertices.empty()) return true;
   // Spacings from an earlier projection no longer match the grid: a projection without choppy
-  // waves leaves none.
-  mRowDistances.clear();
-  mStepDistances.clear();
+  // waves leaves none, one with them measures every inner vertex again (the border's stay 0).
   const bool choppy = _choppy() && !mGrid.empty();
-  if (choppy) mStepDistances.assign(mGrid.size(), 0);
+  if (!choppy) {
+    mRowDistances.clear();
+    mStepDistances.clear();
+  } else if (mStepDistances.size() != mGrid.size()) {
+    mStepDistances.assign(mGrid.size(), 0);
+  }
   if (!mGrid.empty()) layOut(mGrid, mOptions.Complexity, mCorners, choppy ? mStepDistances.data() : nullptr);
   if (!mUVVertices.empty()) layOut(mUVVertices, mOptions.Complexity, mCorners, nullptr);
   if (choppy) _measureRowDistances();
