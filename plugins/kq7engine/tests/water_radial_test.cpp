@@ -163,6 +163,59 @@ TEST_F(WaterRadialTest, HeightsAndNormalsTakeTheirNeighboursByPlainIndex) {
   });
 }
 
+TEST_F(WaterRadialTest, ChoppyShiftsFollowTheUnitNormalsAndDoNotGatherOverFrames) {
+  onVm([&] {
+    using Vertex = Hydrax::Mesh::POS_NORM_UV_VERTEX;
+    constexpr int steps = 6, circles = 4, count = steps * circles + 1;
+    std::vector<Vertex> upright, early, late;
+    for (const bool on : {false, true}) {
+      RadialGrid::Options options;
+      options.Steps = steps;
+      options.Circles = circles;
+      options.Radius = 10;
+      options.ChoppyWaves = on;
+      withGrid(
+          Ogre::Vector3(5, 0, 0), MaterialManager::NM_VERTEX, options,
+          [&](Hydrax::Hydrax&, RadialGrid& grid) {
+            root().Update();
+            (on ? early : upright).assign(grid._getNormalVertices(), grid._getNormalVertices() + count);
+            for (int i = 0; i < 3; i++) root().Update();
+            late.assign(grid._getNormalVertices(), grid._getNormalVertices() + count);
+          },
+          new TestNoise(0, 0.1f));
+    }
+    const float strength = RadialGrid::Options().ChoppyStrength;
+    const auto apart = [&](int a, int b) {
+      return Ogre::Vector2(upright[a].x - upright[b].x, upright[a].z - upright[b].z).length();
+    };
+    int moved = 0;
+    for (int k = 0; k < count; k++) {
+      EXPECT_EQ(late[k].x, early[k].x) << k;
+      EXPECT_EQ(late[k].z, early[k].z) << k;
+      // Heights and normals are those of the upright grid; only x and z move.
+      EXPECT_EQ(early[k].y, upright[k].y) << k;
+      EXPECT_EQ(early[k].nx, upright[k].nx) << k;
+      EXPECT_EQ(early[k].nz, upright[k].nz) << k;
+      const int circle = (k - 1) / steps;
+      if (k == 0 || circle == circles - 1) {
+        EXPECT_EQ(early[k].x, upright[k].x) << k;
+        EXPECT_EQ(early[k].z, upright[k].z) << k;
+        continue;
+      }
+      const int first = 1 + circle * steps;
+      const float d1 = apart(first, first + steps), d2 = apart(first, first + 1);
+      Ogre::Vector2 h(upright[k].nx, upright[k].nz);
+      h.normalise();
+      Ogre::Vector3 m(upright[k].nx, upright[k].ny, upright[k].nz);
+      m.normalise();
+      EXPECT_FLOAT_EQ(early[k].x, upright[k].x + (d2 * std::fabs(h.x) + d1 * std::fabs(h.y)) * m.x * strength) << k;
+      EXPECT_FLOAT_EQ(early[k].z, upright[k].z + (d1 * std::fabs(h.x) + d2 * std::fabs(h.y)) * m.z * strength) << k;
+      if (early[k].x != upright[k].x) moved++;
+    }
+    EXPECT_GT(moved, steps);
+  });
+}
+
 TEST_F(WaterRadialTest, SmoothingTakesItsNeighboursByPlainIndexWithoutTheCentre) {
   onVm([&] {
     RadialGrid::Options options;

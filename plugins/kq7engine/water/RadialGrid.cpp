@@ -1,5 +1,5 @@
 // The radial grid: ring radii and positions, its own index layout, and the per-frame heights,
-// smoothing, normals and choppy displacement.
+// smoothing, normals and choppy displacement, the last written straight into the mesh.
 #include "RadialGrid.h"
 
 #include <OgreHardwareBufferManager.h>
@@ -62,7 +62,7 @@ std::string _RG_getNormalModeString(const MaterialManager::NormalMode& normalMod
 RadialGrid::RadialGrid(Hydrax* hydrax, Noise::Noise* noise, const MaterialManager::NormalMode& normalMode)
     : Module("RadialGrid" + _RG_getNormalModeString(normalMode), noise,
              Mesh::Options(0, Size(200, 200), 10.0f, _RG_getVertexTypeFromNormalMode(normalMode)), normalMode),
-      mHydrax(hydrax) {}
+      mPlacedSinceCopy(false), mMeshShifted(false), mHydrax(hydrax) {}
 
 RadialGrid::RadialGrid(Hydrax* hydrax, Noise::Noise* noise, const MaterialManager::NormalMode& normalMode,
                        const Options& options)
@@ -147,6 +147,9 @@ void RadialGrid::remove() {
   mUVVertices.shrink_to_fit();
   mChoppyVertices.clear();
   mChoppyVertices.shrink_to_fit();
+  mReadBack.clear();
+  mReadBack.shrink_to_fit();
+  mPlacedSinceCopy = mMeshShifted = false;
 }
 
 bool RadialGrid::_createGeometry(Mesh* mesh) const {
@@ -196,19 +199,24 @@ void RadialGrid::update(const float& timeSinceLastFrame, const Ogre::Camera* cam
   Module::update(timeSinceLastFrame, camera);
   const Ogre::Vector3& water = mHydrax->getPosition();
   if (!mVertices.empty()) {
-    // Created without choppy waves there is no copy: the waves stay upright until a rebuild.
-    if (mOptions.ChoppyWaves && !mChoppyVertices.empty()) mVertices = mChoppyVertices;
+    // Created without choppy waves there is no copy: the waves stay upright until a rebuild. The
+    // grid keeps its positions as placed, so a choppy frame restores the copy only when the grid was
+    // placed anew without refreshing it (with choppy waves off); otherwise the copy holds the same
+    // places and restoring it would change nothing the frame keeps.
+    const bool choppy = mOptions.ChoppyWaves && !mChoppyVertices.empty();
+    if (choppy && mPlacedSinceCopy) {
+      mVertices = mChoppyVertices;
+      mPlacedSinceCopy = false;
+    }
     sampleHeights(mVertices, mNoise, water, mOptions.Strength);
     if (mOptions.Smooth) smoothCircles(mVertices, mOptions.Steps, mOptions.Circles);
     _calculeNormals();
-    if (mOptions.ChoppyWaves && !mChoppyVertices.empty()) _performChoppyWaves();
+    _writeVertices(choppy);
   } else if (!mUVVertices.empty()) {
     sampleHeights(mUVVertices, mNoise, water, mOptions.Strength);
     if (mOptions.Smooth) smoothCircles(mUVVertices, mOptions.Steps, mOptions.Circles);
+    mHydrax->getMesh()->updateGeometry(mOptions.Steps * mOptions.Circles + 1, mUVVertices.data());
   }
-  const int count = mOptions.Steps * mOptions.Circles + 1;
-  if (!mVertices.empty()) mHydrax->getMesh()->updateGeometry(count, mVertices.data());
-  if (!mUVVertices.empty()) mHydrax->getMesh()->updateGeometry(count, mUVVertices.data());
 }
 
 void RadialGrid::_calculeNormals() {
@@ -233,12 +241,23 @@ void RadialGrid::_calculeNormals() {
   }
 }
 
-void RadialGrid::_performChoppyWaves() {
-  const float s = mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f;
-  const float strength = mOptions.ChoppyStrength * s;
+void RadialGrid::_writeVertices(const bool& choppy) {
+  const size_t count = mVertices.size();
+  Mesh* mesh = mHydrax->getMesh();
+  Ogre::HardwareVertexBufferSharedPtr& buffer = mesh->getHardwareVertexBuffer();
+  if (!mesh->isCreated() || !buffer || buffer->getNumVertices() != count ||
+      buffer->getVertexSize() != sizeof(Mesh::POS_NORM_UV_VERTEX)) {
+    mMeshShifted = false;
+    return;
+  }
+  const float strength = mOptions.ChoppyStrength * (mHydrax->_isCurrentFrameUnderwater() ? -1.0f : 1.0f);
   const int steps = mOptions.Steps;
-  std::vector<Mesh::POS_NORM_UV_VERTEX>& v = mVertices;
-  for (int r = 0; r < mOptions.Circles - 1; r++) {
+  const Mesh::POS_NORM_UV_VERTEX* v = mVertices.data();
+  auto* out = static_cast<Mesh::POS_NORM_UV_VERTEX*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+  std::copy(v, v + count, out);
+  // Every circle but the outermost moves sideways along its normals, by spacings measured on the
+  // grid as placed.
+  for (int r = 0; choppy && r < mOptions.Circles - 1; r++) {
     const int a = 1 + r * steps;
     const float d1 = horizontalDistance(v[a], v[a + steps]);
     const float d2 = horizontalDistance(v[a], v[a + 1]);
@@ -248,10 +267,21 @@ void RadialGrid::_performChoppyWaves() {
       if (h.length() > 0) h.normalise();
       Ogre::Vector3 m(v[k].nx, v[k].ny, v[k].nz);
       if (m.length() > 0) m.normalise();
-      v[k].x += (d2 * std::fabs(h.x) + d1 * std::fabs(h.y)) * m.x * strength;
-      v[k].z += (d1 * std::fabs(h.x) + d2 * std::fabs(h.y)) * m.z * strength;
+      out[k].x = v[k].x + (d2 * std::fabs(h.x) + d1 * std::fabs(h.y)) * m.x * strength;
+      out[k].z = v[k].z + (d1 * std::fabs(h.x) + d2 * std::fabs(h.y)) * m.z * strength;
     }
   }
+  buffer->unlock();
+  mMeshShifted = choppy;
+}
+
+const Mesh::POS_NORM_UV_VERTEX* RadialGrid::_getNormalVertices() const {
+  if (mVertices.empty()) return nullptr;
+  if (!mMeshShifted) return mVertices.data();
+  mReadBack.resize(mVertices.size());
+  mHydrax->getMesh()->getHardwareVertexBuffer()->readData(0, mReadBack.size() * sizeof(Mesh::POS_NORM_UV_VERTEX),
+                                                          mReadBack.data());
+  return mReadBack.data();
 }
 
 void RadialGrid::setOptions(const Options& given) {
@@ -283,7 +313,10 @@ void RadialGrid::setOptions(const Options& given) {
   mOptions = options;
   if (!_hasVertices()) return;
   _setPositions();
-  if (!mVertices.empty() && mOptions.ChoppyWaves && !mChoppyVertices.empty()) mChoppyVertices = mVertices;
+  mMeshShifted = false;
+  if (mChoppyVertices.empty()) return;
+  mPlacedSinceCopy = !mOptions.ChoppyWaves;
+  if (mOptions.ChoppyWaves) mChoppyVertices = mVertices;
 }
 
 float RadialGrid::getHeigth(const Ogre::Vector2& position) {

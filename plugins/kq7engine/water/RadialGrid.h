@@ -63,15 +63,18 @@ class RadialGrid : public Module {
   bool _createGeometry(Mesh* mesh) const override;
 
   const Options& getOptions() const { return mOptions; }
-  // What tests read of the grid.
-  const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const { return mVertices.empty() ? nullptr : mVertices.data(); }
+  // What tests read of the grid: in vertex-normal mode what the mesh was last given with its choppy
+  // shift, or the grid as placed when it has been placed since.
+  const Mesh::POS_NORM_UV_VERTEX* _getNormalVertices() const;
   const Mesh::POS_UV_VERTEX* _getPositionVertices() const { return mUVVertices.empty() ? nullptr : mUVVertices.data(); }
 
  private:
   // The x and z of every vertex from the radius and the spacing.
   void _setPositions();
   void _calculeNormals();
-  void _performChoppyWaves();
+  // The grid into the mesh's locked vertex buffer, every vertex once, the circles moved sideways on
+  // the way when `choppy`: the grid itself keeps the positions as placed.
+  void _writeVertices(const bool& choppy);
   bool _hasVertices() const;
   // Steps, circles and their product within what the index type and the normals' neighbours take,
   // with a line for each that changed.
@@ -80,6 +83,11 @@ class RadialGrid : public Module {
   std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
   std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
   std::vector<Mesh::POS_NORM_UV_VERTEX> mChoppyVertices;
+  // Whether the grid was placed anew since the choppy copy was taken (a choppy frame then starts
+  // from the copy), and whether the mesh holds the grid with its choppy shift.
+  bool mPlacedSinceCopy;
+  bool mMeshShifted;
+  mutable std::vector<Mesh::POS_NORM_UV_VERTEX> mReadBack;
   Options mOptions;
   Hydrax* mHydrax;
 };
