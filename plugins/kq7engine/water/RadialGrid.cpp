@@ -62,7 +62,7 @@ std::string _RG_getNormalModeString(const MaterialManager::NormalMode& normalMod
 RadialGrid::RadialGrid(Hydrax* hydrax, Noise::Noise* noise, const MaterialManager::NormalMode& normalMode)
     : Module("RadialGrid" + _RG_getNormalModeString(normalMode), noise,
              Mesh::Options(0, Size(200, 200), 10.0f, _RG_getVertexTypeFromNormalMode(normalMode)), normalMode),
-      mPlacedSinceCopy(false), mMeshShifted(false), mHydrax(hydrax) {}
+      mMadeChoppy(false), mMeshShifted(false), mHydrax(hydrax) {}
 
 RadialGrid::RadialGrid(Hydrax* hydrax, Noise::Noise* noise, const MaterialManager::NormalMode& normalMode,
                        const Options& options)
@@ -130,7 +130,7 @@ void RadialGrid::create() {
   if (mNormalMode == MaterialManager::NM_VERTEX) {
     mVertices.assign(count, Mesh::POS_NORM_UV_VERTEX{0, 0, 0, 0, -1, 0, 0, 0});
     _setPositions();
-    if (mOptions.ChoppyWaves) mChoppyVertices = mVertices;
+    mMadeChoppy = mOptions.ChoppyWaves;
   } else if (mNormalMode == MaterialManager::NM_RTT) {
     mUVVertices.assign(count, Mesh::POS_UV_VERTEX{0, 0, 0, 0, 0});
     _setPositions();
@@ -145,11 +145,9 @@ void RadialGrid::remove() {
   mVertices.shrink_to_fit();
   mUVVertices.clear();
   mUVVertices.shrink_to_fit();
-  mChoppyVertices.clear();
-  mChoppyVertices.shrink_to_fit();
   mReadBack.clear();
   mReadBack.shrink_to_fit();
-  mPlacedSinceCopy = mMeshShifted = false;
+  mMadeChoppy = mMeshShifted = false;
 }
 
 bool RadialGrid::_createGeometry(Mesh* mesh) const {
@@ -199,15 +197,9 @@ void RadialGrid::update(const float& timeSinceLastFrame, const Ogre::Camera* cam
   Module::update(timeSinceLastFrame, camera);
   const Ogre::Vector3& water = mHydrax->getPosition();
   if (!mVertices.empty()) {
-    // Created without choppy waves there is no copy: the waves stay upright until a rebuild. The
-    // grid keeps its positions as placed, so a choppy frame restores the copy only when the grid was
-    // placed anew without refreshing it (with choppy waves off); otherwise the copy holds the same
-    // places and restoring it would change nothing the frame keeps.
-    const bool choppy = mOptions.ChoppyWaves && !mChoppyVertices.empty();
-    if (choppy && mPlacedSinceCopy) {
-      mVertices = mChoppyVertices;
-      mPlacedSinceCopy = false;
-    }
+    // The grid keeps its positions as placed, also those of a radius given while choppy waves were
+    // off, so switching them on again shifts the current circles.
+    const bool choppy = mOptions.ChoppyWaves && mMadeChoppy;
     sampleHeights(mVertices, mNoise, water, mOptions.Strength);
     if (mOptions.Smooth) smoothCircles(mVertices, mOptions.Steps, mOptions.Circles);
     _calculeNormals();
@@ -314,9 +306,6 @@ void RadialGrid::setOptions(const Options& given) {
   if (!_hasVertices()) return;
   _setPositions();
   mMeshShifted = false;
-  if (mChoppyVertices.empty()) return;
-  mPlacedSinceCopy = !mOptions.ChoppyWaves;
-  if (mOptions.ChoppyWaves) mChoppyVertices = mVertices;
 }
 
 float RadialGrid::getHeigth(const Ogre::Vector2& position) {

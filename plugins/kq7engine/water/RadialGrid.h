@@ -82,10 +82,9 @@ class RadialGrid : public Module {
 
   std::vector<Mesh::POS_NORM_UV_VERTEX> mVertices;
   std::vector<Mesh::POS_UV_VERTEX> mUVVertices;
-  std::vector<Mesh::POS_NORM_UV_VERTEX> mChoppyVertices;
-  // Whether the grid was placed anew since the choppy copy was taken (a choppy frame then starts
-  // from the copy), and whether the mesh holds the grid with its choppy shift.
-  bool mPlacedSinceCopy;
+  // Whether the grid was made with choppy waves (only such a grid is ever shifted: one made without
+  // them stays upright until a rebuild), and whether the mesh holds the grid with its shift.
+  bool mMadeChoppy;
   bool mMeshShifted;
   mutable std::vector<Mesh::POS_NORM_UV_VERTEX> mReadBack;
   Options mOptions;
