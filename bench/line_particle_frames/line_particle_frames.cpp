@@ -1,57 +1,34 @@
-// Two frame benchmarks of the scene's effect objects, each against plain OGRE in the same run, in one
-// window of the engine's test arrangement (the plain side on the engine's root, drawn with the same
-// generated programs): a script replacing the 10,000 points of a line entity every frame from its
-// scene's pre-render callback through KQ7LineEntitySetPoints, against a manual object rebuilt with
-// the same line list every frame; and 20 particle systems of one template, engine nodes against
-// plain OGRE systems, both at a fixed frame time and in their steady state, in rounds that take
-// turns so that a busy machine weighs on both alike. The plain program picks nothing, so the
-// script's line and the engine's systems are timed with the window's pick buffer off (a script's
+// Two frame benchmarks of the scene's effect objects, each against plain OGRE in the same run: a
+// script replacing the 10,000 points of a line entity every frame from its scene's pre-render
+// callback through KQ7LineEntitySetPoints, in a window of the engine's test arrangement; and 20
+// particle systems of the benchmark's particle script as engine nodes, at a fixed frame time and in
+// their steady state. The plain side is plain_line_particle_frames (beside this program), run as a
+// child once in each round, in its own window, between the engine's timings, so that a busy
+// machine weighs on both alike. The plain program picks nothing, so the script's line and the
+// engine's systems are timed with the window's pick buffer off (a script's
 // KQ7BufferEnableAdvancedRayCast 0), and once more with it on, as a window starts. Prints the
 // medians, each round's ratios and the ratios (targets: lines within 1.5 of plain, particles
 // within 1.1).
 // Run: bench/line_particle_frames/line_particle_frames [--smoke] (on a display: tests/display/with_display.sh)
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "KQ7Camera.h"
 #include "KQ7ParticleSystem.h"
+#include "KQ7Resource.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
-#include "OgreBridge.h"
 #include "engine_fixture.h"
 #include "frame_timing.h"
+#include "line_particle_scene.h"
+#include "peer_figures.h"
+
+using namespace line_particles;
 
 namespace {
 
-constexpr int POINTS = 10000;
-constexpr int SYSTEMS = 20;
 constexpr int ROUNDS = 3;
-constexpr float FRAME_TIME = 1.0f / 60;
-const char* const TEMPLATE = "Bench/Fountain";
-
-// The polyline the script builds: a zigzag across the view, as the script's makePoints does.
-Ogre::Vector3 point(int i) { return Ogre::Vector3(i * 0.0001f - 0.5f, (i % 2 == 0) ? 0.3f : -0.3f, 0); }
-
-// A point emitter of a fixed rate straight up, no randomness; a second of life, so that a hundred
-// particles live in each system from the first second on.
-void makeTemplate() {
-  Ogre::ParticleSystemManager& manager = Ogre::ParticleSystemManager::getSingleton();
-  if (manager.getTemplate(TEMPLATE)) return;
-  Ogre::ParticleSystem* system = manager.createTemplate(TEMPLATE, Ogre::RGN_DEFAULT);
-  system->setParticleQuota(200);
-  system->setDefaultDimensions(0.05f, 0.05f);
-  system->setMaterialName("BaseWhiteNoLighting", Ogre::RGN_AUTODETECT);
-  Ogre::ParticleEmitter* emitter = system->addEmitter("Point");
-  emitter->setEmissionRate(100);
-  emitter->setAngle(Ogre::Radian(0));
-  emitter->setDirection(Ogre::Vector3::UNIT_Y);
-  emitter->setParticleVelocity(1);
-  emitter->setTimeToLive(1);
-}
-
-Ogre::Vector3 systemPosition(int i) { return Ogre::Vector3((i % 5) * 0.4f - 0.8f, (i / 5) * 0.4f - 1.0f, 0); }
 
 class Bench : public EngineTest {
  public:
@@ -66,70 +43,26 @@ class Bench : public EngineTest {
   void TestBody() override { onVm([&] { measure(); }); }
 
  private:
-  // A plain scene manager with a camera 5 units in front of the origin, shown in the whole window.
-  Ogre::SceneManager* plainScene(Ogre::RenderWindow& target) {
-    Ogre::SceneManager* manager = root().GetOgreRootPointer()->createSceneManager(OgreBridge::OctreeSceneManagerType());
-    Ogre::Camera* camera = manager->createCamera("plainEye");
-    camera->setNearClipDistance(0.1f);
-    camera->setAutoAspectRatio(true);
-    manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
-    Ogre::Viewport* viewport = target.addViewport(camera);
-    viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
-    // The engine's resolver gives the plain scene's materials their generated programs.
-    viewport->setMaterialScheme(OgreBridge::ShaderGeneratorScheme());
-    return manager;
-  }
-  void endPlainScene(Ogre::RenderWindow& target, Ogre::SceneManager* manager) {
-    target.removeViewport(0);
-    root().GetOgreRootPointer()->destroySceneManager(manager);
-  }
-
-  double plainLines(Ogre::RenderWindow& target) {
-    Ogre::Root& ogre = *root().GetOgreRootPointer();
-    Ogre::SceneManager* manager = plainScene(target);
-    Ogre::ManualObject* lines = manager->createManualObject("lines");
-    manager->getRootSceneNode()->attachObject(lines);
-    std::vector<Ogre::Vector3> points;
-    for (int i = 0; i < POINTS; i++) points.push_back(point(i));
-    const double ms = medianFrameMs(counts_, [&] {
-      lines->clear();
-      lines->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_LINE_LIST, Ogre::RGN_AUTODETECT);
-      for (size_t i = 1; i < points.size(); i++) {
-        lines->position(points[i - 1]);
-        lines->position(points[i]);
-      }
-      lines->end();
-      ogre.renderOneFrame();
-    });
-    endPlainScene(target, manager);
+  // One run of the plain peer in the mode; its median, negative when it failed.
+  double plainMs(Mode mode) {
+    const double ms = peerMedian(programDir() + "/plain_line_particle_frames --child " + MODE_OPTIONS[mode] +
+                                 (counts_.frames < 300 ? " --smoke" : ""));
+    EXPECT_GT(ms, 0) << "the plain peer failed in " << MODE_OPTIONS[mode];
     return ms;
   }
 
-  double plainParticles(Ogre::RenderWindow& target) {
-    Ogre::Root& ogre = *root().GetOgreRootPointer();
-    Ogre::SceneManager* manager = plainScene(target);
-    for (int i = 0; i < SYSTEMS; i++) {
-      Ogre::ParticleSystem* system = manager->createParticleSystem("plain" + std::to_string(i), TEMPLATE);
-      manager->getRootSceneNode()->createChildSceneNode(systemPosition(i))->attachObject(system);
-      system->fastForward(2);
-    }
-    const double ms = medianFrameMs(counts_, [&] { ogre.renderOneFrame(); });
-    endPlainScene(target, manager);
-    return ms;
-  }
-
-  // The engine's side of one round: the systems made as the plain side makes its own, timed in a
+  // The engine's side of one round: the systems made as the plain peer makes its own, timed in a
   // viewport of their own, and deleted.
   double engineParticles(KQ7::SWindow* window, KQ7::SScene* scene, KQ7::SCamera* camera) {
     std::vector<KQ7::SParticleSystem*> systems;
     for (int i = 0; i < SYSTEMS; i++) {
       KQ7::SParticleSystem* system = scene->CreateParticleSystem("p" + std::to_string(i), TEMPLATE);
       system->SetPosition(systemPosition(i));
-      system->GetOgreParticleSystem()->fastForward(2);
+      system->GetOgreParticleSystem()->fastForward(FAST_FORWARD);
       systems.push_back(system);
     }
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
-    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(BACKGROUND);
     const double ms = medianFrameMs(counts_, [&] { root().Update(); });
     window->DeleteViewport(viewport);
     for (KQ7::SParticleSystem* system : systems) scene->DeleteParticleSystem(system);
@@ -140,7 +73,7 @@ class Bench : public EngineTest {
   // pre-render callback, in a viewport of its own, while it is timed.
   double engineLines(KQ7::SWindow* window, KQ7::SCamera* camera) {
     KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
-    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(BACKGROUND);
     EXPECT_EQ(evaluate("redrawEveryFrame"), 1) << log->text();
     const double ms = medianFrameMs(counts_, [&] { root().Update(); });
     EXPECT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
@@ -148,19 +81,9 @@ class Bench : public EngineTest {
     return ms;
   }
 
-  static double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
   void measure() {
     KQ7::SWindow* window = makeRenderWindow(640, 480);
     ASSERT_NE(window, nullptr);
-    Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
-    makeTemplate();
-    // The particles of both sides advance by the same time every frame.
-    Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
-
     ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof line = KQ7_OBJECT;;\n"
                       "typeof pts = [[F F F] r1];;\n"
                       "fun zig(i) = if (mod i 2) == 0 then 0.3 else 0.0 -. 0.3;;\n"
@@ -176,11 +99,13 @@ class Bench : public EngineTest {
     ASSERT_EQ(evaluate("prepare"), 1) << log->text();
     KQ7::SScene* scene = root().GetScene("bench");
     ASSERT_NE(scene, nullptr);
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(LINE_PARTICLE_SCRIPTS, "FileSystem", GROUP);
+    ASSERT_TRUE(scene->ParseResourceScript(GROUP, SCRIPT, KQ7::SResource::RESOURCE_PARTICLE_SYSTEM)) << log->text();
     KQ7::SCamera* camera = scene->CreateCamera("BenchEngineCamera");
-    camera->SetPosition(Ogre::Vector3(0, 0, 5));
+    camera->SetPosition(EYE);
     std::vector<double> plainLinesMs, linesMs, linesPickingMs;
     for (int round = 0; round < ROUNDS; round++) {
-      plainLinesMs.push_back(plainLines(target));
+      plainLinesMs.push_back(plainMs(LINES));
       window->SetSelectorEnable(false);
       linesMs.push_back(engineLines(window, camera));
       window->SetSelectorEnable(true);
@@ -190,11 +115,12 @@ class Bench : public EngineTest {
     ASSERT_EQ(result(), ITOO(POINTS)) << "the script's list did not reach the line";
     ASSERT_EQ(evaluate("KQ7LineEntityClearPoints line"), 1);
 
-    // Each side's systems live only while that side is timed: OGRE advances every attached system
-    // each frame, shown or not.
+    // The engine's systems live only while they are timed: OGRE advances every attached system each
+    // frame, shown or not. They advance by the same time every frame as the plain peer's.
+    Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
     std::vector<double> plainParticlesMs, particlesMs, pickingMs;
     for (int round = 0; round < ROUNDS; round++) {
-      plainParticlesMs.push_back(plainParticles(target));
+      plainParticlesMs.push_back(plainMs(PARTICLES));
       window->SetSelectorEnable(false);
       particlesMs.push_back(engineParticles(window, scene, camera));
       window->SetSelectorEnable(true);
@@ -208,7 +134,7 @@ class Bench : public EngineTest {
                   round + 1, plainLinesMs[round], linesMs[round], linesMs[round] / plainLinesMs[round],
                   linesPickingMs[round], linesPickingMs[round] / plainLinesMs[round]);
     }
-    const double plainLine = median(plainLinesMs), line = median(linesMs), linePicking = median(linesPickingMs);
+    const double plainLine = medianOf(plainLinesMs), line = medianOf(linesMs), linePicking = medianOf(linesPickingMs);
     std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: manual object of 10,000 points", plainLine, 1.0);
     std::printf("%-48s %10.3f %8.2f\n", "script: KQ7LineEntitySetPoints, 10,000 points", line, line / plainLine);
     std::printf("%-48s %10.3f %8.2f\n", "script, with the pick buffer: 10,000 points", linePicking,
@@ -218,11 +144,12 @@ class Bench : public EngineTest {
                   plainParticlesMs[round], particlesMs[round], particlesMs[round] / plainParticlesMs[round],
                   pickingMs[round], pickingMs[round] / plainParticlesMs[round]);
     }
-    const double plain = median(plainParticlesMs), engine = median(particlesMs), picking = median(pickingMs);
+    const double plain = medianOf(plainParticlesMs), engine = medianOf(particlesMs), picking = medianOf(pickingMs);
     std::printf("%-48s %10.3f %8.2f\n", "plain OGRE 1.12: 20 particle systems", plain, 1.0);
     std::printf("%-48s %10.3f %8.2f\n", "engine: 20 particle system nodes", engine, engine / plain);
     std::printf("%-48s %10.3f %8.2f\n", "engine, with the pick buffer: 20 systems", picking, picking / plain);
     evaluate("_killchannel chn");
+    Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(GROUP);
     root().DeleteRenderWindow(window);
   }
 
