@@ -1,6 +1,8 @@
 // The triangle-exact ray casts: the camera form against one sub-entity (animated pose, texture
 // coordinates, widgets), the scene form through the scene's ray query (bind pose, length), and the
 // extraction of meshes' and sub-entities' triangles, over meshes made here for each case.
+#include <random>
+
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
 #include "KQ7Material.h"
@@ -252,6 +254,108 @@ TEST_F(TriangleRaycastTest, TheSceneFormHonoursItsLengthAndSkipsCorruptTriangles
       if (c.distance > 0) EXPECT_NEAR(r.position.z, 10 - c.distance, 1e-3f);
     }
     EXPECT_EQ(KQ7::SRaycast::Cast(nullptr, Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Z, 1, false).distance, -1.0f);
+    root().DeleteScene(scene);
+  });
+}
+
+// The nearest front-side hit of OGRE's triangle test over every triangle, the earlier on a tie:
+// the distance and the face, or -1 and -1.
+std::pair<float, int> everyTriangle(const Ogre::Ray& ray, const Ogre::Vector3* vertices, const uint32_t* indices,
+                                    uint32_t indexCount, float length) {
+  std::pair<float, int> best(-1.0f, -1);
+  for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
+    const auto hit =
+        Ogre::Math::intersects(ray, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], true, false);
+    if (hit.first && hit.second <= length && (best.second < 0 || hit.second < best.first)) {
+      best = {hit.second, static_cast<int>(i / 3)};
+    }
+  }
+  return best;
+}
+
+TEST_F(TriangleRaycastTest, BothFormsAnswerWhatOgresTestAnswersOverEveryTriangle) {
+  onVm([&] {
+    buildScene();
+    // A grid of jittered, tilted triangles, every fifth turned away, and a few slivers over it.
+    const int n = 24;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> jitter(-0.4f, 0.4f);
+    std::vector<Ogre::Vector3> positions;
+    for (int j = 0; j <= n; j++) {
+      for (int i = 0; i <= n; i++) {
+        const float step = 2.0f / n;
+        positions.emplace_back(-1 + step * (i + jitter(random)), -1 + step * (j + jitter(random)), 0.2f * jitter(random));
+      }
+    }
+    std::vector<uint16_t> indices;
+    for (int j = 0; j < n; j++) {
+      for (int i = 0; i < n; i++) {
+        const auto a = static_cast<uint16_t>(j * (n + 1) + i), b = static_cast<uint16_t>(a + 1),
+                   c = static_cast<uint16_t>(a + n + 2), d = static_cast<uint16_t>(a + n + 1);
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+        if (indices.size() % 5 == 0) std::swap(indices[indices.size() - 1], indices[indices.size() - 2]);
+      }
+    }
+    for (int k = 0; k < 4; k++) {
+      const auto first = static_cast<uint16_t>(positions.size());
+      const float y = -0.7f + 0.45f * k;
+      positions.insert(positions.end(), {Ogre::Vector3(-1, y, 0.3f), Ogre::Vector3(1, y + 0.001f, 0.3f),
+                                         Ogre::Vector3(1, y + 0.002f, 0.3f)});
+      indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+    }
+    Ogre::MeshPtr bumpy = mesh("bumpy.mesh", positions, {{false, indices}});
+    KQ7::SEntity* grid = entity("bumpy", bumpy);
+    uint32_t vertexCount = 0, indexCount = 0;
+    Ogre::Vector3* vertices = nullptr;
+    uint32_t* corners = nullptr;
+    KQ7::SRaycast::GetSubEntityInformation(sub(grid), vertexCount, vertices, indexCount, corners);
+    ASSERT_EQ(indexCount, indices.size());
+    int hits = 0;
+    // The camera form over a lattice of viewport points around the grid and past its sides.
+    for (int v = 0; v <= 32; v++) {
+      for (int u = 0; u <= 32; u++) {
+        const float x = 0.38f + 0.0075f * u, y = 0.38f + 0.0075f * v;
+        const auto expected = everyTriangle(eye()->getCameraToViewportRay(x, y), vertices, corners, indexCount, 1e30f);
+        const KQ7::SRaycastResult r = KQ7::SRaycast::Cast(eye(), x, y, sub(grid), false);
+        ASSERT_EQ(r.distance, expected.first) << x << " " << y;
+        if (expected.second >= 0) EXPECT_EQ(r.flags, expected.second) << x << " " << y;
+        hits += expected.second >= 0;
+      }
+    }
+    delete[] vertices;
+    delete[] corners;
+    EXPECT_GT(hits, 500);
+
+    // The scene form, the entity placed far from the origin: rays straight through every vertex and
+    // every edge's middle, where neighbouring triangles meet, and slanted ones.
+    const Ogre::Vector3 where(300, -200, 4), scale(2, 2, 2);
+    grid->SetPosition(where);
+    grid->SetScale(scale);
+    root().Update();
+    KQ7::SRaycast::GetMeshInformation(bumpy, vertexCount, vertices, indexCount, corners, where,
+                                      Ogre::Quaternion::IDENTITY, scale);
+    std::vector<Ogre::Ray> rays;
+    for (uint32_t v = 0; v < vertexCount; v++) {
+      rays.emplace_back(Ogre::Vector3(vertices[v].x, vertices[v].y, 20), Ogre::Vector3(0, 0, -1));
+    }
+    for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
+      for (int k = 0; k < 3; k++) {
+        const Ogre::Vector3 a = vertices[corners[i + k]], b = vertices[corners[i + (k + 1) % 3]];
+        rays.emplace_back(Ogre::Vector3(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 20), Ogre::Vector3(0, 0, -1));
+      }
+      const Ogre::Vector3 from = vertices[corners[i]] + Ogre::Vector3(-3, 2, 16);
+      rays.emplace_back(from, 0.5f * (vertices[corners[i + 1]] + vertices[corners[i + 2]]) - from);
+    }
+    hits = 0;
+    for (const Ogre::Ray& ray : rays) {
+      const auto expected = everyTriangle(ray, vertices, corners, indexCount, 100);
+      const KQ7::SRaycastResult r = KQ7::SRaycast::Cast(scene, ray.getOrigin(), ray.getDirection(), 100, false);
+      ASSERT_EQ(r.distance, expected.first) << ray.getOrigin() << " " << ray.getDirection();
+      hits += expected.second >= 0;
+    }
+    delete[] vertices;
+    delete[] corners;
+    EXPECT_GT(hits, 1000);
     root().DeleteScene(scene);
   });
 }

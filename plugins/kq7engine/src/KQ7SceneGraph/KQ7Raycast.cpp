@@ -71,6 +71,41 @@ bool readPositions(Ogre::VertexData* data, const Placement& placement, Ogre::Vec
   return true;
 }
 
+// Tells, before OGRE's exact test, the triangles that lie wholly to one side of one of two planes
+// through the ray, which that test cannot accept: on large meshes nearly all of them, each found
+// for less than the test costs. The margin, a hundredth of the size of the coordinates involved,
+// lies far above the rounding of either test and OGRE's own tolerance at the triangles' edges, so
+// only triangles plainly beside the ray are passed over and every answer stays OGRE's.
+class RayCorridor {
+ public:
+  explicit RayCorridor(const Ogre::Ray& ray) {
+    Ogre::Vector3 direction = ray.getDirection();
+    direction.normalise();
+    across = direction.perpendicular();
+    up = direction.crossProduct(across);
+    acrossOrigin = across.dotProduct(ray.getOrigin());
+    upOrigin = up.dotProduct(ray.getOrigin());
+    originSize = largest(ray.getOrigin());
+  }
+  bool Beside(const Ogre::Vector3 (&corners)[3]) const {
+    const float size = originSize + std::max({largest(corners[0]), largest(corners[1]), largest(corners[2])});
+    const float margin = 0.01f * size;
+    return oneSide(across, acrossOrigin, corners, margin) || oneSide(up, upOrigin, corners, margin);
+  }
+
+ private:
+  static float largest(const Ogre::Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+  // Whether every corner lies farther than `margin` on the same side of the plane (normal, offset).
+  static bool oneSide(const Ogre::Vector3& normal, float offset, const Ogre::Vector3 (&corners)[3], float margin) {
+    const float a = normal.dotProduct(corners[0]) - offset, b = normal.dotProduct(corners[1]) - offset,
+                c = normal.dotProduct(corners[2]) - offset;
+    return (a > margin && b > margin && c > margin) || (a < -margin && b < -margin && c < -margin);
+  }
+
+  Ogre::Vector3 across, up;
+  float acrossOrigin = 0.0f, upOrigin = 0.0f, originSize = 0.0f;
+};
+
 // Tests the ray against each triangle front-side and keeps the nearest hit (the earlier one on a
 // tie) in the result; the hit triangle's first index position, or -1 without hit.
 long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const OgreMeshReader::LockedIndices& indices,
@@ -92,6 +127,7 @@ long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const Ogr
     tested = Ogre::Ray(back * (ray.getOrigin() - placement.position) / scale, back * ray.getDirection() / scale);
     front = scale.x * scale.y * scale.z > 0;
   }
+  const RayCorridor corridor(tested);
   long hitIndex = -1;
   for (size_t i = 0; i + 2 < indices.Count(); i += 3) {
     const float* local[3] = {positions.At(indices[i]), positions.At(indices[i + 1]), positions.At(indices[i + 2])};
@@ -100,6 +136,7 @@ long nearestTriangle(const Ogre::Ray& ray, Ogre::SubEntity* subEntity, const Ogr
     for (int k = 0; k < 3; k++) {
       corners[k] = ownSpace ? Ogre::Vector3(local[k][0], local[k][1], local[k][2]) : placement(local[k]);
     }
+    if (corridor.Beside(corners)) continue;
     const std::pair<bool, Ogre::Real> crossing =
         Ogre::Math::intersects(tested, corners[0], corners[1], corners[2], front, !front);
     if (!crossing.first || (hitIndex >= 0 && crossing.second >= result.distance)) continue;
@@ -305,6 +342,7 @@ SRaycastResult SRaycast::Cast(SScene* scene, Ogre::Vector3 origin, Ogre::Vector3
   const Ogre::RaySceneQueryResult& found = query->execute();
   const std::vector<Ogre::RaySceneQueryResultEntry> entries(found.begin(), found.end());
   query->clearResults();
+  const RayCorridor corridor(ray);
   float best = -1.0f;
   for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
     // Sorted by the distance to their bounds: nothing after these can be nearer or within reach.
@@ -320,8 +358,10 @@ SRaycastResult SRaycast::Cast(SScene* scene, Ogre::Vector3 origin, Ogre::Vector3
     for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
       const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
       if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+      const Ogre::Vector3 corners[3] = {vertices[a], vertices[b], vertices[c]};
+      if (corridor.Beside(corners)) continue;
       const std::pair<bool, Ogre::Real> hit =
-          Ogre::Math::intersects(ray, vertices[a], vertices[b], vertices[c], true, false);
+          Ogre::Math::intersects(ray, corners[0], corners[1], corners[2], true, false);
       if (hit.first && hit.second <= length && (best < 0.0f || hit.second < best)) best = hit.second;
     }
     delete[] vertices;

@@ -234,7 +234,7 @@ void SSelectionTargets::DeletePicker() {
 
 bool SSelectionTargets::ReadPixel(bool depth, int x, int y, Ogre::ColourValue& pixel) {
   const Ogre::TexturePtr& texture = depth ? depthTexture : colourTexture;
-  if (!mouseColourMaterial || !pickerTarget || !texture || x < 0 || y < 0) return false;
+  if (!mouseColourMaterial || !pickerTarget || !pickerRectangle || !texture || x < 0 || y < 0) return false;
   if (static_cast<unsigned>(x) >= bufferWidth || static_cast<unsigned>(y) >= bufferHeight) return false;
   Ogre::Technique* technique = mouseColourMaterial->getTechnique(0);
   Ogre::Pass* pass = technique ? technique->getPass(0) : nullptr;
@@ -245,7 +245,13 @@ bool SSelectionTargets::ReadPixel(bool depth, int x, int y, Ogre::ColourValue& p
   // Setting the same texture again would have the pass recompiled for nothing.
   Ogre::TextureUnitState* unit = pass->getTextureUnitState(0);
   if (unit->_getTexturePtr() != texture) unit->setTexture(texture);
-  pickerTarget->update(true);
+  // The rectangle alone, drawn with the read-back pass: a whole update of the 1 x 1 target would run
+  // the picker's scene manager (its graph, culling, queues and listeners) for the one object it holds
+  // and clear a pixel that the rectangle covers anyway, every pick.
+  Ogre::RenderOperation operation;
+  pickerRectangle->getRenderOperation(operation);
+  pickerSceneManager->manualRender(&operation, pass, pickerTarget->getViewport(0), Ogre::Affine3::IDENTITY,
+                                   Ogre::Affine3::IDENTITY, Ogre::Matrix4::IDENTITY, true);
   pickerTarget->copyContentsToMemory(Ogre::Box(0, 0, 1, 1), *pickerPixelBox, Ogre::RenderTarget::FB_AUTO);
   pixel = pickerData ? pickerPixelBox->getColourAt(0, 0, 0) : Ogre::ColourValue::White;
   pixel.a = depth ? pixel.a : 1.0f;
