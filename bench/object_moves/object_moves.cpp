@@ -1,10 +1,12 @@
 // A script moving and turning 1,000 nodes every frame from its scene's pre-render callback, each
 // node carrying one of the bench scene's prefab spheres, through KQ7ObjectSetPosition and
 // KQ7ObjectRotateYaw, against the plain OGRE program of bench/engine_frame moving and turning
-// 1,000 scene nodes of the same scene (plain_ogre_frame --moves, run as a child before and after
-// the engine's frames), and the engine's frames with the nodes moved in C++. The engine's window
-// draws no selection buffer, as plain OGRE has none.
-// Prints the medians and the ratios (target: script within 1.3 of plain).
+// 1,000 scene nodes of the same scene (plain_ogre_frame --moves, run as a child), and the engine's
+// frames with the nodes moved in C++. The three take turns in rounds, so that a busy machine
+// weighs on all of them alike; each round starts the nodes where the plain program starts its own.
+// The engine's window draws no selection buffer, as plain OGRE has none.
+// Prints each round's medians and ratios, then the medians of the rounds and their ratios (target:
+// script within 1.3 of plain).
 // Run: bench/object_moves/object_moves [--smoke] (on a display: tests/display/with_display.sh)
 #include <cstdio>
 #include <string>
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int PER_SPHERE = 10;  // the bench scene's 100 spheres, ten nodes at each place
+constexpr int ROUNDS = 3;
 
 class Bench : public EngineTest {
  public:
@@ -41,8 +44,6 @@ class Bench : public EngineTest {
  private:
   void measure() {
     const std::string peer = std::string(PLAIN_PEER) + " --child --moves" + (counts_.frames < 300 ? " --smoke" : "");
-    const double plainBefore = peerMedian(peer);
-    ASSERT_GT(plainBefore, 0) << "the plain program failed: " << peer;
     KQ7::SWindow* window = makeRenderWindow(640, 480);
     ASSERT_NE(window, nullptr);
     Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
@@ -55,7 +56,7 @@ class Bench : public EngineTest {
                       "  (set nodes = (KQ7SceneGetNode s strcat \"n\" itoa i) :: nodes; set i = i + 1); 0;;\n"
                       "fun step(scene, u, elapsed) = set t = t +. 0.01; let nodes -> l in while l != nil do\n"
                       "  (KQ7ObjectSetPosition hd l [t 0.0 0.0]; KQ7ObjectRotateYaw hd l 0.01 0; set l = tl l); 0;;\n"
-                      "fun moveEveryFrame() = KQ7CbScenePreRender s @step 0; 0;;\n"),
+                      "fun moveEveryFrame() = set t = 0.0; KQ7CbScenePreRender s @step 0; 0;;\n"),
               0)
         << log->text();
     ASSERT_EQ(evaluate("prepare"), 1) << log->text();
@@ -89,18 +90,45 @@ class Bench : public EngineTest {
     // second time in each engine frame, which is no cost of moving nodes (bench/engine_frame
     // measures it on its own).
     window->SetSelectorEnable(false);
-    // The script moves the nodes in the scene's pre-render callback, as a program does.
-    ASSERT_EQ(evaluate("moveEveryFrame"), 1) << log->text();
-    const double engineMs = medianFrameMs(counts_, [&] { root().Update(); });
-    ASSERT_EQ(evaluate("t >. 0.0"), 1);
-    ASSERT_EQ(result(), ITOO(1)) << "the callback moved nothing";
-
-    // The same frames with the nodes moved by the engine's C++: what the binding itself costs.
-    ASSERT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
     std::vector<KQ7::SNode*> nodes;
     for (int i = 0; i < made; i++) nodes.push_back(scene->GetNode("n" + std::to_string(i)));
+    std::vector<double> scriptMs, cppMs, plainMs;
+    for (int round = 0; round < ROUNDS; round++) {
+      scriptMs.push_back(scriptFrames());
+      cppMs.push_back(cppFrames(nodes));
+      plainMs.push_back(peerMedian(peer));
+      ASSERT_GT(plainMs.back(), 0) << "the plain program failed: " << peer;
+    }
+    std::printf("%-44s %10s %8s\n", "1000 nodes moved and turned a frame", "ms/frame", "/plain");
+    for (int round = 0; round < ROUNDS; round++) {
+      std::printf("  round %d: plain %.3f, engine C++ %.3f (%.2f), script %.3f (%.2f)\n", round + 1, plainMs[round],
+                  cppMs[round], cppMs[round] / plainMs[round], scriptMs[round], scriptMs[round] / plainMs[round]);
+    }
+    const double plain = medianOf(plainMs), cpp = medianOf(cppMs), script = medianOf(scriptMs);
+    std::printf("%-44s %10.3f %8.2f\n", "plain OGRE 1.12 (setPosition, yaw)", plain, 1.0);
+    std::printf("%-44s %10.3f %8.2f\n", "engine C++ (SNode::SetPosition, Yaw)", cpp, cpp / plain);
+    std::printf("%-44s %10.3f %8.2f\n", "script (KQ7ObjectSetPosition, RotateYaw)", script, script / plain);
+    std::printf("%-44s %10.2f\n", "ratio script / engine C++", script / cpp);
+    window->DeleteViewport(viewport);
+    evaluate("_killchannel chn");
+    root().DeleteRenderWindow(window);
+  }
+
+  // The script moves the nodes in the scene's pre-render callback, as a program does, from where
+  // the plain program starts.
+  double scriptFrames() {
+    EXPECT_EQ(evaluate("moveEveryFrame"), 1) << log->text();
+    const double ms = medianFrameMs(counts_, [&] { root().Update(); });
+    EXPECT_EQ(evaluate("t >. 0.0"), 1);
+    EXPECT_EQ(result(), ITOO(1)) << "the callback moved nothing";
+    EXPECT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
+    return ms;
+  }
+
+  // The same frames with the nodes moved by the engine's C++: what the binding itself costs.
+  double cppFrames(const std::vector<KQ7::SNode*>& nodes) {
     float t = 0;
-    const double cppMs = medianFrameMs(counts_, [&] {
+    return medianFrameMs(counts_, [&] {
       t += 0.01f;
       for (KQ7::SNode* node : nodes) {
         node->SetPosition(Ogre::Vector3(t, 0, 0));
@@ -108,18 +136,6 @@ class Bench : public EngineTest {
       }
       root().Update();
     });
-
-    const double plainAfter = peerMedian(peer);
-    ASSERT_GT(plainAfter, 0) << "the plain program failed: " << peer;
-    const double plainMs = (plainBefore + plainAfter) / 2;
-    std::printf("%-44s %10s %8s\n", "1000 nodes moved and turned a frame", "ms/frame", "/plain");
-    std::printf("%-44s %10.3f %8.2f\n", "plain OGRE 1.12 (setPosition, yaw)", plainMs, 1.0);
-    std::printf("%-44s %10.3f %8.2f\n", "engine C++ (SNode::SetPosition, Yaw)", cppMs, cppMs / plainMs);
-    std::printf("%-44s %10.3f %8.2f\n", "script (KQ7ObjectSetPosition, RotateYaw)", engineMs, engineMs / plainMs);
-    std::printf("%-44s %10.2f\n", "ratio script / engine C++", engineMs / cppMs);
-    window->DeleteViewport(viewport);
-    evaluate("_killchannel chn");
-    root().DeleteRenderWindow(window);
   }
 
   FrameCounts counts_;
