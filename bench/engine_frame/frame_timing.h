@@ -28,6 +28,7 @@ inline FrameCounts parseCounts(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--smoke")) c = {2, 1, 10, c.child};
     if (!strcmp(argv[i], "--child")) c.child = true;
+    if (!strcmp(argv[i], "--frames") && i + 1 < argc) c.frames = std::max(1, atoi(argv[++i]));
   }
   return c;
 }

@@ -5,7 +5,8 @@
 // quarter-size colour target every frame, and then prints the microseconds of one look-up of a pixel
 // the plain way: the whole target copied to memory and the pixel read there. With --moves it hangs
 // ten spheres at each place, each from a scene node of its own in an octree scene manager, and
-// moves and turns the 1,000 nodes before every frame (the peer of bench/object_moves).
+// moves each of the 1,000 nodes back and forth about its place and turns it before every frame
+// (the peer of bench/object_moves).
 // Run: build/bench/engine_frame/plain_ogre_frame [--selection | --moves]
 #include <Ogre.h>
 #include <OgreRTShaderSystem.h>
@@ -57,12 +58,14 @@ int main(int argc, char** argv) {
       scene.camera->setAspectRatio(640.0f / 480.0f);
       scene.camera->_notifyViewport(scene.viewport);
     }
+    std::vector<Ogre::Vector3> places;
+    for (Ogre::SceneNode* node : nodes) places.push_back(node->getPosition());
     float t = 0;
     ms = medianFrameMs(counts, [&] {
-      t += 0.01f;
-      for (Ogre::SceneNode* node : nodes) {
-        node->setPosition(t, 0, 0);
-        node->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
+      t = movedShift(t);
+      for (size_t i = 0; i < nodes.size(); i++) {
+        nodes[i]->setPosition(places[i] + Ogre::Vector3(t, 0, 0));
+        nodes[i]->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
       }
       root->renderOneFrame();
     });

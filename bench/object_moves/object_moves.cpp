@@ -2,7 +2,8 @@
 // node carrying one of the bench scene's prefab spheres, through KQ7ObjectSetPosition and
 // KQ7ObjectRotateYaw, against the plain OGRE program of bench/engine_frame moving and turning
 // 1,000 scene nodes of the same scene (plain_ogre_frame --moves, run as a child), and the engine's
-// frames with the nodes moved in C++. The three take turns in rounds, so that a busy machine
+// frames with the nodes moved in C++. Each node moves back and forth along X about its place (the
+// spheres stay in view) and turns. The three take turns in rounds, so that a busy machine
 // weighs on all of them alike; each round starts the nodes where the plain program starts its own.
 // The engine's window draws no selection buffer, as plain OGRE has none.
 // Prints each round's medians and ratios, then the medians of the rounds and their ratios (target:
@@ -31,7 +32,11 @@ constexpr int ROUNDS = 3;
 
 class Bench : public EngineTest {
  public:
-  explicit Bench(const FrameCounts& counts) : counts_(counts) {}
+  // A frame draws the 1,000 spheres, so a batch is shorter than the other frame benchmarks' (the
+  // plain program is given the same counts).
+  explicit Bench(const FrameCounts& counts) : counts_(counts), smoke_(counts.frames < FrameCounts().frames) {
+    if (!smoke_) counts_.frames = 60;
+  }
   void run() {
     SetUp();
     if (!HasFatalFailure()) TestBody();
@@ -43,20 +48,26 @@ class Bench : public EngineTest {
 
  private:
   void measure() {
-    const std::string peer = std::string(PLAIN_PEER) + " --child --moves" + (counts_.frames < 300 ? " --smoke" : "");
+    const std::string peer = std::string(PLAIN_PEER) + " --child --moves" + (smoke_ ? " --smoke" : "") +
+                             " --frames " + std::to_string(counts_.frames);
     KQ7::SWindow* window = makeRenderWindow(640, 480);
     ASSERT_NE(window, nullptr);
     Ogre::RenderWindow& target = *window->GetOgreRenderWindowPointer();
 
     // The engine: the same scene in an engine scene, each sphere an engine entity under a node the
     // script moves.
-    ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof nodes = [KQ7_OBJECT r1];;\nvar t = 0.0;;\n"
+    ASSERT_EQ(compile("typeof chn = Chn;;\ntypeof s = KQ7_SCENE;;\ntypeof nodes = [KQ7_OBJECT r1];;\n"
+                      "typeof places = [[F F F] r1];;\nvar t = 0.0;;\nvar steps = 0;;\n"
                       "fun prepare() = set chn = _openchannel nil nil nil; set s = KQ7SceneCreate chn \"bench\"; 0;;\n"
                       "fun collect(n) = let 0 -> i in while i < n do\n"
-                      "  (set nodes = (KQ7SceneGetNode s strcat \"n\" itoa i) :: nodes; set i = i + 1); 0;;\n"
-                      "fun step(scene, u, elapsed) = set t = t +. 0.01; let nodes -> l in while l != nil do\n"
-                      "  (KQ7ObjectSetPosition hd l [t 0.0 0.0]; KQ7ObjectRotateYaw hd l 0.01 0; set l = tl l); 0;;\n"
-                      "fun moveEveryFrame() = set t = 0.0; KQ7CbScenePreRender s @step 0; 0;;\n"),
+                      "  (let KQ7SceneGetNode s strcat \"n\" itoa i -> o in\n"
+                      "    (set nodes = o :: nodes; set places = (KQ7ObjectGetPosition o) :: places);\n"
+                      "   set i = i + 1); 0;;\n"
+                      "fun step(scene, u, elapsed) = set steps = steps + 1; set t = if t >=. 0.495 then 0.0 else t +. 0.01;\n"
+                      "  let nodes -> l in let places -> p in while l != nil do\n"
+                      "  (let hd p -> [x y z] in KQ7ObjectSetPosition hd l [x +. t y z]; KQ7ObjectRotateYaw hd l 0.01 0;\n"
+                      "   set l = tl l; set p = tl p); 0;;\n"
+                      "fun moveEveryFrame() = set t = 0.0; set steps = 0; KQ7CbScenePreRender s @step 0; 0;;\n"),
               0)
         << log->text();
     ASSERT_EQ(evaluate("prepare"), 1) << log->text();
@@ -92,10 +103,12 @@ class Bench : public EngineTest {
     window->SetSelectorEnable(false);
     std::vector<KQ7::SNode*> nodes;
     for (int i = 0; i < made; i++) nodes.push_back(scene->GetNode("n" + std::to_string(i)));
+    std::vector<Ogre::Vector3> places;
+    for (KQ7::SNode* node : nodes) places.push_back(node->GetPosition());
     std::vector<double> scriptMs, cppMs, plainMs;
     for (int round = 0; round < ROUNDS; round++) {
       scriptMs.push_back(scriptFrames());
-      cppMs.push_back(cppFrames(nodes));
+      cppMs.push_back(cppFrames(nodes, places));
       plainMs.push_back(peerMedian(peer));
       ASSERT_GT(plainMs.back(), 0) << "the plain program failed: " << peer;
     }
@@ -119,26 +132,27 @@ class Bench : public EngineTest {
   double scriptFrames() {
     EXPECT_EQ(evaluate("moveEveryFrame"), 1) << log->text();
     const double ms = medianFrameMs(counts_, [&] { root().Update(); });
-    EXPECT_EQ(evaluate("t >. 0.0"), 1);
+    EXPECT_EQ(evaluate("steps > 0"), 1);
     EXPECT_EQ(result(), ITOO(1)) << "the callback moved nothing";
     EXPECT_EQ(evaluate("KQ7CbScenePreRender s nil 0"), 1);
     return ms;
   }
 
   // The same frames with the nodes moved by the engine's C++: what the binding itself costs.
-  double cppFrames(const std::vector<KQ7::SNode*>& nodes) {
+  double cppFrames(const std::vector<KQ7::SNode*>& nodes, const std::vector<Ogre::Vector3>& places) {
     float t = 0;
     return medianFrameMs(counts_, [&] {
-      t += 0.01f;
-      for (KQ7::SNode* node : nodes) {
-        node->SetPosition(Ogre::Vector3(t, 0, 0));
-        node->Yaw(0.01f, KQ7::SNode::LOCAL_TS);
+      t = movedShift(t);
+      for (size_t i = 0; i < nodes.size(); i++) {
+        nodes[i]->SetPosition(places[i] + Ogre::Vector3(t, 0, 0));
+        nodes[i]->Yaw(0.01f, KQ7::SNode::LOCAL_TS);
       }
       root().Update();
     });
   }
 
   FrameCounts counts_;
+  bool smoke_;
 };
 
 }  // namespace

@@ -28,3 +28,7 @@ using SphereMaker =
     std::function<void(const Ogre::Vector3& position, const Ogre::Vector3& scale, const Ogre::MaterialPtr& material)>;
 BenchScene fillBenchScene(Ogre::SceneManager* manager, Ogre::RenderWindow& window, const SphereMaker& makeSphere);
 void destroyBenchScene(Ogre::Root& root, Ogre::RenderWindow& window, BenchScene& scene);
+
+// The shift along X of a node moved every frame from its place: 0.01 more each frame, back to 0
+// after half a unit, so that the moved spheres stay in view (the object-moving script does the same).
+inline float movedShift(float t) { return t >= 0.495f ? 0.0f : t + 0.01f; }
