@@ -13,6 +13,8 @@ constexpr unsigned int SHOT_WIDTH = 3000, SHOT_HEIGHT = 2000;
 // The measures in printing order: frames without effect, with HDR, with the copy compositor, and
 // one screenshot.
 enum BenchMeasure { PLAIN_FRAME, HDR_FRAME, COPY_FRAME, SCREENSHOT, MEASURE_COUNT };
+// The request line that asks the plain peer, kept alive between rounds, for each measure.
+inline const char* const MEASURE_REQUESTS[MEASURE_COUNT] = {"plain", "hdr", "copy", "shot"};
 
 inline const char* const COPY_COMPOSITOR = "Bench/Copy";
 inline const char* const HDR_COMPOSITOR = "Bench/Hdr";
