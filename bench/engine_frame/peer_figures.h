@@ -46,6 +46,8 @@ class PeerChild {
     }
     pid = fork();
     if (pid == 0) {
+      // An ignored signal stays ignored across exec: the peer keeps the usual end on a closed pipe.
+      signal(SIGPIPE, SIG_DFL);
       dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -56,8 +56,8 @@ void printFigures(const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FrameCounts counts = parseCounts(argc, argv);
-  const bool smoke = counts.frames < 300;
+  const FrameCounts counts = roundCounts(parseCounts(argc, argv));
+  const bool smoke = counts.frames < 100;
   const int rounds = smoke ? 1 : 5;
   // Kept alive across the rounds and driven request by request, so that each of its measures is
   // taken right beside the engine's, under the same load.

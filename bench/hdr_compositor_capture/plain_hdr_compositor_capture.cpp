@@ -95,8 +95,8 @@ void serveRequests(const std::function<double(int)>& measure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FrameCounts counts = parseCounts(argc, argv);
-  const bool smoke = counts.frames < 300;
+  const FrameCounts counts = roundCounts(parseCounts(argc, argv));
+  const bool smoke = counts.frames < 100;
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
     fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
