@@ -22,6 +22,8 @@ inline FrameCounts roundCounts(const FrameCounts& c) {
 }
 // The request line that asks the plain peer, kept alive between rounds, for each measure.
 inline const char* const MEASURE_REQUESTS[MEASURE_COUNT] = {"plain", "hdr", "copy", "shot"};
+// The request answered once the peer is set up: its start would weigh on the engine's first measure.
+inline const char* const READY_REQUEST = "ready";
 
 inline const char* const COPY_COMPOSITOR = "Bench/Copy";
 inline const char* const HDR_COMPOSITOR = "Bench/Hdr";

@@ -56,8 +56,9 @@ void printFigures(const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FrameCounts counts = roundCounts(parseCounts(argc, argv));
-  const bool smoke = counts.frames < 100;
+  const FrameCounts parsed = parseCounts(argc, argv);
+  const bool smoke = parsed.frames < 300;
+  const FrameCounts counts = roundCounts(parsed);
   const int rounds = smoke ? 1 : 5;
   // Kept alive across the rounds and driven request by request, so that each of its measures is
   // taken right beside the engine's, under the same load.
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
       const std::vector<double> answer = peer.ask(MEASURE_REQUESTS[m], 1);
       return answer.empty() ? -1 : answer[0];
     };
+    measured = !peer.ask(READY_REQUEST, 1).empty();
+    if (!measured) fprintf(stderr, "the plain program did not start\n");
     // Which side goes first alternates from round to round.
     for (int r = 0; r < rounds && measured; r++) {
       for (int m = 0; m < MEASURE_COUNT && measured; m++) {

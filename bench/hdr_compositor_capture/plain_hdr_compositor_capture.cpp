@@ -80,14 +80,16 @@ void screenshot(Ogre::Camera* camera, Ogre::Viewport* shown, const std::string& 
 }
 
 // The benchmark's requests, one a line on standard input, each answered by its measure's median
-// on a line of its own, until the input ends.
+// on a line of its own (READY_REQUEST by 1, as this program is set up once it reads them), until
+// the input ends.
 void serveRequests(const std::function<double(int)>& measure) {
   char line[64];
   while (fgets(line, sizeof line, stdin)) {
     line[strcspn(line, "\n")] = 0;
     const auto* end = MEASURE_REQUESTS + MEASURE_COUNT;
     const auto* found = std::find_if(MEASURE_REQUESTS, end, [&](const char* r) { return !strcmp(r, line); });
-    printf("%.3f\n", found == end ? -1.0 : measure(static_cast<int>(found - MEASURE_REQUESTS)));
+    const double answer = found != end ? measure(static_cast<int>(found - MEASURE_REQUESTS)) : -1.0;
+    printf("%.3f\n", !strcmp(line, READY_REQUEST) ? 1.0 : answer);
     fflush(stdout);
   }
 }
@@ -95,8 +97,9 @@ void serveRequests(const std::function<double(int)>& measure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FrameCounts counts = roundCounts(parseCounts(argc, argv));
-  const bool smoke = counts.frames < 100;
+  const FrameCounts parsed = parseCounts(argc, argv);
+  const bool smoke = parsed.frames < 300;
+  const FrameCounts counts = roundCounts(parsed);
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
     fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
