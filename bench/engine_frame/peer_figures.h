@@ -1,5 +1,11 @@
-// What a benchmark reads of its plain peer run as a child: the numbers the peer prints.
+// What a benchmark reads of its plain peer run as a child: the numbers the peer prints, once per
+// run (peerFigures, peerMedian) or per request to a peer kept alive between rounds (PeerChild).
 #pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -22,3 +28,70 @@ inline double peerMedian(const std::string& command) {
   const std::vector<double> figures = peerFigures(command, 1);
   return figures.empty() ? -1 : figures[0];
 }
+
+// A peer that stays up between rounds, so that its side of each round is timed in the same warm
+// process as the benchmark's: each request is a line on its standard input, answered by the
+// figures it prints. Closing its input asks it to end.
+class PeerChild {
+ public:
+  explicit PeerChild(const std::string& command) {
+    // A peer that died answers the next request with an error rather than ending this program.
+    signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
+    pid = fork();
+    if (pid == 0) {
+      // An ignored signal stays ignored across exec: the peer keeps the usual end on a closed pipe.
+      signal(SIGPIPE, SIG_DFL);
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (pid < 0) {
+      close(in[1]);
+      close(out[0]);
+      return;
+    }
+    requests = fdopen(in[1], "w");
+    answers = fdopen(out[0], "r");
+  }
+  PeerChild(const PeerChild&) = delete;
+  PeerChild& operator=(const PeerChild&) = delete;
+  ~PeerChild() { finish(); }
+
+  // The `count` numbers the peer answers to `request`; empty once it failed or ended.
+  std::vector<double> ask(const std::string& request, size_t count) {
+    if (!requests || !answers) return {};
+    if (fprintf(requests, "%s\n", request.c_str()) < 0 || fflush(requests) != 0) return {};
+    std::vector<double> figures(count);
+    for (double& figure : figures) {
+      if (fscanf(answers, "%lf", &figure) != 1) return {};
+    }
+    return figures;
+  }
+
+  // Closes the peer's input and waits for it; true when it ended well.
+  bool finish() {
+    if (requests) fclose(requests);
+    if (answers) fclose(answers);
+    requests = answers = nullptr;
+    if (pid <= 0) return false;
+    int status = 0;
+    const bool waited = waitpid(pid, &status, 0) == pid;
+    pid = -1;
+    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid = -1;
+  FILE* requests = nullptr;
+  FILE* answers = nullptr;
+};

@@ -7,12 +7,23 @@
 #include <OgreDataStream.h>
 #include <OgreScriptCompiler.h>
 
+#include "frame_timing.h"
+
 #include <string>
 
 constexpr unsigned int SHOT_WIDTH = 3000, SHOT_HEIGHT = 2000;
 // The measures in printing order: frames without effect, with HDR, with the copy compositor, and
 // one screenshot.
 enum BenchMeasure { PLAIN_FRAME, HDR_FRAME, COPY_FRAME, SCREENSHOT, MEASURE_COUNT };
+// The frames each side times for a measure in one round: fewer than one long run, as the rounds
+// repeat them and the median of the rounds is what counts.
+inline FrameCounts roundCounts(const FrameCounts& c) {
+  return c.frames < 300 ? c : FrameCounts{20, 3, 100, c.child};
+}
+// The request line that asks the plain peer, kept alive between rounds, for each measure.
+inline const char* const MEASURE_REQUESTS[MEASURE_COUNT] = {"plain", "hdr", "copy", "shot"};
+// The request answered once the peer is set up: its start would weigh on the engine's first measure.
+inline const char* const READY_REQUEST = "ready";
 
 inline const char* const COPY_COMPOSITOR = "Bench/Copy";
 inline const char* const HDR_COMPOSITOR = "Bench/Hdr";

@@ -1,9 +1,10 @@
 // The engine's viewport effects and capture against plain OGRE, measured in the same run on one
 // display: the benchmark's scene as engine objects, frames through SRoot::Update without effect,
 // with the viewport's HDR on and with the copy compositor added as a script compositor
-// (KQ7::SCompositor), then a 3000 x 2000 screenshot of the viewport (KQ7::SScreenshotManager);
-// plain_hdr_compositor_capture (beside this program) runs as a child before and after. Prints the
-// medians and the ratios.
+// (KQ7::SCompositor), then a 3000 x 2000 screenshot of the viewport (KQ7::SScreenshotManager),
+// in rounds: plain_hdr_compositor_capture (beside this program) stays up as a child and takes each
+// measure right before or after the engine, the side that goes first alternating by round. Prints
+// the medians and each round's ratios with their median.
 // Run: build/bench/hdr_compositor_capture/hdr_compositor_capture [--smoke]
 // (on a display: tests/display/with_display.sh)
 #include <chrono>
@@ -22,62 +23,109 @@ namespace {
 const char* const LABELS[MEASURE_COUNT] = {"frame of 100 spheres, 640 x 480", "  with HDR",
                                            "  with a copy compositor", "screenshot 3000 x 2000 (5 x 5 tiles)"};
 
-// The peer's figures, from its output; false when it failed.
-bool runPeer(bool smoke, double (&ms)[MEASURE_COUNT]) {
-  const std::vector<double> figures =
-      peerFigures(programDir() + "/plain_hdr_compositor_capture --child" + (smoke ? " --smoke" : ""), MEASURE_COUNT);
-  if (figures.empty()) return false;
-  std::copy(figures.begin(), figures.end(), ms);
-  return std::all_of(figures.begin(), figures.end(), [](double m) { return m > 0; });
+// Each measure of both sides, one figure a round.
+struct Figures {
+  std::vector<double> engine[MEASURE_COUNT], plain[MEASURE_COUNT];
+};
+
+// Each round's engine/plain ratio of measure `m`, or engine/engine-without-effect with `ofNone`.
+std::vector<double> ratios(const Figures& f, int m, bool ofNone) {
+  const std::vector<double>& under = ofNone ? f.engine[PLAIN_FRAME] : f.plain[m];
+  std::vector<double> r;
+  for (size_t i = 0; i < f.engine[m].size(); i++) r.push_back(f.engine[m][i] / under[i]);
+  return r;
+}
+
+void printRatios(const std::vector<double>& r) {
+  for (double x : r) printf(" %5.2f", x);
+  printf("  median %5.2f\n", medianOf(r));
+}
+
+void printFigures(const Figures& f) {
+  printf("%-38s %9s %9s   %s\n", "", "plain ms", "engine ms", "engine/plain each round");
+  for (int m = 0; m < MEASURE_COUNT; m++) {
+    printf("%-38s %9.3f %9.3f  ", LABELS[m], medianOf(f.plain[m]), medianOf(f.engine[m]));
+    printRatios(ratios(f, m, false));
+  }
+  for (int m : {HDR_FRAME, COPY_FRAME}) {
+    printf("%-38s %9s %9s  ", (std::string(LABELS[m]) + ", engine/none").c_str(), "", "");
+    printRatios(ratios(f, m, true));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FrameCounts counts = parseCounts(argc, argv);
-  const bool smoke = counts.frames < 300;
-  double before[MEASURE_COUNT], after[MEASURE_COUNT];
-  const bool peerBefore = runPeer(smoke, before);
-  double ms[MEASURE_COUNT] = {-1, -1, -1, -1};
+  const FrameCounts parsed = parseCounts(argc, argv);
+  const bool smoke = parsed.frames < 300;
+  const FrameCounts counts = roundCounts(parsed);
+  const int rounds = smoke ? 1 : 5;
+  // Kept alive across the rounds and driven request by request, so that each of its measures is
+  // taken right beside the engine's, under the same load.
+  PeerChild peer(programDir() + "/plain_hdr_compositor_capture --child" + (smoke ? " --smoke" : ""));
+  Figures figures;
+  bool measured = true;
   const bool started = runOnEngineThread([&](SDL_Window* sdl) {
     KQ7::SRoot& root = KQ7::SRoot::getSingleton();
     KQ7::SWindow* window = root.CreateRenderWindow(sdl, "bench", 640, 480, "0");
     KQ7::SScene* engineScene = root.CreateScene("bench");
     KQ7::SViewPort* viewport = fillEngineBenchScene(window, engineScene);
     window->SetSelectorEnable(false);
-    auto frame = [&root] { root.Update(); };
-    ms[PLAIN_FRAME] = medianFrameMs(counts, frame);
-    viewport->SetHDREnable(true);
-    if (viewport->GetHDREnable()) ms[HDR_FRAME] = medianFrameMs(counts, frame);
-    viewport->SetHDREnable(false);
     parseScript(copyScript(), "bench_copy.compositor", "KQ7/Internal");
-    KQ7::SCompositor* copy = viewport->CreateCompositor(COPY_COMPOSITOR, "");
-    if (copy->GetNumCompositorTechniques() == 1) ms[COPY_FRAME] = medianFrameMs(counts, frame);
-    viewport->DeleteCompositor(copy);
     const std::string shot = programDir() + "/hdr_compositor_capture.png";
-    ms[SCREENSHOT] = medianFrameMs({0, smoke ? 1 : 3, 1, false}, [&] {
-      KQ7::SScreenshotManager manager(viewport, SHOT_WIDTH, SHOT_HEIGHT, false, false);
-      manager.MakeScreenshot(shot);
-    });
+    auto frame = [&root] { root.Update(); };
+    auto engineMs = [&](int m) {
+      double ms = -1;
+      switch (m) {
+        case PLAIN_FRAME:
+          ms = medianFrameMs(counts, frame);
+          break;
+        case HDR_FRAME:
+          viewport->SetHDREnable(true);
+          if (viewport->GetHDREnable()) ms = medianFrameMs(counts, frame);
+          viewport->SetHDREnable(false);
+          break;
+        case COPY_FRAME: {
+          KQ7::SCompositor* copy = viewport->CreateCompositor(COPY_COMPOSITOR, "");
+          if (copy->GetNumCompositorTechniques() == 1) ms = medianFrameMs(counts, frame);
+          viewport->DeleteCompositor(copy);
+          break;
+        }
+        case SCREENSHOT:
+          ms = medianFrameMs({0, smoke ? 1 : 3, 1, false}, [&] {
+            KQ7::SScreenshotManager manager(viewport, SHOT_WIDTH, SHOT_HEIGHT, false, false);
+            manager.MakeScreenshot(shot);
+          });
+          break;
+      }
+      return ms;
+    };
+    auto plainMs = [&](int m) {
+      const std::vector<double> answer = peer.ask(MEASURE_REQUESTS[m], 1);
+      return answer.empty() ? -1 : answer[0];
+    };
+    measured = !peer.ask(READY_REQUEST, 1).empty();
+    if (!measured) fprintf(stderr, "the plain program did not start\n");
+    // Which side goes first alternates from round to round.
+    for (int r = 0; r < rounds && measured; r++) {
+      for (int m = 0; m < MEASURE_COUNT && measured; m++) {
+        const double first = r % 2 ? plainMs(m) : engineMs(m);
+        const double second = r % 2 ? engineMs(m) : plainMs(m);
+        figures.engine[m].push_back(r % 2 ? second : first);
+        figures.plain[m].push_back(r % 2 ? first : second);
+        measured = first > 0 && second > 0;
+        if (!measured) fprintf(stderr, "a run failed: %s in round %d (engine or plain)\n", MEASURE_REQUESTS[m], r + 1);
+      }
+    }
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
   });
-  if (!started) return 1;
-  const bool peerAfter = runPeer(smoke, after);
-  bool measured = peerBefore && peerAfter;
-  for (double m : ms) measured = measured && m > 0;
-  if (!measured) {
-    fprintf(stderr, "a run failed: engine %.3f %.3f %.3f %.3f, plain before %s, after %s\n", ms[0], ms[1], ms[2], ms[3],
-            peerBefore ? "ok" : "failed", peerAfter ? "ok" : "failed");
+  const bool peerEnded = peer.finish();
+  if (!started || !measured || !peerEnded) {
+    if (!peerEnded) fprintf(stderr, "the plain program failed\n");
     return 1;
   }
-  printf("%-40s %10s %10s %14s %14s\n", "", "plain ms", "engine ms", "engine/plain", "engine/none");
-  for (int m = 0; m < MEASURE_COUNT; m++) {
-    const double plain = (before[m] + after[m]) / 2;
-    printf("%-40s %10.3f %10.3f %14.2f", LABELS[m], plain, ms[m], ms[m] / plain);
-    if (m == HDR_FRAME || m == COPY_FRAME) printf(" %14.2f", ms[m] / ms[PLAIN_FRAME]);
-    printf("\n");
-  }
+  printFigures(figures);
   return 0;
 }

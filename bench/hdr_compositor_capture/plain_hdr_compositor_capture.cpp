@@ -4,7 +4,8 @@
 // each added with CompositorManager::addCompositor, then a 3000 x 2000 screenshot of the same tiles
 // with the same frustum extents: each tile rendered into a texture of the viewport's size, copied
 // into the large image, which Ogre::Image::scale scales linearly before OGRE saves the PNG. Prints
-// the medians in milliseconds.
+// the medians in milliseconds; with --child it measures what each line of its input names instead
+// (see MEASURE_REQUESTS), for hdr_compositor_capture's rounds.
 // Run: build/bench/hdr_compositor_capture/plain_hdr_compositor_capture
 #include <Ogre.h>
 #include <OgreRTShaderSystem.h>
@@ -78,11 +79,27 @@ void screenshot(Ogre::Camera* camera, Ogre::Viewport* shown, const std::string& 
   Ogre::TextureManager::getSingleton().remove(texture);
 }
 
+// The benchmark's requests, one a line on standard input, each answered by its measure's median
+// on a line of its own (READY_REQUEST by 1, as this program is set up once it reads them), until
+// the input ends.
+void serveRequests(const std::function<double(int)>& measure) {
+  char line[64];
+  while (fgets(line, sizeof line, stdin)) {
+    line[strcspn(line, "\n")] = 0;
+    const auto* end = MEASURE_REQUESTS + MEASURE_COUNT;
+    const auto* found = std::find_if(MEASURE_REQUESTS, end, [&](const char* r) { return !strcmp(r, line); });
+    const double answer = found != end ? measure(static_cast<int>(found - MEASURE_REQUESTS)) : -1.0;
+    printf("%.3f\n", !strcmp(line, READY_REQUEST) ? 1.0 : answer);
+    fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FrameCounts counts = parseCounts(argc, argv);
-  const bool smoke = counts.frames < 300;
+  const FrameCounts parsed = parseCounts(argc, argv);
+  const bool smoke = parsed.frames < 300;
+  const FrameCounts counts = roundCounts(parsed);
   SDL_Window* sdl = makeBenchWindow();
   if (!sdl) {
     fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
@@ -92,7 +109,6 @@ int main(int argc, char** argv) {
   SDL_VERSION(&info.version);
   SDL_GetWindowWMInfo(sdl, &info);
   const unsigned long x11 = info.info.x11.window;
-  double ms[MEASURE_COUNT] = {};
   auto done = std::async(std::launch::async, [&] {
     const std::string dir = programDir();
     auto [logs, root, window] = startPlainOgre(x11, dir + "/ogre_redist");
@@ -107,11 +123,22 @@ int main(int argc, char** argv) {
     parseScript(hdrScript(), "bench_hdr.compositor", GROUP);
     parseScript(copyScript(), "bench_copy.compositor", GROUP);
     BenchScene scene = buildBenchScene(*root, *window);
-    ms[PLAIN_FRAME] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-    ms[HDR_FRAME] = effectFrameMs(*root, scene.viewport, HDR_COMPOSITOR, counts);
-    ms[COPY_FRAME] = effectFrameMs(*root, scene.viewport, COPY_COMPOSITOR, counts);
     const std::string shot = dir + "/plain_hdr_compositor_capture.png";
-    ms[SCREENSHOT] = medianFrameMs({0, smoke ? 1 : 3, 1, false}, [&] { screenshot(scene.camera, scene.viewport, shot); });
+    auto measure = [&](int m) {
+      switch (m) {
+        case PLAIN_FRAME: return medianFrameMs(counts, [root] { root->renderOneFrame(); });
+        case HDR_FRAME: return effectFrameMs(*root, scene.viewport, HDR_COMPOSITOR, counts);
+        case COPY_FRAME: return effectFrameMs(*root, scene.viewport, COPY_COMPOSITOR, counts);
+        case SCREENSHOT:
+          return medianFrameMs({0, smoke ? 1 : 3, 1, false}, [&] { screenshot(scene.camera, scene.viewport, shot); });
+      }
+      return -1.0;
+    };
+    if (counts.child) {
+      serveRequests(measure);
+    } else {
+      for (int m = 0; m < MEASURE_COUNT; m++) printf("%.3f ms\n", measure(m));
+    }
     destroyBenchScene(*root, *window, scene);
     Ogre::MaterialManager::getSingleton().removeListener(&resolver);
     Ogre::RTShader::ShaderGenerator::destroy();
@@ -123,7 +150,5 @@ int main(int argc, char** argv) {
   main.serve(finished);
   SDL_DestroyWindow(sdl);
   SDL_Quit();
-  for (double m : ms) printf(counts.child ? "%.3f " : "%.3f ms\n", m);
-  if (counts.child) printf("\n");
   return 0;
 }
