@@ -88,11 +88,10 @@ int main(int argc, char** argv) {
     measure(0);
 
     Ogre::TexturePtr cube = textures.createManual("LiveMaps/PlainCube", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP,
-                                                  MAP_SIZE, MAP_SIZE, 0, Ogre::PF_BYTE_RGBA, Ogre::TU_RENDERTARGET);
+                                                  MAP_SIZE, MAP_SIZE, 0, MAP_FORMAT, Ogre::TU_RENDERTARGET);
     Ogre::MaterialPtr chrome = mapMaterial("LiveMaps/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
     Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
     chromeUnit->setTexture(cube);
-    chromeUnit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
     Ogre::Entity* ball = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
     Ogre::Camera* faceCamera = manager->createCamera("LiveMaps/Face");
     faceCamera->setFOVy(Ogre::Degree(90));
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
 
     Ogre::TexturePtr reflection =
         textures.createManual("LiveMaps/PlainReflection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, MAP_SIZE, MAP_SIZE, 0,
-                              Ogre::PF_BYTE_RGBA, Ogre::TU_RENDERTARGET);
+                              MAP_FORMAT, Ogre::TU_RENDERTARGET);
     Ogre::Camera* mirrored = manager->createCamera("LiveMaps/Mirrored");
     Ogre::SceneNode* mirroredNode = manager->getRootSceneNode()->createChildSceneNode();
     mirroredNode->attachObject(mirrored);
