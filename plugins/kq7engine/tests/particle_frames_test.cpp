@@ -138,13 +138,14 @@ TEST_F(ParticleFramesTest, ParticlesDrawInTheirMaterialsColours) {
     ASSERT_TRUE(scene->ParseResourceScript(GROUP, "tinted.material", KQ7::SResource::RESOURCE_MATERIAL));
     ASSERT_TRUE(scene->ParseResourceScript(GROUP, "coloured.txt", KQ7::SResource::RESOURCE_PARTICLE_SYSTEM));
     for (const Case& row : cases) {
-      if (row.x == 0) continue;
+      if (row.x == 0) continue;  // the fixture's own system, in the middle
       KQ7::SParticleSystem* system = scene->CreateParticleSystem(row.templateName, row.templateName);
       ASSERT_NE(system, nullptr) << row.templateName;
       system->SetPosition(Ogre::Vector3(row.x, 0, 0));
     }
     frames(6);
     const std::string file = picture();
+    // Above the newest particle: emitted after the affectors ran, it keeps the emitter's white.
     for (const Case& row : cases) {
       const std::array<unsigned char, 4> pixel = pixelAt(window, SIZE / 2 + static_cast<int>(row.x), 120);
       for (int c = 0; c < 3; c++) {
