@@ -47,6 +47,14 @@ double linesMs(Ogre::Root& root, Ogre::SceneManager* manager, const FrameCounts&
 double particlesMs(Ogre::Root& root, Ogre::SceneManager* manager, const FrameCounts& counts) {
   // The particles advance by the same time every frame as the engine side's.
   Ogre::ControllerManager::getSingleton().setFrameDelay(FRAME_TIME);
+  // OGRE 1.12 looks the script's material up in the script's group only, and made a blank lit one
+  // of its name there (black without lights) where the name is one of OGRE's own defaults: the
+  // systems draw with the default, as the engine's do.
+  Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+  const Ogre::String& material = Ogre::ParticleSystemManager::getSingleton().getTemplate(TEMPLATE)->getMaterialName();
+  Ogre::MaterialPtr own = materials.getByName(material, GROUP);
+  if (!own) own = materials.create(material, GROUP);
+  materials.getByName(material, Ogre::RGN_INTERNAL)->copyDetailsTo(own);
   for (int i = 0; i < SYSTEMS; i++) {
     Ogre::ParticleSystem* system = manager->createParticleSystem("plain" + std::to_string(i), TEMPLATE);
     manager->getRootSceneNode()->createChildSceneNode(systemPosition(i))->attachObject(system);

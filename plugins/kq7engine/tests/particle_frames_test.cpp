@@ -1,8 +1,10 @@
 // Particle systems as drawn, frame by frame at a fixed frame time, from a template read out of a
 // particle script the scene parses: the live count grows by rate times frame time, twice as fast at
 // speed 2; paused, two frames are the same picture; disabled, no particle comes and the live ones
-// move on.
+// move on; particles draw in their material's colours, OGRE's unlit default of another group
+// included.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 
@@ -96,6 +98,62 @@ class ParticleFramesTest : public EngineTest {
     return file;
   }
 };
+
+// Beside the fixture's white dots (lit off, in the template's group): OGRE's own unlit default,
+// which sits in its internal group, and a textured material of the template's group modulating its
+// texture (255, 255, 128) by the vertex colour a colour affector gives (255, 128, 255).
+TEST_F(ParticleFramesTest, ParticlesDrawInTheirMaterialsColours) {
+  // A folder of their own, added to the group once its files are there.
+  const std::string coloured = folder + "/coloured";
+  ASSERT_EQ(std::system(("mkdir '" + coloured + "' && convert -size 8x8 'xc:rgb(255,255,128)' '" + coloured +
+                         "/tint.png'").c_str()),
+            0);
+  std::ofstream(coloured + "/tinted.material")
+      << "material ParticleFrames/Tinted\n{\n  technique\n  {\n    pass\n    {\n      lighting off\n"
+      << "      diffuse vertexcolour\n      texture_unit\n      {\n        texture tint.png\n"
+      << "        colour_op modulate\n      }\n    }\n  }\n}\n";
+  std::ofstream script(coloured + "/coloured.txt");
+  const char* const affector =
+      "  affector ColourInterpolator\n  {\n    time0 0\n    colour0 1 0.5 1 1\n    time1 1\n    colour1 1 0.5 1 1\n  }\n";
+  for (const char* material : {"BaseWhiteNoLighting", "ParticleFrames/Tinted"}) {
+    script << "particle_system " << material << "Fountain\n{\n  material " << material
+           << "\n  particle_width 4\n  particle_height 4\n  quota 200\n  emitter Point\n  {\n"
+           << "    emission_rate " << RATE << "\n    angle 0\n    direction 0 1 0\n    velocity " << VELOCITY
+           << "\n    time_to_live 1000\n    position 0 -60 0\n  }\n"
+           << (std::string(material) == "BaseWhiteNoLighting" ? "" : affector) << "}\n";
+  }
+  script.close();
+  struct Case {
+    const char* templateName;
+    float x;  // where the system stands, in pixels from the middle
+    std::array<int, 3> colour;
+  };
+  const Case cases[] = {
+      {"ParticleFrames/Fountain", 0, {255, 255, 255}},
+      {"BaseWhiteNoLightingFountain", -40, {255, 255, 255}},
+      {"ParticleFrames/TintedFountain", 40, {255, 128, 128}},
+  };
+  onVm([&] {
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(coloured, "FileSystem", GROUP);
+    ASSERT_TRUE(scene->ParseResourceScript(GROUP, "tinted.material", KQ7::SResource::RESOURCE_MATERIAL));
+    ASSERT_TRUE(scene->ParseResourceScript(GROUP, "coloured.txt", KQ7::SResource::RESOURCE_PARTICLE_SYSTEM));
+    for (const Case& row : cases) {
+      if (row.x == 0) continue;  // the fixture's own system, in the middle
+      KQ7::SParticleSystem* system = scene->CreateParticleSystem(row.templateName, row.templateName);
+      ASSERT_NE(system, nullptr) << row.templateName;
+      system->SetPosition(Ogre::Vector3(row.x, 0, 0));
+    }
+    frames(6);
+    const std::string file = picture();
+    // Above the newest particle: emitted after the affectors ran, it keeps the emitter's white.
+    for (const Case& row : cases) {
+      const std::array<unsigned char, 4> pixel = pixelAt(window, SIZE / 2 + static_cast<int>(row.x), 120);
+      for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(pixel[c], row.colour[c], 8) << row.templateName << ", channel " << c << ", in " << file;
+      }
+    }
+  });
+}
 
 TEST_F(ParticleFramesTest, TheCountGrowsByRateTimesFrameTimeAndTwiceAsFastAtSpeedTwo) {
   onVm([&] {
