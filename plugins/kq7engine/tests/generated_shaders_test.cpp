@@ -445,6 +445,70 @@ TEST_F(GeneratedShadersTest, ProgramTextsOfALitDiffusePass) {
   });
 }
 
+// In a scene, a fragment program keeps only the fog formula the fog values select (the pass's own
+// fog where it overrides the scene's) and, while no light of the scene is attenuated, the plain
+// light term; its program's name says which.
+TEST_F(GeneratedShadersTest, AScenesFogAndLightsSpecialiseTheFragmentProgram) {
+  const std::string off = "\tfloat fog = 1.0;\n";
+  const std::string linear = "\tfloat fog = saturate((fogParams.z - oWp.w) * fogParams.w);\n";
+  const std::string exponential = "\tfloat fog = saturate(exp2(-fogParams.x * abs(oNorm.w)));\n";
+  struct Fog {
+    Ogre::FogMode mode;
+    float density, start, end;
+  };
+  const Fog none{Ogre::FOG_NONE, 0, 0, 0};
+  const Fog passLinear{Ogre::FOG_LINEAR, 0, 1, 9};
+  const struct Case {
+    const char* what;
+    Fog scene;
+    const Fog* pass;
+    float quadric;  // of the scene's one light, none for a negative value
+    bool lit;
+    std::string fog;
+    const char* suffix;
+  } cases[] = {
+      {"no fog, no light", none, nullptr, -1, true, off, "/fog-off/unattenuated"},
+      {"linear fog", {Ogre::FOG_LINEAR, 0, 1, 9}, nullptr, -1, true, linear, "/fog-linear/unattenuated"},
+      {"an empty linear range", {Ogre::FOG_LINEAR, 0, 4, 4}, nullptr, -1, true, off, "/fog-off/unattenuated"},
+      {"exponential fog", {Ogre::FOG_EXP, 0.2f, 0, 0}, nullptr, -1, true, exponential, "/fog-exp/unattenuated"},
+      {"a density without a mode", {Ogre::FOG_NONE, 0.2f, 0, 0}, nullptr, -1, true, exponential, "/fog-exp/unattenuated"},
+      {"the pass's own fog", none, &passLinear, -1, true, linear, "/fog-linear/unattenuated"},
+      {"a light without a quadratic term", none, nullptr, 0, true, off, "/fog-off/unattenuated"},
+      {"an attenuated light", none, nullptr, 0.01f, true, off, "/fog-off"},
+      {"unlit", none, nullptr, -1, false, off, "/fog-off"},
+  };
+  onVm([&] {
+    makeRenderWindow(16, 16);
+    Ogre::SceneManager* manager = scene()->GetOgreScenePointer();
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      manager->setFog(c.scene.mode, Ogre::ColourValue::Red, c.scene.density, c.scene.start, c.scene.end);
+      Ogre::Light* light = nullptr;
+      if (c.quadric >= 0) {
+        light = manager->createLight("l" + std::to_string(n));
+        light->setType(Ogre::Light::LT_POINT);
+        light->setAttenuation(50, 1, 0, c.quadric);
+      }
+      Ogre::Pass* pass = ogrePass("specialised" + std::to_string(n++), [&c](Ogre::Pass* p) {
+        p->setLightingEnabled(c.lit);
+        if (c.pass) p->setFog(true, c.pass->mode, Ogre::ColourValue::Red, c.pass->density, c.pass->start, c.pass->end);
+      });
+      KQ7::SShaderGeneratorUnified fragment(scene(), pass->getParent(), pass, Generator::SHADER_FRAGMENT, true);
+      fragment.BuildFragmentShader();
+      const std::string text = fragment.GetProgramSource();
+      const std::string opening = "MAIN_DECLARATION\n{\n";
+      const size_t body = text.find(opening) + opening.size();
+      EXPECT_EQ(text.substr(body, text.find("\tvec3 normal = ") - body), c.fog);
+      EXPECT_EQ(fragment.GetProgramName(), fragment.GetShaderName() + c.suffix);
+      const bool attenuation = text.find("\tif(lightAtt[i].w > 0.0)\n") != std::string::npos;
+      EXPECT_EQ(attenuation, c.lit && c.quadric > 0);
+      if (light) manager->destroyLight(light);
+    }
+    manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0, 0, 0);
+  });
+}
+
 TEST_F(GeneratedShadersTest, AProjectedUnitIsSampledThroughItsFrustumsMatrix) {
   onVm([&] {
     makeRenderWindow(16, 16);

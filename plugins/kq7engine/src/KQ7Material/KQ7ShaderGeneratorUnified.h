@@ -3,15 +3,17 @@
 // puts it on the pass. The pass wrapper's shader building makes one of each kind per pass.
 #pragma once
 
+#include "KQ7ProgramSpecialisation.h"
 #include "KQ7ShaderGenerator.h"
 
 namespace KQ7 {
 
 class SShaderGeneratorUnified : public SShaderGenerator {
  public:
+  // A fragment program of a pass in a scene is specialised for what that scene draws it with;
+  // without a scene it is the general one.
   SShaderGeneratorUnified(SScene* scene, Ogre::Technique* technique, Ogre::Pass* pass, ShaderType type,
-                          bool ignoreSlicePlane)
-      : SShaderGenerator(scene, technique, pass, type, ignoreSlicePlane) {}
+                          bool ignoreSlicePlane);
 
   void ComputeShaderCode() override;
   // The material-script reference of the pass to its program, and the program's declarations.
@@ -25,6 +27,8 @@ class SShaderGeneratorUnified : public SShaderGenerator {
   void BuildFragmentShader();
   // The program text written so far.
   std::string GetProgramSource() const { return programStream ? programStream->str() : std::string(); }
+  // The name OGRE knows the program by: the variant's, with the specialisation's suffix.
+  std::string GetProgramName() const;
 
  private:
   bool lit() const { return !noLighting; }
@@ -46,8 +50,12 @@ class SShaderGeneratorUnified : public SShaderGenerator {
   void bindDefaults(Ogre::GpuProgramParametersSharedPtr params, bool noSamplers) const;
   void setPassValues(Ogre::GpuProgramParametersSharedPtr params) const;
   void writeHeader();
+  void writeFog();
   void writeLightLoop();
+  void writeAttenuation();
   void writeReflection();
+
+  ProgramSpecialisation specialisation;
 };
 
 }  // namespace KQ7
