@@ -309,6 +309,17 @@ TEST_F(GeneratedShadersRenderTest, FogAndLightsChangedBetweenFramesTakeEffectOnT
            light->setAttenuation(100000, 1, 0, 0);
          },
          fogged(1, 0.5f)},
+        // Blue only, shining as the first: it adds a quarter where the diffuse colour is a half.
+        {"a second light",
+         [&] {
+           Ogre::Light* second = manager->createLight("second");
+           second->setType(Ogre::Light::LT_DIRECTIONAL);
+           second->setDiffuseColour(Ogre::ColourValue(0, 0, 0.5f));
+           second->setSpecularColour(Ogre::ColourValue::Black);
+           node->attachObject(second);
+         },
+         fogged(1, 0.5f) + Ogre::ColourValue(0, 0, 0.25f)},
+        {"the second light gone", [&] { manager->destroyLight("second"); }, fogged(1, 0.5f)},
     };
     const auto builds = [this] {
       size_t count = 0;

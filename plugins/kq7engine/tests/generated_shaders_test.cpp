@@ -446,8 +446,8 @@ TEST_F(GeneratedShadersTest, ProgramTextsOfALitDiffusePass) {
 }
 
 // In a scene, a fragment program keeps only the fog formula the fog values select (the pass's own
-// fog where it overrides the scene's) and, while no light of the scene is attenuated, the plain
-// light term; its program's name says which.
+// fog where it overrides the scene's), light slots for as many lights as the scene has and, while
+// no light of the scene is attenuated, the plain light term; its program's name says which.
 TEST_F(GeneratedShadersTest, AScenesFogAndLightsSpecialiseTheFragmentProgram) {
   const std::string off = "\tfloat fog = 1.0;\n";
   const std::string linear = "\tfloat fog = saturate((fogParams.z - oWp.w) * fogParams.w);\n";
@@ -462,31 +462,36 @@ TEST_F(GeneratedShadersTest, AScenesFogAndLightsSpecialiseTheFragmentProgram) {
     const char* what;
     Fog scene;
     const Fog* pass;
-    float quadric;  // of the scene's one light, none for a negative value
+    int lights;
+    float quadric;  // of each of the scene's lights
     bool lit;
     std::string fog;
-    const char* suffix;
+    const char* fogSuffix;
   } cases[] = {
-      {"no fog, no light", none, nullptr, -1, true, off, "/fog-off/unattenuated"},
-      {"linear fog", {Ogre::FOG_LINEAR, 0, 1, 9}, nullptr, -1, true, linear, "/fog-linear/unattenuated"},
-      {"an empty linear range", {Ogre::FOG_LINEAR, 0, 4, 4}, nullptr, -1, true, off, "/fog-off/unattenuated"},
-      {"exponential fog", {Ogre::FOG_EXP, 0.2f, 0, 0}, nullptr, -1, true, exponential, "/fog-exp/unattenuated"},
-      {"a density without a mode", {Ogre::FOG_NONE, 0.2f, 0, 0}, nullptr, -1, true, exponential, "/fog-exp/unattenuated"},
-      {"the pass's own fog", none, &passLinear, -1, true, linear, "/fog-linear/unattenuated"},
-      {"a light without a quadratic term", none, nullptr, 0, true, off, "/fog-off/unattenuated"},
-      {"an attenuated light", none, nullptr, 0.01f, true, off, "/fog-off"},
-      {"unlit", none, nullptr, -1, false, off, "/fog-off"},
+      {"no fog, no light", none, nullptr, 0, 0, true, off, "/fog-off"},
+      {"linear fog", {Ogre::FOG_LINEAR, 0, 1, 9}, nullptr, 0, 0, true, linear, "/fog-linear"},
+      {"an empty linear range", {Ogre::FOG_LINEAR, 0, 4, 4}, nullptr, 0, 0, true, off, "/fog-off"},
+      {"exponential fog", {Ogre::FOG_EXP, 0.2f, 0, 0}, nullptr, 0, 0, true, exponential,
+       "/fog-exp"},
+      {"a density without a mode", {Ogre::FOG_NONE, 0.2f, 0, 0}, nullptr, 0, 0, true, exponential,
+       "/fog-exp"},
+      {"the pass's own fog", none, &passLinear, 0, 0, true, linear, "/fog-linear"},
+      {"three lights without a quadratic term", none, nullptr, 3, 0, true, off, "/fog-off"},
+      {"an attenuated light", none, nullptr, 1, 0.01f, true, off, "/fog-off"},
+      {"more lights than slots", none, nullptr, 7, 0, true, off, "/fog-off"},
+      {"unlit", none, nullptr, 0, 0, false, off, "/fog-off"},
   };
   onVm([&] {
     makeRenderWindow(16, 16);
     Ogre::SceneManager* manager = scene()->GetOgreScenePointer();
+    // The scene's environment brings lights of its own.
+    const int own = static_cast<int>(manager->getMovableObjects("Light").size());
     int n = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       manager->setFog(c.scene.mode, Ogre::ColourValue::Red, c.scene.density, c.scene.start, c.scene.end);
-      Ogre::Light* light = nullptr;
-      if (c.quadric >= 0) {
-        light = manager->createLight("l" + std::to_string(n));
+      for (int i = 0; i < c.lights; i++) {
+        Ogre::Light* light = manager->createLight("l" + std::to_string(i));
         light->setType(Ogre::Light::LT_POINT);
         light->setAttenuation(50, 1, 0, c.quadric);
       }
@@ -500,10 +505,19 @@ TEST_F(GeneratedShadersTest, AScenesFogAndLightsSpecialiseTheFragmentProgram) {
       const std::string opening = "MAIN_DECLARATION\n{\n";
       const size_t body = text.find(opening) + opening.size();
       EXPECT_EQ(text.substr(body, text.find("\tvec3 normal = ") - body), c.fog);
-      EXPECT_EQ(fragment.GetProgramName(), fragment.GetShaderName() + c.suffix);
+      const int slots = std::min(6, std::max(1, own + c.lights));
+      std::string suffix = c.fogSuffix;
+      if (c.lit && slots < 6) suffix += "/lights" + std::to_string(slots);
+      if (c.lit && c.quadric <= 0) suffix += "/unattenuated";
+      EXPECT_EQ(fragment.GetProgramName(), fragment.GetShaderName() + suffix);
       const bool attenuation = text.find("\tif(lightAtt[i].w > 0.0)\n") != std::string::npos;
       EXPECT_EQ(attenuation, c.lit && c.quadric > 0);
-      if (light) manager->destroyLight(light);
+      if (c.lit) {
+        const std::string bound = std::to_string(slots);
+        EXPECT_NE(text.find("uniform vec4 lightDif[" + bound + "];\n"), std::string::npos);
+        EXPECT_NE(text.find("\tfor (int i = 0; i < " + bound + "; i++)\n"), std::string::npos);
+      }
+      for (int i = 0; i < c.lights; i++) manager->destroyLight("l" + std::to_string(i));
     }
     manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0, 0, 0);
   });

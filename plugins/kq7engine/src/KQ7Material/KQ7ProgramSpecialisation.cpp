@@ -2,6 +2,8 @@
 // KQ7ProgramSpecialisation.h); called by the unified generator and by the scene before each frame.
 #include "KQ7ProgramSpecialisation.h"
 
+#include <algorithm>
+
 namespace KQ7 {
 
 namespace {
@@ -23,16 +25,20 @@ ProgramSpecialisation ProgramSpecialisation::Of(Ogre::SceneManager* scene, const
     made.fog = fogOf(scene->getFogDensity(), scene->getFogStart(), scene->getFogEnd());
   }
   made.attenuatedLights = false;
-  for (const auto& entry : scene->getMovableObjects(Ogre::LightFactory::FACTORY_TYPE_NAME)) {
+  const Ogre::SceneManager::MovableObjectMap& lights = scene->getMovableObjects(Ogre::LightFactory::FACTORY_TYPE_NAME);
+  for (const auto& entry : lights) {
     if (static_cast<const Ogre::Light*>(entry.second)->getAttenuationQuadric() > 0.0f) made.attenuatedLights = true;
   }
+  made.lights = std::max<int>(1, static_cast<int>(std::min<size_t>(lights.size(), 64)));
   return made;
 }
 
-std::string ProgramSpecialisation::Suffix(bool lit) const {
+std::string ProgramSpecialisation::Suffix(bool lit, int variantLights) const {
   static const char* const FOGS[] = {"", "/fog-off", "/fog-linear", "/fog-exp"};
   std::string suffix = FOGS[fog];
-  if (lit && !attenuatedLights) suffix += "/unattenuated";
+  if (!lit) return suffix;
+  if (LightSlots(variantLights) != variantLights) suffix += "/lights" + std::to_string(LightSlots(variantLights));
+  if (!attenuatedLights) suffix += "/unattenuated";
   return suffix;
 }
 

@@ -47,7 +47,7 @@ SShaderGeneratorUnified::SShaderGeneratorUnified(SScene* scene, Ogre::Technique*
 }
 
 std::string SShaderGeneratorUnified::GetProgramName() const {
-  return type == SHADER_FRAGMENT ? shaderName + specialisation.Suffix(lit()) : shaderName;
+  return type == SHADER_FRAGMENT ? shaderName + specialisation.Suffix(lit(), lightCount) : shaderName;
 }
 
 const char* SShaderGeneratorUnified::SamplerOf(ShaderMapType role) {
@@ -137,7 +137,7 @@ void SShaderGeneratorUnified::bindDefaults(Ogre::GpuProgramParametersSharedPtr p
     bindAuto(params, "matEmissive", "surface_emissive_colour");
     bindAuto(params, "matSpec", "surface_specular_colour");
     bindAuto(params, "matShininess", "surface_shininess");
-    const size_t lights = static_cast<size_t>(lightCount);
+    const size_t lights = static_cast<size_t>(lightSlots());
     bindAuto(params, "lightDif", "light_diffuse_colour_power_scaled_array", lights);
     bindAuto(params, "lightPos", "light_position_array", lights);
     bindAuto(params, "lightAtt", "light_attenuation_array", lights);

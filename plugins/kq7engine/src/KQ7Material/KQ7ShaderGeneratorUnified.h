@@ -32,6 +32,8 @@ class SShaderGeneratorUnified : public SShaderGenerator {
 
  private:
   bool lit() const { return !noLighting; }
+  // The size of the fragment program's light arrays and the bound of its light loop.
+  int lightSlots() const { return specialisation.LightSlots(lightCount); }
   bool tangentFrame() const { return has(MAP_NORMAL) && lit(); }
   bool needsWitMat() const;
   // The TEXCOORD slot of the world position, of the vertex colour, of the first UV set.

@@ -102,7 +102,7 @@ void SShaderGeneratorUnified::BuildVertexShader() {
 
 void SShaderGeneratorUnified::BuildFragmentShader() {
   std::stringstream& out = programText();
-  const int L = lightCount;
+  const int L = lightSlots();
   writeHeader();
   out << "uniform vec4 fogParams;\n" << "uniform vec4 fogColor;\n";
   if (!ignoreSlicePlane) out << "\tuniform vec4 slicePlane;\n";
@@ -228,7 +228,7 @@ void SShaderGeneratorUnified::writeLightLoop() {
   // The loop leaves after the lights the object has: the slots behind them hold OGRE's blank light,
   // black at the world's origin, which adds no colour (only a share of its highlight to the alpha)
   // and which a software rasteriser would otherwise shade in every pixel.
-  out << "\tfor (int i = 0; i < " << lightCount << "; i++)\n" << "\t{\n" << "\tif (float(i) >= lightCount) break;\n";
+  out << "\tfor (int i = 0; i < " << lightSlots() << "; i++)\n" << "\t{\n" << "\tif (float(i) >= lightCount) break;\n";
   out << "\tld = normalize(lightPos[i].xyz - (vec3_splat(lightPos[i].w) * oWp.xyz));\n";
   if (!specialisation.attenuatedLights) {
     // No light of the scene has a quadratic attenuation: every one takes the plain branch.
