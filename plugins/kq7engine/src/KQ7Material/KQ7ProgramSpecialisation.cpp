@@ -26,10 +26,15 @@ ProgramSpecialisation ProgramSpecialisation::Of(Ogre::SceneManager* scene, const
   }
   made.attenuatedLights = false;
   const Ogre::SceneManager::MovableObjectMap& lights = scene->getMovableObjects(Ogre::LightFactory::FACTORY_TYPE_NAME);
+  // A light switched off lights no object (the environment keeps some so): only the others count.
+  int shown = 0;
   for (const auto& entry : lights) {
-    if (static_cast<const Ogre::Light*>(entry.second)->getAttenuationQuadric() > 0.0f) made.attenuatedLights = true;
+    const Ogre::Light* light = static_cast<const Ogre::Light*>(entry.second);
+    if (!light->getVisible()) continue;
+    shown = std::min(shown + 1, 64);
+    if (light->getAttenuationQuadric() > 0.0f) made.attenuatedLights = true;
   }
-  made.lights = std::max<int>(1, static_cast<int>(std::min<size_t>(lights.size(), 64)));
+  made.lights = std::max(1, shown);
   return made;
 }
 

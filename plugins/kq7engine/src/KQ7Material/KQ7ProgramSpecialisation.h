@@ -16,8 +16,8 @@ struct ProgramSpecialisation {
   Fog fog = FOG_ANY;
   // Only lights with a quadratic attenuation take the range, attenuation and spot arithmetic.
   bool attenuatedLights = true;
-  // An object has no more lights than its scene: the light loop need not run past them (at least
-  // one, 0 for the variant's own count).
+  // An object has no more lights than its scene has switched on: the light loop need not run past
+  // them (at least one, 0 for the variant's own count).
   int lights = 0;
 
   // The scene's fog (or the pass's own, when it overrides it) and the scene's lights; a null pass
