@@ -259,6 +259,88 @@ TEST_F(GeneratedShadersRenderTest, LinearFogMixesInItsColourByDepth) {
   });
 }
 
+// The programs are compiled for the fog and the lights the scene has: changed between frames, the
+// next frame draws with what they are then, and frames that change nothing rebuild nothing.
+TEST_F(GeneratedShadersRenderTest, FogAndLightsChangedBetweenFramesTakeEffectOnTheNextFrame) {
+  onVm([&] {
+    stage();
+    Ogre::Light* light = manager->createLight("changing");
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    light->setDiffuseColour(Ogre::ColourValue::White);
+    light->setSpecularColour(Ogre::ColourValue::Black);
+    Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 1));
+    node->attachObject(light);
+    node->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Node::TS_WORLD);
+    material("changing", [](Ogre::Pass* p) {
+      p->setAmbient(0, 0, 0);
+      p->setDiffuse(0.5f, 0.5f, 0.5f, 1.0f);
+    });
+    const int x = 40, y = 70;
+    // The square's clip-space depth for linear fog; an orthographic camera's w is 1.
+    const float start = -1, end = 0.5f;
+    const Ogre::Vector4 clip = manager->getCamera("eye")->getProjectionMatrixWithRSDepth() * Ogre::Vector4(0, 0, -5, 1);
+    const float linear = Ogre::Math::saturate((end - clip.z) / (end - start));
+    const float exponential = std::exp2(-0.5f);
+    const Ogre::Vector2 at = worldOf(x, y);
+    const float d = std::sqrt(at.squaredLength() + 1);
+    const float bulb = 0.5f / (1 + 0.045f * d + 0.075f * d * d) / d;
+    const auto fogged = [](float fog, float lit) { return Ogre::ColourValue(lit * fog + 1 - fog, lit * fog, lit * fog); };
+    const struct Step {
+      const char* what;
+      std::function<void()> change;
+      Ogre::ColourValue expected;
+    } steps[] = {
+        {"no fog", [] {}, fogged(1, 0.5f)},
+        {"linear fog", [&] { manager->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue::Red, 0, start, end); }, fogged(linear, 0.5f)},
+        {"exponential fog", [&] { manager->setFog(Ogre::FOG_EXP, Ogre::ColourValue::Red, 0.5f, start, end); },
+         fogged(exponential, 0.5f)},
+        {"a range without a mode", [&] { manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::Red, 0, start, end); },
+         fogged(linear, 0.5f)},
+        {"no fog again", [&] { manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::Red, 0, 0, 0); }, fogged(1, 0.5f)},
+        {"an attenuated point light",
+         [&] {
+           light->setType(Ogre::Light::LT_POINT);
+           light->setAttenuation(10, 1, 0.045f, 0.075f);
+         },
+         fogged(1, bulb)},
+        {"a directional light again",
+         [&] {
+           light->setType(Ogre::Light::LT_DIRECTIONAL);
+           light->setAttenuation(100000, 1, 0, 0);
+         },
+         fogged(1, 0.5f)},
+        // Blue only, shining as the first: it adds a quarter where the diffuse colour is a half.
+        {"a second light",
+         [&] {
+           Ogre::Light* second = manager->createLight("second");
+           second->setType(Ogre::Light::LT_DIRECTIONAL);
+           second->setDiffuseColour(Ogre::ColourValue(0, 0, 0.5f));
+           second->setSpecularColour(Ogre::ColourValue::Black);
+           node->attachObject(second);
+         },
+         fogged(1, 0.5f) + Ogre::ColourValue(0, 0, 0.25f)},
+        {"the second light gone", [&] { manager->destroyLight("second"); }, fogged(1, 0.5f)},
+    };
+    const auto builds = [this] {
+      size_t count = 0;
+      const std::string text = log->text();
+      for (size_t found = text.find(">> Fragment Shader"); found != std::string::npos;
+           found = text.find(">> Fragment Shader", found + 1)) {
+        count++;
+      }
+      return count;
+    };
+    for (const Step& step : steps) {
+      step.change();
+      frame();
+      EXPECT_TRUE(near(x, y, step.expected)) << step.what;
+      const size_t built = builds();
+      frame();
+      EXPECT_EQ(builds(), built) << step.what;
+    }
+  });
+}
+
 TEST_F(GeneratedShadersRenderTest, TheSlicePlaneCutsWithoutARebuildUnlessTheMaterialIgnoresIt) {
   onVm([&] {
     stage();

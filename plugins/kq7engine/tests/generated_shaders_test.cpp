@@ -445,6 +445,87 @@ TEST_F(GeneratedShadersTest, ProgramTextsOfALitDiffusePass) {
   });
 }
 
+// In a scene, a fragment program keeps only the fog formula the fog values select (the pass's own
+// fog where it overrides the scene's), light slots for as many lights as the scene has and, while
+// no light of the scene is attenuated, the plain light term; its program's name says which.
+TEST_F(GeneratedShadersTest, AScenesFogAndLightsSpecialiseTheFragmentProgram) {
+  const std::string off = "\tfloat fog = 1.0;\n";
+  const std::string linear = "\tfloat fog = saturate((fogParams.z - oWp.w) * fogParams.w);\n";
+  const std::string exponential = "\tfloat fog = saturate(exp2(-fogParams.x * abs(oNorm.w)));\n";
+  struct Fog {
+    Ogre::FogMode mode;
+    float density, start, end;
+  };
+  const Fog none{Ogre::FOG_NONE, 0, 0, 0};
+  const Fog passLinear{Ogre::FOG_LINEAR, 0, 1, 9};
+  const struct Case {
+    const char* what;
+    Fog scene;
+    const Fog* pass;
+    int lights;     // made in the scene, switched off for a negative count
+    float quadric;  // of each of them
+    bool lit;
+    std::string fog;
+    const char* fogSuffix;
+  } cases[] = {
+      {"no fog, no light", none, nullptr, 0, 0, true, off, "/fog-off"},
+      {"linear fog", {Ogre::FOG_LINEAR, 0, 1, 9}, nullptr, 0, 0, true, linear, "/fog-linear"},
+      {"an empty linear range", {Ogre::FOG_LINEAR, 0, 4, 4}, nullptr, 0, 0, true, off, "/fog-off"},
+      {"exponential fog", {Ogre::FOG_EXP, 0.2f, 0, 0}, nullptr, 0, 0, true, exponential,
+       "/fog-exp"},
+      {"a density without a mode", {Ogre::FOG_NONE, 0.2f, 0, 0}, nullptr, 0, 0, true, exponential,
+       "/fog-exp"},
+      {"the pass's own fog", none, &passLinear, 0, 0, true, linear, "/fog-linear"},
+      {"three lights without a quadratic term", none, nullptr, 3, 0, true, off, "/fog-off"},
+      {"an attenuated light", none, nullptr, 1, 0.01f, true, off, "/fog-off"},
+      {"more lights than slots", none, nullptr, 7, 0, true, off, "/fog-off"},
+      {"a light switched off", none, nullptr, -1, 0.01f, true, off, "/fog-off"},
+      {"unlit", none, nullptr, 0, 0, false, off, "/fog-off"},
+  };
+  onVm([&] {
+    makeRenderWindow(16, 16);
+    Ogre::SceneManager* manager = scene()->GetOgreScenePointer();
+    // The scene's environment brings lights of its own, switched off until it uses them.
+    int own = 0;
+    for (const auto& entry : manager->getMovableObjects("Light")) own += entry.second->getVisible() ? 1 : 0;
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      manager->setFog(c.scene.mode, Ogre::ColourValue::Red, c.scene.density, c.scene.start, c.scene.end);
+      for (int i = 0; i < std::abs(c.lights); i++) {
+        Ogre::Light* light = manager->createLight("l" + std::to_string(i));
+        light->setType(Ogre::Light::LT_POINT);
+        light->setAttenuation(50, 1, 0, c.quadric);
+        light->setVisible(c.lights > 0);
+      }
+      Ogre::Pass* pass = ogrePass("specialised" + std::to_string(n++), [&c](Ogre::Pass* p) {
+        p->setLightingEnabled(c.lit);
+        if (c.pass) p->setFog(true, c.pass->mode, Ogre::ColourValue::Red, c.pass->density, c.pass->start, c.pass->end);
+      });
+      KQ7::SShaderGeneratorUnified fragment(scene(), pass->getParent(), pass, Generator::SHADER_FRAGMENT, true);
+      fragment.BuildFragmentShader();
+      const std::string text = fragment.GetProgramSource();
+      const std::string opening = "MAIN_DECLARATION\n{\n";
+      const size_t body = text.find(opening) + opening.size();
+      EXPECT_EQ(text.substr(body, text.find("\tvec3 normal = ") - body), c.fog);
+      const int slots = std::min(6, std::max(1, own + std::max(0, c.lights)));
+      std::string suffix = c.fogSuffix;
+      if (c.lit && slots < 6) suffix += "/lights" + std::to_string(slots);
+      if (c.lit && (c.lights <= 0 || c.quadric <= 0)) suffix += "/unattenuated";
+      EXPECT_EQ(fragment.GetProgramName(), fragment.GetShaderName() + suffix);
+      const bool attenuation = text.find("\tif(lightAtt[i].w > 0.0)\n") != std::string::npos;
+      EXPECT_EQ(attenuation, c.lit && c.lights > 0 && c.quadric > 0);
+      if (c.lit) {
+        const std::string bound = std::to_string(slots);
+        EXPECT_NE(text.find("uniform vec4 lightDif[" + bound + "];\n"), std::string::npos);
+        EXPECT_NE(text.find("\tfor (int i = 0; i < " + bound + "; i++)\n"), std::string::npos);
+      }
+      for (int i = 0; i < std::abs(c.lights); i++) manager->destroyLight("l" + std::to_string(i));
+    }
+    manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0, 0, 0);
+  });
+}
+
 TEST_F(GeneratedShadersTest, AProjectedUnitIsSampledThroughItsFrustumsMatrix) {
   onVm([&] {
     makeRenderWindow(16, 16);

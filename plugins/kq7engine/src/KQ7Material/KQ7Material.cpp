@@ -213,6 +213,19 @@ void SMaterial::UpdateGeneratedMaterial(bool clear) {
   rebuildGeneratedPasses(clear);
 }
 
+void SMaterial::RespecialiseGeneratedPrograms() {
+  const Ogre::Material::Techniques list = material->getTechniques();
+  for (Ogre::Technique* technique : list) {
+    for (Ogre::Pass* pass : technique->getPasses()) {
+      SPass* wrapper = PassWrapperOf(pass);
+      if (wrapper && wrapper->IsGeneratedProgramOutdated()) {
+        UpdateGeneratedMaterial(true);
+        return;
+      }
+    }
+  }
+}
+
 void SMaterial::rebuildGeneratedPasses(bool force) {
   const Ogre::Material::Techniques list = material->getTechniques();
   for (Ogre::Technique* technique : list) {

@@ -74,6 +74,9 @@ class SMaterial : public SData {
   // The generated-technique cascade: the run-time shader techniques go (with `clear` also the
   // internal ones), generated pass programs are rebuilt, the shadow receiver passes follow.
   void UpdateGeneratedMaterial(bool clear);
+  // The full refresh of the cascade above, once a generated fragment program of the material was
+  // specialised for other fog or lights than its scene now draws it with.
+  void RespecialiseGeneratedPrograms();
   // Drops the run-time shader techniques and every technique whose scheme holds "KQ7/Internal".
   void CleanUpGeneratedTechniques();
   // The internal techniques of any OGRE material go, the generated pass programs are rebuilt.
@@ -318,6 +321,9 @@ class SPass : public SData {
   void BuildShader(bool force);
   void CleanGeneratedShader();
   bool IsShaderGenerated() const { return shaderGenerated; }
+  // Whether the engine's fragment program on the pass was specialised for other fog or lights than
+  // its scene now draws it with (false for a pass without one).
+  bool IsGeneratedProgramOutdated() const;
 
   // The pass is gone from OGRE: the wrapper lets go of it without touching it.
   void _Orphan() { pass = nullptr; }
@@ -331,6 +337,7 @@ class SPass : public SData {
                                Ogre::GpuProgramParameters::AutoConstantType autoType, unsigned int extraInfo);
   Ogre::GpuNamedConstants programParameters(Ogre::GpuProgramType type) const;
   void putTexture(Ogre::TextureUnitState* unit, STexture* texture);
+  bool ignoresSlicePlane() const;
 
   Ogre::Pass* pass;
   STechnique* technique;

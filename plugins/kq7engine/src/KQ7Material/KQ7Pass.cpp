@@ -308,10 +308,6 @@ void SPass::BuildShader(bool force) {
   }
   SMaterial* material = technique->GetParentMaterial();
   const std::string& materialName = material->getOgreMaterialPointer()->getName();
-  const auto noSlicePlane = [material] {
-    SRoot* root = SRoot::getSingletonPtr();
-    return material->GetIgnoreSlicePlane() || !root || !root->GetSlicePlaneState();
-  };
   try {
     pass->setVertexProgram("", true);
     pass->setFragmentProgram("", true);
@@ -320,7 +316,7 @@ void SPass::BuildShader(bool force) {
         {SShaderGenerator::SHADER_FRAGMENT, ">> Fragment Shader for material %s : %s\n"}};
     for (const auto& kind : kinds) {
       SShaderGeneratorUnified generator(material->GetScene(), technique->GetOgreTechniquePointer(), pass, kind.first,
-                                        noSlicePlane());
+                                        ignoresSlicePlane());
       ww->MMechostr(16, kind.second, materialName.c_str(), printable(generator.GetShaderName()).c_str());
       generator.ApplyShader();
     }
@@ -330,6 +326,24 @@ void SPass::BuildShader(bool force) {
     pass->setFragmentProgram("", true);
     Ogre::LogManager::getSingleton().logMessage("[ERROR] Could not compute shader : " + e.getFullDescription(),
                                                 Ogre::LML_NORMAL);
+  }
+}
+
+bool SPass::ignoresSlicePlane() const {
+  SRoot* root = SRoot::getSingletonPtr();
+  return technique->GetParentMaterial()->GetIgnoreSlicePlane() || !root || !root->GetSlicePlaneState();
+}
+
+bool SPass::IsGeneratedProgramOutdated() const {
+  if (!shaderGenerated || !pass || !pass->hasFragmentProgram()) return false;
+  try {
+    SShaderGeneratorUnified fragment(technique->GetParentMaterial()->GetScene(), technique->GetOgreTechniquePointer(),
+                                     pass, SShaderGenerator::SHADER_FRAGMENT, ignoresSlicePlane());
+    // A program of another name than the variant's is one a script put there since: not ours.
+    const std::string& name = pass->getFragmentProgramName();
+    return name.rfind(fragment.GetShaderName(), 0) == 0 && name != fragment.GetProgramName();
+  } catch (const Ogre::Exception&) {
+    return false;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "KQ7ShaderGeneratorUnified.h"
 
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 
 namespace KQ7 {
 
@@ -39,6 +40,16 @@ void bindAuto(Ogre::GpuProgramParametersSharedPtr params, const std::string& nam
 
 }  // namespace
 
+SShaderGeneratorUnified::SShaderGeneratorUnified(SScene* scene, Ogre::Technique* technique, Ogre::Pass* pass,
+                                                 ShaderType type, bool ignoreSlicePlane)
+    : SShaderGenerator(scene, technique, pass, type, ignoreSlicePlane) {
+  if (type == SHADER_FRAGMENT && scene) specialisation = ProgramSpecialisation::Of(scene->GetOgreScenePointer(), pass);
+}
+
+std::string SShaderGeneratorUnified::GetProgramName() const {
+  return type == SHADER_FRAGMENT ? shaderName + specialisation.Suffix(lit(), lightCount) : shaderName;
+}
+
 const char* SShaderGeneratorUnified::SamplerOf(ShaderMapType role) {
   switch (role) {
     case MAP_AMBIENT: return "ambMap";
@@ -69,11 +80,12 @@ void SShaderGeneratorUnified::ApplyShader() {
   const LanguageRow language = languageInUse();
   const bool vertex = type == SHADER_VERTEX;
   const Ogre::GpuProgramType programType = vertex ? Ogre::GPT_VERTEX_PROGRAM : Ogre::GPT_FRAGMENT_PROGRAM;
-  Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(shaderName, Ogre::RGN_DEFAULT);
+  const std::string name = GetProgramName();
+  Ogre::GpuProgramPtr program = Ogre::GpuProgramManager::getSingleton().getByName(name, Ogre::RGN_DEFAULT);
   if (!program) {
     ComputeShaderCode();
     Ogre::HighLevelGpuProgramPtr made = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
-        shaderName, Ogre::RGN_DEFAULT, language.language, programType);
+        name, Ogre::RGN_DEFAULT, language.language, programType);
     made->setSource(programText().str());
     if (language.direct3D) made->setParameter("target", vertex ? "vs_3_0" : "ps_3_0");
     // The driver drops uniforms a variant declares but never reads; their bindings go unused.
@@ -94,10 +106,10 @@ void SShaderGeneratorUnified::ApplyShader() {
   }
   Ogre::GpuProgramParametersSharedPtr params;
   if (vertex) {
-    pass->setVertexProgram(shaderName, true);
+    pass->setVertexProgram(name, true);
     params = pass->getVertexProgramParameters();
   } else {
-    pass->setFragmentProgram(shaderName, true);
+    pass->setFragmentProgram(name, true);
     params = pass->getFragmentProgramParameters();
   }
   params->setIgnoreMissingParams(true);
@@ -125,7 +137,7 @@ void SShaderGeneratorUnified::bindDefaults(Ogre::GpuProgramParametersSharedPtr p
     bindAuto(params, "matEmissive", "surface_emissive_colour");
     bindAuto(params, "matSpec", "surface_specular_colour");
     bindAuto(params, "matShininess", "surface_shininess");
-    const size_t lights = static_cast<size_t>(lightCount);
+    const size_t lights = static_cast<size_t>(lightSlots());
     bindAuto(params, "lightDif", "light_diffuse_colour_power_scaled_array", lights);
     bindAuto(params, "lightPos", "light_position_array", lights);
     bindAuto(params, "lightAtt", "light_attenuation_array", lights);

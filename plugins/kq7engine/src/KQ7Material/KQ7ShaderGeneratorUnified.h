@@ -3,15 +3,17 @@
 // puts it on the pass. The pass wrapper's shader building makes one of each kind per pass.
 #pragma once
 
+#include "KQ7ProgramSpecialisation.h"
 #include "KQ7ShaderGenerator.h"
 
 namespace KQ7 {
 
 class SShaderGeneratorUnified : public SShaderGenerator {
  public:
+  // A fragment program of a pass in a scene is specialised for what that scene draws it with;
+  // without a scene it is the general one.
   SShaderGeneratorUnified(SScene* scene, Ogre::Technique* technique, Ogre::Pass* pass, ShaderType type,
-                          bool ignoreSlicePlane)
-      : SShaderGenerator(scene, technique, pass, type, ignoreSlicePlane) {}
+                          bool ignoreSlicePlane);
 
   void ComputeShaderCode() override;
   // The material-script reference of the pass to its program, and the program's declarations.
@@ -25,9 +27,13 @@ class SShaderGeneratorUnified : public SShaderGenerator {
   void BuildFragmentShader();
   // The program text written so far.
   std::string GetProgramSource() const { return programStream ? programStream->str() : std::string(); }
+  // The name OGRE knows the program by: the variant's, with the specialisation's suffix.
+  std::string GetProgramName() const;
 
  private:
   bool lit() const { return !noLighting; }
+  // The size of the fragment program's light arrays and the bound of its light loop.
+  int lightSlots() const { return specialisation.LightSlots(lightCount); }
   bool tangentFrame() const { return has(MAP_NORMAL) && lit(); }
   bool needsWitMat() const;
   // The TEXCOORD slot of the world position, of the vertex colour, of the first UV set.
@@ -46,8 +52,12 @@ class SShaderGeneratorUnified : public SShaderGenerator {
   void bindDefaults(Ogre::GpuProgramParametersSharedPtr params, bool noSamplers) const;
   void setPassValues(Ogre::GpuProgramParametersSharedPtr params) const;
   void writeHeader();
+  void writeFog();
   void writeLightLoop();
+  void writeAttenuation();
   void writeReflection();
+
+  ProgramSpecialisation specialisation;
 };
 
 }  // namespace KQ7

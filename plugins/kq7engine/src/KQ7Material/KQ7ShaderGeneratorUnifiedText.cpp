@@ -102,7 +102,7 @@ void SShaderGeneratorUnified::BuildVertexShader() {
 
 void SShaderGeneratorUnified::BuildFragmentShader() {
   std::stringstream& out = programText();
-  const int L = lightCount;
+  const int L = lightSlots();
   writeHeader();
   out << "uniform vec4 fogParams;\n" << "uniform vec4 fogColor;\n";
   if (!ignoreSlicePlane) out << "\tuniform vec4 slicePlane;\n";
@@ -147,9 +147,7 @@ void SShaderGeneratorUnified::BuildFragmentShader() {
            "slicePlane.z * oWp.z + slicePlane.w > 0.0))\n"
         << "\t\tdiscard;\n";
   }
-  out << "\tfloat fog = 1.0;\n" << "\tif(fogParams.x == 0.0)\n" << "\t{\n" << "\t\tif (fogParams.w > 0.0)\n"
-      << "\t\t\tfog = (fogParams.z - oWp.w) * fogParams.w;\n" << "\t}\n" << "\telse\n"
-      << "\t\tfog = exp2(-fogParams.x * abs(oNorm.w));\n" << "\tfog = saturate(fog);\n";
+  writeFog();
   if (tangentFrame()) {
     out << "\tvec3 normalTex = " << sample(MAP_NORMAL) << ".rgb;\n"
         << "\tmat3 tbn = mtxFromRows(oTang * vec3_splat(normalMul), oBinormal * vec3_splat(normalMul), oNorm.xyz);\n"
@@ -208,6 +206,20 @@ void SShaderGeneratorUnified::BuildFragmentShader() {
   out << "}\n";
 }
 
+void SShaderGeneratorUnified::writeFog() {
+  std::stringstream& out = programText();
+  switch (specialisation.fog) {
+    case ProgramSpecialisation::FOG_ANY:
+      out << "\tfloat fog = 1.0;\n" << "\tif(fogParams.x == 0.0)\n" << "\t{\n" << "\t\tif (fogParams.w > 0.0)\n"
+          << "\t\t\tfog = (fogParams.z - oWp.w) * fogParams.w;\n" << "\t}\n" << "\telse\n"
+          << "\t\tfog = exp2(-fogParams.x * abs(oNorm.w));\n" << "\tfog = saturate(fog);\n";
+      return;
+    case ProgramSpecialisation::FOG_OFF: out << "\tfloat fog = 1.0;\n"; return;
+    case ProgramSpecialisation::FOG_LINEAR: out << "\tfloat fog = saturate((fogParams.z - oWp.w) * fogParams.w);\n"; return;
+    case ProgramSpecialisation::FOG_EXP: out << "\tfloat fog = saturate(exp2(-fogParams.x * abs(oNorm.w)));\n"; return;
+  }
+}
+
 void SShaderGeneratorUnified::writeLightLoop() {
   std::stringstream& out = programText();
   out << "\tvec3 diffuseLight = vec3_splat(0.0);\n" << "\tvec3 specularLight = vec3_splat(0.0);\n"
@@ -216,17 +228,14 @@ void SShaderGeneratorUnified::writeLightLoop() {
   // The loop leaves after the lights the object has: the slots behind them hold OGRE's blank light,
   // black at the world's origin, which adds no colour (only a share of its highlight to the alpha)
   // and which a software rasteriser would otherwise shade in every pixel.
-  out << "\tfor (int i = 0; i < " << lightCount << "; i++)\n" << "\t{\n" << "\tif (float(i) >= lightCount) break;\n";
-  out << "\tld = normalize(lightPos[i].xyz - (vec3_splat(lightPos[i].w) * oWp.xyz));\n" << "\t// attenuation\n"
-      << "\tlightDist = length(lightPos[i].xyz - oWp.xyz);\n" << "\tla = 1.0;\n";
-  out << "\tif(lightAtt[i].w > 0.0)\n" << "\t{\n" << "\t\tif(lightDist > lightAtt[i].x) continue;\n"
-      << "\t\tla = 1.0 / (lightAtt[i].y + lightAtt[i].z * lightDist + lightAtt[i].w * lightDist * lightDist);\n"
-      << "\t\t// calculate the spotlight effect\n"
-      << "\t\tfloat spot = ((spotlightParams[i].w == 0.0) ? 1.0 : // if so, then it's not a spot light\n"
-      << "\t\t   saturate(((dot(-normalize(spotlightDir[i].xyz - (vec3_splat(spotlightDir[i].w) * oWp.xyz)), ld) - "
-         "spotlightParams[i].y) / (spotlightParams[i].x - spotlightParams[i].y))));\n"
-      << "\t\tlc = saturate(dot(normal, ld)) * spot * la;\n" << "\t}\n" << "\telse\n" << "\t{\n"
-      << "\t\tlc = saturate(dot(normal, ld));\n" << "\t}\n";
+  out << "\tfor (int i = 0; i < " << lightSlots() << "; i++)\n" << "\t{\n" << "\tif (float(i) >= lightCount) break;\n";
+  out << "\tld = normalize(lightPos[i].xyz - (vec3_splat(lightPos[i].w) * oWp.xyz));\n";
+  if (!specialisation.attenuatedLights) {
+    // No light of the scene has a quadratic attenuation: every one takes the plain branch.
+    out << "\tlc = saturate(dot(normal, ld));\n";
+  } else {
+    writeAttenuation();
+  }
   out << "\tshinlt = pow(max(dot(normal, normalize(ld + camDir)), 0.0), matShininess + 0.1) * lc;\n"
       << "\tdiffuseLight += lightDif[i].rgb * vec3_splat(lc);\n" << "\tspecularLight += lightDif[i].rgb * vec3_splat(shinlt);\n"
       << "\tshincontrib += shinlt;\n" << "\t}\n";
@@ -236,6 +245,18 @@ void SShaderGeneratorUnified::writeLightLoop() {
     out << "\tvec3 ambientColor = ambient * matAmb.rgb;\n" << "\tvec3 diffuseContrib = matDif.rgb;\n";
   }
   if (!has(MAP_EMISSIVE)) out << "\tambientColor = max(matEmissive.rgb, ambientColor);\n";
+}
+
+void SShaderGeneratorUnified::writeAttenuation() {
+  programText() << "\t// attenuation\n" << "\tlightDist = length(lightPos[i].xyz - oWp.xyz);\n" << "\tla = 1.0;\n"
+                << "\tif(lightAtt[i].w > 0.0)\n" << "\t{\n" << "\t\tif(lightDist > lightAtt[i].x) continue;\n"
+                << "\t\tla = 1.0 / (lightAtt[i].y + lightAtt[i].z * lightDist + lightAtt[i].w * lightDist * lightDist);\n"
+                << "\t\t// calculate the spotlight effect\n"
+                << "\t\tfloat spot = ((spotlightParams[i].w == 0.0) ? 1.0 : // if so, then it's not a spot light\n"
+                << "\t\t   saturate(((dot(-normalize(spotlightDir[i].xyz - (vec3_splat(spotlightDir[i].w) * oWp.xyz)), ld) - "
+                   "spotlightParams[i].y) / (spotlightParams[i].x - spotlightParams[i].y))));\n"
+                << "\t\tlc = saturate(dot(normal, ld)) * spot * la;\n" << "\t}\n" << "\telse\n" << "\t{\n"
+                << "\t\tlc = saturate(dot(normal, ld));\n" << "\t}\n";
 }
 
 void SShaderGeneratorUnified::writeReflection() {

@@ -15,6 +15,7 @@
 #include "KQ7Environment.h"
 #include "KQ7Exception.h"
 #include "KQ7Light.h"
+#include "KQ7Material.h"
 #include "KQ7NodeKinds.h"
 #include "KQ7Physics.h"
 #include "KQ7RecastCrowdManager.h"
@@ -270,6 +271,18 @@ void SScene::PreUpdate() {
   }
   if (deleted) return;
   getScenePreRenderEvent2(mm, this, value);
+  if (!deleted) respecialisePrograms();
+}
+
+void SScene::respecialisePrograms() {
+  const ProgramSpecialisation now = ProgramSpecialisation::Of(sceneManager, nullptr);
+  if (now == programsDrawnWith) return;
+  programsDrawnWith = now;
+  std::vector<SMaterial*> list;
+  for (const auto& group : materials) {
+    for (const auto& entry : *group.second) list.push_back(entry.second);
+  }
+  for (SMaterial* material : list) material->RespecialiseGeneratedPrograms();
 }
 
 void SScene::PostUpdate() {

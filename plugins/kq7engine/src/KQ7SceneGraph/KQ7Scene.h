@@ -22,6 +22,7 @@
 #include "KQ7LightingManager.h"
 #include "KQ7Node.h"
 #include "KQ7Point.h"
+#include "KQ7ProgramSpecialisation.h"
 #include "KQ7Resource.h"
 
 namespace Ogre {
@@ -262,6 +263,9 @@ class SScene : public SData {
   void checkNodeName(const std::string& name) const;
   // Runs OGRE's update of the nodes moved since the last one (nothing else is visited).
   void placeMovedNodes() const;
+  // Before a frame: the materials whose generated programs the scene's fog or lights outgrew are
+  // refreshed, checked only when the scene's specialisation changed since the last frame.
+  void respecialisePrograms();
   template <typename Kind, typename... Args>
   Kind* createNode(const std::string& name, Args&&... args) {
     checkNodeName(name);
@@ -297,6 +301,8 @@ class SScene : public SData {
   std::unordered_map<std::string, SNode*> nodes;
   std::unordered_map<std::string, STerrain*> terrains;
   MaterialRegistry materials;
+  // The general one until the first frame, so that the first frame checks every material.
+  ProgramSpecialisation programsDrawnWith;
   TextureRegistry textures;
   SNode* rootNode = nullptr;
   SPhysicWorld* physicsWorld = nullptr;
