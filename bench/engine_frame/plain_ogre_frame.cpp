@@ -16,10 +16,9 @@
 #include "plain_rtss_resolver.h"
 #include "frame_timing.h"
 #include "plain_ogre_start.h"
-#include "plain_resolver.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
@@ -28,72 +27,50 @@ int main(int argc, char** argv) {
     withSelection = withSelection || !strcmp(argv[i], "--selection");
     moves = moves || !strcmp(argv[i], "--moves");
   }
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms = 0, copyUs = 0;
-  auto done = std::async(std::launch::async, [&] {
-    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    groups.initialiseAllResourceGroups();
-    std::vector<Ogre::SceneNode*> nodes;
-    BenchScene scene = moves ? buildBenchScene(*root, *window, 10, &nodes, "OctreeSceneManager")
-                             : buildBenchScene(*root, *window);
-    Ogre::TexturePtr selection;
-    if (withSelection) {
-      selection = Ogre::TextureManager::getSingleton().createManual(
-          "selection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 160, 120, 0, Ogre::PF_A8R8G8B8, Ogre::TU_RENDERTARGET);
-      Ogre::RenderTarget* target = selection->getBuffer()->getRenderTarget();
-      target->addViewport(scene.camera)->setOverlaysEnabled(false);
-      scene.camera->setAspectRatio(640.0f / 480.0f);
-      scene.camera->_notifyViewport(scene.viewport);
-    }
-    std::vector<Ogre::Vector3> places;
-    for (Ogre::SceneNode* node : nodes) places.push_back(node->getPosition());
-    float t = 0;
-    ms = medianFrameMs(counts, [&] {
-      t = movedShift(t);
-      for (size_t i = 0; i < nodes.size(); i++) {
-        nodes[i]->setPosition(places[i] + Ogre::Vector3(t, 0, 0));
-        nodes[i]->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
-      }
-      root->renderOneFrame();
-    });
-    if (withSelection) {
-      std::vector<unsigned char> pixels(160 * 120 * 4);
-      const Ogre::PixelBox box(160, 120, 1, Ogre::PF_A8R8G8B8, pixels.data());
-      Ogre::RenderTarget* target = selection->getBuffer()->getRenderTarget();
-      float seen = 0;
-      copyUs = 1000.0 * medianFrameMs(counts, [&] {
-        target->copyContentsToMemory(Ogre::Box(0, 0, 160, 120), box, Ogre::RenderTarget::FB_AUTO);
-        seen += box.getColourAt(87, 54, 0).b;
+  const bool ran = runPlainOgre(
+      nullptr,
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        std::vector<Ogre::SceneNode*> nodes;
+        BenchScene scene = moves ? buildBenchScene(*root, *window, 10, &nodes, "OctreeSceneManager")
+                                 : buildBenchScene(*root, *window);
+        Ogre::TexturePtr selection;
+        if (withSelection) {
+          selection = Ogre::TextureManager::getSingleton().createManual(
+              "selection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 160, 120, 0, Ogre::PF_A8R8G8B8, Ogre::TU_RENDERTARGET);
+          Ogre::RenderTarget* target = selection->getBuffer()->getRenderTarget();
+          target->addViewport(scene.camera)->setOverlaysEnabled(false);
+          scene.camera->setAspectRatio(640.0f / 480.0f);
+          scene.camera->_notifyViewport(scene.viewport);
+        }
+        std::vector<Ogre::Vector3> places;
+        for (Ogre::SceneNode* node : nodes) places.push_back(node->getPosition());
+        float t = 0;
+        ms = medianFrameMs(counts, [&] {
+          t = movedShift(t);
+          for (size_t i = 0; i < nodes.size(); i++) {
+            nodes[i]->setPosition(places[i] + Ogre::Vector3(t, 0, 0));
+            nodes[i]->yaw(Ogre::Radian(0.01f), Ogre::Node::TS_LOCAL);
+          }
+          root->renderOneFrame();
+        });
+        if (withSelection) {
+          std::vector<unsigned char> pixels(160 * 120 * 4);
+          const Ogre::PixelBox box(160, 120, 1, Ogre::PF_A8R8G8B8, pixels.data());
+          Ogre::RenderTarget* target = selection->getBuffer()->getRenderTarget();
+          float seen = 0;
+          copyUs = 1000.0 * medianFrameMs(counts, [&] {
+            target->copyContentsToMemory(Ogre::Box(0, 0, 160, 120), box, Ogre::RenderTarget::FB_AUTO);
+            seen += box.getColourAt(87, 54, 0).b;
+          });
+          if (seen < 0) ms = -1;
+          selection->getBuffer()->getRenderTarget()->removeAllViewports();
+          Ogre::TextureManager::getSingleton().remove(selection);
+          selection.reset();
+        }
+        destroyBenchScene(*root, *window, scene);
       });
-      if (seen < 0) ms = -1;
-      selection->getBuffer()->getRenderTarget()->removeAllViewports();
-      Ogre::TextureManager::getSingleton().remove(selection);
-      selection.reset();
-    }
-    destroyBenchScene(*root, *window, scene);
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  if (!ran) return 1;
   if (counts.child) {
     printf("%.3f %.3f\n", ms, copyUs);
   } else {

@@ -18,7 +18,7 @@
 #include "textured_scene.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 namespace {
 
@@ -63,56 +63,34 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i++) {
     if (!strcmp(argv[i], "--compile")) compileFolder = argv[i + 1];
   }
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms = -1;
-  auto done = std::async(std::launch::async, [&] {
-    const std::string redist = programDir() + "/ogre_redist";
-    auto [logs, root, window] = startPlainOgre(x11, redist);
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::RTShader::ShaderGenerator::initialize();
-    auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
-    const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
-    generator.getRenderState(scheme)->addTemplateSubRenderState(generator.createSubRenderState("SGX_PerPixelLighting"));
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(scheme);
-    groups.initialiseAllResourceGroups();
-    if (!compileFolder.empty()) {
-      ms = compileAll(compileFolder);
-    } else {
-      Ogre::MaterialPtr textured = makeTexturedMaterial(Ogre::RGN_DEFAULT);
-      Ogre::SceneManager* manager = root->createSceneManager();
-      generator.addSceneManager(manager);
-      BenchScene scene = fillBenchScene(manager, *window,
-                                        [manager, &textured](const Ogre::Vector3& position, const Ogre::Vector3& scale,
-                                                             const Ogre::MaterialPtr&) {
-                                          Ogre::Entity* sphere = manager->createEntity(Ogre::SceneManager::PT_SPHERE);
-                                          sphere->setMaterial(textured);
-                                          Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
-                                          node->setScale(scale);
-                                          node->attachObject(sphere);
-                                        });
-      ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-      destroyBenchScene(*root, *window, scene);
-    }
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  const bool ran = runPlainOgre(
+      [](Ogre::ResourceGroupManager&) {
+        auto& generator = Ogre::RTShader::ShaderGenerator::getSingleton();
+        const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+        generator.getRenderState(scheme)->addTemplateSubRenderState(generator.createSubRenderState("SGX_PerPixelLighting"));
+      },
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        if (!compileFolder.empty()) {
+          ms = compileAll(compileFolder);
+        } else {
+          Ogre::MaterialPtr textured = makeTexturedMaterial(Ogre::RGN_DEFAULT);
+          Ogre::SceneManager* manager = root->createSceneManager();
+          Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(manager);
+          BenchScene scene = fillBenchScene(manager, *window,
+                                            [manager, &textured](const Ogre::Vector3& position, const Ogre::Vector3& scale,
+                                                                 const Ogre::MaterialPtr&) {
+                                              Ogre::Entity* sphere = manager->createEntity(Ogre::SceneManager::PT_SPHERE);
+                                              sphere->setMaterial(textured);
+                                              Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
+                                              node->setScale(scale);
+                                              node->attachObject(sphere);
+                                            });
+          ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+          destroyBenchScene(*root, *window, scene);
+        }
+      });
+  if (!ran) return 1;
   printf("%.3f\n", ms);
   return ms < 0 ? 1 : 0;
 }

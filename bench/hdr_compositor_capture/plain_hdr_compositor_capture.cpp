@@ -18,7 +18,7 @@
 #include "plain_rtss_resolver.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 namespace {
 
@@ -100,55 +100,34 @@ int main(int argc, char** argv) {
   const FrameCounts parsed = parseCounts(argc, argv);
   const bool smoke = parsed.frames < 300;
   const FrameCounts counts = roundCounts(parsed);
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
-  auto done = std::async(std::launch::async, [&] {
-    const std::string dir = programDir();
-    auto [logs, root, window] = startPlainOgre(x11, dir + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup(GROUP);
-    groups.addResourceLocation(dir + "/ogre_redist/kq7core.zip", "Zip", GROUP);
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    groups.initialiseAllResourceGroups();
-    parseScript(hdrScript(), "bench_hdr.compositor", GROUP);
-    parseScript(copyScript(), "bench_copy.compositor", GROUP);
-    BenchScene scene = buildBenchScene(*root, *window);
-    const std::string shot = dir + "/plain_hdr_compositor_capture.png";
-    auto measure = [&](int m) {
-      switch (m) {
-        case PLAIN_FRAME: return medianFrameMs(counts, [root] { root->renderOneFrame(); });
-        case HDR_FRAME: return effectFrameMs(*root, scene.viewport, HDR_COMPOSITOR, counts);
-        case COPY_FRAME: return effectFrameMs(*root, scene.viewport, COPY_COMPOSITOR, counts);
-        case SCREENSHOT:
-          return medianFrameMs({0, smoke ? 1 : 3, 1, false}, [&] { screenshot(scene.camera, scene.viewport, shot); });
-      }
-      return -1.0;
-    };
-    if (counts.child) {
-      serveRequests(measure);
-    } else {
-      for (int m = 0; m < MEASURE_COUNT; m++) printf("%.3f ms\n", measure(m));
-    }
-    destroyBenchScene(*root, *window, scene);
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  const bool ran = runPlainOgre(
+      [&](Ogre::ResourceGroupManager& groups) {
+        groups.createResourceGroup(GROUP);
+        groups.addResourceLocation(programDir() + "/ogre_redist/kq7core.zip", "Zip", GROUP);
+      },
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        const std::string dir = programDir();
+        parseScript(hdrScript(), "bench_hdr.compositor", GROUP);
+        parseScript(copyScript(), "bench_copy.compositor", GROUP);
+        BenchScene scene = buildBenchScene(*root, *window);
+        const std::string shot = dir + "/plain_hdr_compositor_capture.png";
+        auto measure = [&](int m) {
+          switch (m) {
+            case PLAIN_FRAME: return medianFrameMs(counts, [root] { root->renderOneFrame(); });
+            case HDR_FRAME: return effectFrameMs(*root, scene.viewport, HDR_COMPOSITOR, counts);
+            case COPY_FRAME: return effectFrameMs(*root, scene.viewport, COPY_COMPOSITOR, counts);
+            case SCREENSHOT:
+              return medianFrameMs({0, smoke ? 1 : 3, 1, false}, [&] { screenshot(scene.camera, scene.viewport, shot); });
+          }
+          return -1.0;
+        };
+        if (counts.child) {
+          serveRequests(measure);
+        } else {
+          for (int m = 0; m < MEASURE_COUNT; m++) printf("%.3f ms\n", measure(m));
+        }
+        destroyBenchScene(*root, *window, scene);
+      });
+  if (!ran) return 1;
   return 0;
 }

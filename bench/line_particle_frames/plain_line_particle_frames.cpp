@@ -18,7 +18,7 @@
 #include "plain_rtss_resolver.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 using namespace line_particles;
 
@@ -77,44 +77,23 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: plain_line_particle_frames (--lines | --particles) [--smoke] [--child]\n");
     return 2;
   }
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms = -1;
-  auto done = std::async(std::launch::async, [&] {
-    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(LINE_PARTICLE_SCRIPTS, "FileSystem", GROUP);
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    groups.initialiseAllResourceGroups();
-    Ogre::SceneManager* manager = root->createSceneManager("OctreeSceneManager");
-    Ogre::Camera* camera = manager->createCamera("plainEye");
-    camera->setNearClipDistance(0.1f);
-    camera->setAutoAspectRatio(true);
-    manager->getRootSceneNode()->createChildSceneNode(EYE)->attachObject(camera);
-    window->addViewport(camera)->setBackgroundColour(BACKGROUND);
-    ms = mode == LINES ? linesMs(*root, manager, counts) : particlesMs(*root, manager, counts);
-    window->removeAllViewports();
-    root->destroySceneManager(manager);
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  const bool ran = runPlainOgre(
+      [&](Ogre::ResourceGroupManager& groups) {
+        groups.addResourceLocation(LINE_PARTICLE_SCRIPTS, "FileSystem", GROUP);
+      },
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        Ogre::SceneManager* manager = root->createSceneManager("OctreeSceneManager");
+        Ogre::Camera* camera = manager->createCamera("plainEye");
+        camera->setNearClipDistance(0.1f);
+        camera->setAutoAspectRatio(true);
+        manager->getRootSceneNode()->createChildSceneNode(EYE)->attachObject(camera);
+        window->addViewport(camera)->setBackgroundColour(BACKGROUND);
+        ms = mode == LINES ? linesMs(*root, manager, counts) : particlesMs(*root, manager, counts);
+        window->removeAllViewports();
+        root->destroySceneManager(manager);
+      });
+  if (!ran) return 1;
   if (counts.child) {
     printf("%.3f\n", ms);
   } else {

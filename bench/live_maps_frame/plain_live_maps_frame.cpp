@@ -17,7 +17,7 @@
 #include "plain_rtss_resolver.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 namespace {
 
@@ -59,113 +59,91 @@ Ogre::Viewport* mapViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, co
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
   const std::string pictures = picturesDir(argc, argv);
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms[LIVE_MAPS_MODE_COUNT] = {-1, -1, -1};
-  auto done = std::async(std::launch::async, [&] {
-    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
-    Ogre::MaterialManager::getSingleton().setActiveScheme(scheme);
-    groups.initialiseAllResourceGroups();
-    BenchScene scene = buildBenchScene(*root, *window);
-    Ogre::SceneManager* manager = scene.scene;
-    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-    const auto measure = [&](int kind) {
-      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
-    };
-    measure(0);
+  const bool ran = runPlainOgre(
+      nullptr,
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+        BenchScene scene = buildBenchScene(*root, *window);
+        Ogre::SceneManager* manager = scene.scene;
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        const auto measure = [&](int kind) {
+          ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+          if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+        };
+        measure(0);
 
-    Ogre::TexturePtr cube = textures.createManual("LiveMaps/PlainCube", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP,
-                                                  MAP_SIZE, MAP_SIZE, 0, MAP_FORMAT, Ogre::TU_RENDERTARGET);
-    Ogre::MaterialPtr chrome = mapMaterial("LiveMaps/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
-    Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
-    chromeUnit->setTexture(cube);
-    Ogre::Entity* ball = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
-    Ogre::Camera* faceCamera = manager->createCamera("LiveMaps/Face");
-    faceCamera->setFOVy(Ogre::Degree(90));
-    faceCamera->setAspectRatio(1);
-    faceCamera->setNearClipDistance(0.001f);
-    Ogre::SceneNode* faceNode = manager->getRootSceneNode()->createChildSceneNode(BALL_POSITION);
-    faceNode->attachObject(faceCamera);
-    HideWhileRendering faces;
-    faces.hidden = ball;
-    std::vector<Ogre::RenderTarget*> faceTargets;
-    for (size_t i = 0; i < 6; i++) {
-      faceTargets.push_back(cube->getBuffer(i)->getRenderTarget());
-      mapViewport(faceTargets.back(), faceCamera, scheme);
-      faceTargets.back()->addListener(&faces);
-    }
-    faces.before = [&](Ogre::RenderTarget* target) {
-      const size_t face = std::find(faceTargets.begin(), faceTargets.end(), target) - faceTargets.begin();
-      faceNode->setOrientation(Ogre::Quaternion::IDENTITY);
-      faceNode->setDirection(FACE_DIRECTIONS[face % 6], Ogre::Node::TS_WORLD);
-    };
-    measure(1);
-    for (Ogre::RenderTarget* target : faceTargets) {
-      target->removeListener(&faces);
-      target->removeAllViewports();
-    }
-    ball->setVisible(false);
+        Ogre::TexturePtr cube = textures.createManual("LiveMaps/PlainCube", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP,
+                                                      MAP_SIZE, MAP_SIZE, 0, MAP_FORMAT, Ogre::TU_RENDERTARGET);
+        Ogre::MaterialPtr chrome = mapMaterial("LiveMaps/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
+        Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        chromeUnit->setTexture(cube);
+        Ogre::Entity* ball = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
+        Ogre::Camera* faceCamera = manager->createCamera("LiveMaps/Face");
+        faceCamera->setFOVy(Ogre::Degree(90));
+        faceCamera->setAspectRatio(1);
+        faceCamera->setNearClipDistance(0.001f);
+        Ogre::SceneNode* faceNode = manager->getRootSceneNode()->createChildSceneNode(BALL_POSITION);
+        faceNode->attachObject(faceCamera);
+        HideWhileRendering faces;
+        faces.hidden = ball;
+        std::vector<Ogre::RenderTarget*> faceTargets;
+        for (size_t i = 0; i < 6; i++) {
+          faceTargets.push_back(cube->getBuffer(i)->getRenderTarget());
+          mapViewport(faceTargets.back(), faceCamera, scheme);
+          faceTargets.back()->addListener(&faces);
+        }
+        faces.before = [&](Ogre::RenderTarget* target) {
+          const size_t face = std::find(faceTargets.begin(), faceTargets.end(), target) - faceTargets.begin();
+          faceNode->setOrientation(Ogre::Quaternion::IDENTITY);
+          faceNode->setDirection(FACE_DIRECTIONS[face % 6], Ogre::Node::TS_WORLD);
+        };
+        measure(1);
+        for (Ogre::RenderTarget* target : faceTargets) {
+          target->removeListener(&faces);
+          target->removeAllViewports();
+        }
+        ball->setVisible(false);
 
-    Ogre::TexturePtr reflection =
-        textures.createManual("LiveMaps/PlainReflection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, MAP_SIZE, MAP_SIZE, 0,
-                              MAP_FORMAT, Ogre::TU_RENDERTARGET);
-    Ogre::Camera* mirrored = manager->createCamera("LiveMaps/Mirrored");
-    Ogre::SceneNode* mirroredNode = manager->getRootSceneNode()->createChildSceneNode();
-    mirroredNode->attachObject(mirrored);
-    const Ogre::Plane plane(mirrorOrientation() * Ogre::Vector3::UNIT_Y, MIRROR_POSITION);
-    mirrored->enableReflection(plane);
-    mirrored->enableCustomNearClipPlane(plane);
-    Ogre::MaterialPtr glass = mapMaterial("LiveMaps/PlainMirror", Ogre::TEX_TYPE_2D);
-    Ogre::TextureUnitState* glassUnit = glass->getTechnique(0)->getPass(0)->getTextureUnitState(0);
-    glassUnit->setTexture(reflection);
-    glassUnit->setTextureAddressingMode(Ogre::TAM_CLAMP);
-    glassUnit->setProjectiveTexturing(true, mirrored);
-    HideWhileRendering wall;
-    wall.hidden = placed(manager, Ogre::SceneManager::PT_PLANE, glass, MIRROR_POSITION, MIRROR_SCALE);
-    // The mirrored camera follows the window's camera, as a reflection map does before each render.
-    wall.before = [&](Ogre::RenderTarget*) {
-      mirroredNode->setPosition(scene.camera->getDerivedPosition());
-      mirroredNode->setOrientation(scene.camera->getDerivedOrientation());
-      mirrored->setFOVy(scene.camera->getFOVy());
-      mirrored->setAspectRatio(scene.camera->getAspectRatio());
-      mirrored->setNearClipDistance(scene.camera->getNearClipDistance());
-      mirrored->setFarClipDistance(scene.camera->getFarClipDistance());
-    };
-    Ogre::RenderTarget* mirrorTarget = reflection->getBuffer()->getRenderTarget();
-    mapViewport(mirrorTarget, mirrored, scheme);
-    mirrorTarget->addListener(&wall);
-    measure(2);
-    if (!pictures.empty()) mirrorTarget->writeContentsToFile(pictures + "/plain_reflection.png");
-    mirrorTarget->removeListener(&wall);
-    mirrorTarget->removeAllViewports();
+        Ogre::TexturePtr reflection =
+            textures.createManual("LiveMaps/PlainReflection", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, MAP_SIZE, MAP_SIZE, 0,
+                                  MAP_FORMAT, Ogre::TU_RENDERTARGET);
+        Ogre::Camera* mirrored = manager->createCamera("LiveMaps/Mirrored");
+        Ogre::SceneNode* mirroredNode = manager->getRootSceneNode()->createChildSceneNode();
+        mirroredNode->attachObject(mirrored);
+        const Ogre::Plane plane(mirrorOrientation() * Ogre::Vector3::UNIT_Y, MIRROR_POSITION);
+        mirrored->enableReflection(plane);
+        mirrored->enableCustomNearClipPlane(plane);
+        Ogre::MaterialPtr glass = mapMaterial("LiveMaps/PlainMirror", Ogre::TEX_TYPE_2D);
+        Ogre::TextureUnitState* glassUnit = glass->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        glassUnit->setTexture(reflection);
+        glassUnit->setTextureAddressingMode(Ogre::TAM_CLAMP);
+        glassUnit->setProjectiveTexturing(true, mirrored);
+        HideWhileRendering wall;
+        wall.hidden = placed(manager, Ogre::SceneManager::PT_PLANE, glass, MIRROR_POSITION, MIRROR_SCALE);
+        // The mirrored camera follows the window's camera, as a reflection map does before each render.
+        wall.before = [&](Ogre::RenderTarget*) {
+          mirroredNode->setPosition(scene.camera->getDerivedPosition());
+          mirroredNode->setOrientation(scene.camera->getDerivedOrientation());
+          mirrored->setFOVy(scene.camera->getFOVy());
+          mirrored->setAspectRatio(scene.camera->getAspectRatio());
+          mirrored->setNearClipDistance(scene.camera->getNearClipDistance());
+          mirrored->setFarClipDistance(scene.camera->getFarClipDistance());
+        };
+        Ogre::RenderTarget* mirrorTarget = reflection->getBuffer()->getRenderTarget();
+        mapViewport(mirrorTarget, mirrored, scheme);
+        mirrorTarget->addListener(&wall);
+        measure(2);
+        if (!pictures.empty()) mirrorTarget->writeContentsToFile(pictures + "/plain_reflection.png");
+        mirrorTarget->removeListener(&wall);
+        mirrorTarget->removeAllViewports();
 
-    destroyBenchScene(*root, *window, scene);
-    // The materials and textures held here go before the root that owns their managers.
-    for (Ogre::MaterialPtr* material : {&chrome, &glass}) material->reset();
-    for (Ogre::TexturePtr* texture : {&cube, &reflection}) texture->reset();
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+        destroyBenchScene(*root, *window, scene);
+        // The materials and textures held here go before the root that owns their managers.
+        for (Ogre::MaterialPtr* material : {&chrome, &glass}) material->reset();
+        for (Ogre::TexturePtr* texture : {&cube, &reflection}) texture->reset();
+      });
+  if (!ran) return 1;
   for (int m = 0; m < LIVE_MAPS_MODE_COUNT; m++) {
     if (counts.child) {
       printf("%.3f ", ms[m]);

@@ -17,7 +17,7 @@
 #include "render_targets_scene.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 namespace {
 
@@ -61,91 +61,69 @@ void targetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std:
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
   const std::string pictures = picturesDir(argc, argv);
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms[RENDER_TARGETS_MODE_COUNT] = {-1, -1};
-  auto done = std::async(std::launch::async, [&] {
-    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
-    Ogre::MaterialManager::getSingleton().setActiveScheme(scheme);
-    groups.initialiseAllResourceGroups();
-    BenchScene scene = buildBenchScene(*root, *window);
-    Ogre::SceneManager* manager = scene.scene;
-    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-    const auto measure = [&](int kind) {
-      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
-    };
-    measure(0);
+  const bool ran = runPlainOgre(
+      nullptr,
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+        BenchScene scene = buildBenchScene(*root, *window);
+        Ogre::SceneManager* manager = scene.scene;
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        const auto measure = [&](int kind) {
+          ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+          if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+        };
+        measure(0);
 
-    Ogre::TexturePtr inset = textures.createManual("RenderTargets/PlainInset", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D,
-                                                   SCREEN_SIZE, SCREEN_SIZE, 0, Ogre::PF_BYTE_RGBA,
-                                                   Ogre::TU_RENDERTARGET);
-    Ogre::MaterialPtr screen = screenMaterial("RenderTargets/PlainScreen");
-    screen->getTechnique(0)->getPass(0)->getTextureUnitState(0)->setTexture(inset);
-    placed(manager, Ogre::SceneManager::PT_PLANE, screen, MIRROR_POSITION, MIRROR_SCALE);
-    Ogre::Camera* insetCamera = manager->createCamera("RenderTargets/Inset");
-    insetCamera->setNearClipDistance(scene.camera->getNearClipDistance());
-    insetCamera->setAspectRatio(1);
-    Ogre::SceneNode* insetNode = manager->getRootSceneNode()->createChildSceneNode(INSET_POSITION);
-    insetNode->attachObject(insetCamera);
-    insetNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-    Ogre::RenderTarget* insetTarget = inset->getBuffer()->getRenderTarget();
-    targetViewport(insetTarget, insetCamera, scheme);
+        Ogre::TexturePtr inset = textures.createManual("RenderTargets/PlainInset", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D,
+                                                       SCREEN_SIZE, SCREEN_SIZE, 0, Ogre::PF_BYTE_RGBA,
+                                                       Ogre::TU_RENDERTARGET);
+        Ogre::MaterialPtr screen = screenMaterial("RenderTargets/PlainScreen");
+        screen->getTechnique(0)->getPass(0)->getTextureUnitState(0)->setTexture(inset);
+        placed(manager, Ogre::SceneManager::PT_PLANE, screen, MIRROR_POSITION, MIRROR_SCALE);
+        Ogre::Camera* insetCamera = manager->createCamera("RenderTargets/Inset");
+        insetCamera->setNearClipDistance(scene.camera->getNearClipDistance());
+        insetCamera->setAspectRatio(1);
+        Ogre::SceneNode* insetNode = manager->getRootSceneNode()->createChildSceneNode(INSET_POSITION);
+        insetNode->attachObject(insetCamera);
+        insetNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+        Ogre::RenderTarget* insetTarget = inset->getBuffer()->getRenderTarget();
+        targetViewport(insetTarget, insetCamera, scheme);
 
-    Ogre::TexturePtr cube = textures.createManual("RenderTargets/PlainCube", Ogre::RGN_DEFAULT,
-                                                  Ogre::TEX_TYPE_CUBE_MAP, MAP_SIZE, MAP_SIZE, 0, Ogre::PF_BYTE_RGBA,
-                                                  Ogre::TU_RENDERTARGET);
-    Ogre::MaterialPtr chrome = mapMaterial("RenderTargets/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
-    Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
-    chromeUnit->setTexture(cube);
-    chromeUnit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
-    Ogre::Camera* faceCamera = manager->createCamera("RenderTargets/Face");
-    faceCamera->setFOVy(Ogre::Degree(90));
-    faceCamera->setAspectRatio(1);
-    faceCamera->setNearClipDistance(0.001f);
-    FaceTurn turn;
-    turn.hidden = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
-    turn.camera = manager->getRootSceneNode()->createChildSceneNode(BALL_POSITION);
-    turn.camera->attachObject(faceCamera);
-    for (size_t i = 0; i < 6; i++) {
-      turn.faces.push_back(cube->getBuffer(i)->getRenderTarget());
-      targetViewport(turn.faces.back(), faceCamera, scheme);
-      turn.faces.back()->addListener(&turn);
-    }
-    measure(1);
-    if (!pictures.empty()) insetTarget->writeContentsToFile(pictures + "/plain_inset.png");
-    for (Ogre::RenderTarget* target : turn.faces) {
-      target->removeListener(&turn);
-      target->removeAllViewports();
-    }
-    insetTarget->removeAllViewports();
+        Ogre::TexturePtr cube = textures.createManual("RenderTargets/PlainCube", Ogre::RGN_DEFAULT,
+                                                      Ogre::TEX_TYPE_CUBE_MAP, MAP_SIZE, MAP_SIZE, 0, Ogre::PF_BYTE_RGBA,
+                                                      Ogre::TU_RENDERTARGET);
+        Ogre::MaterialPtr chrome = mapMaterial("RenderTargets/PlainChrome", Ogre::TEX_TYPE_CUBE_MAP);
+        Ogre::TextureUnitState* chromeUnit = chrome->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        chromeUnit->setTexture(cube);
+        chromeUnit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
+        Ogre::Camera* faceCamera = manager->createCamera("RenderTargets/Face");
+        faceCamera->setFOVy(Ogre::Degree(90));
+        faceCamera->setAspectRatio(1);
+        faceCamera->setNearClipDistance(0.001f);
+        FaceTurn turn;
+        turn.hidden = placed(manager, Ogre::SceneManager::PT_SPHERE, chrome, BALL_POSITION, BALL_SCALE);
+        turn.camera = manager->getRootSceneNode()->createChildSceneNode(BALL_POSITION);
+        turn.camera->attachObject(faceCamera);
+        for (size_t i = 0; i < 6; i++) {
+          turn.faces.push_back(cube->getBuffer(i)->getRenderTarget());
+          targetViewport(turn.faces.back(), faceCamera, scheme);
+          turn.faces.back()->addListener(&turn);
+        }
+        measure(1);
+        if (!pictures.empty()) insetTarget->writeContentsToFile(pictures + "/plain_inset.png");
+        for (Ogre::RenderTarget* target : turn.faces) {
+          target->removeListener(&turn);
+          target->removeAllViewports();
+        }
+        insetTarget->removeAllViewports();
 
-    destroyBenchScene(*root, *window, scene);
-    // The materials and textures held here go before the root that owns their managers.
-    for (Ogre::MaterialPtr* material : {&screen, &chrome}) material->reset();
-    for (Ogre::TexturePtr* texture : {&inset, &cube}) texture->reset();
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+        destroyBenchScene(*root, *window, scene);
+        // The materials and textures held here go before the root that owns their managers.
+        for (Ogre::MaterialPtr* material : {&screen, &chrome}) material->reset();
+        for (Ogre::TexturePtr* texture : {&inset, &cube}) texture->reset();
+      });
+  if (!ran) return 1;
   for (int m = 0; m < RENDER_TARGETS_MODE_COUNT; m++) {
     if (counts.child) {
       printf("%.3f ", ms[m]);

@@ -16,7 +16,7 @@
 #include "shadow_scene.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 namespace {
 
@@ -128,43 +128,21 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms = -1;
-  auto done = std::async(std::launch::async, [&] {
-    auto [logs, root, window] = startPlainOgre(x11, programDir() + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    groups.initialiseAllResourceGroups();
-    Ogre::SceneManager* manager = root->createSceneManager();
-    Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(manager);
-    buildScene(manager, window);
-    if (!textures.empty()) shadowScene(manager, textures);
-    ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-    if (!shot.empty()) window->writeContentsToFile(shot);
-    window->removeAllViewports();
-    Ogre::RTShader::ShaderGenerator::getSingleton().removeSceneManager(manager);
-    root->destroySceneManager(manager);
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  const bool ran = runPlainOgre(
+      nullptr,
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        Ogre::SceneManager* manager = root->createSceneManager();
+        Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(manager);
+        buildScene(manager, window);
+        if (!textures.empty()) shadowScene(manager, textures);
+        ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+        if (!shot.empty()) window->writeContentsToFile(shot);
+        window->removeAllViewports();
+        Ogre::RTShader::ShaderGenerator::getSingleton().removeSceneManager(manager);
+        root->destroySceneManager(manager);
+      });
+  if (!ran) return 1;
   if (counts.child) {
     printf("%.3f\n", ms);
   } else {

@@ -15,82 +15,60 @@
 #include "shadow_scene.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
   const std::string pictures = picturesDir(argc, argv);
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms[SHADOW_BENCH_MODE_COUNT] = {-1, -1, -1};
-  auto done = std::async(std::launch::async, [&] {
-    const std::string dir = programDir();
-    auto [logs, root, window] = startPlainOgre(x11, dir + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("KQ7/Internal");
-    groups.addResourceLocation(dir + "/ogre_redist/kq7core.zip", "Zip", "KQ7/Internal");
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    groups.initialiseAllResourceGroups();
-    Ogre::SceneManager* manager = root->createSceneManager("OctreeSceneManager", "plain");
-    Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(manager);
-    fillShadowScene(manager);
-    Ogre::Camera* camera = manager->createCamera("eye");
-    camera->setNearClipDistance(0.1f);
-    camera->setAutoAspectRatio(true);
-    Ogre::SceneNode* eye = manager->getRootSceneNode()->createChildSceneNode(CAMERA_POSITION);
-    eye->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-    eye->attachObject(camera);
-    window->addViewport(camera)->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
-    Ogre::Light* sun = manager->createLight("sun");
-    sun->setType(Ogre::Light::LT_DIRECTIONAL);
-    Ogre::SceneNode* sunNode = manager->getRootSceneNode()->createChildSceneNode();
-    sunNode->setDirection(SUN_DIRECTION, Ogre::Node::TS_WORLD);
-    sunNode->attachObject(sun);
-    Ogre::Light* spot = manager->createLight("spot");
-    spot->setType(Ogre::Light::LT_SPOTLIGHT);
-    spot->setSpotlightRange(Ogre::Radian(SPOT_OUTER_ANGLE * 0.5f), Ogre::Radian(SPOT_OUTER_ANGLE));
-    spot->setAttenuation(SPOT_RANGE, 1, 4.5f / SPOT_RANGE, 75.0f / (SPOT_RANGE * SPOT_RANGE));
-    Ogre::SceneNode* spotNode = manager->getRootSceneNode()->createChildSceneNode(SPOT_POSITION);
-    spotNode->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Node::TS_WORLD);
-    spotNode->attachObject(spot);
+  const bool ran = runPlainOgre(
+      [&](Ogre::ResourceGroupManager& groups) {
+        groups.createResourceGroup("KQ7/Internal");
+        groups.addResourceLocation(programDir() + "/ogre_redist/kq7core.zip", "Zip", "KQ7/Internal");
+      },
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        Ogre::SceneManager* manager = root->createSceneManager("OctreeSceneManager", "plain");
+        Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(manager);
+        fillShadowScene(manager);
+        Ogre::Camera* camera = manager->createCamera("eye");
+        camera->setNearClipDistance(0.1f);
+        camera->setAutoAspectRatio(true);
+        Ogre::SceneNode* eye = manager->getRootSceneNode()->createChildSceneNode(CAMERA_POSITION);
+        eye->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+        eye->attachObject(camera);
+        window->addViewport(camera)->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+        Ogre::Light* sun = manager->createLight("sun");
+        sun->setType(Ogre::Light::LT_DIRECTIONAL);
+        Ogre::SceneNode* sunNode = manager->getRootSceneNode()->createChildSceneNode();
+        sunNode->setDirection(SUN_DIRECTION, Ogre::Node::TS_WORLD);
+        sunNode->attachObject(sun);
+        Ogre::Light* spot = manager->createLight("spot");
+        spot->setType(Ogre::Light::LT_SPOTLIGHT);
+        spot->setSpotlightRange(Ogre::Radian(SPOT_OUTER_ANGLE * 0.5f), Ogre::Radian(SPOT_OUTER_ANGLE));
+        spot->setAttenuation(SPOT_RANGE, 1, 4.5f / SPOT_RANGE, 75.0f / (SPOT_RANGE * SPOT_RANGE));
+        Ogre::SceneNode* spotNode = manager->getRootSceneNode()->createChildSceneNode(SPOT_POSITION);
+        spotNode->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Node::TS_WORLD);
+        spotNode->attachObject(spot);
 
-    const auto measure = [&](int kind) {
-      ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-      if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
-    };
-    measure(0);
-    manager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_MODULATIVE);
-    manager->setShadowFarDistance(20);
-    manager->setShadowDirectionalLightExtrusionDistance(50);
-    measure(1);
-    manager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
-    {
-      PlainLightShafts shafts(manager, spotNode, SPOT_OUTER_ANGLE, SPOT_RANGE);
-      if (shafts.ok()) measure(2);
-    }
-    window->removeAllViewports();
-    Ogre::RTShader::ShaderGenerator::getSingleton().removeSceneManager(manager);
-    root->destroySceneManager(manager);
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+        const auto measure = [&](int kind) {
+          ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+          if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+        };
+        measure(0);
+        manager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_MODULATIVE);
+        manager->setShadowFarDistance(20);
+        manager->setShadowDirectionalLightExtrusionDistance(50);
+        measure(1);
+        manager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+        {
+          PlainLightShafts shafts(manager, spotNode, SPOT_OUTER_ANGLE, SPOT_RANGE);
+          if (shafts.ok()) measure(2);
+        }
+        window->removeAllViewports();
+        Ogre::RTShader::ShaderGenerator::getSingleton().removeSceneManager(manager);
+        root->destroySceneManager(manager);
+      });
+  if (!ran) return 1;
   for (int m = 0; m < SHADOW_BENCH_MODE_COUNT; m++) {
     if (counts.child) {
       printf("%.3f ", ms[m]);

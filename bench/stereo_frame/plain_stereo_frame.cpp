@@ -16,7 +16,7 @@
 #include "stereo_modes.h"
 
 // Last: Xlib's macros must not reach the headers above.
-#include <SDL_syswm.h>
+#include "plain_ogre_run.h"
 
 namespace {
 
@@ -91,44 +91,22 @@ double stereoFrameMs(Ogre::Root& root, Ogre::RenderWindow& window, BenchScene& s
 
 int main(int argc, char** argv) {
   const FrameCounts counts = parseCounts(argc, argv);
-  SDL_Window* sdl = makeBenchWindow();
-  if (!sdl) {
-    fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_GetWindowWMInfo(sdl, &info);
-  const unsigned long x11 = info.info.x11.window;
   double ms[STEREO_BENCH_MODE_COUNT] = {};
-  auto done = std::async(std::launch::async, [&] {
-    const std::string dir = programDir();
-    auto [logs, root, window] = startPlainOgre(x11, dir + "/ogre_redist");
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup(GROUP);
-    groups.addResourceLocation(dir + "/ogre_redist/kq7core.zip", "Zip", GROUP);
-    Ogre::RTShader::ShaderGenerator::initialize();
-    PlainRtssResolver resolver;
-    Ogre::MaterialManager::getSingleton().addListener(&resolver);
-    Ogre::MaterialManager::getSingleton().setActiveScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    groups.initialiseAllResourceGroups();
-    BenchScene scene = buildBenchScene(*root, *window);
-    for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
-      const char* material = STEREO_BENCH_MODES[m].material;
-      ms[m] = *material ? stereoFrameMs(*root, *window, scene, material, counts)
-                        : medianFrameMs(counts, [root] { root->renderOneFrame(); });
-    }
-    destroyBenchScene(*root, *window, scene);
-    Ogre::MaterialManager::getSingleton().removeListener(&resolver);
-    Ogre::RTShader::ShaderGenerator::destroy();
-    delete root;
-    delete logs;
-  });
-  std::future<void> finished = std::move(done);
-  MainThreadWork main;
-  main.serve(finished);
-  SDL_DestroyWindow(sdl);
-  SDL_Quit();
+  const bool ran = runPlainOgre(
+      [&](Ogre::ResourceGroupManager& groups) {
+        groups.createResourceGroup(GROUP);
+        groups.addResourceLocation(programDir() + "/ogre_redist/kq7core.zip", "Zip", GROUP);
+      },
+      [&](Ogre::Root* root, Ogre::RenderWindow* window) {
+        BenchScene scene = buildBenchScene(*root, *window);
+        for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
+          const char* material = STEREO_BENCH_MODES[m].material;
+          ms[m] = *material ? stereoFrameMs(*root, *window, scene, material, counts)
+                            : medianFrameMs(counts, [root] { root->renderOneFrame(); });
+        }
+        destroyBenchScene(*root, *window, scene);
+      });
+  if (!ran) return 1;
   for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
     if (counts.child) {
       printf("%.3f ", ms[m]);
