@@ -2,21 +2,25 @@
 // bindings by component and normal mode, the depth materials and the depth scheme's choice for the
 // scene's materials, the programs' compilation, the manager's errors, and the frames drawn: the
 // scene mirrored in the water, seen through it and in the depth target's picture, a sky dome
-// mirrored whole, and the foam on the crests.
+// mirrored whole, and the foam on the crests and its picture.
 #include <OgreEntity.h>
 #include <OgreSubEntity.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "OgreBridge.h"
+#include "Perlin.h"
 #include "WaterShaders.h"
 #include "water_fixture.h"
 
@@ -381,6 +385,85 @@ TEST_F(WaterMaterialTest, FoamWhitensTheSurfaceRaisedByTheWaves) {
           EXPECT_EQ(whiteShare(), 0);
         },
         new TestNoise(0.5f), 2);
+  });
+}
+
+TEST_F(WaterMaterialTest, WithTheDefaultFoamSettingsTheCrestsNearTheEyeShowFoam) {
+  onVm([&] {
+    // Waves of strength 2 seen from 2 above, three seconds on, when they hold the few units under the
+    // eye up to a quarter of their strength above the water's plane. The foam's default scale
+    // spreads one picture over 133 units: its cells must be small enough, and its walls wide
+    // enough, for that stretch to cross several of them.
+    auto* perlin = new Hydrax::Noise::Perlin();
+    perlin->setSeed(7);
+    withWater(
+        [&](Hydrax::Hydrax& water, View& view, KQ7::SScene*) {
+          // The near field, from 3 to 8 ahead, with its channels summed.
+          const auto nearField = [&] {
+            std::vector<int> sums;
+            for (int y = 150; y < kHeight; y += 2) {
+              for (int x = 0; x < kWidth; x += 2) {
+                const std::array<unsigned char, 4> p = pixelAt(view.window, x, y);
+                sums.push_back(p[0] + p[1] + p[2]);
+              }
+            }
+            return sums;
+          };
+          for (int second = 0; second < 3; second++) {
+            water.update(1);
+            root().Update();
+          }
+          for (float x : {-4.0f, 0.0f, 4.0f}) {
+            for (float z : {-3.0f, -8.0f}) ASSERT_GT(water.getModule()->getHeigth(Ogre::Vector2(x, z)), 0) << x << " " << z;
+          }
+          root().Update();
+          const std::vector<int> without = nearField();
+          water.setComponents(Hydrax::HYDRAX_COMPONENT_FOAM);
+          root().Update();
+          root().Update();
+          EXPECT_TRUE(frameMatches(view.window, "w08_foam_default"));
+          const std::vector<int> with = nearField();
+          // The share of pixels the foam lightens visibly: by a twentieth in each channel.
+          int lightened = 0;
+          for (size_t i = 0; i < with.size(); i++) lightened += with[i] - without[i] >= 3 * 13;
+          const double share = static_cast<double>(lightened) / with.size();
+          EXPECT_GT(share, 0.2) << share;
+        },
+        perlin, 2);
+  });
+}
+
+TEST_F(WaterMaterialTest, TheFoamPictureIsATileableCellularPatternOfAFairShareOfWhite) {
+  onVm([&] {
+    withWater([&](Hydrax::Hydrax&, View&, KQ7::SScene*) {
+      Ogre::Image foam;
+      foam.load("Foam.png", "Hydrax");
+      ASSERT_EQ(foam.getWidth(), 256u);
+      ASSERT_EQ(foam.getHeight(), 256u);
+      const auto at = [&](uint32_t x, uint32_t y) { return foam.getColourAt(x % 256, y % 256, 0).r; };
+      double sum = 0, white = 0, black = 0, inside = 0, across = 0;
+      for (uint32_t y = 0; y < 256; y++) {
+        for (uint32_t x = 0; x < 256; x++) {
+          const float v = at(x, y);
+          sum += v;
+          white += v >= 0.8f;
+          black += v <= 0.1f;
+        }
+        // Steps between neighbours inside the picture and over its seams, both ways.
+        inside += std::abs(at(127, y) - at(128, y)) + std::abs(at(y, 127) - at(y, 128));
+        across += std::abs(at(255, y) - at(256, y)) + std::abs(at(y, 255) - at(y, 256));
+      }
+      const double pixels = 256.0 * 256.0;
+      EXPECT_GT(sum / pixels, 0.3) << sum / pixels;
+      EXPECT_LT(sum / pixels, 0.6) << sum / pixels;
+      EXPECT_GT(white / pixels, 0.15) << white / pixels;
+      EXPECT_GT(black / pixels, 0.25) << black / pixels;
+      EXPECT_LT(across, 1.5 * inside) << across << " " << inside;
+      // About 32 cells a side: a row crosses a wall every 8 pixels or so.
+      int walls = 0;
+      for (uint32_t x = 0; x < 256; x++) walls += at(x, 100) < 0.5f && at(x + 1, 100) >= 0.5f;
+      EXPECT_GT(walls, 20) << walls;
+    });
   });
 }
 

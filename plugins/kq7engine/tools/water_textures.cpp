@@ -17,7 +17,8 @@ namespace {
 
 const int FRESNEL_WIDTH = 256;
 const int FOAM_SIZE = 256;
-const int FOAM_CELLS = 8;  // cells per side; the pattern repeats across the edges
+const int FOAM_CELLS = 32;  // cells per side; the pattern repeats across the edges
+const double FOAM_WALL = 0.4;  // the gap between the two nearest points, in cells, at which the foam has faded out
 const int CAUSTICS_SIZE = 128;
 const int CAUSTICS_FRAMES = 32;
 const int DISTORTION_SIZE = 256;
@@ -43,13 +44,14 @@ double cellNoise(int x, int y, int salt) {
   return (h & 0xFFFF) / 65535.0;
 }
 
-// Bright rims where the two nearest cell points are about as far: the walls between bubbles.
+// Bright walls between bubbles where the two nearest cell points are about as far, fading softly
+// into the dark bubbles, so that a fair share of the picture is foam and a wave's crest shows it.
 bool writeFoam(const std::string& path) {
   std::vector<uint8_t> pixels(FOAM_SIZE * FOAM_SIZE);
   const double cell = static_cast<double>(FOAM_SIZE) / FOAM_CELLS;
   for (int y = 0; y < FOAM_SIZE; y++) {
     for (int x = 0; x < FOAM_SIZE; x++) {
-      const double px = x / cell, py = y / cell;
+      const double px = (x + 0.5) / cell, py = (y + 0.5) / cell;
       const int cx = static_cast<int>(px), cy = static_cast<int>(py);
       double nearest = 1e9, second = 1e9;
       for (int dy = -1; dy <= 1; dy++) {
@@ -66,8 +68,9 @@ bool writeFoam(const std::string& path) {
           }
         }
       }
-      const double rim = 1 - std::min(1.0, (second - nearest) * 4);
-      pixels[y * FOAM_SIZE + x] = static_cast<uint8_t>(std::lround(std::pow(rim, 3) * 255));
+      const double t = std::min(1.0, (second - nearest) / FOAM_WALL);
+      const double wall = 1 - t * t * (3 - 2 * t);
+      pixels[y * FOAM_SIZE + x] = static_cast<uint8_t>(std::lround(wall * 255));
     }
   }
   return stbi_write_png(path.c_str(), FOAM_SIZE, FOAM_SIZE, 1, pixels.data(), FOAM_SIZE) != 0;
