@@ -127,6 +127,9 @@ TEST_F(CurlReuseTest, ARequestsMaxconnectsBoundsTheConnectionsItsThreadKeeps) {
   EXPECT_EQ(unverified("roomy", "2"), SMALL);
   EXPECT_EQ(get(peers.http("/small.txt?tag=second")), SMALL);
   EXPECT_EQ(connectionOf("second"), connectionOf("first"));
+  // libcurl ages idle connections in whole milliseconds and, on a tie, may close the one just
+  // returned; a pause makes "first" plainly the older.
+  usleep(20000);
   EXPECT_EQ(unverified("tight", "1"), SMALL);
   EXPECT_EQ(connectionOf("tight"), connectionOf("roomy"));
   EXPECT_EQ(get(peers.http("/small.txt?tag=third")), SMALL);
