@@ -61,6 +61,28 @@ inline double medianFrameMs(const FrameCounts& c, const std::function<void()>& f
   return medianOf(ms);
 }
 
+// One figure a peer timed: `what` is empty for a peer that times one thing.
+struct PeerFigure {
+  std::string what;
+  double value;
+  const char* unit = "ms per frame";
+};
+
+// A peer's answer: the bare figures on one line for the benchmark that runs it as a child, else a
+// line for each saying what it timed.
+inline void printPeerFigures(const FrameCounts& counts, const char* peer, const std::vector<PeerFigure>& figures) {
+  for (const PeerFigure& f : figures) {
+    if (counts.child) {
+      printf("%.3f ", f.value);
+    } else if (f.what.empty()) {
+      printf("%s: %.3f %s\n", peer, f.value, f.unit);
+    } else {
+      printf("%s, %s: %.3f %s\n", peer, f.what.c_str(), f.value, f.unit);
+    }
+  }
+  if (counts.child) printf("\n");
+}
+
 // Work for the main thread, posted by the rendering thread.
 class MainThreadWork {
  public:

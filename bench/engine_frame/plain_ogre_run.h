@@ -51,3 +51,12 @@ inline bool runPlainOgre(const std::function<void(Ogre::ResourceGroupManager&)>&
   SDL_Quit();
   return true;
 }
+
+// The median ms per frame of the window; with --pictures DIR its last frame is written to
+// DIR/plain_KIND.png, to be set beside the engine's.
+inline double plainWindowFrameMs(const FrameCounts& counts, Ogre::Root* root, Ogre::RenderWindow* window,
+                                 const std::string& pictures, int kind) {
+  const double ms = medianFrameMs(counts, [root] { root->renderOneFrame(); });
+  if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
+  return ms;
+}

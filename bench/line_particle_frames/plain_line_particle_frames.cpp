@@ -94,10 +94,6 @@ int main(int argc, char** argv) {
         root->destroySceneManager(manager);
       });
   if (!ran) return 1;
-  if (counts.child) {
-    printf("%.3f\n", ms);
-  } else {
-    printf("plain OGRE 1.12, %s: %.3f ms per frame\n", MODE_OPTIONS[mode] + 2, ms);
-  }
+  printPeerFigures(counts, "plain OGRE 1.12", {{MODE_OPTIONS[mode] + 2, ms}});
   return ms > 0 ? 0 : 1;
 }

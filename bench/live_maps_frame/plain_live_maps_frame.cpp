@@ -15,16 +15,12 @@
 #include "live_maps_scene.h"
 #include "plain_ogre_start.h"
 #include "plain_rtss_resolver.h"
+#include "plain_target_pieces.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include "plain_ogre_run.h"
 
 namespace {
-
-// Where the face camera looks for each face of a cube texture, in OGRE's face order.
-const Ogre::Vector3 FACE_DIRECTIONS[6] = {Ogre::Vector3::UNIT_X,          Ogre::Vector3::NEGATIVE_UNIT_X,
-                                          Ogre::Vector3::UNIT_Y,          Ogre::Vector3::NEGATIVE_UNIT_Y,
-                                          Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
 
 // Hides an object while a target renders; for a cube face, turns the face camera first.
 struct HideWhileRendering : Ogre::RenderTargetListener {
@@ -36,23 +32,6 @@ struct HideWhileRendering : Ogre::RenderTargetListener {
   }
   void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override { hidden->setVisible(true); }
 };
-
-Ogre::Entity* placed(Ogre::SceneManager* manager, Ogre::SceneManager::PrefabType prefab,
-                     const Ogre::MaterialPtr& material, const Ogre::Vector3& position, float scale) {
-  Ogre::Entity* entity = manager->createEntity(prefab);
-  entity->setMaterial(material);
-  Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
-  node->setScale(Ogre::Vector3(scale));
-  node->attachObject(entity);
-  return entity;
-}
-
-Ogre::Viewport* mapViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme) {
-  Ogre::Viewport* viewport = target->addViewport(camera);
-  viewport->setOverlaysEnabled(false);
-  viewport->setMaterialScheme(scheme);
-  return viewport;
-}
 
 }  // namespace
 
@@ -67,10 +46,7 @@ int main(int argc, char** argv) {
         BenchScene scene = buildBenchScene(*root, *window);
         Ogre::SceneManager* manager = scene.scene;
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-        const auto measure = [&](int kind) {
-          ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-          if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
-        };
+        const auto measure = [&](int kind) { ms[kind] = plainWindowFrameMs(counts, root, window, pictures, kind); };
         measure(0);
 
         Ogre::TexturePtr cube = textures.createManual("LiveMaps/PlainCube", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_CUBE_MAP,
@@ -90,7 +66,7 @@ int main(int argc, char** argv) {
         std::vector<Ogre::RenderTarget*> faceTargets;
         for (size_t i = 0; i < 6; i++) {
           faceTargets.push_back(cube->getBuffer(i)->getRenderTarget());
-          mapViewport(faceTargets.back(), faceCamera, scheme);
+          addTargetViewport(faceTargets.back(), faceCamera, scheme);
           faceTargets.back()->addListener(&faces);
         }
         faces.before = [&](Ogre::RenderTarget* target) {
@@ -131,7 +107,7 @@ int main(int argc, char** argv) {
           mirrored->setFarClipDistance(scene.camera->getFarClipDistance());
         };
         Ogre::RenderTarget* mirrorTarget = reflection->getBuffer()->getRenderTarget();
-        mapViewport(mirrorTarget, mirrored, scheme);
+        addTargetViewport(mirrorTarget, mirrored, scheme);
         mirrorTarget->addListener(&wall);
         measure(2);
         if (!pictures.empty()) mirrorTarget->writeContentsToFile(pictures + "/plain_reflection.png");
@@ -144,13 +120,8 @@ int main(int argc, char** argv) {
         for (Ogre::TexturePtr* texture : {&cube, &reflection}) texture->reset();
       });
   if (!ran) return 1;
-  for (int m = 0; m < LIVE_MAPS_MODE_COUNT; m++) {
-    if (counts.child) {
-      printf("%.3f ", ms[m]);
-    } else {
-      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", LIVE_MAPS_MODES[m], ms[m]);
-    }
-  }
-  if (counts.child) printf("\n");
+  std::vector<PeerFigure> figures;
+  for (int m = 0; m < LIVE_MAPS_MODE_COUNT; m++) figures.push_back({LIVE_MAPS_MODES[m], ms[m]});
+  printPeerFigures(counts, "plain OGRE 1.12", figures);
   return 0;
 }

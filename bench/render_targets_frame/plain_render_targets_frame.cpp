@@ -14,17 +14,13 @@
 #include "live_maps_scene.h"
 #include "plain_ogre_start.h"
 #include "plain_rtss_resolver.h"
+#include "plain_target_pieces.h"
 #include "render_targets_scene.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include "plain_ogre_run.h"
 
 namespace {
-
-// Where the face camera looks for each face of a cube texture, in OGRE's face order.
-const Ogre::Vector3 FACE_DIRECTIONS[6] = {Ogre::Vector3::UNIT_X,          Ogre::Vector3::NEGATIVE_UNIT_X,
-                                          Ogre::Vector3::UNIT_Y,          Ogre::Vector3::NEGATIVE_UNIT_Y,
-                                          Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
 
 // Hides the ball while a face renders, turning the face camera first.
 struct FaceTurn : Ogre::RenderTargetListener {
@@ -40,22 +36,6 @@ struct FaceTurn : Ogre::RenderTargetListener {
   void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override { hidden->setVisible(true); }
 };
 
-Ogre::Entity* placed(Ogre::SceneManager* manager, Ogre::SceneManager::PrefabType prefab,
-                     const Ogre::MaterialPtr& material, const Ogre::Vector3& position, float scale) {
-  Ogre::Entity* entity = manager->createEntity(prefab);
-  entity->setMaterial(material);
-  Ogre::SceneNode* node = manager->getRootSceneNode()->createChildSceneNode(position);
-  node->setScale(Ogre::Vector3(scale));
-  node->attachObject(entity);
-  return entity;
-}
-
-void targetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme) {
-  Ogre::Viewport* viewport = target->addViewport(camera);
-  viewport->setOverlaysEnabled(false);
-  viewport->setMaterialScheme(scheme);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,10 +49,7 @@ int main(int argc, char** argv) {
         BenchScene scene = buildBenchScene(*root, *window);
         Ogre::SceneManager* manager = scene.scene;
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-        const auto measure = [&](int kind) {
-          ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-          if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
-        };
+        const auto measure = [&](int kind) { ms[kind] = plainWindowFrameMs(counts, root, window, pictures, kind); };
         measure(0);
 
         Ogre::TexturePtr inset = textures.createManual("RenderTargets/PlainInset", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D,
@@ -88,7 +65,7 @@ int main(int argc, char** argv) {
         insetNode->attachObject(insetCamera);
         insetNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
         Ogre::RenderTarget* insetTarget = inset->getBuffer()->getRenderTarget();
-        targetViewport(insetTarget, insetCamera, scheme);
+        addTargetViewport(insetTarget, insetCamera, scheme);
 
         Ogre::TexturePtr cube = textures.createManual("RenderTargets/PlainCube", Ogre::RGN_DEFAULT,
                                                       Ogre::TEX_TYPE_CUBE_MAP, MAP_SIZE, MAP_SIZE, 0, Ogre::PF_BYTE_RGBA,
@@ -107,7 +84,7 @@ int main(int argc, char** argv) {
         turn.camera->attachObject(faceCamera);
         for (size_t i = 0; i < 6; i++) {
           turn.faces.push_back(cube->getBuffer(i)->getRenderTarget());
-          targetViewport(turn.faces.back(), faceCamera, scheme);
+          addTargetViewport(turn.faces.back(), faceCamera, scheme);
           turn.faces.back()->addListener(&turn);
         }
         measure(1);
@@ -124,13 +101,8 @@ int main(int argc, char** argv) {
         for (Ogre::TexturePtr* texture : {&inset, &cube}) texture->reset();
       });
   if (!ran) return 1;
-  for (int m = 0; m < RENDER_TARGETS_MODE_COUNT; m++) {
-    if (counts.child) {
-      printf("%.3f ", ms[m]);
-    } else {
-      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", RENDER_TARGETS_MODES[m], ms[m]);
-    }
-  }
-  if (counts.child) printf("\n");
+  std::vector<PeerFigure> figures;
+  for (int m = 0; m < RENDER_TARGETS_MODE_COUNT; m++) figures.push_back({RENDER_TARGETS_MODES[m], ms[m]});
+  printPeerFigures(counts, "plain OGRE 1.12", figures);
   return 0;
 }

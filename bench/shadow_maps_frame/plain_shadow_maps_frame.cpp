@@ -143,10 +143,6 @@ int main(int argc, char** argv) {
         root->destroySceneManager(manager);
       });
   if (!ran) return 1;
-  if (counts.child) {
-    printf("%.3f\n", ms);
-  } else {
-    printf("plain OGRE 1.12: %.3f ms per frame\n", ms);
-  }
+  printPeerFigures(counts, "plain OGRE 1.12", {{"", ms}});
   return 0;
 }

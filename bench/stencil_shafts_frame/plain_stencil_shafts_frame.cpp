@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
         spotNode->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Node::TS_WORLD);
         spotNode->attachObject(spot);
 
-        const auto measure = [&](int kind) {
-          ms[kind] = medianFrameMs(counts, [root] { root->renderOneFrame(); });
-          if (!pictures.empty()) window->writeContentsToFile(pictures + "/plain_" + std::to_string(kind) + ".png");
-        };
+        const auto measure = [&](int kind) { ms[kind] = plainWindowFrameMs(counts, root, window, pictures, kind); };
         measure(0);
         manager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_MODULATIVE);
         manager->setShadowFarDistance(20);
@@ -69,13 +66,8 @@ int main(int argc, char** argv) {
         root->destroySceneManager(manager);
       });
   if (!ran) return 1;
-  for (int m = 0; m < SHADOW_BENCH_MODE_COUNT; m++) {
-    if (counts.child) {
-      printf("%.3f ", ms[m]);
-    } else {
-      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", SHADOW_BENCH_MODES[m], ms[m]);
-    }
-  }
-  if (counts.child) printf("\n");
+  std::vector<PeerFigure> figures;
+  for (int m = 0; m < SHADOW_BENCH_MODE_COUNT; m++) figures.push_back({SHADOW_BENCH_MODES[m], ms[m]});
+  printPeerFigures(counts, "plain OGRE 1.12", figures);
   return 0;
 }

@@ -107,13 +107,8 @@ int main(int argc, char** argv) {
         destroyBenchScene(*root, *window, scene);
       });
   if (!ran) return 1;
-  for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) {
-    if (counts.child) {
-      printf("%.3f ", ms[m]);
-    } else {
-      printf("plain OGRE 1.12, %s: %.3f ms per frame\n", STEREO_BENCH_MODES[m].label, ms[m]);
-    }
-  }
-  if (counts.child) printf("\n");
+  std::vector<PeerFigure> figures;
+  for (int m = 0; m < STEREO_BENCH_MODE_COUNT; m++) figures.push_back({STEREO_BENCH_MODES[m].label, ms[m]});
+  printPeerFigures(counts, "plain OGRE 1.12", figures);
   return 0;
 }

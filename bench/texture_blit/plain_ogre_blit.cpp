@@ -55,10 +55,6 @@ int main(int argc, char** argv) {
   main.serve(finished);
   SDL_DestroyWindow(sdl);
   SDL_Quit();
-  if (counts.child) {
-    printf("%.3f\n", ms);
-  } else {
-    printf("plain OGRE 1.12 blitFromMemory: %.3f ms per blit\n", ms);
-  }
+  printPeerFigures(counts, "plain OGRE 1.12 blitFromMemory", {{"", ms, "ms per blit"}});
   return ms < 0;
 }

@@ -138,10 +138,6 @@ int main(int argc, char** argv) {
   main.serve(finished);
   SDL_DestroyWindow(sdl);
   SDL_Quit();
-  if (counts.child) {
-    printf("%.3f\n", ms);
-  } else {
-    printf("plain OGRE 1.12 overlay panels: %.3f ms per frame\n", ms);
-  }
+  printPeerFigures(counts, "plain OGRE 1.12 overlay panels", {{"", ms}});
   return ms < 0;
 }
