@@ -122,6 +122,8 @@ void NeuralNetwork::ValidateDetectedData(std::unique_lock<std::mutex>& lock) {
     mLastAddTick = 0;
     mListener->detected(*this, name);
   }
-  // New samples, training and destruction end the pause early.
-  mDetectionWake.wait_for(lock, std::chrono::milliseconds(std::max(mAverageInterval, 0)));
+  // New samples, training and destruction end the pause early, also when they came while the
+  // thread predicted without the lock and their wake-up found nobody waiting.
+  mDetectionWake.wait_for(lock, std::chrono::milliseconds(std::max(mAverageInterval, 0)),
+                          [this] { return mNewDetectionData || GetTrainingState() != ML_TRAINED; });
 }
