@@ -202,6 +202,25 @@ TEST_F(VbqIni, PluginLimits) {
   EXPECT_EQ(pluginLimits.sqliteMaxMs, 10000) << "negative";
 }
 
+TEST_F(VbqIni, EveryPluginLimitIsALineAndAnExtra) {
+  std::string text;
+  for (size_t i = 0; i < kPluginLimitRowCount; i++) {
+    text += std::string(kPluginLimitRows[i].key) + " " + std::to_string(1000 + i) + "\n";
+  }
+  // Keys are read whatever their case.
+  text += "SCRIPTMAXDEPTH 7\n";
+  pluginLimits = PluginLimits();
+  ini(text);
+  LoadVbqIni();
+  for (size_t i = 0; i < kPluginLimitRowCount; i++) {
+    const char* key = kPluginLimitRows[i].key;
+    const int expected = std::string(key) == "scriptmaxdepth" ? 7 : static_cast<int>(1000 + i);
+    EXPECT_EQ(pluginLimits.*kPluginLimitRows[i].field, expected) << key;
+    EXPECT_EQ(*static_cast<int*>(SCgetExtra(key)), expected) << key;
+  }
+  pluginLimits = PluginLimits();
+}
+
 TEST_F(VbqIni, ImageLimit) {
   EXPECT_EQ(imageMaxPixels, 64 << 20) << "the default";
   ini("imagemaxpixels 1000000\n");

@@ -82,9 +82,9 @@ const FixedExtra fixed[] = {
     {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
     {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
     {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
-    // What bounds a long native: whether the program was asked to end, and the statement time.
+    // What bounds a long native: whether the program was asked to end (its limits, from
+    // "sqlitemaxms" on, are the rows of plugin_limits.cpp).
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
-    {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},
@@ -95,6 +95,7 @@ const FixedExtra fixed[] = {
 void* SCgetExtra(const char* name) {
   if (!name) return nullptr;
   if (SettableExtra* row = findSettable(name)) return row->value;
+  if (int* limit = PLfindLimit(name)) return limit;
   for (const FixedExtra& row : fixed) {
     if (strcmp(row.name, name) == 0) return row.answer();
   }
