@@ -17,6 +17,7 @@
 #include "KQ7Lookups.h"
 #include "KQ7Material.h"
 #include "KQ7Resource.h"
+#include "KQ7ResourceLoader.h"
 #include "KQ7ResourceNatives.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -150,6 +151,7 @@ int KQ7GroupReload(Mmachine* m) {
     return leaveResult(m, 2, NIL);
   }
   if (!checkGroupExists(full)) return leaveResult(m, 2, NIL);
+  SResourceLoader::ScriptCaller caller("KQ7GroupReload");
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     groups().unloadResourceGroup(full, true);
     groups().initialiseResourceGroup(full);
@@ -185,6 +187,7 @@ int KQ7AddResourceLocationURL(Mmachine* m) {
   if (!textArg(m, ww->MMget(m, 0), url) || !locationGroupArg(m, ww->MMget(m, 1), group)) {
     return leaveResult(m, 2, NIL);
   }
+  SResourceLoader::ScriptCaller caller("KQ7AddResourceLocationURL");
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     // No archive of that type may exist: asking for it first keeps the group's resources when
     // the location cannot be added.
@@ -222,6 +225,7 @@ int KQ7AddResourceLocationZIP(Mmachine* m) {
     ww->MMechostr(2, "KQ7AddResourceLocationZIP the group %s does not exist", group.c_str());
     return leaveResult(m, 2, NIL);
   }
+  SResourceLoader::ScriptCaller caller("KQ7AddResourceLocationZIP");
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     groups().addResourceLocation(path, "Zip", group, true, true);
     groups().initialiseResourceGroup(group);

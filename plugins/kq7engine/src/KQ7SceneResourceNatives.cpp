@@ -15,6 +15,7 @@
 #include "KQ7Material.h"
 #include "KQ7MaterialNatives.h"
 #include "KQ7Resource.h"
+#include "KQ7ResourceLoader.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7Texture.h"
@@ -97,6 +98,7 @@ int KQ7SceneLoadResource(Mmachine* m) {
   if (!scene || !pathArg(m, ww->MMget(m, 1), path) || !loadGroupArg(m, scene, ww->MMget(m, 2), group)) {
     return leaveResult(m, 4, NIL);
   }
+  SResourceLoader::ScriptCaller caller("KQ7SceneLoadResource");
   if (!engineCall(16, EXCEPTION_LINE,
                   [&] { scene->ParseResourceScript(group, path, static_cast<SResource::ResourceType>(kind)); })) {
     return leaveResult(m, 4, NIL);
@@ -117,6 +119,9 @@ int KQ7SceneLoadResourceMaterial(Mmachine* m) {
     return leaveResult(m, 3, NIL);
   }
   // The directory is read in every partition, as the machine's files are found.
+  SResourceLoader::ScriptCaller caller("KQ7SceneLoadResourceMaterial");
+  SResourceLoader* loader = SResourceLoader::getSingletonPtr();
+  bool refused = false;
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     for (const std::string& root : partitionRoots()) {
@@ -127,9 +132,12 @@ int KQ7SceneLoadResourceMaterial(Mmachine* m) {
     // The location serves the directory's files under their own names.
     Ogre::DataStreamPtr stream = groups.openResource(path.substr(directory.size()), group, nullptr, false);
     if (!stream) stream = groups.openResource(path, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    refused = loader && !loader->PrepareScript(stream);
+    if (refused) return;
     Ogre::MaterialManager::getSingleton().parseScript(stream, group);
+    refused = loader && loader->ScriptRefused();
   });
-  return leaveResult(m, 3, done ? ITOO(1) : NIL);
+  return leaveResult(m, 3, done && !refused ? ITOO(1) : NIL);
 }
 
 int KQ7SceneUnloadResource(Mmachine* m) {

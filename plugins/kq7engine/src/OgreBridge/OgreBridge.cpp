@@ -66,7 +66,8 @@ bool encode(const std::string& format, int width, int height, int components, co
   return false;
 }
 
-// Asks the locations of one archive type for a name that a group's index does not hold.
+// Asks the locations of one archive type for a name that a group's index does not hold, and hands
+// each opened stream to the filter. OGRE has one loading listener: both jobs are this one's.
 class ArchiveSearch : public Ogre::ResourceLoadingListener {
  public:
   Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
@@ -80,7 +81,12 @@ class ArchiveSearch : public Ogre::ResourceLoadingListener {
     }
     return nullptr;
   }
+  void resourceStreamOpened(const Ogre::String& name, const Ogre::String&, Ogre::Resource*,
+                            Ogre::DataStreamPtr& stream) override {
+    if (filter) filter(name, stream);
+  }
   std::string type;
+  StreamFilter filter = nullptr;
 };
 
 ArchiveSearch archiveSearch;
@@ -203,6 +209,11 @@ void LoadPlugins(Ogre::Root& root) {
 
 void SearchArchivesOfType(const std::string& archiveType) {
   archiveSearch.type = archiveType;
+  Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
+}
+
+void FilterOpenedStreams(StreamFilter filter) {
+  archiveSearch.filter = filter;
   Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
 }
 

@@ -1,0 +1,96 @@
+// One compile's check (see KQ7ScriptCheck.h). A refused file gives OGRE an empty tree, and the
+// compile then stops before anything is translated: nothing of a refused script is made.
+#include "KQ7ScriptCheck.h"
+
+#include "KQ7ScriptRules.h"
+
+namespace KQ7 {
+
+void SScriptCheck::PreConversion(Ogre::ConcreteNodeList& nodes) {
+  limits = host.Limits();
+  growth = std::make_unique<SScriptGrowth>(limits.depth, limits.expansion);
+  files.clear();
+  imported.clear();
+  refused = false;
+  if (!nodes.empty()) imported.insert(nodes.front()->file);
+  if (stopForClosing() || !admit(std::make_unique<SScriptTree>(), nodes)) DismantleTree(nodes);
+}
+
+Ogre::ConcreteNodeListPtr SScriptCheck::ImportFile(const std::string& name, const std::string& group) {
+  auto empty = std::make_shared<Ogre::ConcreteNodeList>();
+  if (refused || stopForClosing()) return empty;
+  const std::string root = files.empty() ? std::string() : files.front()->file;
+  if (imported.count(name)) {
+    refuse(root + ": its imports lead back to " + name);
+    return empty;
+  }
+  if (static_cast<int64_t>(files.size()) > limits.depth) {
+    refuse(root + ": it imports more than scriptmaxdepth (" + std::to_string(limits.depth) + ") files");
+    return empty;
+  }
+  Ogre::DataStreamPtr stream = host.OpenImport(name, group);
+  if (!stream) return empty;
+  std::string why;
+  if (!Fits(name, static_cast<int64_t>(stream->size()), limits, why)) {
+    refuse(why);
+    return empty;
+  }
+  Ogre::ConcreteNodeListPtr nodes = parser.Parse(stream->getAsString(), name);
+  auto tree = std::make_unique<SScriptTree>();
+  tree->file = name;
+  if (!admit(std::move(tree), *nodes)) {
+    DismantleTree(*nodes);
+    return empty;
+  }
+  if (!nodes->empty()) imported.insert(name);
+  return nodes;
+}
+
+bool SScriptCheck::PostConversion(Ogre::AbstractNodeList& nodes, const std::string& group) {
+  if (refused || stopForClosing()) return false;
+  std::string why;
+  std::vector<std::string> notes;
+  const bool allowed = SScriptRules(limits).Apply(nodes, group, why, notes);
+  if (!allowed) {
+    refuse(why);
+    return false;
+  }
+  for (const std::string& note : notes) host.Note(note);
+  return true;
+}
+
+bool SScriptCheck::admit(std::unique_ptr<SScriptTree> tree, const Ogre::ConcreteNodeList& nodes) {
+  std::string why;
+  if (!tree->Scan(nodes, limits.depth, why)) {
+    refuse(why);
+    return false;
+  }
+  growth->AddDefinitions(*tree, parser);
+  files.push_back(std::move(tree));
+  std::vector<const SScriptTree*> all;
+  for (const auto& file : files) all.push_back(file.get());
+  if (growth->Check(all, why)) return true;
+  refuse(why);
+  return false;
+}
+
+bool SScriptCheck::Fits(const std::string& file, int64_t bytes, const SScriptLimits& limits, std::string& reason) {
+  if (bytes <= limits.bytes) return true;
+  reason = file + " holds " + std::to_string(bytes) + " bytes, more than scriptmaxbytes (" + std::to_string(limits.bytes) +
+           ")";
+  return false;
+}
+
+void SScriptCheck::refuse(const std::string& why) {
+  if (refused) return;
+  refused = true;
+  host.Refusal(why);
+}
+
+bool SScriptCheck::stopForClosing() {
+  if (refused || !host.Closing()) return false;
+  refuse("the machine is closing");
+  return true;
+}
+
+}  // namespace KQ7
