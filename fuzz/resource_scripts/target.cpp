@@ -10,6 +10,7 @@
 #include <map>
 
 #include "KQ7ScriptCheck.h"
+#include "KQ7ScriptText.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -162,9 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Listener listener(check);
   Ogre::ScriptCompiler compiler;
   compiler.setListener(&listener);
+  // As the engine hands OGRE every script.
+  std::string text = files["main"], reason;
+  if (!KQ7::SScriptCheck::Readable("main", text, reason)) return 0;
   try {
-    // As the engine hands OGRE every script.
-    compiler.compile(KQ7::ParseableText(files["main"]), "main", "Fuzz");
+    compiler.compile(text, "main", "Fuzz");
   } catch (const std::exception&) {
     // OGRE's own refusals of a text it cannot parse, some of them thrown by the standard library.
   }

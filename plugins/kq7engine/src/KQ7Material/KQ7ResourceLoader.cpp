@@ -7,6 +7,7 @@
 #include "KQ7Exception.h"
 #include "KQ7Material.h"
 #include "KQ7Scene.h"
+#include "KQ7ScriptText.h"
 #include "KQ7ZELM.h"
 #include "OgreBridge.h"
 #include "image_limits.h"
@@ -44,13 +45,19 @@ SResourceLoader::ScriptCaller::~ScriptCaller() {
 bool SResourceLoader::PrepareScript(Ogre::DataStreamPtr& stream) {
   if (!stream) return true;
   const std::string name = stream->getName();
-  std::string reason;
-  const bool fits = SScriptCheck::Fits(name, static_cast<int64_t>(stream->size()), Limits(), reason);
-  if (!fits) Refusal(reason);
-  const std::string text = fits ? ParseableText(stream->getAsString()) : std::string();
+  std::string reason, text;
+  bool readable = SScriptCheck::Fits(name, static_cast<int64_t>(stream->size()), Limits(), reason);
+  if (readable) {
+    text = stream->getAsString();
+    readable = SScriptCheck::Readable(name, text, reason);
+  }
   stream->close();
+  if (!readable) {
+    Refusal(reason);
+    text.clear();
+  }
   stream = TextStream(name, text);
-  return fits;
+  return readable;
 }
 
 SScriptLimits SResourceLoader::Limits() const { return SScriptLimits::FromSettings(); }

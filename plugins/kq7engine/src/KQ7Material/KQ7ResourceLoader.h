@@ -38,7 +38,7 @@ class SResourceLoader : public Ogre::Singleton<SResourceLoader>,
   void SetResourceScene(SScene* scene) { resourceScene = scene; }
   SScene* GetResourceScene() const { return resourceScene; }
   // Replaces a script's stream by the text OGRE is to parse; false, with the refusal's line and
-  // an empty stream, when it holds more than scriptmaxbytes. Every script stream passes here:
+  // an empty stream, when it holds more than scriptmaxbytes or OGRE's parser cannot read it. Every script stream passes here:
   // those of the natives that parse a file, and those of a group's scripts as OGRE opens them.
   bool PrepareScript(Ogre::DataStreamPtr& stream);
   // Whether the check refused the last script OGRE compiled.

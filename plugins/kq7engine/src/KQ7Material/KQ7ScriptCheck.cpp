@@ -3,6 +3,7 @@
 #include "KQ7ScriptCheck.h"
 
 #include "KQ7ScriptRules.h"
+#include "KQ7ScriptText.h"
 
 namespace KQ7 {
 
@@ -35,7 +36,12 @@ Ogre::ConcreteNodeListPtr SScriptCheck::ImportFile(const std::string& name, cons
     refuse(why);
     return empty;
   }
-  Ogre::ConcreteNodeListPtr nodes = parser.Parse(stream->getAsString(), name);
+  std::string text = stream->getAsString();
+  if (!Readable(name, text, why)) {
+    refuse(why);
+    return empty;
+  }
+  Ogre::ConcreteNodeListPtr nodes = parser.Parse(text, name);
   auto tree = std::make_unique<SScriptTree>();
   tree->file = name;
   if (!admit(std::move(tree), *nodes)) {
@@ -65,7 +71,7 @@ bool SScriptCheck::admit(std::unique_ptr<SScriptTree> tree, const Ogre::Concrete
     refuse(why);
     return false;
   }
-  growth->AddDefinitions(*tree, parser);
+  growth->AddDefinitions(*tree);
   files.push_back(std::move(tree));
   std::vector<const SScriptTree*> all;
   for (const auto& file : files) all.push_back(file.get());
@@ -79,6 +85,12 @@ bool SScriptCheck::Fits(const std::string& file, int64_t bytes, const SScriptLim
   reason = file + " holds " + std::to_string(bytes) + " bytes, more than scriptmaxbytes (" + std::to_string(limits.bytes) +
            ")";
   return false;
+}
+
+bool SScriptCheck::Readable(const std::string& file, std::string& text, std::string& reason) {
+  if (!ParserCanRead(file, ScriptTokens(text), reason)) return false;
+  text = ParseableText(text);
+  return true;
 }
 
 void SScriptCheck::refuse(const std::string& why) {

@@ -47,6 +47,9 @@ class SScriptCheck {
   bool Refused() const { return refused; }
   // False, with the reason, when a script file of that many bytes passes the bound.
   static bool Fits(const std::string& file, int64_t bytes, const SScriptLimits& limits, std::string& reason);
+  // The text of a script file as OGRE's lexer is to read it (KQ7ScriptText.h); false, with the
+  // reason, when OGRE's parser cannot be given it.
+  static bool Readable(const std::string& file, std::string& text, std::string& reason);
 
  private:
   // Scans a file of the compile and bounds the growth of all of them; false when refused.

@@ -4,6 +4,7 @@
 // nesting, variables, inheritance, iterations, shadow materials), particle systems (the values
 // brought to their bounds), compositors (the texture budget).
 #include "KQ7ScriptCheck.h"
+#include "KQ7ScriptText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,13 @@ class Compile : public KQ7::SScriptCheck::Host, public Ogre::ScriptCompilerListe
   }
   // Compiles "main"; what OGRE made of it stays in `result` when the check let it through.
   void Run() {
+    std::string text = files.at("main"), reason;
+    if (!KQ7::SScriptCheck::Readable("main", text, reason)) {
+      refusals.push_back(reason);
+      return;
+    }
     try {
-      compiler.compile(KQ7::ParseableText(files.at("main")), "main", "Test");
+      compiler.compile(text, "main", "Test");
     } catch (const Ogre::Exception& e) {
       exception = e.getDescription();
     }

@@ -6,60 +6,26 @@
 // copy carries no bases of its own.
 #include "KQ7ScriptGrowth.h"
 
+#include "KQ7ScriptText.h"
+
 #include <algorithm>
 #include <set>
 
 namespace KQ7 {
 
-namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// A value OGRE's parser cannot read as a line of words (it throws OGRE's exceptions, or the standard
-// library's for some quotes) fails OGRE's own expansion before anything is read in it; it still
-// counts, from above: each piece between spaces a word, each piece from a "$" a read.
-void roughValue(const std::string& text, int64_t& words, std::vector<std::string>& reads) {
-  for (size_t at = 0; at < text.size();) {
-    while (at < text.size() && isSpace(text[at])) at++;
-    const size_t start = at;
-    while (at < text.size() && !isSpace(text[at])) at++;
-    if (at == start) break;
-    words++;
-    const size_t dollar = text.find('$', start);
-    if (dollar < at) reads.push_back(text.substr(dollar, at - dollar));
-  }
-}
-
-}  // namespace
-
-void SScriptGrowth::AddDefinitions(const SScriptTree& tree, SScriptParser& parser) {
+void SScriptGrowth::AddDefinitions(const SScriptTree& tree) {
   for (const SScriptTree::Definition& definition : tree.definitions) {
     Value value;
     value.file = tree.file;
     value.line = definition.line;
-    try {
-      // As a property's values: the word in front is no part of it.
-      Ogre::ConcreteNodeListPtr nodes = parser.Parse("v " + definition.value, tree.file);
-      std::vector<const Ogre::ConcreteNode*> pending;
-      for (const Ogre::ConcreteNodePtr& node : *nodes) pending.push_back(node.get());
-      value.words = -1;
-      while (!pending.empty()) {
-        const Ogre::ConcreteNode* node = pending.back();
-        pending.pop_back();
-        if (node->type == Ogre::CNT_VARIABLE) {
-          value.reads.push_back(node->token);
-        } else {
-          value.words++;
-        }
-        for (const Ogre::ConcreteNodePtr& child : node->children) pending.push_back(child.get());
+    // OGRE expands words, quotes and variables; any other token of a value makes it throw first.
+    for (const ScriptToken& token : ScriptTokens(definition.value)) {
+      if (token.type == ScriptToken::VARIABLE) {
+        value.reads.push_back(token.text);
+      } else if (token.type == ScriptToken::WORD || token.type == ScriptToken::QUOTE) {
+        value.words++;
       }
-      DismantleTree(*nodes);
-    } catch (const std::exception&) {
-      value.words = 0;
-      value.reads.clear();
-      roughValue(definition.value, value.words, value.reads);
     }
-    value.words = std::max<int64_t>(value.words, 0);
     values[definition.name].push_back(std::move(value));
   }
 }

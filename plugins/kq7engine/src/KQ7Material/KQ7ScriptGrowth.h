@@ -19,7 +19,7 @@ class SScriptGrowth {
   SScriptGrowth(int64_t maxDepth, int64_t maxWords) : maxDepth(maxDepth), maxWords(maxWords) {}
 
   // Reads the values of the file's variables, as OGRE's lexer reads a value it expands.
-  void AddDefinitions(const SScriptTree& tree, SScriptParser& parser);
+  void AddDefinitions(const SScriptTree& tree);
   // False, with the reason, when a variable reads itself, variables read each other deeper than
   // the depth bound, or the files would grow by more words than the bound. `files` holds the
   // compiled file first, then its imports in the order they came.

@@ -2,8 +2,6 @@
 // The tree may nest deeper than the stack holds: every walk here keeps its own stack.
 #include "KQ7ScriptTree.h"
 
-#include <algorithm>
-
 namespace KQ7 {
 
 namespace {
@@ -118,18 +116,10 @@ SScriptParser::~SScriptParser() = default;
 
 Ogre::ConcreteNodeListPtr SScriptParser::Parse(const std::string& text, const std::string& source) {
   capture->taken = std::make_shared<Ogre::ConcreteNodeList>();
-  compiler->compile(ParseableText(text), source, "");
+  compiler->compile(text, source, "");
   Ogre::ConcreteNodeListPtr taken;
   taken.swap(capture->taken);
   return taken;
-}
-
-std::string ParseableText(const std::string& text) { return text + "\n"; }
-
-Ogre::DataStreamPtr TextStream(const std::string& name, const std::string& text) {
-  auto stream = std::make_shared<Ogre::MemoryDataStream>(name, text.size(), true, true);
-  std::copy(text.begin(), text.end(), stream->getPtr());
-  return stream;
 }
 
 void DismantleTree(Ogre::ConcreteNodeList& nodes) {

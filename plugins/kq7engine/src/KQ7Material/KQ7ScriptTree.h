@@ -4,7 +4,6 @@
 // script check (KQ7ScriptCheck.h) scans each file of a compile with them before OGRE converts it.
 #pragma once
 
-#include <OgreDataStream.h>
 #include <OgreScriptCompiler.h>
 
 #include <cstdint>
@@ -48,7 +47,8 @@ class SScriptParser {
  public:
   SScriptParser();
   ~SScriptParser();
-  // The concrete tree of the text; OGRE's parse errors pass as its exceptions.
+  // The concrete tree of a text its parser can read (KQ7ScriptText.h); OGRE's parse errors pass as
+  // its exceptions.
   Ogre::ConcreteNodeListPtr Parse(const std::string& text, const std::string& source);
 
  private:
@@ -56,12 +56,6 @@ class SScriptParser {
   std::unique_ptr<Capture> capture;
   std::unique_ptr<Ogre::ScriptCompiler> compiler;
 };
-
-// The text OGRE's lexer is given: the script's, ending in a line break. 1.12's parser reads past
-// the end of its tokens when a text ends right after an import's target.
-std::string ParseableText(const std::string& text);
-// A stream of that text under the name, as OGRE's archives give a file.
-Ogre::DataStreamPtr TextStream(const std::string& name, const std::string& text);
 
 // Empties the tree one node at a time: a tree nested deeper than the stack would hold is released
 // without the recursion of its destructors.
