@@ -25,39 +25,37 @@ KQ7::SScriptLimits fuzzLimits() {
   return limits;
 }
 
-int64_t countNodes(const Ogre::ConcreteNodeList& nodes) {
+// The nodes of a tree, counted without recursion: `children` gives a node's children to `add`.
+template <typename Node, typename Children>
+int64_t countNodes(const std::list<Ogre::SharedPtr<Node>>& nodes, Children children) {
   int64_t count = 0;
-  std::vector<const Ogre::ConcreteNode*> pending;
-  for (const auto& node : nodes) pending.push_back(node.get());
+  std::vector<const Node*> pending;
+  auto add = [&](const std::list<Ogre::SharedPtr<Node>>& list) {
+    for (const auto& node : list) pending.push_back(node.get());
+  };
+  add(nodes);
   while (!pending.empty()) {
-    const Ogre::ConcreteNode* node = pending.back();
+    const Node* node = pending.back();
     pending.pop_back();
     count++;
-    for (const auto& child : node->children) pending.push_back(child.get());
+    children(*node, add);
   }
   return count;
 }
 
+int64_t countNodes(const Ogre::ConcreteNodeList& nodes) {
+  return countNodes(nodes, [](const Ogre::ConcreteNode& node, auto add) { add(node.children); });
+}
+
 int64_t countNodes(const Ogre::AbstractNodeList& nodes) {
-  int64_t count = 0;
-  std::vector<const Ogre::AbstractNode*> pending;
-  for (const auto& node : nodes) pending.push_back(node.get());
-  while (!pending.empty()) {
-    const Ogre::AbstractNode* node = pending.back();
-    pending.pop_back();
-    count++;
-    auto add = [&](const Ogre::AbstractNodeList& list) {
-      for (const auto& child : list) pending.push_back(child.get());
-    };
-    if (node->type == Ogre::ANT_OBJECT) {
-      auto* object = static_cast<const Ogre::ObjectAbstractNode*>(node);
-      add(object->children);
-      add(object->values);
-    } else if (node->type == Ogre::ANT_PROPERTY) {
-      add(static_cast<const Ogre::PropertyAbstractNode*>(node)->values);
+  return countNodes(nodes, [](const Ogre::AbstractNode& node, auto add) {
+    if (node.type == Ogre::ANT_OBJECT) {
+      add(static_cast<const Ogre::ObjectAbstractNode&>(node).children);
+      add(static_cast<const Ogre::ObjectAbstractNode&>(node).values);
+    } else if (node.type == Ogre::ANT_PROPERTY) {
+      add(static_cast<const Ogre::PropertyAbstractNode&>(node).values);
     }
-  }
-  return count;
+  });
 }
 
 // The bounded values of particle systems, as the check leaves them.

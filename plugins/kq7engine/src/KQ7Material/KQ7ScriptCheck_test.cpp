@@ -1,8 +1,9 @@
 // The resource-script check on OGRE's own script compiler, without an engine: each case compiles
 // files through the check as the script loader runs it, up to OGRE's translation, and reads the
 // refusal, the notes and the values the check left. One table per family: materials (imports,
-// nesting, variables, inheritance, iterations, shadow materials), particle systems (the values
-// brought to their bounds), compositors (the texture budget).
+// nesting, statements OGRE's parser mishandles, variables, inheritance, iterations, shadow
+// materials), particle systems (the values brought to their bounds), compositors (the texture
+// budget).
 #include "KQ7ScriptCheck.h"
 #include "KQ7ScriptText.h"
 
@@ -158,6 +159,12 @@ TEST_F(ScriptCheckTest, MaterialScripts) {
        "main line 66: braces nest deeper than scriptmaxdepth (64)"},
       {"passes nested 100,000 deep", {{"main", "material T/Deep {" + repeat(" pass {", 100000) + repeat(" }", 100001)}},
        "main line 1: braces nest deeper than scriptmaxdepth (64)"},
+      {"a brace left open around an object that reads a variable",
+       {{"main", "abstract pass Lit\n{\n  x\n  {\n    diffuse $c\n  }\n"}}, "main line 2: a brace is not closed"},
+      {"an import cut short at the end", {{"main", std::string(PLAIN) + "import *"}},
+       "main line 11: an import that is not \"import target from source\""},
+      {"a closing brace that closes nothing, which would drop the rest",
+       {{"main", std::string("x\n}\n") + PLAIN}}, "main line 2: a closing brace without its opening one"},
       {"two variables reading each other",
        {{"main", std::string("set $a \"$b\"\nset $b \"$a\"\n") + "material T/V { technique { pass { diffuse $a } } }\n"}},
        "main line 1: the variable $a expands into itself"},
