@@ -7,7 +7,7 @@
 struct PluginLimits {
   int sqliteMaxMs = 10000;  // a statement run by one SQLite native is interrupted after this long
   // The 3D engine's resource scripts (materials, programs, particles, compositors, overlays).
-  int scriptMaxBytes = 16 << 20;       // the largest script file read
+  int scriptMaxBytes = 4 << 20;        // the largest script file read
   int scriptMaxDepth = 64;             // nesting of braces, of variables and of imports
   int scriptMaxExpansion = 100000;     // words variables and inheritance may add to one script
   int scriptMaxIterations = 256;       // the iterations of one pass

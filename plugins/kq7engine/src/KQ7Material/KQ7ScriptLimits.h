@@ -7,7 +7,7 @@
 namespace KQ7 {
 
 struct SScriptLimits {
-  int64_t bytes = 16 << 20;           // scriptmaxbytes: the largest script file read
+  int64_t bytes = 4 << 20;            // scriptmaxbytes: the largest script file read
   int64_t depth = 64;                 // scriptmaxdepth: braces, variables and imports
   int64_t expansion = 100000;         // scriptmaxexpansion: words variables and bases add
   int64_t iterations = 256;           // scriptmaxiterations: the iterations of one pass
