@@ -7,6 +7,7 @@
 #include "KQ7ScriptCheck.h"
 #include "KQ7ScriptText.h"
 
+#include <OgreLogManager.h>
 #include <gtest/gtest.h>
 
 #include <map>
