@@ -6,10 +6,10 @@
 // copy carries no bases of its own.
 #include "KQ7ScriptGrowth.h"
 
-#include "KQ7ScriptText.h"
-
 #include <algorithm>
 #include <set>
+
+#include "KQ7ScriptText.h"
 
 namespace KQ7 {
 
