@@ -134,7 +134,12 @@ int KQ7SceneLoadResourceMaterial(Mmachine* m) {
     if (!stream) stream = groups.openResource(path, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     refused = loader && !loader->PrepareScript(stream);
     if (refused) return;
-    Ogre::MaterialManager::getSingleton().parseScript(stream, group);
+    try {
+      Ogre::MaterialManager::getSingleton().parseScript(stream, group);
+    } catch (const std::exception&) {
+      // A refused import ends the compile with an exception, after its own line.
+      if (!loader || !loader->ScriptRefused()) throw;
+    }
     refused = loader && loader->ScriptRefused();
   });
   return leaveResult(m, 3, done && !refused ? ITOO(1) : NIL);

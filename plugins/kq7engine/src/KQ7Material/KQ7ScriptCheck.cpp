@@ -18,35 +18,42 @@ void SScriptCheck::PreConversion(Ogre::ConcreteNodeList& nodes) {
 }
 
 Ogre::ConcreteNodeListPtr SScriptCheck::ImportFile(const std::string& name, const std::string& group) {
-  auto empty = std::make_shared<Ogre::ConcreteNodeList>();
-  if (refused || stopForClosing()) return empty;
+  if (!refused && !stopForClosing()) {
+    Ogre::ConcreteNodeListPtr nodes = admitImport(name, group);
+    if (nodes) return nodes;
+  }
+  // An empty import inside an imported file brings OGRE 1.12's own import handling down: the
+  // compile ends here instead, as it does when OGRE cannot open an import.
+  OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "refused import " + name, "SScriptCheck::ImportFile");
+}
+
+Ogre::ConcreteNodeListPtr SScriptCheck::admitImport(const std::string& name, const std::string& group) {
   const std::string root = files.empty() ? std::string() : files.front()->file;
   if (imported.count(name)) {
     refuse(root + ": its imports lead back to " + name);
-    return empty;
+    return nullptr;
   }
   if (static_cast<int64_t>(files.size()) > limits.depth) {
     refuse(root + ": it imports more than scriptmaxdepth (" + std::to_string(limits.depth) + ") files");
-    return empty;
+    return nullptr;
   }
   Ogre::DataStreamPtr stream = host.OpenImport(name, group);
-  if (!stream) return empty;
   std::string why;
-  if (!Fits(name, static_cast<int64_t>(stream->size()), limits, why)) {
-    refuse(why);
-    return empty;
+  if (!stream || !Fits(name, static_cast<int64_t>(stream->size()), limits, why)) {
+    refuse(stream ? why : name + " cannot be opened");
+    return nullptr;
   }
   std::string text = stream->getAsString();
   if (!Readable(name, text, why)) {
     refuse(why);
-    return empty;
+    return nullptr;
   }
   Ogre::ConcreteNodeListPtr nodes = parser.Parse(text, name);
   auto tree = std::make_unique<SScriptTree>();
   tree->file = name;
   if (!admit(std::move(tree), *nodes)) {
     DismantleTree(*nodes);
-    return empty;
+    return nullptr;
   }
   if (!nodes->empty()) imported.insert(name);
   return nodes;

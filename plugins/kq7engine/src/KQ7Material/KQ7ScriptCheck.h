@@ -37,8 +37,8 @@ class SScriptCheck {
 
   // A compile starts with the tree of its file: a refused tree is emptied.
   void PreConversion(Ogre::ConcreteNodeList& nodes);
-  // The tree OGRE is to use for an import of the compile: empty when the import, or an earlier
-  // file of the compile, is refused.
+  // The tree OGRE is to use for an import of the compile; when the import, or an earlier file of
+  // the compile, is refused, an OGRE exception that ends the compile.
   Ogre::ConcreteNodeListPtr ImportFile(const std::string& name, const std::string& group);
   // OGRE's final tree of the compile: false when the compile is refused, and OGRE then makes
   // nothing of it. Values brought to their bounds are changed in the tree.
@@ -52,6 +52,8 @@ class SScriptCheck {
   static bool Readable(const std::string& file, std::string& text, std::string& reason);
 
  private:
+  // The tree of an import, or null when it is refused.
+  Ogre::ConcreteNodeListPtr admitImport(const std::string& name, const std::string& group);
   // Scans a file of the compile and bounds the growth of all of them; false when refused.
   bool admit(std::unique_ptr<SScriptTree> tree, const Ogre::ConcreteNodeList& nodes);
   // Refuses the compile, reporting the first reason alone.

@@ -119,8 +119,8 @@ void expectRefusals(const std::vector<RefusalCase>& cases) {
     } else {
       EXPECT_TRUE(compile.refusals.empty()) << compile.refusals[0];
       EXPECT_TRUE(compile.translated);
+      EXPECT_EQ(compile.exception, "");
     }
-    EXPECT_EQ(compile.exception, "");
   }
 }
 
@@ -155,6 +155,10 @@ TEST_F(ScriptCheckTest, MaterialScripts) {
       {"two files importing each other",
        {{"main", std::string("import * from \"a\"\n") + PLAIN}, {"a", "import * from \"b\"\n"}, {"b", "import * from \"a\"\n"}},
        "main: its imports lead back to a"},
+      {"an import refused inside an imported file",
+       {{"main", std::string("import * from \"a\"\n") + PLAIN}, {"a", "import * from \"b\"\nmaterial T/A { }\n"},
+        {"b", "import *\n"}},
+       "b line 1: an import that is not \"import target from source\""},
       {"imports 66 deep", imports, "main: it imports more than scriptmaxdepth (64) files"},
       {"braces 65 deep", {{"main", "material T/Deep\n" + repeat("{ technique\n", 64) + "{\n" + repeat("}\n", 65)}},
        "main line 66: braces nest deeper than scriptmaxdepth (64)"},

@@ -239,10 +239,13 @@ bool SScene::ParseResourceScript(const std::string& group, const std::string& fi
         break;
     }
   } catch (const std::exception& e) {
-    // OGRE's parser also throws the standard library's exceptions, for some quotes.
+    // OGRE's parser also throws the standard library's exceptions, for some quotes; a refused
+    // import ends the compile with one, after its own line.
     if (loader) loader->SetResourceScene(nullptr);
     if (stream) stream->close();
-    ww->MMechostr(2, "KQ7 Error while parsing %s : %s\n", file.c_str(), e.what());
+    if (!loader || !loader->ScriptRefused()) {
+      ww->MMechostr(2, "KQ7 Error while parsing %s : %s\n", file.c_str(), e.what());
+    }
     return true;
   }
   if (loader) loader->SetResourceScene(nullptr);
