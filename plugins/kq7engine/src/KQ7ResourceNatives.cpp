@@ -152,6 +152,9 @@ int KQ7GroupReload(Mmachine* m) {
   }
   if (!checkGroupExists(full)) return leaveResult(m, 2, NIL);
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
+    // OGRE takes a group it unloads for initialised: a group never initialised (one just made, its
+    // locations added since) has its scripts parsed first, or it never would be.
+    if (!groups().isResourceGroupInitialised(full)) groups().initialiseResourceGroup(full);
     groups().unloadResourceGroup(full, true);
     groups().initialiseResourceGroup(full);
     groups().loadResourceGroup(full);
