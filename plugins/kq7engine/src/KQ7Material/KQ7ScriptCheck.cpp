@@ -51,7 +51,7 @@ Ogre::ConcreteNodeListPtr SScriptCheck::admitImport(const std::string& name, con
   Ogre::ConcreteNodeListPtr nodes = parser.Parse(text, name);
   auto tree = std::make_unique<SScriptTree>();
   tree->file = name;
-  if (!admit(std::move(tree), *nodes)) {
+  if (!admit(std::move(tree), *nodes) || !definesTargets(*files.back())) {
     DismantleTree(*nodes);
     return nullptr;
   }
@@ -69,6 +69,21 @@ bool SScriptCheck::PostConversion(Ogre::AbstractNodeList& nodes, const std::stri
     return false;
   }
   for (const std::string& note : notes) host.Note(note);
+  return true;
+}
+
+bool SScriptCheck::definesTargets(const SScriptTree& import) {
+  for (const auto& file : files) {
+    for (size_t i = 0; i < file->imports.size(); i++) {
+      const std::string& target = file->targets[i];
+      if (file->imports[i] != import.file || target == "*") continue;
+      bool defined = false;
+      for (const SScriptTree::Object& object : import.objects) defined = defined || object.name == target;
+      if (defined) continue;
+      refuse(file->file + ": it imports " + target + " from " + import.file + ", which does not define it");
+      return false;
+    }
+  }
   return true;
 }
 

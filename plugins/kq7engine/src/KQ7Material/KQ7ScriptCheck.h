@@ -54,6 +54,9 @@ class SScriptCheck {
  private:
   // The tree of an import, or null when it is refused.
   Ogre::ConcreteNodeListPtr admitImport(const std::string& name, const std::string& group);
+  // False, refused, when a file of the compile imports an object by name that the import lacks:
+  // OGRE's report of it reads outside a file that holds nothing else.
+  bool definesTargets(const SScriptTree& import);
   // Scans a file of the compile and bounds the growth of all of them; false when refused.
   bool admit(std::unique_ptr<SScriptTree> tree, const Ogre::ConcreteNodeList& nodes);
   // Refuses the compile, reporting the first reason alone.

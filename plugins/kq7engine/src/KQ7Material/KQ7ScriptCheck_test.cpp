@@ -159,6 +159,8 @@ TEST_F(ScriptCheckTest, MaterialScripts) {
        {{"main", std::string("import * from \"a\"\n") + PLAIN}, {"a", "import * from \"b\"\nmaterial T/A { }\n"},
         {"b", "import *\n"}},
        "b line 1: an import that is not \"import target from source\""},
+      {"an object imported by name that the import lacks", {{"main", "import T/Missing from \"a\"\n"}, {"a", PLAIN}},
+       "main: it imports T/Missing from a, which does not define it"},
       {"imports 66 deep", imports, "main: it imports more than scriptmaxdepth (64) files"},
       {"braces 65 deep", {{"main", "material T/Deep\n" + repeat("{ technique\n", 64) + "{\n" + repeat("}\n", 65)}},
        "main line 66: braces nest deeper than scriptmaxdepth (64)"},

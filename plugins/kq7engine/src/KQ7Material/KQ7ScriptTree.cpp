@@ -41,10 +41,10 @@ std::string objectName(const Ogre::ConcreteNode& node) {
   return type == Ogre::CNT_WORD || type == Ogre::CNT_QUOTE || type == Ogre::CNT_VARIABLE ? (*child)->token : "";
 }
 
-// "import target from source": the source is the second word.
-std::string importSource(const Ogre::ConcreteNode& node) {
-  if (node.children.size() < 2) return "";
-  return (*std::next(node.children.begin()))->token;
+// "import target from source": the target is the first word, the source the second.
+std::string importWord(const Ogre::ConcreteNode& node, size_t at) {
+  if (node.children.size() <= at) return "";
+  return (*std::next(node.children.begin(), static_cast<long>(at)))->token;
 }
 
 }  // namespace
@@ -60,7 +60,10 @@ bool SScriptTree::Scan(const Ogre::ConcreteNodeList& nodes, int64_t maxDepth, st
     if (file.empty()) file = top->file;
     const bool object = top->type == Ogre::CNT_WORD && hasBrace(*top);
     if (object) objects.push_back({objectName(*top)});
-    if (top->type == Ogre::CNT_IMPORT) imports.push_back(importSource(*top));
+    if (top->type == Ogre::CNT_IMPORT) {
+      targets.push_back(importWord(*top, 0));
+      imports.push_back(importWord(*top, 1));
+    }
     pending.push_back({top.get(), 0, object});
     while (!pending.empty()) {
       const Visit visit = pending.back();

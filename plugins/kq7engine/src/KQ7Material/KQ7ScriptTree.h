@@ -37,8 +37,9 @@ class SScriptTree {
   // Variables read outside any object.
   std::vector<std::string> reads;
   std::vector<Definition> definitions;
-  // The sources of the file's imports, in their order.
+  // The sources of the file's imports, in their order, and the object each asks for ("*" for all).
   std::vector<std::string> imports;
+  std::vector<std::string> targets;
 };
 
 // OGRE's lexer and parser, which OGRE does not export, reached through a compiler of its own
