@@ -3,7 +3,7 @@
 // whatever its scope), objects are processed in the order of their file, an imported file before
 // the file that imports it, a base is the last top-level object of that name in the file (else an
 // imported one), an earlier base comes with its own bases copied in, a later one without, and a
-// copy carries no bases of its own.
+// copy carries no bases of its own. An object that inherits from itself is refused.
 #include "KQ7ScriptGrowth.h"
 
 #include <algorithm>
@@ -144,9 +144,15 @@ bool SScriptGrowth::Check(const std::vector<const SScriptTree*>& files, std::str
       int64_t grown = own[i];
       for (const std::string& base : objects[i].bases) {
         auto local = last.find(base);
+        if (local != last.end() && local->second == i) {
+          // Copies of an object into itself, or into objects it holds, compound in ways OGRE's
+          // order alone decides: no script needs one.
+          reason = file->file + ": object " + base + " inherits from itself or from an object it is in";
+          return false;
+        }
         if (local != last.end()) {
           const size_t j = local->second;
-          grown = add(grown, j < i ? weight[j] : j == i ? grown : own[j]);
+          grown = add(grown, j < i ? weight[j] : own[j]);
         } else if (auto other = imported.find(base); other != imported.end()) {
           grown = add(grown, other->second);
         }

@@ -21,7 +21,8 @@ class SScriptGrowth {
   // Reads the values of the file's variables, as OGRE's lexer reads a value it expands.
   void AddDefinitions(const SScriptTree& tree);
   // False, with the reason, when a variable reads itself, variables read each other deeper than
-  // the depth bound, or the files would grow by more words than the bound. `files` holds the
+  // the depth bound, an object inherits from itself (or from an object it is in), or the files
+  // would grow by more words than the bound. `files` holds the
   // compiled file first, then its imports in the order they came.
   bool Check(const std::vector<const SScriptTree*>& files, std::string& reason) const;
 
