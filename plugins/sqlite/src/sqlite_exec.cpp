@@ -3,6 +3,7 @@
 // the script's own: it must quote the values it puts in, since the package binds no parameters.
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,19 +165,23 @@ struct Collected {
   bool tooLarge = false;
 };
 
+// A row is counted before it is copied: a single large value stops the statement as well.
 bool collectRow(Collected& collected, sqlite3_stmt* statement) {
-  Row row;
-  int64_t bytes = ROW_CELL_BYTES;
   int columns = sqlite3_column_count(statement);
+  int64_t bytes = ROW_CELL_BYTES;
   for (int j = 0; j < columns; j++) {
     Column c = columnOf(statement, j);
-    row.emplace_back(c.name, std::string(c.value, static_cast<size_t>(c.size)));
-    bytes += stringBytes(row.back().first.size()) + stringBytes(row.back().second.size()) + PAIR_AND_CELL_BYTES;
+    bytes += stringBytes(strlen(c.name)) + stringBytes(static_cast<size_t>(c.size)) + PAIR_AND_CELL_BYTES;
   }
   collected.bytes += bytes;
   if (collected.bytes > collected.budget) {
     collected.tooLarge = true;
     return false;
+  }
+  Row row;
+  for (int j = 0; j < columns; j++) {
+    Column c = columnOf(statement, j);
+    row.emplace_back(c.name, std::string(c.value, static_cast<size_t>(c.size)));
   }
   collected.rows.push_back(std::move(row));
   return true;

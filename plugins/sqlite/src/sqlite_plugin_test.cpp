@@ -237,6 +237,12 @@ TEST_F(SqlitePluginTest, AResultLargerThanItsBoundStopsTheStatement) {
   pluginLimits.sqliteMaxBytes = 9000 * 104 - 1;
   ASSERT_EQ(evaluate("_sqliteExecResult db \"" + within + "\""), 1);
   EXPECT_EQ(result(), NIL) << "one byte short";
+  // One value of two million bytes passes it alone.
+  ASSERT_EQ(evaluate("_sqliteExecResult db \"SELECT hex(zeroblob(1000000))\""), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_sqliteExecResult : error sql execution \"SELECT hex(zeroblob(1000000))\" : the result passed "
+                            "sqlitemaxbytes (935999 bytes) (18)\n"))
+      << log->text();
   EXPECT_EQ(execInt("db", "SELECT 1"), 0) << "the connection goes on";
 }
 
