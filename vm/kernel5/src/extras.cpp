@@ -82,9 +82,10 @@ const FixedExtra fixed[] = {
     {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
     {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
     {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
-    // What bounds a long native: whether the program was asked to end (its limits, from
-    // "sqlitemaxms" on, are the rows of plugin_limits.cpp).
+    // What bounds a long native: whether the program was asked to end, and the result bytes of a
+    // query; the whole-number limits are the rows of plugin_limits.cpp, answered before these.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
+    {"sqliteMaxBytes", [] { return asPointer(&SCsqliteMaxBytes); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},

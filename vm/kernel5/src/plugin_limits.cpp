@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include "settings.h"
+
 PluginLimits pluginLimits;
 
 const PluginLimitRow kPluginLimitRows[] = {
@@ -24,4 +26,8 @@ int* PLfindLimit(const char* key) {
     if (strcasecmp(row.key, key) == 0) return &(pluginLimits.*row.field);
   }
   return nullptr;
+}
+
+int64_t SCsqliteMaxBytes() {
+  return pluginLimits.sqliteMaxBytes >= 0 ? pluginLimits.sqliteMaxBytes : SCquarterOfMemoryMax();
 }

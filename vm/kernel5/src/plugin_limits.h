@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct PluginLimits {
-  int sqliteMaxMs = 10000;  // a statement run by one SQLite native is interrupted after this long
+  int sqliteMaxMs = 10000;       // a statement run by one SQLite native is interrupted after this long
+  int64_t sqliteMaxBytes = -1;   // the rows one query result holds; negative: a quarter of memorymax
   // The 3D engine's resource scripts (materials, programs, particles, compositors, overlays).
   int scriptMaxBytes = 4 << 20;        // the largest script file read
   int scriptMaxDepth = 64;             // nesting of braces, of variables and of imports
@@ -31,3 +33,6 @@ extern const size_t kPluginLimitRowCount;
 
 // The field of the limit of that key (compared without case), or null.
 int* PLfindLimit(const char* key);
+
+// The bytes of rows a query result may hold, the configured ones or a quarter of the tape's maximum.
+int64_t SCsqliteMaxBytes();
