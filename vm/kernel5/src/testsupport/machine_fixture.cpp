@@ -65,8 +65,10 @@ std::vector<std::string> LogCapture::messages() const {
 }
 
 bool LogCapture::contains(const std::string& message) const {
+  // A message that ends its line and is followed by one that starts without a newline of its own
+  // (a worker thread's line landing there) reads back with that newline taken as the next one's.
   for (const auto& line : messages()) {
-    if (line == message) return true;
+    if (line == message || line + "\n" == message) return true;
   }
   return false;
 }
