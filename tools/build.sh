@@ -89,8 +89,24 @@ print_failures() {
   printf '%s\n' "${failures[@]}"
 }
 
+# The i386 root and build need nothing of the stages of this machine's build: they run beside them,
+# at a lower priority, from the start (the root's packages come over the network while the release
+# build compiles), and the i386 tests run last.
+start_i386_build() {
+  mkdir -p build32
+  (
+    started=$SECONDS
+    status=0
+    ZELM_I386_MAX_LOAD="$jobs" nice -n 10 bash tools/i386.sh build >build32/build.log 2>&1 || status=$?
+    echo "$((SECONDS - started))" >build32/build.seconds
+    exit "$status"
+  ) &
+  i386_build=$!
+}
+
 run_tests() {
   stage "package installation"
+  start_i386_build
   configure_and_build build -DCMAKE_BUILD_TYPE=Release
   build_times build
   stage "release build" "all tests"
@@ -126,9 +142,17 @@ run_tests() {
   fi
   build_times build-fuzz
 
-  stage "fuzz build and runs" "zelmvm32: the i386 build and its tests, in the i386 root"
-  bash tools/i386.sh test || failed_step "i386 build and tests" "$(bash tools/i386.sh root)/build"
-  stage "i386 root, build and tests"
+  stage "fuzz build and runs" "zelmvm32: the i386 tests, in the i386 root"
+  if wait "$i386_build"; then
+    echo "(the i386 root and build took $(cat build32/build.seconds) s beside the stages above)"
+    stage "waiting for the i386 build"
+    bash tools/i386.sh check || failed_step "i386 tests" "$(bash tools/i386.sh root)/build"
+  else
+    tail -n 40 build32/build.log
+    stage "waiting for the i386 build"
+    failed_step "i386 build (build32/build.log)"
+  fi
+  stage "i386 tests"
   print_stage_times
   print_failures
   [ "${#failures[@]}" -eq 0 ]

@@ -4,24 +4,27 @@
 # The root is made once from this machine's own apt sources and kept outside the checkout, in
 # ZELM_I386_ROOT (by default under ~/.cache), so that every clone reuses it and its compiler cache;
 # the sources are copied into it for each build, and build32/zelmvm32 is the program built there.
-# Usage: i386.sh build | test | run | root (where the root is)
+# Usage: i386.sh build | test | check (the tests of the last build) | run | root (where the root is)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 root="${ZELM_I386_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zelm/i386-root}"
 jobs="$(nproc)"
+# ZELM_I386_MAX_LOAD: the build starts no new compiler while the machine's load is above it (the
+# build that runs beside the x86-64 stages takes only the cores they leave).
+load_limit="${ZELM_I386_MAX_LOAD:+-l $ZELM_I386_MAX_LOAD}"
 # The suites that run in the root: the machine's, the plugins' and the script cases, as they are and
 # collecting on every allocation; the display and rendering suites (the 2D windows, the engine's
 # rendering tests and script cases) once, each program on an X server of its own with Mesa's
 # software renderer. The stress suites and the memory check stay with the x86-64 build.
 labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'
 display_labels='^zelm_(display|3d)$'
-# The benchmarks' smoke runs are left to the x86-64 build, and so are these rendering tests, whose
-# expectations are those of the x86-64 build: a picked texel on a half that OGRE's i386 build (its
-# arithmetic on the x87 unit) rounds to the next one (VirtualPointerTest), orientations that its
-# Quaternion::equals refuses within the tolerance (WaterParametersTest, WaterDecalsTest), and two that
-# differ there for reasons not yet understood: a stereo frame of one eye unlike the mono frame
-# (StereoRenderTest) and two runs of one physics case that part after some steps (PhysicsBodiesTest).
-display_excluded='^bench[.]'
+# The benchmarks are not built here (their smoke runs are the x86-64 build's), and these rendering
+# tests, whose expectations are those of the x86-64 build, run there only: a picked texel on a half
+# that OGRE's i386 build (its arithmetic on the x87 unit) rounds to the next one
+# (VirtualPointerTest), orientations that its Quaternion::equals refuses within the tolerance
+# (WaterParametersTest, WaterDecalsTest), and two that differ there for reasons not yet understood:
+# a stereo frame of one eye unlike the mono frame (StereoRenderTest) and two runs of one physics case
+# that part after some steps (PhysicsBodiesTest).
 i386_rendering_differences='-VirtualPointerTest.EachModesPickAndTheWidgetEvents:VirtualPointerTest.EnablingKeepsOneBufferAndQueriesHideTheHitWhileDisabled:WaterParametersTest.PositionCentresTheMeshByIntegerHalvesAndMovesThePlanes:WaterDecalsTest.TheNodeTurnsByTheChangeAndTheTransparencyFadesThePass:StereoRenderTest.TwoViewportsEachShowTheirOwnEyes:PhysicsBodiesTest.TwoRunsOfOneCaseGiveTheSamePositions'
 
 # The first Debian archive of this machine's apt sources (deb822 or one-line form).
@@ -95,28 +98,33 @@ build() {
   # 64-bit file offsets; floats computed in SSE registers as on x86-64, so that both builds round
   # alike (the x87 unit's wider registers give other last digits).
   local flags="-D_FILE_OFFSET_BITS=64 -msse2 -mfpmath=sse"
-  in_root "cd /src && cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release '-DCMAKE_C_FLAGS=$flags' '-DCMAKE_CXX_FLAGS=$flags' >/dev/null && ninja -C /build -j $jobs"
+  in_root "cd /src && cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELM_BENCH=OFF '-DCMAKE_C_FLAGS=$flags' '-DCMAKE_CXX_FLAGS=$flags' >/dev/null && ninja -C /build -j $jobs $load_limit"
   cp "$root/build/zelmvm" "$top/build32/zelmvm32"
   file "$top/build32/zelmvm32"
+}
+
+run_tests() {
+  in_root "cd /build && ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
+  echo "== i386: display and rendering tests"
+  in_root "cd /build && GTEST_FILTER='$i386_rendering_differences' ctest -j $jobs -L '$display_labels' --output-on-failure --timeout 300"
+  echo "== i386: machine tests, collecting on every allocation"
+  in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
 }
 
 case "${1:-}" in
   build) build ;;
   test)
     build
-    in_root "cd /build && ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
-    echo "== i386: display and rendering tests"
-    in_root "cd /build && GTEST_FILTER='$i386_rendering_differences' ctest -j $jobs -L '$display_labels' -E '$display_excluded' --output-on-failure --timeout 300"
-    echo "== i386: machine tests, collecting on every allocation"
-    in_root "cd /build && ZELM_GC_EVERY_ALLOC=1 ctest -j $jobs -L '$labels' -LE 'zelm_display|zelm_3d' --output-on-failure --timeout 300"
+    run_tests
     ;;
+  check) run_tests ;;
   run)
     build
     in_root "/build/tree/zelmvm"
     ;;
   root) echo "$root" ;;
   *)
-    echo "usage: $0 build|test|run|root" >&2
+    echo "usage: $0 build|test|check|run|root" >&2
     exit 2
     ;;
 esac
