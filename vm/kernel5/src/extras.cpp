@@ -85,6 +85,9 @@ const FixedExtra fixed[] = {
     // What bounds a long native: whether the program was asked to end, and the statement time.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
     {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
+    // The bounds of one model import: how deep its nodes nest, and the memory it may take.
+    {"modelmaxdepth", [] { return static_cast<void*>(&pluginLimits.modelMaxDepth); }},
+    {"modelMaxBytes", [] { return asPointer(&SCmodelMaxBytes); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},
