@@ -158,7 +158,10 @@ class AseCheck {
     for (const CountRow& row : COUNTS) {
       if (keyword == row.count) {
         AseList* list = listOf(open, row.count);
-        if (!list || list->count >= 0 || values.size() != 1 || !index(values[0], number)) return false;
+        // The count is held to its entries when its block ends, before the reader sees it.
+        if (!list || list->count >= 0 || values.size() != 1 || !ALModelText::toInt(values[0], number) || number < 0 ||
+            number > 0x7FFFFFFF)
+          return false;
         list->count = number;
         return true;
       }

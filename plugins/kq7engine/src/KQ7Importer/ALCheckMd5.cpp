@@ -143,15 +143,20 @@ bool checkMesh(ALModelFile& file, const Md5Section& mesh, int64_t joints) {
   if (verts < 0 || tris < 0 || weights < 0) return file.refuse("a mesh without its counts");
   if (!file.charge(static_cast<uint64_t>(tris) * 3, VERTEX_BYTES) || !file.charge(static_cast<uint64_t>(weights), 32)) return false;
   return checkElements(file, mesh.lines, "vert", "i(ff)ii", verts,
-                       [&](const std::vector<int64_t>& v) { return v[1] >= 0 && v[2] >= 0 && v[1] + v[2] <= weights; }) &&
+                       [&](const std::vector<int64_t>& v) {
+                         return (v[1] >= 0 && v[2] >= 0 && v[1] + v[2] <= weights) ||
+                                file.refuse("a vertex naming weights its mesh does not have");
+                       }) &&
          checkElements(file, mesh.lines, "tri", "iiii", tris,
                        [&](const std::vector<int64_t>& t) {
                          for (size_t i = 1; i < 4; i++)
-                           if (t[i] < 0 || t[i] >= verts) return false;
+                           if (t[i] < 0 || t[i] >= verts) return file.refuse("a triangle naming a vertex its mesh does not have");
                          return true;
                        }) &&
          checkElements(file, mesh.lines, "weight", "iif(fff)", weights,
-                       [&](const std::vector<int64_t>& w) { return w[1] >= 0 && w[1] < joints; });
+                       [&](const std::vector<int64_t>& w) {
+                         return (w[1] >= 0 && w[1] < joints) || file.refuse("a weight naming a joint the model does not have");
+                       });
 }
 
 }  // namespace

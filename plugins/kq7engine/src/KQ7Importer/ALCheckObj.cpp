@@ -46,7 +46,16 @@ bool readLines(ALModelFile& file, std::string_view letters, bool freeForm, State
   std::string_view line;
   bool skipping = false;
   while (text.nextLine(line)) {
-    if (line.size() > MAX_LINE || line.find('\f') != std::string_view::npos || (!line.empty() && line.back() == '\\'))
+    if (line.size() > MAX_LINE) {
+      // A face too long for a line is told as the face it is.
+      std::string_view rest = line, word;
+      size_t words = 0;
+      while (words <= MAX_POLYGON_CORNERS + 1 && ALModelText::nextWord(rest, word)) words++;
+      if (words > MAX_POLYGON_CORNERS + 1 && (line[0] == 'f' || line[0] == 'l' || line[0] == 'p'))
+        return file.refuse("line %llu: a face of more than %u corners", static_cast<unsigned long long>(text.lineNumber()), MAX_POLYGON_CORNERS);
+      return file.refuse("line %llu is longer than %zu bytes", static_cast<unsigned long long>(text.lineNumber()), MAX_LINE);
+    }
+    if (line.find('\f') != std::string_view::npos || (!line.empty() && line.back() == '\\'))
       return file.refuseAtLine(text.lineNumber());
     if (line.empty() || line[0] == '#' || letters.find(line[0]) == std::string_view::npos) continue;
     std::string_view rest = line, word;

@@ -157,9 +157,30 @@ bool readInstance(ALModelFile& file, const PlyElement& element, Read read) {
   return true;
 }
 
+// The fewest bytes one instance takes: one line end in text, in binary its values with empty lists.
+uint64_t fewestBytes(const PlyElement& element, bool binary) {
+  if (!binary) return 1;
+  uint64_t bytes = 0;
+  for (const PlyProperty& property : element.properties) bytes += (property.countType ? property.countType : property.type)->size;
+  return bytes;
+}
+
+// Instances the rest of the file cannot hold are refused before the reader reserves room for them.
+bool fits(ALModelFile& file, const std::vector<PlyElement>& elements, uint64_t left, bool binary) {
+  for (const PlyElement& element : elements) {
+    const uint64_t each = fewestBytes(element, binary);
+    if (each != 0 && element.count > left / each)
+      return file.refuse("it declares %llu instances of an element, more than its %llu bytes hold",
+                         static_cast<unsigned long long>(element.count), static_cast<unsigned long long>(left));
+    left -= element.count * each;
+  }
+  return true;
+}
+
 bool readAsciiBody(ALModelFile& file, const std::vector<PlyElement>& elements, size_t body) {
   ALModelText text(file.bytes().substr(body));
   std::string_view line;
+  if (!fits(file, elements, file.bytes().size() - body, false)) return false;
   for (const PlyElement& element : elements) {
     if (!charge(file, element)) return false;
     for (uint64_t i = 0; i < element.count; i++) {
@@ -175,6 +196,7 @@ bool readAsciiBody(ALModelFile& file, const std::vector<PlyElement>& elements, s
 
 bool readBinaryBody(ALModelFile& file, const std::vector<PlyElement>& elements, size_t body, bool big) {
   ALModelBytes in(file.bytes().substr(body), big);
+  if (!fits(file, elements, in.left(), true)) return false;
   for (const PlyElement& element : elements) {
     if (!charge(file, element)) return false;
     for (uint64_t i = 0; i < element.count; i++) {

@@ -31,6 +31,8 @@ bool ALModelFile::refuseAtLine(uint64_t line) {
 }
 
 bool ALModelFile::charge(uint64_t count, uint64_t each) {
+  // Every check charges as it goes: a long check of a large file ends here when the machine closes.
+  if (mFiles && mFiles->closing()) return refuse("the machine is closing");
   // Both factors stay far below 2^32 wherever a check calls this with counts it read, but a count
   // read as 64 bits may not: the product is checked before it is formed.
   if (each != 0 && count > (mLimits.maxBytes - mCharged) / each) {

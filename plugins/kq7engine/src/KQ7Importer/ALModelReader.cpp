@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "ALModelCheck.h"
@@ -51,9 +52,14 @@ const aiScene* ALModelReader::fail() {
   return nullptr;
 }
 
-const aiScene* ALModelReader::read(const std::string& path, unsigned int steps) {
+const aiScene* ALModelReader::read(const std::string& given, unsigned int steps) {
   mReason.clear();
   mRefused = false;
+  // The names Assimp builds for the files a model names start from the model's own.
+  std::error_code error;
+  const std::string path = std::filesystem::absolute(given, error).string();
+  if (error) return refuse("its name is no path");
+  if (mClosing && mClosing()) return refuse("the machine is closing");
   const ALModelFormat* format = ALModelFormats::forPath(path);
   if (!format) return refuse("its format is not one the importer reads");
   ALModelFormats::keepOnly(mImporter, *format);

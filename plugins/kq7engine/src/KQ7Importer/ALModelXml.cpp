@@ -157,7 +157,7 @@ bool ALModelXml::parse(std::string_view bytes, unsigned int maxDepth, std::strin
       size_t at = i + 1, start = at;
       while (at < bytes.size() && isNameByte(bytes[at])) at++;
       if (at == start || rootDone) return fail(reason, "tag is malformed", i);
-      if (open.size() >= maxDepth) return fail(reason, "nests deeper than the model's bounds allow", i);
+      if (open.size() >= maxDepth) return fail(reason, "nests deeper than modelmaxdepth allows", i);
       Element element;
       element.name = bytes.substr(start, at - start);
       element.depth = static_cast<unsigned int>(open.size());
