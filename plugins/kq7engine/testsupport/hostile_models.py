@@ -99,7 +99,7 @@ write("other/counts.ase", '*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n*NODE_NAME "a
 write("other/counts.x", "xof 0303txt 0032\nMesh {\n2000000000;\n0;0;0;;\n1;\n3;0,0,0;;\n}\n")
 write("other/deep.x", "xof 0303txt 0032\n" + nested("Frame {\n", "}\n", 10000))
 write("other/deep.ac", "AC3Db\n" + "OBJECT world\nkids 1\n" + "OBJECT group\nkids 1\n" * 10000 + "OBJECT poly\nkids 0\n")
-write("other/bad_weights.md5mesh", 'MD5Version 10\ncommandline ""\nnumJoints 1\nnumMeshes 1\n'
+write("other/bad_weights.md5mesh", 'MD5Version 10\ncommandline ""\nnumJoints 1\nnumMeshes 1\n\n'
       'joints {\n"root" -1 ( 0 0 0 ) ( 0 0 0 )\n}\nmesh {\nshader ""\nnumverts 3\nvert 0 ( 0 0 ) 5 100\n'
       "vert 1 ( 0 0 ) 0 1\nvert 2 ( 0 0 ) 0 1\nnumtris 1\ntri 0 0 1 2\nnumweights 1\nweight 0 7 1 ( 0 0 0 )\n}\n")
 joint = "JOINT j\n{\nOFFSET 0 0 1\nCHANNELS 3 Zrotation Xrotation Yrotation\n"

@@ -151,7 +151,7 @@ class FbxCheck {
       }
       if (end <= start || end > limit) return mFile.refuse("a record that ends outside its parent");
       FbxNode node;
-      if (!in.bytes(nameLength, node.name)) return false;
+      if (!in.bytes(nameLength, node.name)) return mFile.refuse("a record name past the file's end");
       const size_t propertiesStart = in.at();
       for (uint64_t i = 0; i < count; i++) {
         node.values.emplace_back();

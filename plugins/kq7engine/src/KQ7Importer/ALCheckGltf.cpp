@@ -412,11 +412,27 @@ class GltfCheck {
     const Json* materials = member(mDoc, "materials");
     return materials && materials->is_array() ? materials->size() : 0;
   }
-  // Every attribute an accessor of `vertices` elements.
+  // Every attribute an accessor of `vertices` elements, of the type and components its kind has:
+  // Assimp's reader reads as many components as the kind has, whatever the accessor holds.
   bool attributesMatch(const Json& attributes, uint64_t vertices) {
+    static const struct {
+      const char* prefix;
+      const char* types;
+      const char* components;  // 'f' float, 'b' unsigned byte, 's' unsigned short
+    } KINDS[] = {{"POSITION", "VEC3", "f"}, {"NORMAL", "VEC3", "f"},   {"TANGENT", "VEC4", "f"},
+                 {"TEXCOORD_", "VEC2", "fbs"}, {"COLOR_", "VEC3 VEC4", "fbs"}, {"JOINTS_", "VEC4", "bs"},
+                 {"WEIGHTS_", "VEC4", "fbs"}};
     for (const auto& [name, value] : attributes.items()) {
       if (!value.is_number_unsigned() || value.get<uint64_t>() >= mAccessors.size() || mAccessors[value.get<size_t>()].count != vertices)
         return mFile.refuse("an attribute %s of other vertices", name.substr(0, 32).c_str());
+      const Accessor& accessor = mAccessors[value.get<size_t>()];
+      const char component = accessor.componentType == 5126 ? 'f' : accessor.componentType == 5121 ? 'b' : accessor.componentType == 5123 ? 's' : 0;
+      for (const auto& kind : KINDS) {
+        if (name.rfind(kind.prefix, 0) != 0) continue;
+        if (std::string_view(kind.types).find(accessor.type) == std::string_view::npos || accessor.type.size() != 4 ||
+            !component || !strchr(kind.components, component))
+          return mFile.refuse("an attribute %s of another type than its kind", name.substr(0, 32).c_str());
+      }
       if (name.rfind("JOINTS_", 0) == 0) mJoints.push_back(value.get<size_t>());
     }
     return true;
@@ -438,7 +454,9 @@ class GltfCheck {
       if (!index(skin, "inverseBindMatrices", mAccessors.size(), matrices, false, &hasMatrices) ||
           !index(skin, "skeleton", nodes->size(), skeleton, false))
         return false;
-      if (hasMatrices && (mAccessors[matrices].type != "MAT4" || mAccessors[matrices].count < joints->size()))
+      // Assimp's reader reads the bind matrices of every skin without looking whether it has them.
+      if (!hasMatrices) return mFile.refuse("a skin without bind matrices, which is not read");
+      if (mAccessors[matrices].type != "MAT4" || mAccessors[matrices].componentType != 5126 || mAccessors[matrices].count < joints->size())
         return mFile.refuse("a skin with fewer bind matrices than joints");
       fewest = std::min<uint64_t>(fewest, joints->size());
     }
@@ -472,7 +490,7 @@ class GltfCheck {
         if (!index(sampler, "input", mAccessors.size(), input) || !index(sampler, "output", mAccessors.size(), output)) return false;
         const Json* interpolation = member(sampler, "interpolation");
         const uint64_t keys = mAccessors[input].count * (interpolation && *interpolation == "CUBICSPLINE" ? 3 : 1);
-        if (mAccessors[input].componentType != 5126 || mAccessors[output].count < keys)
+        if (mAccessors[input].componentType != 5126 || mAccessors[input].type != "SCALAR" || mAccessors[output].count < keys)
           return mFile.refuse("an animation sampler of fewer values than times");
         if (!mFile.charge(mAccessors[input].count, KEY_BYTES)) return false;
       }
@@ -481,7 +499,16 @@ class GltfCheck {
         const Json* target = member(channel, "target");
         if (!index(channel, "sampler", samplers->size(), sampler) || !target || !index(*target, "node", arraySize("nodes"), node, false))
           return false;
+        // The values of a channel are of its path's type.
         const Json* path = member(*target, "path");
+        uint64_t output = 0;
+        index((*samplers)[sampler], "output", mAccessors.size(), output);
+        const Accessor& values = mAccessors[output];
+        const bool vectors = path && (*path == "translation" || *path == "scale"), turns = path && *path == "rotation";
+        if ((vectors && (values.type != "VEC3" || values.componentType != 5126)) ||
+            (turns && (values.type != "VEC4" || values.componentType != 5126)) ||
+            (path && *path == "weights" && (values.type != "SCALAR" || values.componentType != 5126)))
+          return mFile.refuse("an animation channel of values of another type than its path");
         if (path && *path == "weights") {
           uint64_t input, output;
           index((*samplers)[sampler], "input", mAccessors.size(), input);

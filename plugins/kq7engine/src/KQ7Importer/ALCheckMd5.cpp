@@ -2,6 +2,7 @@
 // tables by the counts a file declares and follows vertices to weights and weights to joints
 // unchecked: every count must be the number of elements that follow, every index inside its
 // table, every joint's parent an earlier joint, joints nested at most modelmaxdepth deep.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,23 +17,67 @@ namespace KQ7 {
 
 namespace {
 
-// One line of the file as the reader takes it: a section's first line ("joints {", "frame 3 {"),
-// a global "key value", an element inside a section, or a section's end.
+// One line of the file: its words (parentheses and braces standing alone, a trailing comment
+// left out), whether it is a comment alone, and whether a blank line or a section's end comes
+// before it.
 struct Md5Line {
   std::vector<std::string_view> words;
   uint64_t number = 0;
+  bool comment = false;
+  bool afterBreak = false;
 };
 
-// The file's lines, words split as the reader splits them: parentheses and braces stand alone.
-bool readLines(ALModelFile& file, std::vector<Md5Line>& lines) {
+// The sections of the file: for each, its name, the words before its brace and its lines.
+struct Md5Section {
+  std::string_view name;
+  Md5Line head;
+  std::vector<Md5Line> lines;
+};
+
+// The file as Assimp's reader takes it: "MD5Version 10", then a line it passes over whole (the
+// command line), then global "key value" lines and sections. A global line runs on into the next
+// line unless a blank one ends it, so a section must come after a blank line or another section.
+bool readSections(ALModelFile& file, std::vector<Md5Line>& globals, std::vector<Md5Section>& sections) {
   if (ALModelText::hasNul(file.text())) return file.refuse("it holds a NUL byte");
-  ALModelTokens tokens(file.text(), "(){}", true, "//");
-  std::string_view word;
-  while (tokens.next(word)) {
-    if (lines.empty() || lines.back().number != tokens.line()) lines.push_back({{}, tokens.line()});
-    lines.back().words.push_back(word);
+  ALModelText text(file.text());
+  std::string_view raw;
+  std::vector<Md5Line> lines;
+  bool afterBreak = true;
+  while (text.nextLine(raw)) {
+    Md5Line line{{}, text.lineNumber(), false, afterBreak};
+    ALModelTokens tokens(raw, "(){}", true, "//");
+    std::string_view word;
+    while (tokens.next(word)) line.words.push_back(word);
+    if (tokens.broken()) return file.refuse("line %llu: a string that does not end", static_cast<unsigned long long>(line.number));
+    line.comment = line.words.empty() && !ALModelText::blank(raw);
+    afterBreak = line.words.empty() && !line.comment;
+    if (!afterBreak) lines.push_back(line);
   }
-  return !tokens.broken() || file.refuse("a string that does not end on its line");
+  if (lines.size() < 2 || lines[0].number != 1 || lines[0].words.size() != 2 || lines[0].words[0] != "MD5Version" ||
+      lines[0].words[1] != "10" || lines[1].number != 2 || lines[1].words.empty() || lines[1].words[0] != "commandline")
+    return file.refuse("it does not begin with \"MD5Version 10\" and a command line");
+  bool sectionEnded = true;
+  for (size_t i = 2; i < lines.size(); i++) {
+    const Md5Line& line = lines[i];
+    if (line.comment || line.words.back() != "{") {
+      if (line.comment || line.words.size() < 2) return file.refuseAtLine(line.number);
+      globals.push_back(line);
+      sectionEnded = false;
+      continue;
+    }
+    if (!line.afterBreak && !sectionEnded) return file.refuse("line %llu: a section right after a global line, which the reader runs into", static_cast<unsigned long long>(line.number));
+    Md5Section section{line.words.front(), line, {}};
+    for (i++;; i++) {
+      if (i == lines.size()) return file.refuse("a section that does not end");
+      if (lines[i].words.size() == 1 && lines[i].words[0] == "}") break;
+      for (std::string_view word : lines[i].words)
+        if (word == "{" || word == "}") return file.refuseAtLine(lines[i].number);
+      section.lines.push_back(lines[i]);
+    }
+    sections.push_back(section);
+    sectionEnded = true;
+  }
+  return true;
 }
 
 // The words after the first match `pattern`: "s" a string, "i" an integer, "f" a number, any
@@ -62,40 +107,24 @@ bool matches(const Md5Line& line, std::string_view pattern, std::vector<int64_t>
   return true;
 }
 
-// The sections of the file: for each, its name, the words before its brace and its lines.
-struct Md5Section {
-  std::string_view name;
-  Md5Line head;
-  std::vector<Md5Line> lines;
-};
-
-bool readSections(ALModelFile& file, std::vector<Md5Line>& globals, std::vector<Md5Section>& sections) {
-  std::vector<Md5Line> lines;
-  if (!readLines(file, lines)) return false;
-  for (size_t i = 0; i < lines.size(); i++) {
-    const Md5Line& line = lines[i];
-    if (line.words.back() != "{") {
-      if (line.words.size() < 2) return file.refuseAtLine(line.number);
-      globals.push_back(line);
-      continue;
-    }
-    Md5Section section{line.words.front(), line, {}};
-    for (i++;; i++) {
-      if (i == lines.size()) return file.refuse("a section that does not end");
-      if (lines[i].words.size() == 1 && lines[i].words[0] == "}") break;
-      for (std::string_view word : lines[i].words)
-        if (word == "{" || word == "}") return file.refuseAtLine(lines[i].number);
-      section.lines.push_back(lines[i]);
-    }
-    sections.push_back(section);
-  }
+// The lines of a section that lists its elements by position: no comment alone on a line, which
+// the reader would take for an element.
+bool positional(ALModelFile& file, const Md5Section& section) {
+  for (const Md5Line& line : section.lines)
+    if (line.comment) return file.refuse("line %llu: a comment among the %.*s", static_cast<unsigned long long>(line.number), static_cast<int>(section.name.size()), section.name.data());
   return true;
 }
 
-// The global count of that name, which must come once.
+// The global count of that name, which must come once. Global lines the reader runs together
+// leave it one of their values, which it reserves room for: every number on them is bounded.
 bool globalCount(ALModelFile& file, const std::vector<Md5Line>& globals, std::string_view name, int64_t& value) {
   bool found = false;
   for (const Md5Line& line : globals) {
+    for (std::string_view word : line.words) {
+      int64_t number;
+      if (ALModelText::toInt(word, number) && (number < -1 || static_cast<uint64_t>(number) > file.bytes().size()))
+        return file.refuse("line %llu: a count larger than the file", static_cast<unsigned long long>(line.number));
+    }
     if (line.words[0] != name) continue;
     if (found || line.words.size() != 2 || !ALModelText::toInt(line.words[1], value) || value < 0 || value > 0x7FFFFFF)
       return file.refuseAtLine(line.number);
@@ -123,7 +152,7 @@ bool checkElements(ALModelFile& file, const std::vector<Md5Line>& lines, std::st
   std::vector<int64_t> ints;
   int64_t seen = 0;
   for (const Md5Line& line : lines) {
-    if (line.words[0] != element) continue;
+    if (line.comment || line.words[0] != element) continue;
     if (!matches(line, pattern, ints) || ints.empty() || ints[0] < 0 || ints[0] >= count || !each(ints))
       return file.refuseAtLine(line.number);
     seen++;
@@ -135,6 +164,7 @@ bool checkElements(ALModelFile& file, const std::vector<Md5Line>& lines, std::st
 bool checkMesh(ALModelFile& file, const Md5Section& mesh, int64_t joints) {
   int64_t verts = -1, tris = -1, weights = -1;
   for (const Md5Line& line : mesh.lines) {
+    if (line.comment) continue;
     int64_t* count = line.words[0] == "numverts" ? &verts : line.words[0] == "numtris" ? &tris : line.words[0] == "numweights" ? &weights : nullptr;
     if (!count) continue;
     if (*count != -1 || line.words.size() != 2 || !ALModelText::toInt(line.words[1], *count) || *count < 0 || *count > 0x7FFFFFF)
@@ -142,6 +172,7 @@ bool checkMesh(ALModelFile& file, const Md5Section& mesh, int64_t joints) {
   }
   if (verts < 0 || tris < 0 || weights < 0) return file.refuse("a mesh without its counts");
   if (!file.charge(static_cast<uint64_t>(tris) * 3, VERTEX_BYTES) || !file.charge(static_cast<uint64_t>(weights), 32)) return false;
+  std::vector<bool> used(static_cast<size_t>(verts), false);
   return checkElements(file, mesh.lines, "vert", "i(ff)ii", verts,
                        [&](const std::vector<int64_t>& v) {
                          return (v[1] >= 0 && v[2] >= 0 && v[1] + v[2] <= weights) ||
@@ -149,10 +180,16 @@ bool checkMesh(ALModelFile& file, const Md5Section& mesh, int64_t joints) {
                        }) &&
          checkElements(file, mesh.lines, "tri", "iiii", tris,
                        [&](const std::vector<int64_t>& t) {
-                         for (size_t i = 1; i < 4; i++)
+                         for (size_t i = 1; i < 4; i++) {
                            if (t[i] < 0 || t[i] >= verts) return file.refuse("a triangle naming a vertex its mesh does not have");
+                           used[static_cast<size_t>(t[i])] = true;
+                         }
                          return true;
                        }) &&
+         // The reader gives every corner after a vertex's first its own copy, counting the copies
+         // from the vertex count into room for three per triangle: a vertex no triangle uses
+         // leaves a copy outside that room.
+         (std::find(used.begin(), used.end(), false) == used.end() || file.refuse("a vertex no triangle uses")) &&
          checkElements(file, mesh.lines, "weight", "iif(fff)", weights,
                        [&](const std::vector<int64_t>& w) {
                          return (w[1] >= 0 && w[1] < joints) || file.refuse("a weight naming a joint the model does not have");
@@ -172,6 +209,7 @@ bool ALModelChecks::md5mesh(ALModelFile& file) {
   int64_t meshSections = 0;
   for (const Md5Section& section : sections) {
     if (section.name == "joints" && section.head.words.size() == 2) {
+      if (!positional(file, section)) return false;
       for (const Md5Line& line : section.lines) {
         Md5Line element{{std::string_view()}, line.number};
         element.words.insert(element.words.end(), line.words.begin(), line.words.end());
@@ -206,6 +244,7 @@ bool ALModelChecks::md5anim(ALModelFile& file) {
   for (const Md5Section& section : sections) {
     const size_t words = section.head.words.size();
     if (section.name == "hierarchy" && words == 2) {
+      if (!positional(file, section)) return false;
       for (const Md5Line& line : section.lines) {
         Md5Line element{{std::string_view()}, line.number};
         element.words.insert(element.words.end(), line.words.begin(), line.words.end());
@@ -215,6 +254,7 @@ bool ALModelChecks::md5anim(ALModelFile& file) {
         parents.push_back(ints[0]);
       }
     } else if ((section.name == "bounds" || section.name == "baseframe") && words == 2) {
+      if (!positional(file, section)) return false;
       for (const Md5Line& line : section.lines) {
         Md5Line element{{std::string_view()}, line.number};
         element.words.insert(element.words.end(), line.words.begin(), line.words.end());
@@ -225,7 +265,8 @@ bool ALModelChecks::md5anim(ALModelFile& file) {
       int64_t index;
       size_t values = 0;
       double value;
-      if (!ALModelText::toInt(section.head.words[1], index) || index < 0 || index >= frames || frameSeen[static_cast<size_t>(index)])
+      if (!ALModelText::toInt(section.head.words[1], index) || index < 0 || index >= frames || frameSeen[static_cast<size_t>(index)] ||
+          !positional(file, section))
         return file.refuseAtLine(section.head.number);
       frameSeen[static_cast<size_t>(index)] = true;
       for (const Md5Line& line : section.lines)

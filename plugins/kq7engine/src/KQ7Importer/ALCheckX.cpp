@@ -20,6 +20,9 @@ namespace {
 struct XObject {
   std::string_view type;
   std::vector<std::string_view> values;
+  // Per value: a comma and a digit follow it at once, which Assimp's number reader takes for a
+  // decimal comma where it reads a number without a point.
+  std::vector<bool> commaDigit;
   std::vector<size_t> children;
   unsigned int depth = 0;
 };
@@ -50,8 +53,11 @@ class XValues {
   }
   bool numbers(uint64_t how) {
     double value;
-    for (uint64_t i = 0; i < how; i++)
-      if (mAt >= mObject.values.size() || !ALModelText::toFloat(mObject.values[mAt++], value)) return fail();
+    for (uint64_t i = 0; i < how; i++, mAt++) {
+      if (mAt >= mObject.values.size() || !ALModelText::toFloat(mObject.values[mAt], value)) return fail();
+      if (mObject.commaDigit[mAt] && mObject.values[mAt].find_first_of(".eE") == std::string_view::npos)
+        return mFile.refuse("a number followed by a comma and a digit, which the reader takes for one number");
+    }
     return true;
   }
   bool string() {
@@ -89,7 +95,7 @@ class XCheck {
     ALModelTokens tokens(text, "{},;", true, "//", "#");
     std::vector<size_t> open;
     std::string_view token, next;
-    mObjects.push_back({"", {}, {}, 0});
+    mObjects.push_back({"", {}, {}, {}, 0});
     open.push_back(0);
     while (tokens.next(token)) {
       if (token == "}") {
@@ -105,7 +111,9 @@ class XCheck {
         continue;
       }
       if (!isIdentifier(token) || !tokens.peek(next) || (next != "{" && !isIdentifier(next))) {
+        const std::string_view after = tokens.rest();
         mObjects[open.back()].values.push_back(token);
+        mObjects[open.back()].commaDigit.push_back(after.size() >= 2 && after[0] == ',' && after[1] >= '0' && after[1] <= '9');
         continue;
       }
       // A data object: its type, an optional name, then its body.
@@ -118,7 +126,7 @@ class XCheck {
       }
       if (!mFile.nests(open.size(), "its data objects")) return false;
       const size_t index = mObjects.size();
-      mObjects.push_back({type, {}, {}, static_cast<unsigned int>(open.size())});
+      mObjects.push_back({type, {}, {}, {}, static_cast<unsigned int>(open.size())});
       mObjects[open.back()].children.push_back(index);
       open.push_back(index);
     }

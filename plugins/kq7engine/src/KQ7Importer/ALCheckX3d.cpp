@@ -32,6 +32,8 @@ const char* const ACCEPTED[] = {
     "DirectionalLight", "PointLight", "SpotLight", "MetadataBoolean", "MetadataDouble", "MetadataFloat",
     "MetadataInteger", "MetadataSet", "MetadataString", "TimeSensor", "TouchSensor", "PositionInterpolator",
     "OrientationInterpolator", "ScalarInterpolator", "ColorInterpolator", "ROUTE", "Text", "FontStyle"};
+// Nodes that group others.
+const char* const GROUPS[] = {"Transform", "Group", "StaticGroup", "Switch"};
 // Attributes of the indexed sets that index other arrays than the coordinates.
 const char* const SEPARATE_INDICES[] = {"colorIndex", "normalIndex", "texCoordIndex"};
 // Numbers attributes must hold, as multiples of their element size.
@@ -61,6 +63,9 @@ class X3dCheck {
   // Numbers of an attribute, separated by blanks or commas; -1 when it holds something else.
   static int64_t numbers(const std::string* text, std::vector<double>* out = nullptr) {
     if (!text) return 0;
+    // Assimp's number reader takes a comma between digits for a decimal comma.
+    for (size_t at = text->find(','); at != std::string::npos; at = text->find(',', at + 1))
+      if (at + 1 < text->size() && (*text)[at + 1] >= '0' && (*text)[at + 1] <= '9') return -1;
     std::string_view rest = *text, word;
     int64_t count = 0;
     double value;
@@ -91,6 +96,10 @@ class X3dCheck {
       if (const std::string* def = ALModelXml::attribute(e, "DEF")) {
         if (!mDefined.emplace(*def, i).second) return mFile.refuse("DEF %s given twice", def->c_str());
       }
+      // Assimp's reader loses its place after a grouping node without children (an empty one, or
+      // one given by USE) and crashes on the next node.
+      const bool grouping = std::any_of(std::begin(GROUPS), std::end(GROUPS), [&e](const char* name) { return e.name == name; });
+      if (grouping && (e.children.empty() || ALModelXml::attribute(e, "USE"))) return mFile.refuse("an empty or reused %.*s, which is not read", static_cast<int>(e.name.size()), e.name.data());
       if (const std::string* use = ALModelXml::attribute(e, "USE")) {
         auto found = mDefined.find(*use);
         if (found == mDefined.end() || mXml.at(found->second).name != e.name || !e.children.empty())

@@ -73,7 +73,7 @@ const aiScene* ALModelReader::read(const std::string& given, unsigned int steps)
   const std::string* bytes = files->fetch(path, reason);
   if (!bytes) return refuse(reason);
   ALModelFile model(path, *bytes, mLimits, files->charged(), files);
-  if (!format->check(model)) return refuse(model.reason());
+  if (!format->check(model)) return refuse(model.reason().empty() ? "it breaks off where its check reads it" : model.reason());
 
   // Assimp's steps trust the structure a reader made (a face without indices aborts the
   // triangulation), so the raw scene is checked before any step runs.
@@ -83,6 +83,8 @@ const aiScene* ALModelReader::read(const std::string& given, unsigned int steps)
   if (!scene) return fail();
   if (!ALModelCheck::isTree(scene, mLimits.maxDepth, reason)) return refuse(reason);
   if (!ALModelCheck::isSound(scene)) return refuse("its structure is broken");
+  // Assimp's step that drops unused materials fails on a scene without meshes, and leaks.
+  if (scene->mNumMeshes == 0) return refuse("it holds no mesh");
   if (!ALModelCheck::fitsIn(scene, mLimits.maxBytes, reason)) return refuse(reason);
   scene = mImporter.ApplyPostProcessing(steps);
   if (files->closing()) return refuse("the machine is closing");

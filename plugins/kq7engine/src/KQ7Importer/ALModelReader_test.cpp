@@ -100,7 +100,7 @@ TEST(ALModelReader, OtherFilesOfHugeCountsDeepNestingOrBadWeightsAreRefused) {
       {"other/counts.x", "a Mesh whose values do not hold what it declares"},
       {"other/deep.x", "its data objects nest deeper than modelmaxdepth (256)"},
       {"other/deep.ac", "its objects nest deeper than modelmaxdepth (256)"},
-      {"other/bad_weights.md5mesh", "line 11: a vertex naming weights its mesh does not have"},
+      {"other/bad_weights.md5mesh", "line 12: a vertex naming weights its mesh does not have"},
       {"other/deep.bvh", "its joints nest deeper than modelmaxdepth (256)"},
       {"other/cycle.fbx", "a model with two parents"},
   };
