@@ -263,7 +263,9 @@ class FbxCheck {
     const FbxValue& array = found->values[0];
     out.reserve(array.count);
     if (array.elementType == 0) {
-      for (const FbxValue& word : child(*found, "a")->values) out.push_back(word.number);
+      // An empty text array has no "a" record.
+      if (const FbxNode* words = child(*found, "a"))
+        for (const FbxValue& word : words->values) out.push_back(word.number);
       return true;
     }
     std::string bytes(array.raw);

@@ -399,7 +399,7 @@ class GltfCheck {
         if (const Json* morph = member(primitive, "targets")) {
           if (!morph->is_array()) return mFile.refuse("morph targets that are no list");
           for (const Json& target : *morph)
-            if (!target.is_object() || !attributesMatch(target, vertices)) return mFile.refuse("a morph target of other vertices");
+            if (!target.is_object() || !attributesMatch(target, vertices, true)) return mFile.refuse("a morph target of other vertices");
           targets = std::max<uint64_t>(targets, morph->size());
           if (!mFile.charge(morph->size() * vertices, 3 * 12)) return false;
         }
@@ -414,20 +414,25 @@ class GltfCheck {
   }
   // Every attribute an accessor of `vertices` elements, of the type and components its kind has:
   // Assimp's reader reads as many components as the kind has, whatever the accessor holds.
-  bool attributesMatch(const Json& attributes, uint64_t vertices) {
+  // A morph target's attributes are displacements, its tangents of three components.
+  bool attributesMatch(const Json& attributes, uint64_t vertices, bool target = false) {
     static const struct {
       const char* prefix;
       const char* types;
       const char* components;  // 'f' float, 'b' unsigned byte, 's' unsigned short
     } KINDS[] = {{"POSITION", "VEC3", "f"}, {"NORMAL", "VEC3", "f"},   {"TANGENT", "VEC4", "f"},
                  {"TEXCOORD_", "VEC2", "fbs"}, {"COLOR_", "VEC3 VEC4", "fbs"}, {"JOINTS_", "VEC4", "bs"},
-                 {"WEIGHTS_", "VEC4", "fbs"}};
+                 {"WEIGHTS_", "VEC4", "fbs"}},
+      TARGET_KINDS[] = {{"POSITION", "VEC3", "f"}, {"NORMAL", "VEC3", "f"}, {"TANGENT", "VEC3", "f"}};
     for (const auto& [name, value] : attributes.items()) {
       if (!value.is_number_unsigned() || value.get<uint64_t>() >= mAccessors.size() || mAccessors[value.get<size_t>()].count != vertices)
         return mFile.refuse("an attribute %s of other vertices", name.substr(0, 32).c_str());
       const Accessor& accessor = mAccessors[value.get<size_t>()];
       const char component = accessor.componentType == 5126 ? 'f' : accessor.componentType == 5121 ? 'b' : accessor.componentType == 5123 ? 's' : 0;
-      for (const auto& kind : KINDS) {
+      const auto* kinds = target ? TARGET_KINDS : KINDS;
+      const size_t count = target ? std::size(TARGET_KINDS) : std::size(KINDS);
+      for (size_t k = 0; k < count; k++) {
+        const auto& kind = kinds[k];
         if (name.rfind(kind.prefix, 0) != 0) continue;
         if (std::string_view(kind.types).find(accessor.type) == std::string_view::npos || accessor.type.size() != 4 ||
             !component || !strchr(kind.components, component))

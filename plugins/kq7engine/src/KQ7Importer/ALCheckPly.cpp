@@ -1,6 +1,7 @@
 // The check of Stanford PLY models (see ALModelChecks.h): a header that ends, elements whose
 // declared instances the body holds (one line each in text, their bytes in binary), property values
 // of their type, list lengths of at most MAX_POLYGON_CORNERS and numbers Assimp's steps can sort.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ struct PlyProperty {
 struct PlyElement {
   uint64_t count;
   std::vector<PlyProperty> properties;
+  std::string_view name;
+  std::vector<std::string_view> propertyNames;
 };
 
 enum class PlyFormat { ASCII, LITTLE, BIG };
@@ -79,7 +82,11 @@ bool readHeader(ALModelFile& file, PlyFormat& format, std::vector<PlyElement>& e
       if (!ALModelText::nextWord(rest, name) || !ALModelText::nextInt(rest, count) || count < 0 ||
           count > 0x7FFFFFFF || !ALModelText::blank(rest))
         return file.refuseAtLine(number);
-      elements.push_back({static_cast<uint64_t>(count), {}});
+      // The reader fills one list per element name and property name: a second of either writes
+      // past the first one's room.
+      for (const PlyElement& other : elements)
+        if (other.name == name) return file.refuse("line %llu: a second element %.*s", static_cast<unsigned long long>(number), static_cast<int>(name.size()), name.data());
+      elements.push_back({static_cast<uint64_t>(count), {}, name, {}});
     } else if (word == "property") {
       std::string_view type, name;
       if (elements.empty() || !ALModelText::nextWord(rest, type)) return file.refuseAtLine(number);
@@ -92,6 +99,10 @@ bool readHeader(ALModelFile& file, PlyFormat& format, std::vector<PlyElement>& e
       }
       property.type = typeNamed(type);
       if (!property.type || !ALModelText::nextWord(rest, name) || !ALModelText::blank(rest)) return file.refuseAtLine(number);
+      std::vector<std::string_view>& names = elements.back().propertyNames;
+      if (std::find(names.begin(), names.end(), name) != names.end())
+        return file.refuse("line %llu: a second property %.*s", static_cast<unsigned long long>(number), static_cast<int>(name.size()), name.data());
+      names.push_back(name);
       elements.back().properties.push_back(property);
     } else if (word == "end_header") {
       if (!ALModelText::blank(rest) || !formatSeen) return file.refuseAtLine(number);

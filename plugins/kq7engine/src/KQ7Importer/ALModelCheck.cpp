@@ -66,6 +66,14 @@ bool ALModelCheck::animationsAreSound(const aiScene* scene) {
         !allPresent(animation->mMeshChannels, animation->mNumMeshChannels) ||
         !allPresent(animation->mMorphMeshChannels, animation->mNumMorphMeshChannels))
       return false;
+    // Assimp's steps assert that every channel has keys of each kind, which its reading gives
+    // only to channels of nodes it finds.
+    for (unsigned int c = 0; c < animation->mNumChannels; c++) {
+      const aiNodeAnim* channel = animation->mChannels[c];
+      if (channel->mNumPositionKeys == 0 || channel->mNumRotationKeys == 0 || channel->mNumScalingKeys == 0 ||
+          !channel->mPositionKeys || !channel->mRotationKeys || !channel->mScalingKeys)
+        return false;
+    }
   }
   return true;
 }

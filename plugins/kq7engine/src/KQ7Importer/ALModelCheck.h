@@ -15,7 +15,8 @@ class ALModelCheck {
   // No null mesh, node, material, light, camera, animation, channel or bone pointer; every face has
   // its indices and every index, every bone weight's vertex below the mesh's vertex count;
   // positions wherever there are vertices; node mesh indices below the mesh count and mesh
-  // material indices below the material count. A scene without root node passes: it holds nothing.
+  // material indices below the material count; every node channel has keys of each kind. A scene
+  // without root node passes: it holds nothing.
   static bool isSound(const aiScene* scene);
   // Nodes (and the joints among them) nest at most `maxDepth` deep and each hangs once in the
   // tree: a node met again is cut from its second place, so that freeing the scene frees it once.
