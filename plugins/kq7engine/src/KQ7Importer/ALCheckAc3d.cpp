@@ -27,13 +27,6 @@ const Ac3dStatement NUMBER_STATEMENTS[] = {{"texrep", 2}, {"texoff", 2}, {"rot",
 const char* const NAME_STATEMENTS[] = {"name", "texture", "url"};
 const char* const FLAG_STATEMENTS[] = {"hidden", "locked", "folded"};
 
-template <size_t N>
-bool among(std::string_view word, const char* const (&names)[N]) {
-  for (const char* name : names)
-    if (word == name) return true;
-  return false;
-}
-
 bool quoted(std::string_view rest) {
   const size_t start = rest.find_first_not_of(" \t");
   if (start == std::string_view::npos) return false;
@@ -137,9 +130,9 @@ class Ac3dCheck {
       } else if (word == "subdiv") {
         if (count > MAX_SUBDIVISION) return mFile.refuse("a subdivision of %lld levels, more than %lld", static_cast<long long>(count), static_cast<long long>(MAX_SUBDIVISION));
         subdivision = count;
-      } else if (among(word, NAME_STATEMENTS)) {
+      } else if (ALModelText::among(word, NAME_STATEMENTS)) {
         if (!quoted(rest)) return refuseHere();
-      } else if (among(word, FLAG_STATEMENTS)) {
+      } else if (ALModelText::among(word, FLAG_STATEMENTS)) {
         if (!ALModelText::blank(rest)) return refuseHere();
       } else {
         const Ac3dStatement* statement = nullptr;

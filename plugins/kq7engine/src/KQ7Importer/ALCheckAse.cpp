@@ -24,13 +24,6 @@ const char* const REFUSED[] = {"*MESH_NUMBONE", "*MESH_NUMSKINWEIGHT", "*MESH_BO
                                "*MESH_ANIMATION"};
 const char* const OBJECTS[] = {"*GEOMOBJECT", "*HELPEROBJECT", "*CAMERAOBJECT", "*LIGHTOBJECT", "*SHAPEOBJECT", "*GROUP"};
 
-template <size_t N>
-bool among(std::string_view word, const char* const (&names)[N]) {
-  for (const char* name : names)
-    if (word == name) return true;
-  return false;
-}
-
 // One list of a mesh: its declared count and the entries met.
 struct AseList {
   int64_t count = -1;
@@ -76,7 +69,7 @@ class AseCheck {
         mTokens.next(token);
         values.push_back(token);
       }
-      if (among(keyword, REFUSED)) return mFile.refuse("%.*s, which is not read", static_cast<int>(keyword.size()), keyword.data());
+      if (ALModelText::among(keyword, REFUSED)) return mFile.refuse("%.*s, which is not read", static_cast<int>(keyword.size()), keyword.data());
       if (!entry(keyword, values, open.back(), open)) return mFile.reason().empty() ? refuseHere() : false;
       if (mTokens.peek(token) && token == "{") {
         mTokens.next(token);
@@ -189,7 +182,7 @@ class AseCheck {
       if (values.size() != 1 || !index(values[0], number) || number >= mMaterials) return mFile.refuse("a reference to a material it does not have");
       return true;
     }
-    if ((keyword == "*NODE_NAME" || keyword == "*NODE_PARENT") && among(block.keyword, OBJECTS)) {
+    if ((keyword == "*NODE_NAME" || keyword == "*NODE_PARENT") && ALModelText::among(block.keyword, OBJECTS)) {
       if (values.size() != 1 || values[0].size() < 2 || values[0][0] != '"') return false;
       (keyword == "*NODE_NAME" ? block.name : block.parent) = std::string(values[0].substr(1, values[0].size() - 2));
       block.named = block.named || keyword == "*NODE_NAME";
@@ -214,7 +207,7 @@ class AseCheck {
         block.materials.entries != block.materials.count)
       return mFile.refuse("a material list of other than its count of materials");
     if (block.keyword == "*MATERIAL_LIST") mMaterials = block.materials.count < 0 ? 0 : block.materials.count;
-    if (among(block.keyword, OBJECTS)) {
+    if (ALModelText::among(block.keyword, OBJECTS)) {
       if (!block.named) return mFile.refuse("an object without name");
       if (!mNodes.emplace(block.name, block.parent).second) return mFile.refuse("two objects named %s", block.name.c_str());
       if (!mFile.charge(1, NODE_BYTES)) return false;

@@ -478,29 +478,29 @@ class FbxCheck {
       }
       if (!mFile.nests(depth, "its models")) return false;
     }
-    // Skin weights inside the vertices of the mesh their skin deforms.
-    for (const auto& [cluster, largest] : mClusters) {
-      auto skin = skinOf.find(cluster);
-      if (skin == skinOf.end()) continue;
-      auto geometry = geometryOf.find(skin->second);
-      if (geometry == geometryOf.end()) continue;
-      auto points = mControlPoints.find(geometry->second);
-      if (points != mControlPoints.end() && largest >= static_cast<int64_t>(points->second))
-        return mFile.refuse("skin weights for vertices its mesh does not have");
-    }
-    for (const auto& [shape, largest] : mShapes) {
-      // shape -> channel -> blend shape -> geometry
-      auto channel = skinOf.find(shape);
-      if (channel == skinOf.end()) continue;
-      auto blend = skinOf.find(channel->second);
-      if (blend == skinOf.end()) continue;
-      auto geometry = geometryOf.find(blend->second);
-      if (geometry == geometryOf.end()) continue;
-      auto points = mControlPoints.find(geometry->second);
-      if (points != mControlPoints.end() && largest >= static_cast<double>(points->second))
+    // Skin weights and shapes inside the vertices of the mesh they deform: a cluster through its
+    // skin, a shape through its channel and blend shape.
+    for (const auto& [cluster, largest] : mClusters)
+      if (largest >= pointsBelow(cluster, 1, skinOf, geometryOf)) return mFile.refuse("skin weights for vertices its mesh does not have");
+    for (const auto& [shape, largest] : mShapes)
+      if (largest >= static_cast<double>(pointsBelow(shape, 2, skinOf, geometryOf)))
         return mFile.refuse("a shape for vertices its mesh does not have");
-    }
     return true;
+  }
+
+  // The vertex count of the mesh reached from `from` through `hops` deformer links and then its
+  // geometry link; no limit when the chain breaks off (the reader then deforms nothing).
+  int64_t pointsBelow(int64_t from, int hops, const std::map<int64_t, int64_t>& deformerOf,
+                      const std::map<int64_t, int64_t>& geometryOf) const {
+    for (int hop = 0; hop < hops; hop++) {
+      auto next = deformerOf.find(from);
+      if (next == deformerOf.end()) return INT64_MAX;
+      from = next->second;
+    }
+    auto geometry = geometryOf.find(from);
+    if (geometry == geometryOf.end()) return INT64_MAX;
+    auto points = mControlPoints.find(geometry->second);
+    return points == mControlPoints.end() ? INT64_MAX : static_cast<int64_t>(points->second);
   }
 
   std::string_view kindOf(int64_t id) const {

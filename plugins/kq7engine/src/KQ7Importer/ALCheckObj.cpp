@@ -199,13 +199,6 @@ const char* const COLOURS[] = {"Ka", "Kd", "Ks", "Ke", "Tf"};
 const char* const IGNORED[] = {"Km"};
 const char* const NUMBERS[] = {"Ns", "Ni", "d", "Tr", "Pr", "Pm", "Ps", "Pc", "Pcr", "aniso", "anisor"};
 
-template <size_t N>
-bool among(std::string_view word, const char* const (&names)[N]) {
-  for (const char* name : names)
-    if (word == name) return true;
-  return false;
-}
-
 bool readTexture(std::string_view rest) {
   std::string_view probe = rest, word;
   while (ALModelText::nextWord(probe, word) && word[0] == '-') {
@@ -230,17 +223,17 @@ bool mtlStatement(ALModelFile& file, std::string_view word, std::string_view res
     return file.charge(1, 4 * NODE_BYTES);
   }
   if (!state.material) return file.refuse("a material setting before the first material");
-  if (among(word, IGNORED)) return true;
-  if (among(word, COLOURS)) {
+  if (ALModelText::among(word, IGNORED)) return true;
+  if (ALModelText::among(word, COLOURS)) {
     const unsigned int count = countNumbers(rest, 3);
     return count == 1 || count == 3;
   }
-  if (among(word, NUMBERS)) return countNumbers(rest, 1) == 1;
+  if (ALModelText::among(word, NUMBERS)) return countNumbers(rest, 1) == 1;
   if (word == "illum") {
     int64_t model;
     return ALModelText::nextInt(rest, model) && ALModelText::blank(rest);
   }
-  return among(word, TEXTURES) && readTexture(rest);
+  return ALModelText::among(word, TEXTURES) && readTexture(rest);
 }
 
 }  // namespace

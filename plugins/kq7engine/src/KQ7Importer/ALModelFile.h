@@ -40,8 +40,6 @@ class ALModelFile {
   // A file the model names, by the name it gives (relative to the model's folder): its bytes, or
   // null, refused, when the reader may not open it or it is not there (unless `optional`).
   const std::string* reference(const std::string& name, bool optional = false);
-  // The files the model names, for the check of one of them.
-  ALModelIOSystem* files() const { return mFiles; }
   uint64_t& charged() { return mCharged; }
 
  private:

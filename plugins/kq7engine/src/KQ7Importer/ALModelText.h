@@ -3,6 +3,7 @@
 // what Assimp's looser readers find.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -47,6 +48,13 @@ class ALModelText {
   }
   // ASCII letters compared without case.
   static bool sameWord(std::string_view a, std::string_view b);
+  // The word is one of the names.
+  template <size_t N>
+  static bool among(std::string_view word, const char* const (&names)[N]) {
+    for (const char* name : names)
+      if (word == name) return true;
+    return false;
+  }
 
  private:
   std::string_view mRest;
