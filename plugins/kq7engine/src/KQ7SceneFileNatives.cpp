@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,16 +33,43 @@ namespace fs = std::filesystem;
 // The texts of one load native.
 struct LoadTexts {
   const char* notValid;
+  const char* refused;
   const char* nothing;
   const char* exception;
 };
 
-const LoadTexts LOAD_FILE = {"KQ7SceneLoadFile : File not valid: %s\n",
+const LoadTexts LOAD_FILE = {"KQ7SceneLoadFile : File not valid: %s\n", "KQ7SceneLoadFile : File not valid: %s : %s\n",
                              "KQ7SceneLoadFile : Unsupported format or nothing to load\n",
                              "KQ7SceneLoadFile : An exception has occurred: %s\n"};
 const LoadTexts LOAD_FILE_EX = {"KQ7SceneLoadFileEx : File not valid: %s\n",
+                                "KQ7SceneLoadFileEx : File not valid: %s : %s\n",
                                 "KQ7SceneLoadFileEx : Unsupported format or nothing to load\n",
                                 "KQ7SceneLoadFileEx : An exception has occurred: %s\n"};
+
+// The folders of the group's resource locations that lie inside a partition: what a model names
+// may come from there too.
+std::vector<fs::path> referenceFolders(const std::string& group) {
+  std::vector<fs::path> roots, folders;
+  std::error_code error;
+  for (const std::string& root : partitionRoots()) {
+    fs::path real = fs::canonical(root, error);
+    if (!error) roots.push_back(std::move(real));
+  }
+  Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+  if (!groups.resourceGroupExists(group)) return folders;
+  for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group)) {
+    if (!location.archive || location.archive->getType() != "FileSystem") continue;
+    const fs::path folder = fs::canonical(location.archive->getName(), error);
+    if (error) continue;
+    for (const fs::path& root : roots) {
+      if (std::mismatch(root.begin(), root.end(), folder.begin(), folder.end()).first == root.end()) {
+        folders.push_back(folder);
+        break;
+      }
+    }
+  }
+  return folders;
+}
 
 // The file name without folder and extension.
 std::string baseNameOf(const std::string& path) {
@@ -143,9 +171,12 @@ int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames,
   std::vector<SMaterial*> materials;
   bool read = false;
   int bound = 0;
+  std::string refusal;
   const bool completed = engineCall(16, texts.exception, [&] {
     ALSceneLoader loader(scene, path, scene->GetName() + suffix, flags, scale);
+    loader.setReferenceFolders(referenceFolders(scene->GetName() + suffix));
     read = loader.loadFile(baseName, parent, nodes, materials);
+    refusal = loader.refusal();
     if (read) bound = bindLoadedNodes(m, channel, scene, parent, nodes);
   });
   if (bound == -1) {
@@ -154,7 +185,11 @@ int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames,
   }
   if (!completed) return ww->MMpush(m, NIL);
   if (!read) {
-    ww->MMechostr(2, texts.notValid, path.c_str());
+    if (refusal.empty()) {
+      ww->MMechostr(2, texts.notValid, path.c_str());
+    } else {
+      ww->MMechostr(2, texts.refused, path.c_str(), refusal.c_str());
+    }
     return ww->MMpush(m, NIL);
   }
   if (nodes.empty()) {
@@ -164,6 +199,7 @@ int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames,
   return ww->MMpush(m, ITOO(1));
 }
 
+const char* const CONVERT_REFUSED = "KQ7SceneConvertFile : File not valid: %s : %s\n";
 const char* const CONVERT_EXCEPTION = "KQ7SceneConvertFile : An exception has occurred: %s\n";
 
 // Puts the finished tree in the place of the older output of that name, if any: the older one
@@ -233,10 +269,13 @@ int convertFile(Mmachine* m, int arity, bool cleanedName, const char* native = _
   // The folder made is judged once more, as the files are written there.
   const bool placed = madeFolder && WritablePath(native, (work / (baseName + ".scene")).generic_string());
   bool converted = false;
+  std::string refusal;
   const bool completed = placed && engineCall(16, CONVERT_EXCEPTION, [&] {
     ALSceneLoader loader(path, group, flags, scale);
     converted = loader.convertFile(work, baseName);
+    refusal = loader.refusal();
   });
+  if (!refusal.empty()) ww->MMechostr(2, CONVERT_REFUSED, path.c_str(), refusal.c_str());
   try {
     groups.destroyResourceGroup(group);
   } catch (const Ogre::Exception& e) {

@@ -728,7 +728,9 @@ TEST_F(ImporterTest, PointsBecomeAPointListAndBadFilesAddNothing) {
     EXPECT_TRUE(loadFile(malformed, 15, &ok).empty());
     EXPECT_FALSE(ok);
     EXPECT_EQ(scene->GetNodeList().size(), before);
-    EXPECT_TRUE(logged("ALSceneLoader : " + malformed + " : malformed model"));
+    KQ7::ALSceneLoader refused(scene, malformed, GROUP, 15, 1.0f);
+    EXPECT_EQ(refused.readFile(), nullptr);
+    EXPECT_EQ(refused.refusal(), "its structure is broken");
     std::filesystem::remove(malformed);
   });
 }

@@ -228,6 +228,20 @@ TEST_F(VbqIni, EveryPluginLimitIsALineAndAnExtra) {
   pluginLimits = PluginLimits();
 }
 
+TEST_F(VbqIni, ModelLimits) {
+  pluginLimits = PluginLimits();
+  MAX_TAPE_SIZE = 262144 * 64;
+  const auto maxBytes = reinterpret_cast<int64_t (*)()>(SCgetExtra("modelMaxBytes"));
+  ASSERT_NE(maxBytes, nullptr);
+  EXPECT_EQ(*static_cast<int*>(SCgetExtra("modelmaxdepth")), 256) << "the default";
+  EXPECT_EQ(maxBytes(), 16 << 20) << "a quarter of 64 MiB, less than the host's memory";
+  ini("modelmaxdepth 32\nmodelmaxbytes 1000000\n");
+  LoadVbqIni();
+  EXPECT_EQ(*static_cast<int*>(SCgetExtra("modelmaxdepth")), 32);
+  EXPECT_EQ(maxBytes(), 1000000);
+  MAX_TAPE_SIZE = 0x10000000;
+}
+
 TEST_F(VbqIni, ImageLimit) {
   EXPECT_EQ(imageMaxPixels, 64 << 20) << "the default";
   ini("imagemaxpixels 1000000\n");

@@ -86,6 +86,7 @@ const FixedExtra fixed[] = {
     // query; the whole-number limits are the rows of plugin_limits.cpp, answered before these.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
     {"sqliteMaxBytes", [] { return asPointer(&SCsqliteMaxBytes); }},
+    {"modelMaxBytes", [] { return asPointer(&SCmodelMaxBytes); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},

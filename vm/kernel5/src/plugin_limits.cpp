@@ -2,6 +2,9 @@
 #include "plugin_limits.h"
 
 #include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "settings.h"
 
@@ -18,6 +21,7 @@ const PluginLimitRow kPluginLimitRows[] = {
     {"particlemaxsize", &PluginLimits::particleMaxSize},
     {"particlemaxrate", &PluginLimits::particleMaxRate},
     {"compositormaxbytes", &PluginLimits::compositorMaxBytes},
+    {"modelmaxdepth", &PluginLimits::modelMaxDepth},
 };
 const size_t kPluginLimitRowCount = sizeof kPluginLimitRows / sizeof kPluginLimitRows[0];
 
@@ -30,4 +34,12 @@ int* PLfindLimit(const char* key) {
 
 int64_t SCsqliteMaxBytes() {
   return pluginLimits.sqliteMaxBytes >= 0 ? pluginLimits.sqliteMaxBytes : SCquarterOfMemoryMax();
+}
+
+int64_t SCmodelMaxBytes() {
+  if (pluginLimits.modelMaxBytes >= 0) return pluginLimits.modelMaxBytes;
+  int64_t memory = SCquarterOfMemoryMax();
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) memory = std::min(memory, static_cast<int64_t>(pages) * pageSize / 4);
+  return memory;
 }

@@ -18,6 +18,10 @@ struct PluginLimits {
   int particleMaxSize = 100000;        // a particle's width or height
   int particleMaxRate = 100000;        // particles one emitter emits in a second
   int compositorMaxBytes = 1 << 30;    // the textures of one compositor technique
+  // The 3D engine's model imports.
+  int modelMaxDepth = 256;             // nesting of a model's nodes, joints and file structure
+  int64_t modelMaxBytes = -1;          // what one import may take; negative: a quarter of the smaller
+                                       // of memorymax and the host's memory
 };
 
 extern PluginLimits pluginLimits;
@@ -36,3 +40,6 @@ int* PLfindLimit(const char* key);
 
 // The bytes of rows a query result may hold, the configured ones or a quarter of the tape's maximum.
 int64_t SCsqliteMaxBytes();
+// The bytes one model import may take, the configured ones or a quarter of the smaller of the
+// tape's maximum and the host's memory.
+int64_t SCmodelMaxBytes();

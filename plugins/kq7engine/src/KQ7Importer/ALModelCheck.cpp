@@ -3,6 +3,8 @@
 
 #include <assimp/scene.h>
 
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace KQ7 {
@@ -64,8 +66,84 @@ bool ALModelCheck::animationsAreSound(const aiScene* scene) {
         !allPresent(animation->mMeshChannels, animation->mNumMeshChannels) ||
         !allPresent(animation->mMorphMeshChannels, animation->mNumMorphMeshChannels))
       return false;
+    // Assimp's steps assert that every channel has keys of each kind, which its reading gives
+    // only to channels of nodes it finds.
+    for (unsigned int c = 0; c < animation->mNumChannels; c++) {
+      const aiNodeAnim* channel = animation->mChannels[c];
+      if (channel->mNumPositionKeys == 0 || channel->mNumRotationKeys == 0 || channel->mNumScalingKeys == 0 ||
+          !channel->mPositionKeys || !channel->mRotationKeys || !channel->mScalingKeys)
+        return false;
+    }
   }
   return true;
+}
+
+uint64_t ALModelCheck::sizeOf(const aiScene* scene) {
+  uint64_t bytes = 0;
+  for (unsigned int i = 0; i < scene->mNumMeshes; i++) {
+    const aiMesh* mesh = scene->mMeshes[i];
+    unsigned int channels = 1 + (mesh->mNormals != nullptr) + (mesh->mTangents != nullptr) +
+                            (mesh->mBitangents != nullptr) + mesh->GetNumColorChannels() + mesh->GetNumUVChannels();
+    bytes += uint64_t(mesh->mNumVertices) * (channels + mesh->mNumAnimMeshes) * sizeof(aiColor4D);
+    for (unsigned int f = 0; f < mesh->mNumFaces; f++)
+      bytes += sizeof(aiFace) + uint64_t(mesh->mFaces[f].mNumIndices) * sizeof(unsigned int);
+    for (unsigned int b = 0; b < mesh->mNumBones; b++)
+      bytes += sizeof(aiBone) + uint64_t(mesh->mBones[b]->mNumWeights) * sizeof(aiVertexWeight);
+  }
+  for (unsigned int a = 0; a < scene->mNumAnimations; a++) {
+    const aiAnimation* animation = scene->mAnimations[a];
+    for (unsigned int c = 0; c < animation->mNumChannels; c++) {
+      const aiNodeAnim* channel = animation->mChannels[c];
+      bytes += sizeof(aiNodeAnim) + uint64_t(channel->mNumPositionKeys + channel->mNumScalingKeys) * sizeof(aiVectorKey) +
+               uint64_t(channel->mNumRotationKeys) * sizeof(aiQuatKey);
+    }
+  }
+  return bytes;
+}
+
+bool ALModelCheck::isTree(const aiScene* scene, unsigned int maxDepth, std::string& reason) {
+  if (!scene || !scene->mRootNode) return true;
+  std::unordered_set<const aiNode*> met{scene->mRootNode};
+  std::vector<std::pair<aiNode*, unsigned int>> pending{{scene->mRootNode, 1}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (depth > maxDepth) {
+      reason = "its nodes nest deeper than modelmaxdepth (" + std::to_string(maxDepth) + ")";
+      return false;
+    }
+    if (!node->mChildren) continue;
+    for (unsigned int i = 0; i < node->mNumChildren; i++) {
+      aiNode* child = node->mChildren[i];
+      if (!child) continue;
+      if (!met.insert(child).second) {
+        node->mChildren[i] = nullptr;
+        reason = "a node of it hangs twice in its tree";
+        return false;
+      }
+      pending.emplace_back(child, depth + 1);
+    }
+  }
+  return true;
+}
+
+bool ALModelCheck::fitsIn(const aiScene* scene, uint64_t maxBytes, std::string& reason) {
+  uint64_t vertices = 0, nodes = 0;
+  for (unsigned int i = 0; i < scene->mNumMeshes; i++) vertices += scene->mMeshes[i]->mNumVertices;
+  std::vector<const aiNode*> pending;
+  if (scene->mRootNode) pending.push_back(scene->mRootNode);
+  while (!pending.empty()) {
+    const aiNode* node = pending.back();
+    pending.pop_back();
+    nodes++;
+    pending.insert(pending.end(), node->mChildren, node->mChildren + node->mNumChildren);
+  }
+  // The steps add normals, tangents and texture coordinates, and several copy a mesh whole while
+  // they work on it; the engine's buffers take about as much again.
+  const uint64_t needed = 2 * (sizeOf(scene) + vertices * 4 * sizeof(aiVector3D)) + nodes * sizeof(aiNode);
+  if (needed <= maxBytes) return true;
+  reason = "its reading would take more than modelmaxbytes (" + std::to_string(maxBytes) + " bytes)";
+  return false;
 }
 
 bool ALModelCheck::isSound(const aiScene* scene) {

@@ -844,7 +844,9 @@ TEST_F(ConvertTest, TheSiblingFilesOfAModelAddTheirTakesToItsSkeletonTheSameWayT
     EXPECT_TRUE(log.contains("Processing external animation file: run.fbx")) << log.text();
     EXPECT_FALSE(log.contains("Processing external animation file: link.fbx")) << log.text();
     EXPECT_FALSE(log.contains("Processing external animation file: notes.txt")) << log.text();
-    EXPECT_TRUE(log.contains("No animations found in file: " + (models / "broken.dae").string())) << log.text();
+    EXPECT_TRUE(log.contains("Animation file refused: " + (models / "broken.dae").string() +
+                             " : its XML attribute is malformed at byte 7"))
+        << log.text();
     std::vector<fs::path> skeletons;
     for (const auto& entry : fs::directory_iterator(out / "meshes"))
       if (entry.path().extension() == ".skeleton") skeletons.push_back(entry.path());

@@ -13,7 +13,8 @@
 #include <utility>
 
 #include "ALLog.h"
-#include "ALModelCheck.h"
+#include "ALModelLimits.h"
+#include "ALModelReader.h"
 #include "ALStringCleaner.h"
 
 namespace KQ7 {
@@ -94,15 +95,9 @@ std::string ALSceneLoader::assimpPath() const {
   return ALStringCleaner::to_utf8(mFilePath);
 }
 
-void ALSceneLoader::logAssimpError() const {
-  const std::string text = mImporter.GetErrorString();
-  if (!text.empty()) ALLog::detail("ALSceneLoader : %s : %s\n", mFilePath.c_str(), text.c_str());
-}
-
 const aiScene* ALSceneLoader::readFile() {
+  mRefusal.clear();
   const unsigned int steps = applyImporterSettings(mImporter, !isPly());
-  // Assimp's steps trust the structure a reader made (a face without indices aborts the
-  // triangulation), so the raw scene is checked before any step runs.
   // Assimp opens a directory as if it were a file and reads what it never filled.
   const std::string path = assimpPath();
   std::error_code error;
@@ -110,18 +105,15 @@ const aiScene* ALSceneLoader::readFile() {
     ALLog::detail("ALSceneLoader : %s : no such file\n", mFilePath.c_str());
     return nullptr;
   }
-  if (!mImporter.ReadFile(path, 0)) {
-    logAssimpError();
-    return nullptr;
+  ALModelReader reader(mImporter, ALModelLimits::current(), mReferenceFolders, ALModelLimits::machineClosing);
+  const aiScene* scene = reader.read(std::filesystem::absolute(path).string(), steps);
+  if (scene) return scene;
+  if (reader.refused()) {
+    mRefusal = reader.reason();
+  } else {
+    ALLog::detail("ALSceneLoader : %s : %s\n", mFilePath.c_str(), reader.reason().c_str());
   }
-  if (!ALModelCheck::isSound(mImporter.GetScene())) {
-    ALLog::failure("ALSceneLoader : %s : malformed model\n", mFilePath.c_str());
-    mImporter.FreeScene();
-    return nullptr;
-  }
-  const aiScene* scene = mImporter.ApplyPostProcessing(steps);
-  if (!scene) logAssimpError();
-  return scene;
+  return nullptr;
 }
 
 bool ALSceneLoader::loadFile(const std::string& sceneName, SNode* parent, std::vector<SNode*>& nodes,

@@ -51,8 +51,12 @@ class ALSceneLoader {
   unsigned int applyImporterSettings(Assimp::Importer& importer, bool notPly);
   // The output directory with its "textures", "meshes" and "materials" folders.
   void createDirectory(const std::filesystem::path& directory);
-  // The model read raw, checked, then post-processed; null (and logged) when any of it fails.
+  // The model read raw, checked, then post-processed; null when any of it fails, with the reason
+  // in refusal() when our checks refused the file (Assimp's own failures are logged as details).
   const aiScene* readFile();
+  const std::string& refusal() const { return mRefusal; }
+  // Folders besides the model's own from which the reader may open what the model names.
+  void setReferenceFolders(std::vector<std::filesystem::path> folders) { mReferenceFolders = std::move(folders); }
   // A scene name that names one file in the output directory.
   static bool isSafeSceneName(const std::string& name);
   // An output directory without a ".." component.
@@ -64,7 +68,6 @@ class ALSceneLoader {
 
  private:
   static unsigned int stepsOf(unsigned int flags);
-  void logAssimpError() const;
 
   Assimp::Importer mImporter;
   ALScene mImportedScene;
@@ -74,6 +77,8 @@ class ALSceneLoader {
   float mScale;
   unsigned int mFlags;
   unsigned int mPostProcessSteps;
+  std::vector<std::filesystem::path> mReferenceFolders;
+  std::string mRefusal;
 };
 
 }  // namespace KQ7

@@ -216,6 +216,17 @@ TEST(ALModelCheck, RefusesEveryBrokenStructure) {
          s.mAnimations[0]->mNumChannels = 1;
          s.mAnimations[0]->mChannels = new aiNodeAnim*[1]{nullptr};
        }},
+      {"channel without rotation keys",
+       [](aiScene& s) {
+         s.mNumAnimations = 1;
+         s.mAnimations = new aiAnimation*[1]{new aiAnimation()};
+         s.mAnimations[0]->mNumChannels = 1;
+         aiNodeAnim* channel = new aiNodeAnim();
+         channel->mNumPositionKeys = channel->mNumScalingKeys = 1;
+         channel->mPositionKeys = new aiVectorKey[1];
+         channel->mScalingKeys = new aiVectorKey[1];
+         s.mAnimations[0]->mChannels = new aiNodeAnim*[1]{channel};
+       }},
   };
   EXPECT_TRUE(KQ7::ALModelCheck::isSound(soundScene().get()));
   for (const Row& row : rows) {
@@ -233,6 +244,24 @@ TEST(ALModelCheck, RefusesEveryBrokenStructure) {
   EXPECT_TRUE(KQ7::ALModelCheck::isSound(cloud.get()));
   aiScene empty;
   EXPECT_TRUE(KQ7::ALModelCheck::isSound(&empty));
+}
+
+TEST(ALModelCheck, TreesWithinTheDepthHangEachNodeOnceAndFitTheBudget) {
+  std::unique_ptr<aiScene> scene = soundScene();
+  std::string reason;
+  EXPECT_TRUE(KQ7::ALModelCheck::isTree(scene.get(), 2, reason));
+  EXPECT_FALSE(KQ7::ALModelCheck::isTree(scene.get(), 1, reason));
+  EXPECT_EQ(reason, "its nodes nest deeper than modelmaxdepth (1)");
+  EXPECT_TRUE(KQ7::ALModelCheck::fitsIn(scene.get(), 1 << 20, reason));
+  EXPECT_FALSE(KQ7::ALModelCheck::fitsIn(scene.get(), 100, reason));
+  EXPECT_EQ(reason, "its reading would take more than modelmaxbytes (100 bytes)");
+  // The child hung under itself too: the second place is cut, so that the scene frees it once.
+  aiNode* child = scene->mRootNode->mChildren[0];
+  child->addChildren(1, &child);
+  EXPECT_FALSE(KQ7::ALModelCheck::isTree(scene.get(), 256, reason));
+  EXPECT_EQ(reason, "a node of it hangs twice in its tree");
+  ASSERT_EQ(child->mNumChildren, 1u);
+  EXPECT_EQ(child->mChildren[0], nullptr);
 }
 
 // Run by its own test entry under an address-space limit (its header declares some 350 billion

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "ALLog.h"
+#include "ALModelLimits.h"
+#include "ALModelReader.h"
 #include "ALScene.h"
 #include "ALSceneLoader.h"
 #include "ALSkeleton.h"
@@ -88,7 +90,12 @@ bool ALScene::mergeAnimationIntoSkeleton(SharedSkeletonInfo& record, const std::
   Assimp::Importer importer;
   unsigned int steps = aiProcess_PopulateArmatureData;
   if (mLoader) steps |= mLoader->applyImporterSettings(importer, false);
-  const aiScene* scene = importer.ReadFile(file, steps);
+  ALModelReader reader(importer, ALModelLimits::current(), {}, ALModelLimits::machineClosing);
+  const aiScene* scene = reader.read(file, steps);
+  if (!scene && reader.refused()) {
+    ALLog::detail("Animation file refused: %s : %s", file.c_str(), reader.reason().c_str());
+    return false;
+  }
   if (!scene || !scene->mAnimations || scene->mNumAnimations == 0) {
     ALLog::detail("No animations found in file: %s", file.c_str());
     return false;
