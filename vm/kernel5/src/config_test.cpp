@@ -200,6 +200,10 @@ TEST_F(VbqIni, PluginLimits) {
   pluginLimits = PluginLimits();
   LoadVbqIni();
   EXPECT_EQ(pluginLimits.sqliteMaxMs, 10000) << "negative";
+  EXPECT_EQ(*static_cast<int*>(SCgetExtra("terrainmaxsize")), 1025) << "the default";
+  ini("terrainmaxsize 2049\n");
+  LoadVbqIni();
+  EXPECT_EQ(*static_cast<int*>(SCgetExtra("terrainmaxsize")), 2049);
 }
 
 TEST_F(VbqIni, ImageLimit) {

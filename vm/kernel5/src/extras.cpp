@@ -82,9 +82,11 @@ const FixedExtra fixed[] = {
     {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
     {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
     {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
-    // What bounds a long native: whether the program was asked to end, and the statement time.
+    // What bounds a long native: whether the program was asked to end, the statement time and the
+    // terrain's size.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
     {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
+    {"terrainmaxsize", [] { return static_cast<void*>(&pluginLimits.terrainMaxSize); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},

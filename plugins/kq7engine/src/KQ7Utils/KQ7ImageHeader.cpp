@@ -478,12 +478,7 @@ bool SImageHeader::Read(const uint8_t* data, size_t size, const std::string& cod
     reason = "the " + this->format + " file declares no pixels";
     return false;
   }
-  if (found.minimum > size) {
-    refused = true;
-    reason = "the " + this->format + " file is too short for the " + std::to_string(width) + " x " +
-             std::to_string(height) + " pixels it declares";
-    return false;
-  }
+  minimumBytes = found.minimum;
   decodeBytes = (found.work ? found.work : Pixels() * found.workPerPixel) + size;
   return true;
 }

@@ -15,11 +15,11 @@ class SImageHeader {
  public:
   // Reads the header of the `size` bytes at `data`; `codecType` is the type of the codec that
   // will decode them (OGRE names a codec after the file's extension). False, with the reason,
-  // for a header that is not one, or declares more than the file holds.
+  // for a header that is not one, or declares more than any decoder takes.
   bool Read(const uint8_t* data, size_t size, const std::string& codecType);
   const std::string& Reason() const { return reason; }
-  // After a false Read: true when the header is one but declares more than the file or any decoder
-  // holds (a file to refuse), false for a file that is no image of the format.
+  // After a false Read: true when the header is one but declares more than any decoder takes (a
+  // file to refuse), false for a file that is no image of the format.
   bool Refused() const { return refused; }
 
   // The format the header is of ("png", "jpeg", "bmp", "tga", "gif", "psd", "pic", "pnm", "hdr",
@@ -30,6 +30,8 @@ class SImageHeader {
   bool wide = false;
   // The most memory its decoding takes, the decoded picture and the decoder's own buffers.
   uint64_t decodeBytes = 0;
+  // The smallest file its encoding can hold the declared pixels in: a shorter one lies.
+  uint64_t minimumBytes = 0;
 
   // Width × height × depth × faces: what imagemaxpixels bounds.
   uint64_t Pixels() const { return width * height * depth * faces; }

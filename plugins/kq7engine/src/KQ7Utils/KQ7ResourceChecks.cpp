@@ -65,6 +65,11 @@ bool checkImage(const std::string& name, const std::string& type, const uint8_t*
              header.width, header.height * header.depth * header.faces, zelm::imageMaxPixels());
     return refuse(name, text, reason);
   }
+  if (header.minimumBytes > size) {
+    snprintf(text, sizeof text, "the %s file is too short for the %" PRIu64 " x %" PRIu64 " pixels it declares",
+             header.format.c_str(), header.width, header.height);
+    return refuse(name, text, reason);
+  }
   if (header.decodeBytes > hostMemoryAvailable()) {
     snprintf(text, sizeof text, "decoding an image of %" PRIu64 " x %" PRIu64 " pixels takes more memory than is free",
              header.width, header.height);
