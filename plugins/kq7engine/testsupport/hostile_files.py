@@ -6,9 +6,10 @@ Usage: hostile_files.py KIND FOLDER
               engine refuses (the cases' messages.txt give the line of each).
   images      good textures, and images whose headers lie: sizes past imagemaxpixels, files too short.
   heightmaps  terrain height maps: a good one and lying ones.
-  bigmesh     one mesh of two million triangles, long to load.
+  bigmesh     one mesh of 1.28 million triangles, long to reduce.
 """
 import os
+import random
 import struct
 import sys
 
@@ -143,9 +144,10 @@ def models(folder):
 
 
 def bigmesh(folder):
-    """A grid of 1000 x 1000 quads: two million triangles on a million vertices."""
-    side = 1001
-    vertices = b"".join(floats(x * 0.01, 0.0, z * 0.01) for z in range(side) for x in range(side))
+    """A rough grid of 800 x 800 quads: 1.28 million triangles, whose level of detail takes OGRE seconds."""
+    side = 801
+    rough = random.Random(1)
+    vertices = b"".join(floats(x * 0.01, rough.random() * 0.05, z * 0.01) for z in range(side) for x in range(side))
     indices = []
     for z in range(side - 1):
         for x in range(side - 1):
@@ -156,7 +158,7 @@ def bigmesh(folder):
     geo = chunk(0x5000, struct.pack("<I", side * side) + chunk(0x5100, element) + buffer)
     body = text("BaseWhite") + struct.pack("<BIB", 0, len(indices), 1) + struct.pack("<%dI" % len(indices), *indices)
     body += geo + chunk(0x4010, struct.pack("<H", 4))
-    write(folder, "big.mesh", mesh(chunk(0x4000, body), bounds((0, 0, 0), (10, 0, 10))))
+    write(folder, "big.mesh", mesh(chunk(0x4000, body), bounds((0, 0, 0), (8, 0.05, 8))))
 
 
 # --- images -------------------------------------------------------------------------------------
