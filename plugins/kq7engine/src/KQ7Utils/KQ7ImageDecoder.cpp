@@ -26,6 +26,24 @@ void configure() {
   (void)done;
 }
 
+// A picture of 16-bit samples as 16-bit grey, in place: the brightness of colours as stb_image
+// weighs it, the first sample of grey and alpha. PNM stores its samples big-endian, which this
+// stb_image hands over unswapped.
+void greyOf16(bool bigEndian, SDecodedImage& image) {
+  auto* samples = reinterpret_cast<uint16_t*>(image.pixels.get());
+  const size_t count = size_t(image.width) * size_t(image.height);
+  const int channels = image.channels;
+  for (size_t i = 0; i < count; i++) {
+    uint32_t value[4] = {0, 0, 0, 0};
+    for (int c = 0; c < channels; c++) {
+      const uint16_t sample = samples[i * channels + c];
+      value[c] = bigEndian ? uint16_t((sample >> 8) | (sample << 8)) : sample;
+    }
+    samples[i] = static_cast<uint16_t>(channels >= 3 ? (value[0] * 77 + value[1] * 150 + value[2] * 29) >> 8 : value[0]);
+  }
+  image.channels = 1;
+}
+
 }  // namespace
 
 bool SImageDecoder::Info(const uint8_t* data, size_t size, int& width, int& height, int& channels) {
@@ -39,12 +57,10 @@ bool SImageDecoder::Decode(const uint8_t* data, size_t size, bool grey16, SDecod
   int width = 0, height = 0, channels = 0;
   void* pixels = nullptr;
   const bool wide = grey16 && stbi_is_16_bit_from_memory(data, length);
-  if (wide) {
-    pixels = stbi_load_16_from_memory(data, length, &width, &height, &channels, 1);
-    channels = 1;
-  } else {
-    pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 0);
-  }
+  // 16-bit samples come as the file holds them: this stb_image (2.27) turns a 16-bit PNM of colours
+  // into grey with its 8-bit conversion, half the buffer it then hands over.
+  pixels = wide ? static_cast<void*>(stbi_load_16_from_memory(data, length, &width, &height, &channels, 0))
+                : static_cast<void*>(stbi_load_from_memory(data, length, &width, &height, &channels, 0));
   if (!pixels) return false;
   out.pixels = std::unique_ptr<uint8_t, void (*)(void*)>(static_cast<uint8_t*>(pixels), stbi_image_free);
   out.width = width;
@@ -52,13 +68,7 @@ bool SImageDecoder::Decode(const uint8_t* data, size_t size, bool grey16, SDecod
   out.channels = channels;
   out.wide = wide;
   if (channels < 1 || channels > 4) return false;
-  // PNM stores its samples big-endian; this stb_image (2.27) hands them over unswapped.
-  if (wide && data[0] == 'P') {
-    auto* sample = reinterpret_cast<uint16_t*>(out.pixels.get());
-    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; i++) {
-      sample[i] = static_cast<uint16_t>((sample[i] >> 8) | (sample[i] << 8));
-    }
-  }
+  if (wide) greyOf16(data[0] == 'P', out);
   return true;
 }
 

@@ -149,9 +149,50 @@ bool pic(const Bytes& b, Found& f, std::string&) {
   return true;
 }
 
+// Every Huffman table of a JPEG file, between its scans too: stb_image (2.27) builds a table of as
+// many codes as its sixteen counts add up to into room for 256, writing past it for more.
+bool jpegTablesFit(const Bytes& b) {
+  size_t at = 2;
+  while (at + 4 <= b.Size()) {
+    const uint32_t marker = b.U8(at + 1);
+    if (marker == 0xD9 && b.U8(at) == 0xFF) break;
+    // stb_image passes over bytes between segments to the next marker.
+    if (b.U8(at) != 0xFF || marker == 0xFF || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += (b.U8(at) != 0xFF || marker == 0xFF) ? 1 : 2;
+      continue;
+    }
+    const size_t end = at + 2 + b.Be16(at + 2);
+    for (size_t table = at + 4; marker == 0xC4 && table < end;) {
+      uint32_t codes = 0;
+      for (size_t i = 1; i <= 16; i++) codes += b.U8(table + i);
+      if ((b.U8(table) >> 4) > 1 || (b.U8(table) & 15) > 3 || codes > 256) return false;
+      table += 17 + codes;
+    }
+    at = end;
+    // The coded data of a scan runs to the next marker, as stb_image reads it: 0xFF bytes, then one
+    // that is neither 0 (a stuffed 0xFF) nor a restart.
+    while (marker == 0xDA && at < b.Size()) {
+      if (b.U8(at) != 0xFF) {
+        at++;
+        continue;
+      }
+      size_t next = at + 1;
+      while (next < b.Size() && b.U8(next) == 0xFF) next++;
+      const uint32_t code = b.U8(next);
+      if (next < b.Size() && code != 0 && !(code >= 0xD0 && code <= 0xD7)) {
+        at = next - 1;
+        break;
+      }
+      at = next + 1;
+    }
+  }
+  return true;
+}
+
 // The frame header of a JPEG file: after the start of image, the markers up to the first start of
 // frame; a baseline file codes each 8 x 8 block of each component in two bits at least.
 bool jpeg(const Bytes& b, Found& f, std::string& reason) {
+  if (!jpegTablesFit(b)) return declaresTooMuch(f, reason, "the JPEG file declares a Huffman table of more than 256 codes");
   size_t at = 2;
   while (at + 4 <= b.Size()) {
     if (b.U8(at) != 0xFF) return fail(reason, "the JPEG file's markers are broken");
@@ -216,6 +257,30 @@ bool pnm(const Bytes& b, Found& f, std::string& reason) {
   return true;
 }
 
+// The run-length coded scan lines of a Radiance file, each four runs of components of `width`
+// values: stb_image (2.27) reads a run of no value, or the end of the file, as such a run for ever.
+// A scan line without the coding's mark turns the rest of the file into plain pixels, which end.
+bool hdrRunsEnd(const Bytes& b, size_t at, uint64_t width, uint64_t height) {
+  for (uint64_t line = 0; line < height; line++) {
+    if (b.U8(at) != 2 || b.U8(at + 1) != 2 || (b.U8(at + 2) & 0x80)) return true;
+    if ((b.U8(at + 2) << 8 | b.U8(at + 3)) != width) return true;
+    at += 4;
+    for (int component = 0; component < 4; component++) {
+      for (uint64_t done = 0; done < width;) {
+        if (at >= b.Size()) return false;
+        const uint32_t count = b.U8(at);
+        const uint64_t values = count > 128 ? count - 128 : count;
+        if (values == 0) return false;
+        // A run longer than what is left of the line stb_image refuses by itself.
+        if (values > width - done) return true;
+        at += count > 128 ? 2 : 1 + count;
+        done += values;
+      }
+    }
+  }
+  return true;
+}
+
 // A Radiance file: lines up to an empty one, then "-Y height +X width"; the scan lines are either
 // four bytes a pixel, or run-length coded (two bytes at least for 127 samples of each component).
 bool hdr(const Bytes& b, Found& f, std::string& reason) {
@@ -243,6 +308,9 @@ bool hdr(const Bytes& b, Found& f, std::string& reason) {
   f.height = height;
   if (!sides(f, reason)) return false;
   const bool runs = width >= 8 && width < 32768 && b.U8(at) == 2 && b.U8(at + 1) == 2 && !(b.U8(at + 2) & 0x80);
+  if (runs && !hdrRunsEnd(b, at, f.width, f.height)) {
+    return declaresTooMuch(f, reason, "the HDR file's runs end before its scan lines do");
+  }
   f.minimum = at + (runs ? f.height * (4 + 8 * ceilDiv(f.width, 127)) : f.width * f.height * 4);
   // Three floats a pixel, then three bytes.
   f.workPerPixel = 12 + 3 + 4;
