@@ -18,6 +18,7 @@ class SBinaryCursor {
   SBinaryCursor(const uint8_t* data, size_t size) : data(data), size(size) {}
 
   void SetSwapped(bool value) { swapped = value; }
+  bool Swapped() const { return swapped; }
   bool AtEnd() const { return at >= size; }
   size_t Position() const { return at; }
   size_t Left() const { return size - at; }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "KQ7BinaryCursor.h"
@@ -94,6 +95,73 @@ class SChunkWalk {
     return true;
   }
 
+  // The file's header, whose id (0x1000) tells the order of its bytes, and its version line.
+  bool header(const char* kind, std::string& version) {
+    uint16_t id = 0;
+    if (!cur.U16(id)) return fail("the file holds no header");
+    cur.SetSwapped(id == 0x0010);
+    if (id != 0x1000 && id != 0x0010) return fail(std::string("the file does not begin with a ") + kind + " header");
+    return line(version);
+  }
+
+  // What the walk keeps of an animation: its base key frame, and its tracks by handle (a vertex data
+  // or a bone) with their kind (for meshes) and the key frames counted.
+  struct Track {
+    uint16_t type = 0;
+    size_t keyFrames = 0;
+  };
+  struct Animation {
+    bool usesBase = false;
+    std::string base;
+    std::map<uint16_t, Track> tracks;
+  };
+
+  // An animation of a name of its own, with its length (a number, not negative), its optional
+  // base key frame (a chunk of `baseId`) and its track chunks (of `trackId`, each read by `track`),
+  // as both serializers read them.
+  template <typename ReadTrack>
+  bool animation(const Chunk& c, uint16_t baseId, uint16_t trackId, ReadTrack track) {
+    std::string name;
+    float length = 0, time = 0;
+    if (!line(name) || !finite(length)) return false;
+    if (length < 0) return fail("an animation of negative length");
+    if (animations.count(name)) return fail("two animations of one name");
+    Animation& anim = animations[name];
+    if (cur.AtEnd()) return true;
+    Chunk first;
+    if (!next(first)) return false;
+    // The serializers read the base key frame without asking whether the file ended.
+    if (first.id == baseId) {
+      if (!inside(first, c) || !line(anim.base) || !finite(time) || !within(first)) return false;
+      anim.usesBase = true;
+    } else if (!cur.AtEnd()) {
+      cur.Back(SBinaryCursor::CHUNK_HEADER);
+    } else {
+      return true;
+    }
+    return children(c, [trackId](uint16_t id) { return id == trackId; }, [&](const Chunk& t) { return track(t, anim); });
+  }
+
+  // Base key frames name an animation of the file (none: their own) with a track, with key frames,
+  // for each track that `takesBase` says takes one.
+  template <typename TakesBase>
+  bool basesKnown(TakesBase takesBase) {
+    for (const auto& entry : animations) {
+      const Animation& anim = entry.second;
+      if (!anim.usesBase) continue;
+      auto base = animations.find(anim.base.empty() ? entry.first : anim.base);
+      if (base == animations.end()) return fail("a base key frame of no known animation");
+      for (const auto& t : anim.tracks) {
+        if (!takesBase(t.second)) continue;
+        auto baseTrack = base->second.tracks.find(t.first);
+        if (baseTrack == base->second.tracks.end() || baseTrack->second.keyFrames == 0) {
+          return fail("a base key frame of no known track");
+        }
+      }
+    }
+    return true;
+  }
+
   // True, with the reason, when the walk must end; asked once per `PACE` records.
   static constexpr uint64_t PACE = 1 << 20;
   bool stopped() { return stop && stop() && !fail("the machine is closing"); }
@@ -107,6 +175,7 @@ class SChunkWalk {
 
   SBinaryCursor cur;
   std::string reason;
+  std::map<std::string, Animation> animations;
   // Bytes OGRE's writers leave out of the lengths they give chunks (a known flag of a morph key
   // frame): every chunk around one holds that much more than it says.
   size_t slack = 0;

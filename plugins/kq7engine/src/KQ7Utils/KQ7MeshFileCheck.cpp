@@ -18,8 +18,6 @@ namespace KQ7 {
 namespace {
 
 enum ChunkId : uint16_t {
-  HEADER = 0x1000,
-  HEADER_SWAPPED = 0x0010,
   MESH = 0x3000,
   SUBMESH = 0x4000,
   SUBMESH_OPERATION = 0x4010,
@@ -133,17 +131,6 @@ struct Pose {
   uint64_t vertexEnd = 0;
 };
 
-struct Track {
-  uint16_t type;  // 1 morph, 2 pose
-  size_t keyFrames = 0;
-};
-
-struct Animation {
-  std::string base;
-  bool usesBase = false;
-  std::map<uint16_t, Track> tracks;
-};
-
 struct PoseUse {
   uint16_t pose, target;
 };
@@ -153,13 +140,8 @@ class Walk : public SChunkWalk {
   Walk(const uint8_t* data, size_t size, bool (*stop)()) : SChunkWalk(data, size, stop) {}
 
   bool Run() {
-    uint16_t raw = 0;
-    if (!cur.U16(raw)) return fail("the file holds no header");
-    swappedFile = raw == HEADER_SWAPPED;
-    cur.SetSwapped(swappedFile);
-    if (raw != HEADER && raw != HEADER_SWAPPED) return fail("the file does not begin with a mesh header");
     std::string text;
-    if (!line(text)) return false;
+    if (!header("mesh", text)) return false;
     for (const Version& v : VERSIONS) {
       if (text == v.text) version = &v;
     }
@@ -210,8 +192,10 @@ class Walk : public SChunkWalk {
             case POSES:
               return children(c, [](uint16_t id) { return id == POSE; }, [&](const Chunk& p) { return pose(p); });
             case ANIMATIONS:
-              return children(
-                  c, [](uint16_t id) { return id == ANIMATION; }, [&](const Chunk& a) { return animation(a); });
+              return children(c, [](uint16_t id) { return id == ANIMATION; }, [&](const Chunk& a) {
+                return animation(a, ANIMATION_BASEINFO, ANIMATION_TRACK,
+                                 [&](const Chunk& t, Animation& anim) { return track(t, anim); });
+              });
             default:
               return extremes(c);
           }
@@ -238,12 +222,10 @@ class Walk : public SChunkWalk {
     if (!u16(e.source) || !u16(e.type) || !u16(e.semantic) || !u16(e.offset) || !u16(e.index)) return false;
     if (e.type >= std::size(ELEMENT_TYPES)) return fail("a vertex element of no known type");
     if (e.semantic < 1 || e.semantic > LAST_SEMANTIC) return fail("a vertex element of no known meaning");
-    if (swapped() && !ELEMENT_TYPES[e.type].swappable) return fail("a big-endian vertex element of a type not swapped");
+    if (cur.Swapped() && !ELEMENT_TYPES[e.type].swappable) return fail("a big-endian vertex element of a type not swapped");
     data.elements.push_back(e);
     return true;
   }
-
-  bool swapped() const { return swappedFile; }
 
   // Bytes a vertex of that bind index takes as its elements declare them.
   static uint64_t declaredSize(const VertexData& data, uint16_t source) {
@@ -565,28 +547,6 @@ class Walk : public SChunkWalk {
         });
   }
 
-  bool animation(const Chunk& c) {
-    std::string name;
-    float length = 0;
-    if (!line(name) || !finite(length)) return false;
-    if (length < 0) return fail("an animation of negative length");
-    if (animations.count(name)) return fail("two animations of one name");
-    Animation& anim = animations[name];
-    if (cur.AtEnd()) return true;
-    Chunk first;
-    if (!next(first)) return false;
-    // An optional base key frame comes first.
-    if (first.id == ANIMATION_BASEINFO) {
-      float time = 0;
-      if (!inside(first, c) || !line(anim.base) || !finite(time) || !within(first)) return false;
-      anim.usesBase = true;
-    } else {
-      cur.Back(SBinaryCursor::CHUNK_HEADER);
-    }
-    return children(
-        c, [](uint16_t id) { return id == ANIMATION_TRACK; }, [&](const Chunk& t) { return track(t, anim); });
-  }
-
   bool track(const Chunk& c, Animation& anim) {
     uint16_t type = 0, target = 0;
     if (!u16(type) || !u16(target)) return false;
@@ -597,7 +557,7 @@ class Walk : public SChunkWalk {
     auto kind = targetKinds.emplace(target, type);
     if (kind.first->second != type) return fail("morph and pose tracks for one vertex data");
     Track& t = anim.tracks[target];
-    t.type = type;
+    t.type = type;  // 1 morph, 2 pose
     int keyNormals = -1;
     return children(
         c, [](uint16_t id) { return id == MORPH_KEYFRAME || id == POSE_KEYFRAME; },
@@ -667,24 +627,11 @@ class Walk : public SChunkWalk {
         return fail("a key frame moving vertices its track lacks");
       }
     }
-    for (const auto& entry : animations) {
-      const Animation& anim = entry.second;
-      if (!anim.usesBase) continue;
-      auto base = anim.base.empty() ? animations.find(entry.first) : animations.find(anim.base);
-      if (base == animations.end()) return fail("a base key frame of no known animation");
-      for (const auto& t : anim.tracks) {
-        if (t.second.type != 2) continue;
-        auto baseTrack = base->second.tracks.find(t.first);
-        if (baseTrack == base->second.tracks.end() || baseTrack->second.keyFrames == 0) {
-          return fail("a base key frame of no known track");
-        }
-      }
-    }
-    return true;
+    // OGRE applies a base key frame to pose tracks only.
+    return basesKnown([](const Track& t) { return t.type == 2; });
   }
 
   const Version* version = nullptr;
-  bool swappedFile = false;
   int largestBone = -1;
   VertexData shared;
   uint64_t sharedAssignedEnd = 0, namedEnd = 0;
@@ -693,7 +640,6 @@ class Walk : public SChunkWalk {
   uint16_t lodLevels = 1;
   std::vector<Pose> poses;
   std::vector<PoseUse> poseUses;
-  std::map<std::string, Animation> animations;
   std::map<uint16_t, uint16_t> targetKinds;
 };
 

@@ -13,8 +13,6 @@ namespace KQ7 {
 namespace {
 
 enum ChunkId : uint16_t {
-  HEADER = 0x1000,
-  HEADER_SWAPPED = 0x0010,
   BLENDMODE = 0x1010,
   BONE = 0x2000,
   BONE_PARENT = 0x3000,
@@ -35,23 +33,13 @@ constexpr uint32_t KEYFRAME_LENGTH = 6 + 4 + 16 + 12;
 constexpr uint32_t SCALE_LENGTH = 12;
 constexpr uint16_t LAST_BLEND_MODE = 1;
 
-struct Animation {
-  bool usesBase = false;
-  std::string base;
-  std::map<uint16_t, size_t> tracks;  // bone handle -> key frames
-};
-
 class Walk : public SChunkWalk {
  public:
   Walk(const uint8_t* data, size_t size, bool (*stop)()) : SChunkWalk(data, size, stop) {}
 
   bool Run() {
-    uint16_t raw = 0;
-    if (!cur.U16(raw)) return fail("the file holds no header");
-    cur.SetSwapped(raw == HEADER_SWAPPED);
-    if (raw != HEADER && raw != HEADER_SWAPPED) return fail("the file does not begin with a skeleton header");
     std::string version;
-    if (!line(version)) return false;
+    if (!header("skeleton", version)) return false;
     if (version != "[Serializer_v1.10]" && version != "[Serializer_v1.80]") {
       return fail("an unknown skeleton version " + version.substr(0, 40));
     }
@@ -80,7 +68,9 @@ class Walk : public SChunkWalk {
       case BONE_PARENT:
         return parent() && within(c);
       case ANIMATION:
-        return animation(c) && within(c);
+        return animation(c, ANIMATION_BASEINFO, ANIMATION_TRACK,
+                         [&](const Chunk& t, Animation& anim) { return track(t, anim); }) &&
+               within(c);
       case ANIMATION_LINK: {
         std::string name;
         float scale = 0;
@@ -123,36 +113,12 @@ class Walk : public SChunkWalk {
     return true;
   }
 
-  bool animation(const Chunk& c) {
-    std::string name;
-    float length = 0;
-    if (!line(name) || !finite(length)) return false;
-    if (length < 0) return fail("an animation of negative length");
-    if (animations.count(name)) return fail("two animations of one name");
-    Animation& anim = animations[name];
-    if (cur.AtEnd()) return true;
-    Chunk first;
-    if (!next(first)) return false;
-    // The serializer reads an optional base key frame without asking whether the file ended.
-    if (first.id == ANIMATION_BASEINFO) {
-      float time = 0;
-      if (!inside(first, c) || !line(anim.base) || !finite(time) || !within(first)) return false;
-      anim.usesBase = true;
-    } else if (!cur.AtEnd()) {
-      cur.Back(SBinaryCursor::CHUNK_HEADER);
-    } else {
-      return true;
-    }
-    return children(
-        c, [](uint16_t id) { return id == ANIMATION_TRACK; }, [&](const Chunk& t) { return track(t, anim); });
-  }
-
   bool track(const Chunk& c, Animation& anim) {
     uint16_t handle = 0;
     if (!u16(handle)) return false;
     if (!known(handle)) return fail("an animation track of no known bone");
     if (anim.tracks.count(handle)) return fail("two tracks of one animation for one bone");
-    size_t& keyFrames = anim.tracks[handle];
+    size_t& keyFrames = anim.tracks[handle].keyFrames;
     return children(
         c, [](uint16_t id) { return id == KEYFRAME; },
         [&](const Chunk& key) {
@@ -171,25 +137,12 @@ class Walk : public SChunkWalk {
     for (bool present : exists) {
       if (!present) return fail("a gap in the bone handles");
     }
-    for (const auto& entry : animations) {
-      const Animation& anim = entry.second;
-      if (!anim.usesBase) continue;
-      auto base = animations.find(anim.base.empty() ? entry.first : anim.base);
-      if (base == animations.end()) return fail("a base key frame of no known animation");
-      for (const auto& t : anim.tracks) {
-        auto baseTrack = base->second.tracks.find(t.first);
-        if (baseTrack == base->second.tracks.end() || baseTrack->second == 0) {
-          return fail("a base key frame of no known track");
-        }
-      }
-    }
-    return true;
+    return basesKnown([](const Track&) { return true; });
   }
 
   std::vector<int> parents;
   std::vector<bool> exists;
   std::set<std::string> names;
-  std::map<std::string, Animation> animations;
 };
 
 }  // namespace
