@@ -39,7 +39,9 @@ std::string skeletonReason(const fs::path& path) {
 class OgreFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    work = fs::path(::testing::TempDir()) / "kq7_file_checks";
+    // A folder of each test's own: ctest runs them side by side.
+    work = fs::path(::testing::TempDir()) /
+           (std::string("kq7_file_checks_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(work);
     fs::create_directories(work);
     for (const auto& entry : fs::directory_iterator(KQ7_TEST_MESHES)) fs::copy(entry.path(), work / entry.path().filename());
