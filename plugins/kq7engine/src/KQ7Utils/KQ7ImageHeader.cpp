@@ -149,8 +149,57 @@ bool pic(const Bytes& b, Found& f, std::string&) {
   return true;
 }
 
+// Whether stb_image (2.27) decodes every 16-bit window of coded bits with this Huffman table
+// (sixteen counts of codes by length) inside it: its slow path takes the first length whose codes
+// reach past the window and indexes its symbols by the window's bits of that length, which for
+// some tables of lengths a file gives lands outside them (an assertion in a debug build, a read
+// outside the table in others). The table is built the way stb_image builds it.
+bool huffmanTableDecodes(const uint8_t counts[16]) {
+  constexpr int FAST_BITS = 9;
+  uint8_t size[257];
+  uint16_t code[256];
+  int delta[17] = {0};
+  uint32_t maxcode[18] = {0};
+  int k = 0;
+  for (int i = 0; i < 16; i++) {
+    for (int j = 0; j < counts[i]; j++) size[k++] = static_cast<uint8_t>(i + 1);
+  }
+  const int codes = k;
+  size[k] = 0;
+  uint32_t next = 0;
+  k = 0;
+  for (int j = 1; j <= 16; j++) {
+    delta[j] = k - static_cast<int>(next);
+    if (size[k] == j) {
+      while (size[k] == j) code[k++] = static_cast<uint16_t>(next++);
+      if (next - 1 >= (1u << j)) return false;
+    }
+    maxcode[j] = next << (16 - j);
+    next <<= 1;
+  }
+  maxcode[17] = 0xffffffff;
+  // The windows that begin with a code of FAST_BITS or fewer are decoded by a table of their own.
+  bool fast[1 << FAST_BITS] = {false};
+  for (int i = 0; i < codes; i++) {
+    if (size[i] > FAST_BITS) continue;
+    const int first = code[i] << (FAST_BITS - size[i]);
+    for (int j = 0; j < (1 << (FAST_BITS - size[i])); j++) fast[first + j] = true;
+  }
+  for (uint32_t window = 0; window < 0x10000; window++) {
+    if (fast[window >> (16 - FAST_BITS)]) continue;
+    int length = FAST_BITS + 1;
+    while (length < 17 && !(window < maxcode[length])) length++;
+    if (length == 17) continue;
+    const uint32_t bits = window >> (16 - length);
+    const int symbol = static_cast<int>(bits) + delta[length];
+    if (symbol < 0 || symbol >= codes || size[symbol] != length || code[symbol] != bits) return false;
+  }
+  return true;
+}
+
 // Every Huffman table of a JPEG file, between its scans too: stb_image (2.27) builds a table of as
-// many codes as its sixteen counts add up to into room for 256, writing past it for more.
+// many codes as its sixteen counts add up to into room for 256, writing past it for more, and
+// decodes with it as huffmanTableDecodes tells.
 bool jpegTablesFit(const Bytes& b) {
   size_t at = 2;
   while (at + 4 <= b.Size()) {
@@ -163,9 +212,10 @@ bool jpegTablesFit(const Bytes& b) {
     }
     const size_t end = at + 2 + b.Be16(at + 2);
     for (size_t table = at + 4; marker == 0xC4 && table < end;) {
+      uint8_t counts[16];
       uint32_t codes = 0;
-      for (size_t i = 1; i <= 16; i++) codes += b.U8(table + i);
-      if ((b.U8(table) >> 4) > 1 || (b.U8(table) & 15) > 3 || codes > 256) return false;
+      for (size_t i = 0; i < 16; i++) codes += counts[i] = static_cast<uint8_t>(b.U8(table + 1 + i));
+      if ((b.U8(table) >> 4) > 1 || (b.U8(table) & 15) > 3 || codes > 256 || !huffmanTableDecodes(counts)) return false;
       table += 17 + codes;
     }
     at = end;
@@ -192,7 +242,7 @@ bool jpegTablesFit(const Bytes& b) {
 // The frame header of a JPEG file: after the start of image, the markers up to the first start of
 // frame; a baseline file codes each 8 x 8 block of each component in two bits at least.
 bool jpeg(const Bytes& b, Found& f, std::string& reason) {
-  if (!jpegTablesFit(b)) return declaresTooMuch(f, reason, "the JPEG file declares a Huffman table of more than 256 codes");
+  if (!jpegTablesFit(b)) return declaresTooMuch(f, reason, "the JPEG file declares a Huffman table its decoder cannot hold");
   size_t at = 2;
   while (at + 4 <= b.Size()) {
     if (b.U8(at) != 0xFF) return fail(reason, "the JPEG file's markers are broken");
