@@ -185,14 +185,17 @@ bool huffmanTableDecodes(const uint8_t counts[16]) {
     const int first = code[i] << (FAST_BITS - size[i]);
     for (int j = 0; j < (1 << (FAST_BITS - size[i])); j++) fast[first + j] = true;
   }
-  for (uint32_t window = 0; window < 0x10000; window++) {
-    if (fast[window >> (16 - FAST_BITS)]) continue;
-    int length = FAST_BITS + 1;
-    while (length < 17 && !(window < maxcode[length])) length++;
-    if (length == 17) continue;
-    const uint32_t bits = window >> (16 - length);
-    const int symbol = static_cast<int>(bits) + delta[length];
-    if (symbol < 0 || symbol >= codes || size[symbol] != length || code[symbol] != bits) return false;
+  // The windows below maxcode[k] and not below the lengths before take length k: each k-bit value
+  // of them, unless its first bits are a fast code, must name a symbol of that length and code.
+  uint32_t low = 0;
+  for (int length = FAST_BITS + 1; length <= 16; length++) {
+    const uint32_t high = std::min<uint32_t>(maxcode[length], 0x10000);
+    for (uint32_t bits = low >> (16 - length); high > low && bits <= (high - 1) >> (16 - length); bits++) {
+      if (fast[bits >> (length - FAST_BITS)]) continue;
+      const int symbol = static_cast<int>(bits) + delta[length];
+      if (symbol < 0 || symbol >= codes || size[symbol] != length || code[symbol] != bits) return false;
+    }
+    low = std::max(low, high);
   }
   return true;
 }
