@@ -201,9 +201,10 @@ bool huffmanTableDecodes(const uint8_t counts[16]) {
 }
 
 // Every Huffman table of a JPEG file, between its scans too: stb_image (2.27) builds a table of as
-// many codes as its sixteen counts add up to into room for 256, writing past it for more, and
-// decodes with it as huffmanTableDecodes tells.
+// many codes as its sixteen counts add up to into room for 256, writing past it for more, decodes
+// with it as huffmanTableDecodes tells, and decodes a scan with tables the file never defined.
 bool jpegTablesFit(const Bytes& b) {
+  bool defined[2][4] = {{false}};  // DC, AC
   size_t at = 2;
   while (at + 4 <= b.Size()) {
     const uint32_t marker = b.U8(at + 1);
@@ -219,7 +220,18 @@ bool jpegTablesFit(const Bytes& b) {
       uint32_t codes = 0;
       for (size_t i = 0; i < 16; i++) codes += counts[i] = static_cast<uint8_t>(b.U8(table + 1 + i));
       if ((b.U8(table) >> 4) > 1 || (b.U8(table) & 15) > 3 || codes > 256 || !huffmanTableDecodes(counts)) return false;
+      defined[b.U8(table) >> 4][b.U8(table) & 15] = true;
       table += 17 + codes;
+    }
+    // A scan decodes its DC coefficients (but in refinements) and its AC ones with its tables.
+    if (marker == 0xDA) {
+      const uint32_t components = b.U8(at + 4);
+      const size_t spectrum = at + 5 + 2 * components;
+      const bool dc = b.U8(spectrum) == 0 && (b.U8(spectrum + 2) >> 4) == 0, ac = b.U8(spectrum + 1) > 0;
+      for (uint32_t c = 0; c < components; c++) {
+        const uint32_t tables = b.U8(at + 6 + 2 * c);
+        if ((dc && !defined[0][(tables >> 4) & 3]) || (ac && !defined[1][tables & 3])) return false;
+      }
     }
     at = end;
     // The coded data of a scan runs to the next marker, as stb_image reads it: 0xFF bytes, then one
