@@ -195,6 +195,16 @@ def jpeg(width, height):
     return body + b"\x00" * (218 - len(body))
 
 
+def jpeg_table(counts):
+    """A frame header after a Huffman table of these sixteen counts (and as many symbols)."""
+    table = bytes([0x00]) + bytes(counts) + bytes(sum(counts))
+    return b"\xff\xd8\xff\xc4" + struct.pack(">H", 2 + len(table)) + table + jpeg(8, 8)[2:]
+
+
+def hdr_runs(width, height, runs):
+    return hdr(width, height) + bytes([2, 2, width >> 8, width & 0xFF]) + runs
+
+
 def png_signature_ihdr(width, height):
     import zlib
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
@@ -222,6 +232,9 @@ def images(folder):
         ("short.dds", dds(2000, 2000)),
         ("short.jpg", jpeg(4000, 4000)),
         ("short.png", png_signature_ihdr(8000, 8000)),
+        # stb_image writes past its table for more than 256 codes, and reads a run of no value for ever.
+        ("tables.jpg", jpeg_table([0] * 14 + [200, 200])),
+        ("runs.hdr", hdr_runs(16, 2, bytes([0]))),
     ]
     for name, data in cases:
         write(folder, name, data)

@@ -4,7 +4,7 @@
 redist="$(cd ../../../../../tree/ogre_redist && pwd)"
 ln -s "$redist" ogre_redist
 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../testsupport/hostile_files.py" images .
-for image in good.* huge.* short.*; do
+for image in good.* huge.* short.* tables.jpg runs.hdr; do
   printf 'material "%s"\n{\n  technique\n  {\n    pass\n    {\n      texture_unit\n      {\n        texture %s\n      }\n    }\n  }\n}\n' "$image" "$image"
 done >hostile.material
 printf 'material sky\n{\n  technique\n  {\n    pass\n    {\n      texture_unit\n      {\n        cubic_texture huge.dds combinedUVW\n      }\n    }\n  }\n}\n' >>hostile.material

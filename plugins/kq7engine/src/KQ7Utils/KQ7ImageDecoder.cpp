@@ -3,6 +3,8 @@
 // turned to RGB, premultiplied alpha undone).
 #include "KQ7ImageDecoder.h"
 
+#include "KQ7ImageHeader.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -47,11 +49,16 @@ void greyOf16(bool bigEndian, SDecodedImage& image) {
 }  // namespace
 
 bool SImageDecoder::Info(const uint8_t* data, size_t size, int& width, int& height, int& channels) {
-  return fitsStb(size) && stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) != 0;
+  // stb_image's reading of a header builds the tables a JPEG file holds before its frame: only a
+  // header that passed ours reaches it.
+  SImageHeader header;
+  return fitsStb(size) && header.Read(data, size, "png") &&
+         stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) != 0;
 }
 
 bool SImageDecoder::Decode(const uint8_t* data, size_t size, bool grey16, SDecodedImage& out) {
-  if (!fitsStb(size)) return false;
+  SImageHeader header;
+  if (!fitsStb(size) || !header.Read(data, size, "png")) return false;
   configure();
   const int length = static_cast<int>(size);
   int width = 0, height = 0, channels = 0;
