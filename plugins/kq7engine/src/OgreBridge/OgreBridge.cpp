@@ -37,9 +37,10 @@ void appendBytes(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 
-// Encodes pixels with stb_image_write into `bytes`; false for an unknown format or a failed encoding.
-bool encode(const std::string& format, int width, int height, int components, const void* pixels, int quality,
-            std::string& bytes) {
+}  // namespace
+
+bool EncodeImage(const std::string& format, int width, int height, int components, const void* pixels, int quality,
+                 std::string& bytes) {
   const int stride = width * components;
   if (format == "png") return stbi_write_png_to_func(appendBytes, &bytes, width, height, components, pixels, stride);
   if (format == "bmp") return stbi_write_bmp_to_func(appendBytes, &bytes, width, height, components, pixels);
@@ -52,6 +53,8 @@ bool encode(const std::string& format, int width, int height, int components, co
   }
   return false;
 }
+
+namespace {
 
 // Asks the locations of one archive type for a name that a group's index does not hold, and has
 // every mesh and skeleton stream a group opens pass the engine's check before OGRE reads it.
@@ -268,7 +271,7 @@ void SaveImage(const std::string& path, const unsigned char* rgba, int width, in
   }
   std::string bytes;
   // JPEG keeps the colour channels only.
-  if (!encode(ext == "jpeg" ? "jpg" : ext, width, height, 4, rgba, 95, bytes)) {
+  if (!EncodeImage(ext == "jpeg" ? "jpg" : ext, width, height, 4, rgba, 95, bytes)) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, "Can not encode " + path, "OgreBridge::SaveImage");
   }
   std::string error;
@@ -285,7 +288,7 @@ bool WriteImage(const std::string& path, const std::string& format, int width, i
     return false;
   }
   std::string bytes;
-  if (!encode(format, width, height, components, pixels, quality, bytes)) {
+  if (!EncodeImage(format, width, height, components, pixels, quality, bytes)) {
     error = "cannot encode as " + format;
     return false;
   }

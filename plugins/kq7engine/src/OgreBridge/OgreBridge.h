@@ -132,6 +132,11 @@ void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary);
 void SaveImage(const std::string& path, const unsigned char* rgba, int width, int height);
 // Whether SaveImage knows the extension of `path`.
 bool CanSaveImage(const std::string& path);
+// Encodes `components` channels a pixel (1 to 4; bytes, floats for "hdr"), rows top first and
+// tightly packed, in `format` ("png", "bmp", "tga", "jpg" at `quality`, "hdr") into `bytes`; false
+// for an unknown format or a failed encoding.
+bool EncodeImage(const std::string& format, int width, int height, int components, const void* pixels, int quality,
+                 std::string& bytes);
 // Writes `components` channels a pixel (1 to 4; bytes, floats for "hdr"), rows top first and
 // tightly packed, in `format` ("png", "bmp", "tga", "jpg" at `quality`, "hdr") to `path` under a
 // temporary name renamed into place. False with the reason in `error`; no file is left then.

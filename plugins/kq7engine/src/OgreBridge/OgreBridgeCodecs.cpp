@@ -13,6 +13,7 @@
 
 #include "KQ7ImageDecoder.h"
 #include "OgreBridge.h"
+#include "plugin_files.h"
 
 namespace OgreBridge {
 
@@ -42,7 +43,29 @@ bool decodeWithStb(const void* data, size_t size, bool grey16, Ogre::Image& imag
   return true;
 }
 
-// One of OGRE's image codecs, behind the engine's check; the formats of stb_image it decodes itself.
+// The image as 1.12's STBI codec encodes it, a PNG file (the one format it writes): in bytes, its
+// pixels in a layout stb_image_write takes (every other format as ABGR).
+std::string encodePng(const std::string& type, const Ogre::Image& image) {
+  if (type != "png") {
+    OGRE_EXCEPT(Ogre::Exception::ERR_NOT_IMPLEMENTED, "currently only encoding to PNG supported", "OgreBridge::CheckCodecs");
+  }
+  static const Ogre::PixelFormat KEPT[] = {Ogre::PF_A8B8G8R8, Ogre::PF_B8G8R8, Ogre::PF_BYTE_LA, Ogre::PF_L8, Ogre::PF_R8};
+  const Ogre::PixelFormat format = std::find(std::begin(KEPT), std::end(KEPT), image.getFormat()) != std::end(KEPT)
+                                       ? image.getFormat()
+                                       : Ogre::PF_A8B8G8R8;
+  const uint32_t width = image.getWidth(), height = image.getHeight();
+  std::vector<uint8_t> pixels(size_t(width) * height * Ogre::PixelUtil::getNumElemBytes(format));
+  Ogre::PixelUtil::bulkPixelConversion(image.getPixelBox(), Ogre::PixelBox(width, height, 1, format, pixels.data()));
+  std::string bytes;
+  if (!EncodeImage("png", static_cast<int>(width), static_cast<int>(height),
+                   static_cast<int>(Ogre::PixelUtil::getComponentCount(format)), pixels.data(), 0, bytes)) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, "Error encoding image", "OgreBridge::CheckCodecs");
+  }
+  return bytes;
+}
+
+// One of OGRE's image codecs, behind the engine's check; the formats of stb_image it decodes and
+// encodes itself, in memory OGRE frees as it allocates it.
 class CheckedCodec : public Ogre::ImageCodec {
  public:
   explicit CheckedCodec(Ogre::Codec* original) : original(original), type(original->getType()) {}
@@ -52,9 +75,23 @@ class CheckedCodec : public Ogre::ImageCodec {
   Ogre::String magicNumberToFileExt(const char* magic, size_t length) const override {
     return original->magicNumberToFileExt(magic, length);
   }
-  Ogre::DataStreamPtr encode(const Ogre::Any& input) const override { return original->encode(input); }
+  Ogre::DataStreamPtr encode(const Ogre::Any& input) const override {
+    if (!IsStbImageType(type)) return original->encode(input);
+    const std::string bytes = encodePng(type, *Ogre::any_cast<Ogre::Image*>(input));
+    auto stream = std::make_shared<Ogre::MemoryDataStream>(bytes.size());
+    std::memcpy(stream->getPtr(), bytes.data(), bytes.size());
+    return stream;
+  }
   void encodeToFile(const Ogre::Any& input, const Ogre::String& file) const override {
-    original->encodeToFile(input, file);
+    if (!IsStbImageType(type)) {
+      original->encodeToFile(input, file);
+      return;
+    }
+    std::string error;
+    if (!zelm::writeFileAtomically(file, encodePng(type, *Ogre::any_cast<Ogre::Image*>(input)), error)) {
+      OGRE_EXCEPT(Ogre::Exception::ERR_CANNOT_WRITE_TO_FILE, "Can not write " + file + ": " + error,
+                  "OgreBridge::CheckCodecs");
+    }
   }
   void decode(const Ogre::DataStreamPtr& input, const Ogre::Any& output) const override {
     auto bytes = std::make_shared<Ogre::MemoryDataStream>(input->getName(), input);
