@@ -50,10 +50,10 @@ void InputGeom::addEntity(Ogre::Entity* entity) {
   }
 }
 
-void InputGeom::bucketTriangles(float tileWorldSize, float border) {
+bool InputGeom::bucketTriangles(float tileWorldSize, float border, bool (*stop)()) {
   buckets.clear();
   gridWidth = gridHeight = 0;
-  if (!(tileWorldSize > 0) || verts.empty()) return;
+  if (!(tileWorldSize > 0) || verts.empty()) return true;
   gridWidth = static_cast<int>(std::ceil((boundsMax[0] - boundsMin[0]) / tileWorldSize));
   gridHeight = static_cast<int>(std::ceil((boundsMax[2] - boundsMin[2]) / tileWorldSize));
   gridWidth = std::max(gridWidth, 1);
@@ -63,7 +63,9 @@ void InputGeom::bucketTriangles(float tileWorldSize, float border) {
     const int index = static_cast<int>(std::floor((value - origin) / tileWorldSize));
     return std::min(std::max(index, 0), cells - 1);
   };
+  constexpr size_t STOP_PACE = 3 * 4096;
   for (size_t t = 0; t < tris.size(); t += 3) {
+    if (stop && t % STOP_PACE == 0 && stop()) return false;
     float low[2] = {boundsMax[0], boundsMax[2]}, high[2] = {boundsMin[0], boundsMin[2]};
     for (int k = 0; k < 3; k++) {
       const float* v = &verts[tris[t + k] * 3];
@@ -81,6 +83,7 @@ void InputGeom::bucketTriangles(float tileWorldSize, float border) {
       }
     }
   }
+  return true;
 }
 
 const std::vector<int>& InputGeom::getTileTriangles(int tx, int ty) const {

@@ -23,8 +23,9 @@ class InputGeom {
   const float* getMeshBoundsMax() const { return boundsMax; }
 
   // Sorts the triangles into a grid of tiles of `tileWorldSize` from the bounds' corner, each tile
-  // taking every triangle that reaches into it or its border of `border`.
-  void bucketTriangles(float tileWorldSize, float border);
+  // taking every triangle that reaches into it or its border of `border`; false, the grid left
+  // part-made, when `stop` (asked now and then) answers true.
+  bool bucketTriangles(float tileWorldSize, float border, bool (*stop)() = nullptr);
   // The triangles (three corners each) of one tile of the grid; none outside it.
   const std::vector<int>& getTileTriangles(int tx, int ty) const;
 

@@ -144,17 +144,28 @@ bool OgreDetourTileCache::configure() {
   return recast->createNavMesh(meshParams) != nullptr;
 }
 
+bool OgreDetourTileCache::stopped() const {
+  if (!stop || !stop()) return false;
+  OgreRecastLog::Line("OgreDetourTileCache: the build was stopped");
+  return true;
+}
+
 bool OgreDetourTileCache::buildTiles() {
-  geom->bucketTriangles(tileSize * config.cs, config.borderSize * config.cs);
+  // The sorting and each tile end the build once it is to stop.
+  if (!geom->bucketTriangles(tileSize * config.cs, config.borderSize * config.cs, stop)) {
+    stopped();
+    return false;
+  }
   for (int ty = 0; ty < tilesHigh; ty++) {
     for (int tx = 0; tx < tilesWide; tx++) {
-      if (!rasterizeTileLayers(tx, ty)) return false;
+      if (stopped() || !rasterizeTileLayers(tx, ty)) return false;
     }
   }
   dtNavMesh* navMesh = recast->getNavMesh();
   int polygons = 0;
   for (int ty = 0; ty < tilesHigh; ty++) {
     for (int tx = 0; tx < tilesWide; tx++) {
+      if (stopped()) return false;
       tileCache->buildNavMeshTilesAt(tx, ty, navMesh);
       const dtMeshTile* tiles[MAX_LAYERS_AT];
       const int count = navMesh->getTilesAt(tx, ty, tiles, MAX_LAYERS_AT);

@@ -38,8 +38,10 @@ class OgreDetourTileCache {
   OgreDetourTileCache& operator=(const OgreDetourTileCache&) = delete;
 
   // Builds every tile of the geometry, which the cache keeps from here on (and deletes); false,
-  // with the reason logged, when the settings or the geometry cannot make a mesh.
+  // with the reason logged, when the settings or the geometry cannot make a mesh, or when `stop`
+  // (asked between tiles) answers true.
   bool TileCacheBuild(InputGeom* inputGeom);
+  void setStop(bool (*ask)()) { stop = ask; }
 
   // Obstacles: a reference of the kit's (0 when refused: no mesh, or the cache is full), which stays
   // the obstacle's while tiles under it are rebuilt. Applied to the mesh at the next handleUpdate.
@@ -84,8 +86,11 @@ class OgreDetourTileCache {
   void tileRange(const float* minimum, const float* maximum, bool border, int range[4]) const;
   void obstacleBounds(const Obstacle& obstacle, float* minimum, float* maximum) const;
 
+  bool stopped() const;
+
   OgreRecast* recast;
   int tileSize;
+  bool (*stop)() = nullptr;
   std::unique_ptr<InputGeom> geom;
   rcConfig config{};
   int tilesWide = 0, tilesHigh = 0;

@@ -14,8 +14,10 @@
 #include "KQ7Entity.h"
 #include "KQ7EntityBinders.h"
 #include "KQ7Exception.h"
+#include "KQ7LoadScope.h"
 #include "KQ7Material.h"
 #include "KQ7ObjectNatives.h"
+#include "KQ7ResourceChecks.h"
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
 #include "KQ7VmObjects.h"
@@ -117,6 +119,16 @@ int KQ7EntityMaterialList(Mmachine* m) {
   });
 }
 
+// A skeleton whose bones the mesh's vertices or the skeleton's linked animations do not all find
+// is refused with its line.
+void refuseUnfitSkeleton(const Ogre::Mesh& mesh, const Ogre::Skeleton& skeleton) {
+  std::string reason;
+  if (SResourceChecks::MeshFitsSkeleton(mesh, skeleton, reason)) return;
+  SLoadScope::LogRefusal(skeleton.getName(), reason);
+  OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, skeleton.getName() + " refused for " + mesh.getName() + ": " + reason,
+              "KQ7EntityAttachSkeleton");
+}
+
 // Gives the entity's mesh the skeleton of that name and re-initialises the OGRE entity when the
 // skeleton changes (steps of KQ7EntityAttachSkeleton); throws what OGRE throws.
 void replaceSkeleton(SEntity* entity, const std::string& name) {
@@ -126,13 +138,23 @@ void replaceSkeleton(SEntity* entity, const std::string& name) {
   bool changed = false;
   if (skeleton && skeleton->isLoaded()) {
     if (skeleton->getNumBones() == 0 || skeleton->getRootBones().empty()) return;
+    refuseUnfitSkeleton(*mesh, *skeleton);
     if (mesh->getSkeleton() != skeleton) {
       mesh->setSkeletonName(name);
       mesh->_notifySkeleton(skeleton);
     }
     changed = true;
   } else if (mesh->getSkeletonName() != name) {
+    const std::string previous = mesh->getSkeletonName();
     mesh->setSkeletonName(name);
+    if (mesh->getSkeleton()) {
+      try {
+        refuseUnfitSkeleton(*mesh, *mesh->getSkeleton());
+      } catch (const Ogre::Exception&) {
+        mesh->setSkeletonName(previous);
+        throw;
+      }
+    }
     changed = true;
   }
   if (!changed) return;
@@ -153,10 +175,13 @@ int attachSkeleton(Mmachine* m, bool shared, const char* native = __builtin_FUNC
     return leaveResult(m, 2, NIL);
   }
   int bound = 0;
-  if (!engineCall(16, EXCEPTION_LINE, [&] {
-        replaceSkeleton(entity, name);
-        bound = createSkeletonAnimations(m, entity, shared, channel);
-      })) {
+  if (!engineCall(
+          16, EXCEPTION_LINE,
+          [&] {
+            replaceSkeleton(entity, name);
+            bound = createSkeletonAnimations(m, entity, shared, channel);
+          },
+          native)) {
     return leaveResult(m, 2, NIL);
   }
   if (bound == -1) {

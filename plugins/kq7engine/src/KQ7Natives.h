@@ -10,6 +10,7 @@
 
 #include <OgreException.h>
 
+#include "KQ7LoadScope.h"
 #include "natives.h"
 #include "plugin_kernel.h"
 
@@ -108,8 +109,10 @@ inline const char* const EXCEPTION_LINE = "An exception has occurred: %s\n";
 
 // Runs an engine call of a native; an exception of any kind is logged at `level` with `format` (one
 // %s, the exception's text) and answers false, so that nothing throws across the script boundary.
+// A file the call loads and the engine refuses is logged under `native`, the function that asks.
 template <typename Body>
-bool engineCall(int level, const char* format, Body&& body) {
+bool engineCall(int level, const char* format, Body&& body, const char* native = __builtin_FUNCTION()) {
+  SLoadScope scope(native);
   try {
     body();
     return true;

@@ -63,9 +63,9 @@ int loadEntity(Mmachine* m, bool byResource, const char* native = __builtin_FUNC
   EntityRequest request;
   if (!readEntityRequest(m, 3, byResource, request, native)) return leaveResult(m, 4, NIL);
   SEntity* entity = nullptr;
-  if (!engineCall(16, EXCEPTION_LINE, [&] {
-        entity = request.scene->CreateEntity(request.group, request.name, request.mesh, false);
-      })) {
+  if (!engineCall(
+          16, EXCEPTION_LINE,
+          [&] { entity = request.scene->CreateEntity(request.group, request.name, request.mesh, false); }, native)) {
     return leaveResult(m, 4, NIL);
   }
   return leaveEntityObject(m, 4, request.channel, entity, request.scene,

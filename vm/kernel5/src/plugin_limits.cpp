@@ -22,6 +22,7 @@ const PluginLimitRow kPluginLimitRows[] = {
     {"particlemaxrate", &PluginLimits::particleMaxRate},
     {"compositormaxbytes", &PluginLimits::compositorMaxBytes},
     {"modelmaxdepth", &PluginLimits::modelMaxDepth},
+    {"terrainmaxsize", &PluginLimits::terrainMaxSize},
 };
 const size_t kPluginLimitRowCount = sizeof kPluginLimitRows / sizeof kPluginLimitRows[0];
 

@@ -22,6 +22,8 @@ struct PluginLimits {
   int modelMaxDepth = 256;             // nesting of a model's nodes, joints and file structure
   int64_t modelMaxBytes = -1;          // what one import may take; negative: a quarter of the smaller
                                        // of memorymax and the host's memory
+  // The 3D engine's terrains.
+  int terrainMaxSize = 1025;          // the most vertices along a side of a terrain the engine builds
 };
 
 extern PluginLimits pluginLimits;

@@ -14,6 +14,7 @@
 #include "KQ7ZELM.h"
 #include "OgreDetourTileCache.h"
 #include "OgreRecast.h"
+#include "long_natives.h"
 
 namespace KQ7 {
 
@@ -174,6 +175,8 @@ bool SRecastCrowdManager::UpdateNavigationMesh() {
 
   builder = std::make_unique<OgreRecast>(scene->GetOgreScenePointer(), config);
   tileCache = std::make_unique<OgreDetourTileCache>(builder.get(), tileSize);
+  // A build over many tiles ends once the machine is closing.
+  tileCache->setStop(zelm::machineClosing);
   bool built = false;
   try {
     auto geometry = std::make_unique<InputGeom>(meshEntities);

@@ -5,13 +5,17 @@
 #include <OgreTerrain.h>
 #include <OgreTerrainLayerBlendMap.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "KQ7ImageHeader.h"
+#include "KQ7LoadScope.h"
 #include "KQ7Scene.h"
 #include "KQ7VmObjects.h"
 #include "OgreBridge.h"
+#include "long_natives.h"
 #include "plugin_kernel.h"
 
 namespace KQ7 {
@@ -39,8 +43,11 @@ struct Blend {
 };
 const Blend BLENDS[] = {{30, 20}, {25, 5}};
 
-// OGRE's terrain keeps its sizes in 16 bits, and its batches in 3 to 129 vertices a side.
+// OGRE's terrain keeps its sizes in 16 bits, and its batches in 3 to 129 vertices a side. A
+// terrain's build takes time with the square of its side, in steps of OGRE that nothing can stop:
+// "terrainmaxsize" bounds it.
 const int LARGEST_SIDE = 32769;
+const int DEFAULT_MAX_SIDE = 1025;
 const unsigned short SMALLEST_BATCH = 3;
 
 bool isTerrainSize(unsigned long v) { return ((v - 1) & (v - 2)) == 0; }
@@ -60,20 +67,29 @@ bool readFile(const std::string& path, std::string& bytes) {
   return !in.bad() && !bytes.empty();
 }
 
+int largestSide() { return std::min(zelm::kernelLimit("terrainmaxsize", DEFAULT_MAX_SIDE), LARGEST_SIDE); }
+
 // The height image: the file itself when it can be read, else the image of that name in the
 // group, both decoded by the bridge (16-bit PNG and PNM keep their 16 bits). False when it is too
-// large to be a terrain; OGRE's exceptions (no such image) and read errors pass through.
+// large to be a terrain, refused with its line before it is decoded; OGRE's exceptions (no such
+// image, a refused one) and read errors pass through.
 bool loadHeightImage(const std::string& path, const std::string& group, Ogre::Image& image) {
   std::string bytes;
   if (!readFile(path, bytes)) {
     bytes = Ogre::ResourceGroupManager::getSingleton().openResource(path, group)->getAsString();
   }
-  int width = 0, height = 0;
-  if (OgreBridge::ImageFileSize(bytes, width, height) && (width > LARGEST_SIDE || height > LARGEST_SIDE)) {
+  const uint64_t side = largestSide();
+  SImageHeader header;
+  if (header.Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), OgreBridge::LowerExtension(path)) &&
+      (header.width > side || header.height > side)) {
+    SLoadScope::LogRefusal(std::filesystem::path(path).filename(), "a height map of " + std::to_string(header.width) + " x " +
+                                     std::to_string(header.height) + " pixels passes terrainmaxsize (" +
+                                     std::to_string(side) + ")");
     return false;
   }
-  OgreBridge::DecodeImageFile(bytes, path, image);
-  return image.getWidth() <= LARGEST_SIDE && image.getHeight() <= LARGEST_SIDE;
+  // The image check names the file as the script does, without the partition's folder.
+  OgreBridge::DecodeImageFile(bytes, std::filesystem::path(path).filename(), image);
+  return image.getWidth() <= side && image.getHeight() <= side;
 }
 
 }  // namespace
@@ -137,22 +153,23 @@ bool STerrain::DefineHeightMap(std::string path, float worldSize, float inputSca
     data.layerList[i].worldSize = LAYERS[i].worldSize;
     data.layerList[i].textureNames = {LAYERS[i].diffuseSpecular, LAYERS[i].normalHeight};
   }
+  // Each step of the build ends the call once the machine is closing.
   try {
-    if (!terrain->prepare(data)) return false;
+    if (zelm::machineClosing() || !terrain->prepare(data) || zelm::machineClosing()) return false;
     terrain->load(0, true);
-    paintBlendMaps();
+    if (!zelm::machineClosing() && paintBlendMaps()) return true;
   } catch (const std::exception&) {
-    if (terrain->isLoaded()) terrain->unload();
-    return false;
   }
-  return true;
+  if (terrain->isLoaded()) terrain->unload();
+  return false;
 }
 
-void STerrain::paintBlendMaps() {
+bool STerrain::paintBlendMaps() {
   Ogre::TerrainLayerBlendMap* maps[] = {terrain->getLayerBlendMap(1), terrain->getLayerBlendMap(2)};
   const Ogre::uint16 size = terrain->getLayerBlendMapSize();
   float* texels[] = {maps[0]->getBlendPointer(), maps[1]->getBlendPointer()};
   for (Ogre::uint16 y = 0; y < size; y++) {
+    if (zelm::machineClosing()) return false;
     for (Ogre::uint16 x = 0; x < size; x++) {
       Ogre::Real tx = 0, ty = 0;
       maps[0]->convertImageToTerrainSpace(x, y, &tx, &ty);
@@ -167,6 +184,7 @@ void STerrain::paintBlendMaps() {
     map->update();
   }
   terrain->freeTemporaryResources();
+  return true;
 }
 
 void STerrain::UpdateLight(Ogre::ColourValue ambient, Ogre::ColourValue diffuse, Ogre::Vector3) {

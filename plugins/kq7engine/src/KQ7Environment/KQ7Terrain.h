@@ -41,7 +41,8 @@ class STerrain : public SData {
   const std::string& GetResourceGroup() const { return group; }
 
  private:
-  void paintBlendMaps();
+  // False when the machine began to close before every texel was painted.
+  bool paintBlendMaps();
 
   SScene* scene;
   std::unique_ptr<Ogre::Terrain> terrain;

@@ -7,6 +7,7 @@
 
 #include "KQ7PluginManager.h"
 #include "KQ7PostProcessSeams.h"
+#include "KQ7ResourceChecks.h"
 #include "KQ7ResourceLoader.h"
 #include "KQ7RootShaders.h"
 #include "KQ7Scene.h"
@@ -137,6 +138,7 @@ void SRoot::teardown() {
   delete resourceLoader;
   resourceLoader = nullptr;
   cleanupLine("W7Root");
+  SResourceChecks::Remove();
   delete ogreRoot;
   ogreRoot = nullptr;
   ogreRenderSystem = nullptr;

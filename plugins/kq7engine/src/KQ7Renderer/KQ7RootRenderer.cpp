@@ -3,6 +3,7 @@
 // system, default materials, bone marker) and the questions about the renderer (see KQ7Root.h).
 #include "KQ7BaseMeshsTools.h"
 #include "KQ7PostProcessSeams.h"
+#include "KQ7ResourceChecks.h"
 #include "KQ7Root.h"
 #include "KQ7ShadowCompositor.h"
 #include "KQ7Window.h"
@@ -84,6 +85,7 @@ bool SRoot::LoadOgrePlugins() {
   OgreBridge::SearchArchivesOfType(archiveFactory->getType());
   // OGRE's internal group parses the scripts of the archives it shares with the groups scripts make.
   OgreBridge::ParseSharedArchiveScriptsOnlyIn(Ogre::RGN_INTERNAL);
+  SResourceChecks::Install();
   return true;
 }
 

@@ -8,7 +8,9 @@
 #include "KQ7BaseMeshsTools.h"
 #include "KQ7Exception.h"
 #include "KQ7Material.h"
+#include "KQ7LoadScope.h"
 #include "KQ7RecastCrowdManager.h"
+#include "KQ7ResourceChecks.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
@@ -87,6 +89,12 @@ void SEntity::startGenerated(Ogre::MeshPtr generated) {
 
 void SEntity::createFromMesh(bool byName) {
   refuseUnmorphableMesh();
+  std::string reason;
+  if (!SResourceChecks::ManualLevelsLoad(*mesh, reason)) {
+    SLoadScope::LogRefusal(mesh->getName(), reason);
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Mesh \"" + mesh->getName() + "\" refused: " + reason,
+                "SEntity::SEntity");
+  }
   Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
   entity = byName ? manager->createEntity(GetName(), meshName, groupName) : manager->createEntity(GetName(), mesh);
   GetParentScene()->GetParent()->AddMeshUser(mesh->getHandle());

@@ -3,6 +3,7 @@
 // and the deferred load that the root runs at the start of a frame (see KQ7Entity.h).
 #include "KQ7Entity.h"
 
+#include <OgreLodCollapseCostCurvature.h>
 #include <OgreLodConfig.h>
 #include <OgrePixelCountLodStrategy.h>
 
@@ -10,6 +11,7 @@
 #include "KQ7Scene.h"
 #include "KQ7SceneEvents.h"
 #include "KQ7ZELM.h"
+#include "long_natives.h"
 
 namespace KQ7 {
 
@@ -59,6 +61,23 @@ bool morphable(const Ogre::VertexAnimationTrack* track) {
   }
   return true;
 }
+
+// OGRE's cost of collapsing an edge, which its level-of-detail generator asks for every edge and
+// again around each collapse: the generation of a large mesh runs for minutes, and ends here, by an
+// exception its caller reports, once the machine is closing.
+class StoppableCollapseCost : public Ogre::LodCollapseCostCurvature {
+ public:
+  Ogre::Real computeEdgeCollapseCost(Ogre::LodData* data, Ogre::LodData::Vertex* src, Ogre::LodData::Edge* dstEdge) override {
+    if (++asked % STOP_PACE == 0 && zelm::machineClosing()) {
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, "The machine is closing", "SEntity::GenerateLOD");
+    }
+    return Ogre::LodCollapseCostCurvature::computeEdgeCollapseCost(data, src, dstEdge);
+  }
+
+ private:
+  static constexpr unsigned STOP_PACE = 4096;
+  unsigned asked = 0;
+};
 
 }  // namespace
 
@@ -167,7 +186,7 @@ void SEntity::GenerateLOD(int count) {
   for (const auto& level : LodLevelSettings(count)) {
     config.createGeneratedLodLevel(level.first, level.second, Ogre::LodLevel::VRM_PROPORTIONAL);
   }
-  Ogre::MeshLodGenerator::getSingleton().generateLodLevels(config);
+  Ogre::MeshLodGenerator::getSingleton().generateLodLevels(config, std::make_shared<StoppableCollapseCost>());
 }
 
 std::vector<std::pair<float, float>> SEntity::LodLevelSettings(int count) {

@@ -22,10 +22,6 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
-// The engine's one stb_image: OGRE's own image codec keeps its copy hidden, so nothing clashes.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb_image.h>
 
 #include "plugin_files.h"
 
@@ -39,22 +35,14 @@ namespace {
 const char* const PLUGINS[] = {"RenderSystem_GL3Plus", "Plugin_ParticleFX", "Plugin_OctreeSceneManager",
                                "Codec_STBI"};
 
-std::string lowerExtension(const std::string& path) {
-  size_t dot = path.find_last_of('.');
-  size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
-
 void appendBytes(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 
-// Encodes pixels with stb_image_write into `bytes`; false for an unknown format or a failed encoding.
-bool encode(const std::string& format, int width, int height, int components, const void* pixels, int quality,
-            std::string& bytes) {
+}  // namespace
+
+bool EncodeImage(const std::string& format, int width, int height, int components, const void* pixels, int quality,
+                 std::string& bytes) {
   const int stride = width * components;
   if (format == "png") return stbi_write_png_to_func(appendBytes, &bytes, width, height, components, pixels, stride);
   if (format == "bmp") return stbi_write_bmp_to_func(appendBytes, &bytes, width, height, components, pixels);
@@ -68,8 +56,11 @@ bool encode(const std::string& format, int width, int height, int components, co
   return false;
 }
 
-// Asks the locations of one archive type for a name that a group's index does not hold, and hands
-// each opened stream to the filter. OGRE has one loading listener: both jobs are this one's.
+namespace {
+
+// Asks the locations of one archive type for a name that a group's index does not hold, has every
+// mesh and skeleton stream a group opens pass the engine's check before OGRE reads it, and hands
+// each opened stream to the filter. OGRE has one loading listener: all three jobs are this one's.
 class ArchiveSearch : public Ogre::ResourceLoadingListener {
  public:
   Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
@@ -78,17 +69,32 @@ class ArchiveSearch : public Ogre::ResourceLoadingListener {
     if (type.empty() || !groups.resourceGroupExists(group) || groups.resourceExists(group, name)) return nullptr;
     for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group)) {
       if (location.archive->getType() == type && location.archive->exists(name)) {
-        return location.archive->open(name);
+        return checked(name, location.archive->open(name));
       }
     }
     return nullptr;
   }
   void resourceStreamOpened(const Ogre::String& name, const Ogre::String&, Ogre::Resource*,
                             Ogre::DataStreamPtr& stream) override {
+    stream = checked(name, stream);
     if (filter) filter(name, stream);
   }
   std::string type;
+  FileCheck check;
   StreamFilter filter = nullptr;
+
+ private:
+  // The stream itself, or, for a mesh or a skeleton, a copy in memory that passed the check.
+  Ogre::DataStreamPtr checked(const std::string& name, const Ogre::DataStreamPtr& stream) const {
+    const std::string ext = LowerExtension(name);
+    if (!check || !stream || (ext != "mesh" && ext != "skeleton")) return stream;
+    auto bytes = std::make_shared<Ogre::MemoryDataStream>(name, stream);
+    std::string reason;
+    if (!check(name, bytes->getPtr(), bytes->size(), reason)) {
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, name + " refused: " + reason, "OgreBridge::CheckResourceStreams");
+    }
+    return bytes;
+  }
 };
 
 ArchiveSearch archiveSearch;
@@ -138,47 +144,6 @@ const Capability CAPABILITIES[] = {
     {1, 9, Ogre::RSC_FIXED_FUNCTION},
 };
 
-// A 16-bit PNG or PNM file as 16-bit grey; false, `image` untouched, for any other file.
-bool decodeGrey16(const std::string& bytes, Ogre::Image& image) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int size = static_cast<int>(bytes.size());
-  if (!stbi_is_16_bit_from_memory(data, size)) return false;
-  int width = 0, height = 0, components = 0;
-  std::unique_ptr<stbi_us, void (*)(void*)> samples(
-      stbi_load_16_from_memory(data, size, &width, &height, &components, 1), stbi_image_free);
-  if (!samples) return false;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  // PNM stores its samples big-endian; this stb_image (2.27) hands them over unswapped.
-  if (bytes[0] == 'P') {
-    stbi_us* sample = samples.get();
-    for (size_t i = 0; i < count; i++) sample[i] = static_cast<stbi_us>((sample[i] >> 8) | (sample[i] << 8));
-  }
-  image.create(Ogre::PF_L16, static_cast<Ogre::uint32>(width), static_cast<Ogre::uint32>(height));
-  std::memcpy(image.getData(), samples.get(), count * sizeof(stbi_us));
-  return true;
-}
-
-// An 8-bit image file of a format stb_image reads, named by `extension`, decoded into memory of
-// OGRE's allocator; false, `image` untouched, for any other file. 1.12's image codec hands OGRE's
-// image stb_image's malloc'd pixels, which the image frees with delete[].
-bool decodeBytes8(const std::string& bytes, const std::string& extension, Ogre::Image& image) {
-  static const char* const FORMATS[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif", "psd", "pnm", "ppm", "pgm"};
-  if (std::find(std::begin(FORMATS), std::end(FORMATS), extension) == std::end(FORMATS)) return false;
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int size = static_cast<int>(bytes.size());
-  int width = 0, height = 0, components = 0;
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, size, &width, &height, &components, 0),
-                                                   stbi_image_free);
-  if (!pixels || components < 1 || components > 4) return false;
-  static const Ogre::PixelFormat LAYOUTS[] = {Ogre::PF_L8, Ogre::PF_BYTE_LA, Ogre::PF_BYTE_RGB, Ogre::PF_BYTE_RGBA};
-  image.create(LAYOUTS[components - 1], static_cast<Ogre::uint32>(width), static_cast<Ogre::uint32>(height));
-  std::memcpy(image.getData(), pixels.get(),
-              static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(components));
-  return true;
-}
-
 class CompleteTerrainMaterialGenerator : public Ogre::TerrainMaterialGeneratorA {
  public:
   ~CompleteTerrainMaterialGenerator() override { delete mCompositeMapPlane; }
@@ -192,6 +157,15 @@ const std::string& OctreeSceneManagerType() {
   static const std::string name = "OctreeSceneManager";
   return name;
 }
+std::string LowerExtension(const std::string& path) {
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
 const std::string& DefaultSceneManagerType() { return Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME; }
 
 const std::string& OpenGLRenderSystemName() {
@@ -220,6 +194,11 @@ void SearchArchivesOfType(const std::string& archiveType) {
 
 void FilterOpenedStreams(StreamFilter filter) {
   archiveSearch.filter = filter;
+  Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
+}
+
+void CheckResourceStreams(FileCheck check) {
+  archiveSearch.check = std::move(check);
   Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
 }
 
@@ -291,12 +270,12 @@ void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary) {
 }
 
 bool CanSaveImage(const std::string& path) {
-  const std::string ext = lowerExtension(path);
+  const std::string ext = LowerExtension(path);
   return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp" || ext == "tga";
 }
 
 void SaveImage(const std::string& path, const unsigned char* rgba, int width, int height) {
-  const std::string ext = lowerExtension(path);
+  const std::string ext = LowerExtension(path);
   if (!CanSaveImage(path)) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Can not find codec for '" + ext + "' image format",
                 "OgreBridge::SaveImage");
@@ -306,7 +285,7 @@ void SaveImage(const std::string& path, const unsigned char* rgba, int width, in
   }
   std::string bytes;
   // JPEG keeps the colour channels only.
-  if (!encode(ext == "jpeg" ? "jpg" : ext, width, height, 4, rgba, 95, bytes)) {
+  if (!EncodeImage(ext == "jpeg" ? "jpg" : ext, width, height, 4, rgba, 95, bytes)) {
     OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, "Can not encode " + path, "OgreBridge::SaveImage");
   }
   std::string error;
@@ -323,39 +302,11 @@ bool WriteImage(const std::string& path, const std::string& format, int width, i
     return false;
   }
   std::string bytes;
-  if (!encode(format, width, height, components, pixels, quality, bytes)) {
+  if (!EncodeImage(format, width, height, components, pixels, quality, bytes)) {
     error = "cannot encode as " + format;
     return false;
   }
   return zelm::writeFileAtomically(path, bytes, error);
-}
-
-bool ImageFileSize(const std::string& bytes, int& width, int& height) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  int components = 0;
-  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                               &width, &height, &components) != 0;
-}
-
-std::string ImageTypeOfBytes(const void* bytes, size_t size) {
-  if (!bytes || size == 0) return "";
-  char magic[32];
-  const size_t length = std::min(size, sizeof magic);
-  std::memcpy(magic, bytes, length);
-  if (Ogre::Codec* codec = Ogre::Codec::getCodec(magic, length)) return codec->getType();
-  int width = 0, height = 0, components = 0;
-  if (size <= static_cast<size_t>(INT_MAX) &&
-      stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(size), &width, &height, &components))
-    return "png";
-  return "";
-}
-
-void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image) {
-  if (!decodeGrey16(bytes, image) && !decodeBytes8(bytes, lowerExtension(path), image)) {
-    Ogre::DataStreamPtr stream(
-        new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
-    image.load(stream, lowerExtension(path));
-  }
 }
 
 std::shared_ptr<Ogre::TerrainMaterialGenerator> TerrainMaterialGenerator() {

@@ -2,6 +2,9 @@
 // concept, the bridge answers with 1.12's spelling. Used by the root, the windows and the tests.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +59,28 @@ void ParseSharedArchiveScriptsOnlyIn(const std::string& owner);
 // replace it, before OGRE reads it; null passes them as they are. Call once OGRE's root exists.
 using StreamFilter = void (*)(const std::string& name, Ogre::SharedPtr<Ogre::DataStream>& stream);
 void FilterOpenedStreams(StreamFilter filter);
+// The engine's checks of what OGRE reads, each answering false with the reason for a file OGRE
+// must not read: a mesh or skeleton file by the name it is opened under, an image by the type of
+// the codec that is to decode it (the file's extension).
+using FileCheck = std::function<bool(const std::string& name, const uint8_t* data, size_t size, std::string& reason)>;
+using ImageCheck = std::function<bool(const std::string& name, const std::string& type, const uint8_t* data,
+                                      size_t size, std::string& reason)>;
+// Has every .mesh and .skeleton file that OGRE's resource groups open pass `check` before OGRE
+// reads it, whatever loads it; a refused one fails its load with OGRE's invalid-parameters
+// exception, naming the file and the reason. Call once OGRE's root exists; lasts as long as it does.
+void CheckResourceStreams(FileCheck check);
+// Has every image that OGRE's codecs decode (textures, cube maps, skies, height maps) pass `check`
+// first, and decodes the formats of stb_image with the engine's copy into memory that OGRE frees
+// the way it is allocated (1.12's own codec hands the image malloc'd pixels it frees with
+// delete[]). Call once OGRE's plugins are loaded; UncheckCodecs gives OGRE its codecs back, before
+// its root is deleted.
+void CheckCodecs(ImageCheck check);
+void UncheckCodecs();
+// Whether files of that extension are decoded by stb_image (OGRE's codec of that type is its).
+bool IsStbImageType(const std::string& extension);
+// The extension of a path in lower case, as OGRE names its codecs; empty for none.
+std::string LowerExtension(const std::string& path);
+
 // Makes OGRE's log manager and its default log before OGRE's root exists, with no file and no
 // console output (1.12's root would otherwise print its whole log to stdout). Answers the log.
 Ogre::Log* CreateSilentLog();
@@ -114,6 +139,11 @@ void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary);
 void SaveImage(const std::string& path, const unsigned char* rgba, int width, int height);
 // Whether SaveImage knows the extension of `path`.
 bool CanSaveImage(const std::string& path);
+// Encodes `components` channels a pixel (1 to 4; bytes, floats for "hdr"), rows top first and
+// tightly packed, in `format` ("png", "bmp", "tga", "jpg" at `quality`, "hdr") into `bytes`; false
+// for an unknown format or a failed encoding.
+bool EncodeImage(const std::string& format, int width, int height, int components, const void* pixels, int quality,
+                 std::string& bytes);
 // Writes `components` channels a pixel (1 to 4; bytes, floats for "hdr"), rows top first and
 // tightly packed, in `format` ("png", "bmp", "tga", "jpg" at `quality`, "hdr") to `path` under a
 // temporary name renamed into place. False with the reason in `error`; no file is left then.
@@ -123,11 +153,10 @@ bool WriteImage(const std::string& path, const std::string& format, int width, i
 // The width and height an image file's header declares, for the formats stb_image reads (PNG,
 // JPEG, BMP, TGA, GIF, PSD, HDR, PNM); false for another format or a broken header.
 bool ImageFileSize(const std::string& bytes, int& width, int& height);
-// Decodes the image file held in `bytes` into `image`: 16-bit PNG and PNM files as 16-bit grey
-// (PF_L16: 1.12's codecs keep 8 of their bits), the 8-bit formats stb_image reads by the bridge's
-// own decoder, in OGRE's memory (1.12's codec gives memory the image frees the wrong way), others
-// by OGRE's codec for the extension of `path` (1.12's codecs are not found by a file's first
-// bytes). Throws OGRE's exception for no image.
+// Decodes the image file held in `bytes` into `image`, after the image check: the formats of
+// stb_image by the engine's decoder, 16-bit PNG and PNM files as 16-bit grey (PF_L16: 1.12's codecs
+// keep 8 of their bits); others by OGRE's codec for the extension of `path` (1.12's codecs are not
+// found by a file's first bytes). Throws OGRE's exception for no image or a refused one.
 void DecodeImageFile(const std::string& bytes, const std::string& path, Ogre::Image& image);
 // The type to decode an image file held in memory with when its name gives none: that of the codec
 // whose magic number the bytes carry, else "png" for any format stb_image reads (1.12's image

@@ -32,6 +32,10 @@
 #include "model_view_scene.h"
 #include "plain_rtss_resolver.h"
 
+// Plain OGRE 1.12 decodes textures with its STBI codec, which hands the image malloc'd pixels that
+// the image frees with delete[]: this peer, run under AddressSanitizer, leaves that check off.
+extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
+
 namespace {
 
 const char* const GROUP = "Read";
