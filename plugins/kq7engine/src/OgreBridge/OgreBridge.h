@@ -89,6 +89,12 @@ void RemoveGpuProgram(const std::string& name);
 // 0).
 int MaxTextureSize(const Ogre::RenderSystem* system);
 
+// Makes the context of `target`, a render window of the GL render system, give a vertex that
+// carries no colour the colour white, as the fixed-function pipeline does: programs that follow the
+// vertex colour (OGRE's unlit default among them) then draw such meshes as if they had none. The
+// target's context is left current; other render systems are left alone.
+void MissingVertexColourIsWhite(Ogre::RenderSystem* system, Ogre::RenderTarget* target);
+
 // A capability named by its category and bit, as scripts ask for them; false for unknown pairs.
 bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int bit);
 // Whether the surfaces of one multiple render target may have different bit depths (1.12 names
