@@ -2,10 +2,13 @@
 // concept, the bridge answers with 1.12's spelling. Used by the root, the windows and the tests.
 #pragma once
 
+#include <OgreViewport.h>
+
 #include <memory>
 #include <string>
 
 namespace Ogre {
+class CompositorChain;
 class GpuProgram;
 class Image;
 class Log;
@@ -105,6 +108,33 @@ bool MultiTargetSurfacesMayDiffer(const Ogre::RenderSystemCapabilities& caps);
 // and a renderable drawn under two contexts in one frame crashes Mesa: after a window's frame or
 // read-back has made its own context current, the main one is given back before anything else runs.
 void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary);
+
+// 1.12's compositor chain makes the size-bound textures of every instance it holds again whenever
+// its viewport changes size, of instances that are off and were never alive too, so that a viewport
+// would hold the textures of every effect it can show, switched on or not. A relay takes the chain
+// off the viewport's listeners and passes the viewport's changes on itself, the resizes to the
+// instances that are alive only: an instance that comes alive makes its textures then, at the
+// viewport's size. The relay listens to the viewport from its making to its end; the viewport's
+// owner makes it once the viewport's first compositors are in place and asks it to take the chain
+// again after anything that may have made the chain anew. A chain still taken when the relay goes
+// listens to the viewport again.
+class CompositorChainRelay : public Ogre::Viewport::Listener {
+ public:
+  explicit CompositorChainRelay(Ogre::Viewport* viewport);
+  ~CompositorChainRelay() override;
+  CompositorChainRelay(const CompositorChainRelay&) = delete;
+  CompositorChainRelay& operator=(const CompositorChainRelay&) = delete;
+  void Take();
+  void viewportCameraChanged(Ogre::Viewport* viewport) override;
+  void viewportDimensionsChanged(Ogre::Viewport* viewport) override;
+  void viewportDestroyed(Ogre::Viewport* viewport) override;
+
+ private:
+  // The viewport's chain when it is the one taken; null otherwise.
+  Ogre::CompositorChain* relayed() const;
+  Ogre::Viewport* viewport;
+  Ogre::CompositorChain* taken = nullptr;
+};
 
 // Writes RGBA pixels (rows top first, 4 bytes a pixel) to `path`, the format chosen by the
 // extension (png, jpg, bmp, tga, in any letter case). An extension without writer throws OGRE's
