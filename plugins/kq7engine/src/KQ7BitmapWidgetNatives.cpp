@@ -18,6 +18,7 @@
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
 #include "KQ7VmObjects.h"
+#include "KQ7WidgetNatives.h"
 #include "KQ7Widgets.h"
 #include "lib2d/bitmap_record.h"
 #include "pixel_regions.h"
@@ -71,6 +72,7 @@ int createOnViewport(Mmachine* m, int arity, const int32_t* zOrder, const char* 
   }
   std::string name;
   if (!nameArg(m, nameValue, name)) return leaveResult(m, arity, NIL);
+  if (!WidgetSidesAccepted(native, OTOI(widthValue), OTOI(heightValue))) return leaveResult(m, arity, NIL);
   const int x = intArg(xValue), y = intArg(yValue);
   const auto width = static_cast<unsigned short>(OTOI(widthValue));
   const auto height = static_cast<unsigned short>(OTOI(heightValue));
@@ -167,6 +169,9 @@ int KQ7BitmapWidgetCreateOnMaterial(Mmachine* m) {
   Ogre::Pass* ogrePass = ogreTechnique->getPass(static_cast<unsigned short>(pass));
   if (unit < 0 || unit >= ogrePass->getNumTextureUnitStates()) {
     criticalOgreLine("Can't load Bitmap widget : Material has not enough Texture! ");
+    return leaveResult(m, 8, NIL);
+  }
+  if (!WidgetSidesAccepted("KQ7BitmapWidgetCreateOnMaterial", OTOI(widthValue), OTOI(heightValue))) {
     return leaveResult(m, 8, NIL);
   }
   SWidget* widget = nullptr;

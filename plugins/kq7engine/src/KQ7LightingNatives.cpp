@@ -281,10 +281,11 @@ int KQ7SceneGetShadowPreset(Mmachine* m) {
   return onScene(m, 1, [&](SScene* scene, SShadowManager*) { return leaveResult(m, 1, ITOO(scene->GetShadowType())); });
 }
 
-// The stencil preset is applied as none; a preset the manager does not know leaves no technique.
+// Every technique the manager builds is taken, the stencil one included (it draws its volumes on
+// lit materials as on unlit ones); a preset the manager does not know leaves no technique.
 int KQ7SceneSetShadowPreset(Mmachine* m) {
   return setInteger(m, [](SScene* scene, SShadowManager*, int preset) {
-    if (preset <= SShadowManager::SHADOW_STENCIL || preset > SShadowManager::SHADOW_PSSM) {
+    if (preset < SShadowManager::SHADOW_NONE || preset > SShadowManager::SHADOW_PSSM) {
       preset = SShadowManager::SHADOW_NONE;
     }
     scene->SetShadowType(static_cast<SShadowManager::ShadowType>(preset));

@@ -147,17 +147,13 @@ int KQ7WidgetDestroy(Mmachine* m) {
   return leaveResult(m, 1, ITOO(1));
 }
 
-// Sides are taken as their absolute values (NIL is 1); a side above the largest texture is refused
-// rather than cut to 16 bits into some other size.
+// Sides are taken as their absolute values (NIL is 1).
 int KQ7WidgetSetSize(Mmachine* m) {
   SWidget* widget = widgetArg(m, ww->MMget(m, 2));
   if (!widget) return leaveResult(m, 3, NIL);
   const long width = std::labs(intArg(ww->MMget(m, 1)));
   const long height = std::labs(intArg(ww->MMget(m, 0)));
-  if (width > MAX_SIDE || height > MAX_SIDE) {
-    ww->MMechostr(16, "KQ7WidgetSetSize : %ld x %ld is larger than %d pixels a side\n", width, height, MAX_SIDE);
-    return leaveResult(m, 3, NIL);
-  }
+  if (!WidgetSidesAccepted("KQ7WidgetSetSize", width, height)) return leaveResult(m, 3, NIL);
   if (!engineCall(16, EXCEPTION_LINE, [&] {
         widget->SetSize(static_cast<unsigned short>(width), static_cast<unsigned short>(height));
       })) {
@@ -387,6 +383,12 @@ const NativeDefinition natKQ7Widget[] = {
 };
 const size_t natKQ7WidgetCount = sizeof natKQ7Widget / sizeof natKQ7Widget[0];
 
+bool WidgetSidesAccepted(const char* native, long width, long height) {
+  const bool accepted = width >= 0 && height >= 0 && width <= MAX_SIDE && height <= MAX_SIDE;
+  if (!accepted) ww->MMechostr(16, "%s : %ld x %ld is outside 0 to %d pixels a side\n", native, width, height, MAX_SIDE);
+  return accepted;
+}
+
 void AttachWidgetEventsListener() {
   SWidgetManager* widgets = SWidgetManager::getSingletonPtr();
   if (widgets && WidgetEventsListener()) widgets->AddWidgetListener(WidgetEventsListener());
@@ -402,11 +404,7 @@ int ZELMloadWidget(Mmachine* m, CBmachine*) {
 int ZELMfreeWidget() {
   ZelmWidgetEventsListener* listener = WidgetEventsListener();
   SWidgetManager* widgets = SWidgetManager::getSingletonPtr();
-  if (widgets) {
-    if (listener) widgets->RemoveWidgetListener(listener);
-    // Live widgets would outlast the overlay system, which the root takes down first.
-    for (const auto& entry : widgets->GetWidgetList()) widgets->DeleteWidget(entry.second);
-  }
+  if (widgets && listener) widgets->RemoveWidgetListener(listener);
   delete listener;
   SetWidgetEventsListener(nullptr);
   return 0;

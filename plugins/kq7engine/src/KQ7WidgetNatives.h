@@ -16,7 +16,7 @@ namespace KQ7 {
 extern const NativeDefinition natKQ7Widget[];
 extern const size_t natKQ7WidgetCount;
 int ZELMloadWidget(Mmachine* m, CBmachine* table);
-// Removes the listener and deletes the widgets still made, before the root takes OGRE down.
+// Removes the listener, so that the widgets the root deletes when it goes report to no script.
 int ZELMfreeWidget();
 // Registers the listener with the widget manager of a root made again (KQ7ResetEngine).
 void AttachWidgetEventsListener();
@@ -59,6 +59,11 @@ struct WidgetKeyParams {
   uint32_t code;
   long data;
 };
+
+// Whether a widget may be `width` x `height` pixels: each side from 0 to the largest widget texture
+// side. Otherwise logs "<native> : <width> x <height> is outside 0 to 16384 pixels a side" at level
+// 16, for the native to answer NIL: the sides are kept in 16 bits, where 70,000 would become 4,464.
+bool WidgetSidesAccepted(const char* native, long width, long height);
 
 // The X11 keysym of a virtual-key code of the Win32 numbering; 0 for keys it does not name and for
 // codes above 159 (negative ones included).

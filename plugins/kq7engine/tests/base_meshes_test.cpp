@@ -1,6 +1,7 @@
 // The engine's procedural meshes: the fillers' vertex and index counts, positions and triangles
 // read back from their buffers, the builders' bounds, the refused counts, and OGRE's own converter
 // reading the meshes back as XML.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "KQ7BaseMeshsTools.h"
 #include "KQ7Camera.h"
 #include "KQ7Entity.h"
+#include "KQ7Light.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
 #include "engine_fixture.h"
@@ -54,6 +56,17 @@ class BaseMeshesTest : public EngineTest {
   KQ7::SWindow* window = nullptr;
 };
 
+// The window's pixels, RGBA rows from the top.
+std::vector<unsigned char> readFrame(KQ7::SWindow* window) {
+  Ogre::RenderWindow* target = window->GetOgreRenderWindowPointer();
+  std::vector<unsigned char> pixels(static_cast<size_t>(target->getWidth()) * target->getHeight() * 4);
+  Ogre::PixelBox box(target->getWidth(), target->getHeight(), 1, Ogre::PF_A8B8G8R8, pixels.data());
+  target->copyContentsToMemory(Ogre::Box(0, 0, target->getWidth(), target->getHeight()), box,
+                               Ogre::RenderTarget::FB_AUTO);
+  KQ7::SRoot::getSingleton().UseMainContext();
+  return pixels;
+}
+
 void expectNear(const Ogre::Vector3& got, const Ogre::Vector3& expected) {
   EXPECT_LT(got.distance(expected), 1e-5f) << got << " instead of " << expected;
 }
@@ -81,12 +94,12 @@ TEST_F(BaseMeshesTest, TheFillersWriteTheShapesOfTheirFormulas) {
     Filled cone;
     Tools::CreateCone(cone.vertices, cone.indices, 1, 2, 4);
     EXPECT_EQ(cone.vertices->vertexCount, 5u);
-    EXPECT_EQ(cone.triangles(), (std::vector<Ogre::uint16>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3}));
+    EXPECT_EQ(cone.triangles(), (std::vector<Ogre::uint16>{0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4}));
     expectNear(cone.position(0), Ogre::Vector3(0, 2, 0));
     expectNear(cone.position(2), Ogre::Vector3(0, 0, 1));
     Filled flat;
     Tools::CreateCone(flat.vertices, flat.indices, 1, 1, 2);
-    EXPECT_EQ(flat.triangles(), (std::vector<Ogre::uint16>{0, 1, 2, 0, 2, 1}));
+    EXPECT_EQ(flat.triangles(), (std::vector<Ogre::uint16>{0, 2, 1, 0, 1, 2}));
 
     Filled octahedron;
     Tools::CreateOctahedron(octahedron.vertices, octahedron.indices, 0.2f, 0.1f, 1.0f);
@@ -184,6 +197,68 @@ TEST_F(BaseMeshesTest, TheBoneMarkerAndTheShapesDrawTheirGeometry) {
     root().Update();
     root().Update();
     EXPECT_TRUE(frameMatches(window, "base_meshes"));
+    window->DeleteViewport(viewport);
+    root().DeleteScene(scene);
+    root().DeleteRenderWindow(window);
+  });
+}
+
+// A cone standing on a plane, lit from the camera's side: the near side shows lit (a cone turned
+// inside out shows its far side's inner face, lit from behind), and wherever a pixel's ray meets the
+// ground inside the cone's foot, the cone covers the plane (a base facing up fights with the plane
+// there, and with the near side culled it shows through).
+TEST_F(BaseMeshesTest, AConesSidesFaceOutAndItsBaseStaysUnderAPlaneAtItsFoot) {
+  onVm([&] {
+    const int width = 160, height = 120;
+    const float radius = 0.8f, tall = 1.6f;
+    window = makeRenderWindow(width, height);
+    ASSERT_NE(window, nullptr);
+    KQ7::SScene* scene = root().CreateScene("cone");
+    scene->SetAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+    KQ7::SCamera* camera = scene->CreateCamera("eye");
+    camera->SetPosition(Ogre::Vector3(0, 1.2f, 4));
+    Ogre::Camera* ogreCamera = camera->GetOgreCameraPointer();
+    ogreCamera->lookAt(Ogre::Vector3(0, 0.5f, 0));
+    KQ7::SViewPort* viewport = window->CreateViewport(camera, 0, 0, 0, 1, 1);
+    viewport->GetOgreViewPortPointer()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.3f, 0.4f));
+    const std::string group = "coneGeneral";
+    scene->CreatePlane(group, "ground", KQ7::SPoint<float>(6, 6), KQ7::SPoint<int>(1, 1), KQ7::SPoint<float>(1, 1));
+    KQ7::SEntity* cone = scene->CreateCone(group, "cone", radius, tall, 24);
+    KQ7::SLight* light = scene->CreateLight("sun");
+    light->SetType(KQ7::SLight::LT_DIRECTIONAL);
+    light->SetOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(Ogre::Vector3(0, -0.3f, -1).normalisedCopy()));
+    scene->SetFrameClock([](bool) { return 16000; });
+    const auto frame = [&](const std::string& name) {
+      for (int i = 0; i < 2; i++) root().Update();
+      window->WriteContentsToFile(::testing::TempDir() + name + ".png");
+      return readFrame(window);
+    };
+    const std::vector<unsigned char> withCone = frame("cone_on_plane");
+    cone->SetVisible(false, false);
+    const std::vector<unsigned char> plane = frame("cone_plane_alone");
+
+    // The near side a quarter of the way up: lit by more than half the light.
+    const Ogre::Vector3 side(0, tall / 4, radius * 0.75f);
+    const Ogre::Vector3 seen = ogreCamera->getProjectionMatrix() * (ogreCamera->getViewMatrix() * side);
+    const int sx = static_cast<int>((seen.x + 1) / 2 * width), sy = static_cast<int>((1 - seen.y) / 2 * height);
+    const size_t at = (static_cast<size_t>(sy) * width + sx) * 4;
+    EXPECT_GT(withCone[at], 150) << "at " << sx << "," << sy;
+
+    int foot = 0, planeShows = 0;
+    for (int py = 0; py < height; py++) {
+      for (int px = 0; px < width; px++) {
+        const Ogre::Ray ray = ogreCamera->getCameraToViewportRay((px + 0.5f) / width, (py + 0.5f) / height);
+        const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
+        if (!hit.first) continue;
+        const Ogre::Vector3 ground = ray.getPoint(hit.second);
+        if (Ogre::Vector2(ground.x, ground.z).length() > radius * 0.9f) continue;
+        foot++;
+        const size_t p = (static_cast<size_t>(py) * width + px) * 4;
+        if (std::equal(&withCone[p], &withCone[p] + 3, &plane[p])) planeShows++;
+      }
+    }
+    EXPECT_GT(foot, 300);
+    EXPECT_EQ(planeShows, 0);
     window->DeleteViewport(viewport);
     root().DeleteScene(scene);
     root().DeleteRenderWindow(window);

@@ -8,6 +8,7 @@
 #include "KQ7Material.h"
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Scene.h"
+#include "OgreBridge.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -231,6 +232,76 @@ TEST_F(CubeMapTest, SizesEnablingWithoutAMaterialAndTheBindingGivenBack) {
     map = nullptr;
     tearDownStage();
     root().Update();
+  });
+}
+
+// The live map reflects what surrounds the ball through the run-time shader system and through the
+// engine's own programs (the viewport's scheme "KQ7_LEGACY") alike, for a material the engine made
+// and one it wraps: the centre shows the wall behind the camera, magenta, added to a lit ball's
+// colour (a fifth of white from the ambient light) and tinting an unlit one's white. A unit that
+// neither was an environment map nor was named for the reflection is made one while the map is
+// bound, and is given back as it was.
+TEST_F(CubeMapTest, TheBallReflectsTheWallsOnEitherShaderPathLitOrNot) {
+  onVm([&] {
+    stage();
+    struct Case {
+      const char* name;
+      bool wrapped;
+      bool environment;
+      bool lit;
+      std::array<int, 3> centre;
+    };
+    const Case cases[] = {
+        {"CubeMapTest/engine", false, false, true, {255, 51, 255}},
+        {"CubeMapTest/wrapped", true, false, true, {255, 51, 255}},
+        {"CubeMapTest/wrappedReflection", true, true, true, {255, 51, 255}},
+        {"CubeMapTest/engineUnlit", false, false, false, {255, 0, 255}},
+        {"CubeMapTest/wrappedUnlit", true, true, false, {255, 0, 255}},
+    };
+    KQ7::STexture* plainTexture = scene->CreateTexture(GROUP, "CubeMapTest/plain", "", 2, 2);
+    Ogre::Entity* ball = manager->getEntity("ball");
+    Ogre::Viewport* view = window->GetOgreRenderWindowPointer()->getViewport(0);
+    for (const Case& c : cases) {
+      KQ7::SMaterial* shown = nullptr;
+      if (c.wrapped) {
+        Ogre::MaterialPtr own = plain(c.name, Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+        Ogre::TextureUnitState* unit = own->getTechnique(0)->getPass(0)->createTextureUnitState();
+        if (c.environment) unit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
+        own->setLightingEnabled(c.lit);
+        shown = scene->CreateMaterial(GROUP, c.name, false);
+      } else {
+        shown = scene->CreateMaterial(GROUP, c.name, false);
+        KQ7::SPass* pass = shown->GetTechnique(0)->GetPass(0);
+        pass->SetAmbientColor(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+        pass->SetDiffuseColor(Ogre::ColourValue(0, 0, 0));
+        pass->SetSpecularColor(Ogre::ColourValue(0, 0, 0, 0));
+        pass->SetTexture(0, plainTexture, "");
+        pass->SetLightingEnabled(c.lit);
+      }
+      ball->setMaterialName(c.name, GROUP);
+      Ogre::TextureUnitState* unit = shown->getOgreMaterialPointer()->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+      const KQ7::SavedEnvironmentMap before = KQ7::EnvironmentMapOf(unit);
+      map->SetMaterial(shown, 0, 0, 0);
+      map->SetAutoUpdate(true);
+      map->SetEnable(true);
+      for (const std::string& scheme : {OgreBridge::ShaderGeneratorScheme(), std::string("KQ7_LEGACY")}) {
+        view->setMaterialScheme(scheme);
+        root().Update();
+        root().Update();
+        const std::string drawing = std::string(c.name).substr(12) + "_" + scheme;
+        window->WriteContentsToFile(::testing::TempDir() + "cube_reflects_" + drawing + ".png");
+        const std::array<unsigned char, 4> centre = pixelAt(window, 32, 32);
+        for (int channel = 0; channel < 3; channel++) EXPECT_NEAR(centre[channel], c.centre[channel], 4) << drawing;
+      }
+      map->SetEnable(false);
+      map->SetAutoUpdate(false);
+      const KQ7::SavedEnvironmentMap after = KQ7::EnvironmentMapOf(unit);
+      EXPECT_EQ(after.on, before.on) << c.name;
+      EXPECT_EQ(after.type, before.type) << c.name;
+    }
+    view->setMaterialScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
+    ball->setMaterialName("CubeMapTest/target", GROUP);
+    tearDownStage();
   });
 }
 

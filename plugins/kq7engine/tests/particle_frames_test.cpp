@@ -100,8 +100,9 @@ class ParticleFramesTest : public EngineTest {
 };
 
 // Beside the fixture's white dots (lit off, in the template's group): OGRE's own unlit default,
-// which sits in its internal group, and a textured material of the template's group modulating its
-// texture (255, 255, 128) by the vertex colour a colour affector gives (255, 128, 255).
+// which sits in its internal group, in the vertex colour a colour affector gives (255, 128, 255), and
+// a textured material of the template's group modulating its texture (255, 255, 128) by that colour.
+// A quad in the unlit default, which carries no colours, stays white.
 TEST_F(ParticleFramesTest, ParticlesDrawInTheirMaterialsColours) {
   // A folder of their own, added to the group once its files are there.
   const std::string coloured = folder + "/coloured";
@@ -120,7 +121,7 @@ TEST_F(ParticleFramesTest, ParticlesDrawInTheirMaterialsColours) {
            << "\n  particle_width 4\n  particle_height 4\n  quota 200\n  emitter Point\n  {\n"
            << "    emission_rate " << RATE << "\n    angle 0\n    direction 0 1 0\n    velocity " << VELOCITY
            << "\n    time_to_live 1000\n    position 0 -60 0\n  }\n"
-           << (std::string(material) == "BaseWhiteNoLighting" ? "" : affector) << "}\n";
+           << affector << "}\n";
   }
   script.close();
   struct Case {
@@ -130,7 +131,7 @@ TEST_F(ParticleFramesTest, ParticlesDrawInTheirMaterialsColours) {
   };
   const Case cases[] = {
       {"ParticleFrames/Fountain", 0, {255, 255, 255}},
-      {"BaseWhiteNoLightingFountain", -40, {255, 255, 255}},
+      {"BaseWhiteNoLightingFountain", -40, {255, 128, 255}},
       {"ParticleFrames/TintedFountain", 40, {255, 128, 128}},
   };
   onVm([&] {
@@ -143,8 +144,16 @@ TEST_F(ParticleFramesTest, ParticlesDrawInTheirMaterialsColours) {
       ASSERT_NE(system, nullptr) << row.templateName;
       system->SetPosition(Ogre::Vector3(row.x, 0, 0));
     }
+    Ogre::SceneManager* manager = scene->GetOgreScenePointer();
+    Ogre::Entity* quad = manager->createEntity("plainQuad", Ogre::SceneManager::PT_PLANE);
+    quad->setMaterialName("BaseWhiteNoLighting", Ogre::RGN_INTERNAL);
+    Ogre::SceneNode* quadNode = manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(-20, -40, 0));
+    quadNode->setScale(Ogre::Vector3(0.05f));
+    quadNode->attachObject(quad);
     frames(6);
     const std::string file = picture();
+    const std::array<unsigned char, 4> plain = pixelAt(window, SIZE / 2 - 20, SIZE / 2 + 40);
+    for (int c = 0; c < 3; c++) EXPECT_EQ(plain[c], 255) << "the quad, channel " << c << ", in " << file;
     // Above the newest particle: emitted after the affectors ran, it keeps the emitter's white.
     for (const Case& row : cases) {
       const std::array<unsigned char, 4> pixel = pixelAt(window, SIZE / 2 + static_cast<int>(row.x), 120);

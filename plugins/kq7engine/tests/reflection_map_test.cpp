@@ -223,15 +223,15 @@ TEST_F(ReflectionMapTest, TheWindowShowsTheMirrorImageWhereTheGeometryPutsIt) {
     place(Ogre::Vector3(0, 5, 3));
     map->SetMaterial(material, 0, 0, 0);
     map->SetEnable(true);
-    // The mirror's colour and its reflection's: the run-time shader system modulates the grey
-    // surface by the texture; the engine's own programs add the reflection to it.
+    // The mirror's colour and its reflection's: the run-time shader system and the engine's own
+    // programs both add the reflection to the grey surface.
     struct Drawing {
       const char* name;
       const char* scheme;
       std::array<unsigned char, 3> mirror, image;
     };
     const Drawing drawings[] = {
-        {"reflection_map_generated", nullptr, NONE, {51, 0, 0}},
+        {"reflection_map_generated", nullptr, {51, 51, 51}, {255, 51, 51}},
         {"reflection_map_own_programs", "KQ7_LEGACY", {51, 51, 51}, {255, 51, 51}},
     };
     for (const Drawing& drawing : drawings) {

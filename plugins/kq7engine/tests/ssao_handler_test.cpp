@@ -271,6 +271,57 @@ TEST_F(SsaoHandlerTest, AFailedCreationLeavesViewportsWithoutSsao) {
   });
 }
 
+// How many textures OGRE holds whose names hold `part`: those of compositor instances, named after
+// their definitions.
+size_t texturesNamed(const std::string& part) {
+  size_t n = 0;
+  for (const auto& entry : Ogre::TextureManager::getSingleton().getResourceIterator()) {
+    n += entry.second->getName().find(part) != std::string::npos;
+  }
+  return n;
+}
+
+// Compositors never switched on hold no textures, also after the viewport changed size (OGRE 1.12
+// makes a resized chain's textures for every instance), and the effect's textures come when it is
+// switched on, at the size of the viewport then and after. HDR, killed when switched off, is left
+// without textures by later resizes.
+TEST_F(SsaoHandlerTest, EffectsHoldTexturesOnlyOnceSwitchedOnAlsoAcrossResizes) {
+  onVm([&] {
+    stage(320, 240, false);
+    viewport->SetPositionAndSize(0, 0, 0.5f, 0.5f);
+    frame();
+    viewport->SetPositionAndSize(0, 0, 1, 1);
+    frame();
+    EXPECT_EQ(texturesNamed("/Internal/Ssao/"), 0u);
+    EXPECT_EQ(texturesNamed("/Internal/Hdr/"), 0u);
+
+    viewport->SetSSAOEnable(true);
+    ssao().SetTechnique(H::SSAO_TECHNIQUE_HEMISPHERIC);
+    frame();
+    EXPECT_GT(texturesNamed("/Internal/Ssao/"), 0u);
+    EXPECT_EQ(texturesNamed("/Internal/Hdr/"), 0u);
+    viewport->SetPositionAndSize(0, 0, 0.5f, 0.5f);
+    frame();
+    Ogre::CompositorInstance* gbuffer = Ogre::CompositorManager::getSingleton()
+                                            .getCompositorChain(viewport->GetOgreViewPortPointer())
+                                            ->getCompositor(PREFIX + "GBuffer/NormalPosition");
+    ASSERT_NE(gbuffer, nullptr);
+    Ogre::TexturePtr surface = gbuffer->getTextureInstance(PREFIX + "GBuffer/NormalPosition/Texture", 0);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->getWidth(), 120u);
+    EXPECT_EQ(surface->getHeight(), 90u);
+
+    viewport->SetHDREnable(true);
+    frame();
+    EXPECT_GT(texturesNamed("/Internal/Hdr/"), 0u);
+    viewport->SetHDREnable(false);
+    viewport->SetPositionAndSize(0, 0, 1, 1);
+    frame();
+    EXPECT_EQ(texturesNamed("/Internal/Hdr/"), 0u);
+    viewport->SetSSAOEnable(false);
+  });
+}
+
 TEST_F(SsaoHandlerTest, ProgramsCompileAndTheGBufferIsThreeQuartersOfTheViewport) {
   onVm([&] {
     stage(800, 600, false);

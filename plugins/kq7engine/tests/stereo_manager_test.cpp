@@ -345,12 +345,8 @@ class StereoCountsTest : public StereoManagerTest {
     window->SetStereoMeshLeft(triangle, uvs, {}, {}, {0, 1, 2});
     window->SetStereoMeshRight(triangle, uvs, {}, {}, {0, 1, 2});
     frame();
-    // The first stereo output makes what the viewports' ambient-occlusion chains keep from then
-    // on; the counts are taken after it.
-    window->SetStereoMode(Mode::SIDE_BY_SIDE);
-    frame();
-    window->SetStereoMode(Mode::NONE);
-    frame();
+    // Before any stereo output: the viewports' effects, never switched on, hold nothing it could
+    // leave behind.
     const std::vector<size_t> before = countNow();
     for (int pass = 0; pass < passes; pass++) {
       for (int mode : modes) {

@@ -1,11 +1,14 @@
 // The widget manager: one instance, the factory table and the seven refusals with their texts and
 // sources, the z-order pass (the worked example, a lone background widget, the floor at 0), the
-// focus and its reports, deleting the focused widget with its pointer records, and the widget
-// list's copy.
+// focus and its reports, deleting the focused widget with its pointer records, the widget list's
+// copy, and live widgets of every kind taken down by the root before what they use.
 #include <algorithm>
 #include <functional>
 #include <memory>
 
+#include <OgreOverlayManager.h>
+
+#include "KQ7ZELM.h"
 #include "test_widget.h"
 #include "widget_fixture.h"
 
@@ -209,6 +212,71 @@ TEST_F(WidgetManagerTest, FocusMovesReportExactlyAndADeletedFocusLeavesNoRecord)
     widgets().RemoveWidgetListener(&listener);
     widgets().RemoveWidgetListener(&listener);
     widgets().RemoveWidgetFactory(&factory);
+  });
+}
+
+// A test widget that writes down, when it is destroyed, whether its scene and OGRE's overlay system
+// were still there.
+class WitnessedWidget : public TestWidget {
+ public:
+  using TestWidget::TestWidget;
+  ~WitnessedWidget() override {
+    KQ7::SRoot* root = KQ7::SRoot::getSingletonPtr();
+    const bool standing = Ogre::OverlayManager::getSingletonPtr() && root && root->GetScene("w") == GetParentScene();
+    if (seen) seen->push_back(GetName() + (standing ? " before its scene and the overlays" : " too late"));
+  }
+  std::vector<std::string>* seen = nullptr;
+};
+
+class WitnessedWidgetFactory : public TestWidgetFactory {
+ public:
+  explicit WitnessedWidgetFactory(std::vector<std::string>* seen) : seen(seen) {}
+
+ protected:
+  KQ7::SWidget* CreateWidgetImpl(KQ7::SScene* scene, const std::string& name, const int& left, const int& top,
+                                 const unsigned short& width, const unsigned short& height,
+                                 KQ7::SViewPort* viewport, const unsigned int& zOrder) override {
+    return witnessed(new WitnessedWidget(scene, name, left, top, width, height, viewport, zOrder));
+  }
+  KQ7::SWidget* CreateWidgetImpl(KQ7::SScene* scene, const std::string& name, const int& left, const int& top,
+                                 const unsigned short& width, const unsigned short& height,
+                                 KQ7::SViewPort* viewport) override {
+    return witnessed(new WitnessedWidget(scene, name, left, top, width, height, viewport));
+  }
+  KQ7::SWidget* CreateWidgetImpl(KQ7::SScene* scene, const std::string& name, const unsigned short& width,
+                                 const unsigned short& height, KQ7::SMaterial* material,
+                                 const unsigned short& technique, const unsigned short& pass,
+                                 const unsigned short& unit) override {
+    return witnessed(new WitnessedWidget(scene, name, width, height, material, technique, pass, unit));
+  }
+
+ private:
+  KQ7::SWidget* witnessed(WitnessedWidget* widget) {
+    widget->seen = seen;
+    return widget;
+  }
+  std::vector<std::string>* seen;
+};
+
+// An engine reset takes the root down under widgets no script object holds: each kind goes first,
+// while its scene, its viewport or material and the overlay system still stand.
+TEST_F(WidgetManagerTest, ARootTakenDownDeletesLiveWidgetsOfEveryKindFirst) {
+  onVm([&] {
+    stage();
+    std::vector<std::string> seen;
+    WitnessedWidgetFactory factory(&seen);
+    widgets().AddWidgetFactory(&factory);
+    KQ7::SMaterial* material = scene->CreateMaterial("wGeneral", "witnessed", false);
+    material->getOgreMaterialPointer()->getTechnique(0)->getPass(0)->createTextureUnitState();
+    widgets().CreateWidget(scene, "overlay", 0, 0, 8, 8, viewport, 0, TestWidget::TYPE);
+    widgets().CreateWidget(scene, "background", 0, 0, 8, 8, viewport, TestWidget::TYPE);
+    widgets().CreateWidget(scene, "material", 8, 8, material, 0, 0, 0, TestWidget::TYPE)->Show(true, 0);
+    frame();
+    widgets().RemoveWidgetListener(&listener);
+    KQ7::KQ7ResetEngine(m);
+    EXPECT_EQ(seen, (std::vector<std::string>{"background before its scene and the overlays",
+                                               "material before its scene and the overlays",
+                                               "overlay before its scene and the overlays"}));
   });
 }
 

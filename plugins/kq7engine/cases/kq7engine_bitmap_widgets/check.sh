@@ -22,6 +22,9 @@ for c in $grey; do
 done
 for line in 'KQ7BitmapWidgetCreateOnMaterial : panel already have a widget on it!' 'Material BaseWhite is Protected ' \
   'An error occurs while trying to load an URL to "http://127.0.0.1:9/page"on a widget: ' 'url is NULL ' \
-  'Invalid texture ratio provided!' 'widget instance is NULL ' 'KQ7WidgetSetSize : 70000 x 10 is larger than 16384 pixels a side'; do
+  'Invalid texture ratio provided!' 'widget instance is NULL ' 'KQ7WidgetSetSize : 70000 x 10 is outside 0 to 16384 pixels a side' \
+  'KQ7BitmapWidgetCreate : 70000 x 4 is outside 0 to 16384 pixels a side' \
+  'KQ7BitmapWidgetCreateBackground : 4 x -5 is outside 0 to 16384 pixels a side' \
+  'KQ7BitmapWidgetCreateOnMaterial : 64 x 16385 is outside 0 to 16384 pixels a side'; do
   echo "$(grep -hcF "$line" log/*.log) $line"
 done

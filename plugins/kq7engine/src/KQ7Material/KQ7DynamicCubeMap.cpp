@@ -156,7 +156,11 @@ void SDynamicCubeMap::SetTextureUnit() {
   Ogre::TextureUnitState* unit = targetUnit(pass);
   if (!unit) return;
   savedTexture = unit->_getTexturePtr();
+  savedEnvironmentMap = EnvironmentMapOf(unit);
   unit->setTexture(texture);
+  // Looked up by the view reflected about the surface, whatever the unit did with its own texture:
+  // by its texture coordinates a cube shows nothing of what surrounds it.
+  unit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
   RebuildTargetPrograms(pass);
   SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
 }
@@ -165,6 +169,7 @@ void SDynamicCubeMap::ResetTextureUnit() {
   Ogre::Pass* pass = nullptr;
   Ogre::TextureUnitState* unit = targetUnit(pass);
   if (unit) {
+    RestoreEnvironmentMap(unit, savedEnvironmentMap);
     if (savedTexture) {
       unit->setTexture(savedTexture);
     } else {

@@ -164,10 +164,7 @@ void SDynamicReflectionMap::SetTextureUnit() {
   savedAddressing[0] = modes.u;
   savedAddressing[1] = modes.v;
   savedAddressing[2] = modes.w;
-  const Ogre::TextureUnitState::EffectMap& effects = unit->getEffects();
-  const auto envMap = effects.find(Ogre::TextureUnitState::ET_ENVIRONMENT_MAP);
-  savedEnvMap = envMap != effects.end();
-  savedEnvMapType = savedEnvMap ? envMap->second.subtype : 0;
+  savedEnvironmentMap = EnvironmentMapOf(unit);
   unit->setTexture(texture);
   unit->setTextureAddressingMode(Ogre::TAM_CLAMP);
   unit->setEnvironmentMap(false);
@@ -182,9 +179,7 @@ void SDynamicReflectionMap::ResetTextureUnit() {
   if (unit) {
     unit->setProjectiveTexturing(false);
     unit->setTextureAddressingMode(savedAddressing[0], savedAddressing[1], savedAddressing[2]);
-    if (savedEnvMap) {
-      unit->setEnvironmentMap(true, static_cast<Ogre::TextureUnitState::EnvMapType>(savedEnvMapType));
-    }
+    RestoreEnvironmentMap(unit, savedEnvironmentMap);
     if (savedTexture) {
       unit->setTexture(savedTexture);
     } else {

@@ -86,12 +86,30 @@ SubRenderState* FFPClipPLaneFactory::createInstanceImpl() { return OGRE_NEW FFPC
 void SEngineTexturing::copyFrom(const SubRenderState& other) {
   FFPTexturing::copyFrom(other);
   skipped = static_cast<const SEngineTexturing&>(other).skipped;
+  added = static_cast<const SEngineTexturing&>(other).added;
 }
 
 bool SEngineTexturing::isProcessingNeeded(Ogre::TextureUnitState* unit) {
   const Ogre::Pass* pass = unit->getParent();
   if (pass && skipped.count(pass->getTextureUnitStateIndex(unit))) return false;
   return FFPTexturing::isProcessingNeeded(unit);
+}
+
+// OGRE numbers a layer's sampler after the source pass's unit it takes.
+void SEngineTexturing::addPSBlendInvocations(Function* psMain, ParameterPtr arg1, ParameterPtr arg2, ParameterPtr texel,
+                                             int samplerIndex, const Ogre::LayerBlendModeEx& blendMode,
+                                             const int groupOrder, Operand::OpMask targetChannels) {
+  const auto found = added.find(static_cast<unsigned short>(samplerIndex));
+  if (found == added.end()) {
+    FFPTexturing::addPSBlendInvocations(psMain, arg1, arg2, texel, samplerIndex, blendMode, groupOrder,
+                                        targetChannels);
+    return;
+  }
+  if (targetChannels == Operand::OPM_W) return;
+  auto stage = psMain->getStage(groupOrder);
+  ParameterPtr scaled = psMain->resolveLocalParameter(Ogre::GCT_FLOAT3, "addedTexel" + std::to_string(samplerIndex));
+  stage.mul(In(texel).xyz(), In(found->second), Out(scaled));
+  stage.add(In(mPSOutDiffuse).xyz(), In(scaled), Out(mPSOutDiffuse).xyz());
 }
 
 SubRenderState* SEngineTexturingFactory::createInstanceImpl() { return OGRE_NEW SEngineTexturing(); }

@@ -10,6 +10,7 @@
 
 #include <RTShaderSystem/OgreShaderFFPTexturing.h>
 
+#include <map>
 #include <set>
 
 namespace KQ7 {
@@ -152,20 +153,29 @@ class STwoSidedLightingFactory : public Ogre::RTShader::SubRenderStateFactory {
 };
 
 // OGRE's texturing stage without the units that only feed lighting (normal, shininess, reflection
-// mask and roughness maps), so that they never tint the colour of the generated pass; the source
-// pass, which scripts see and export, keeps its units as they are.
+// mask and roughness maps), so that they never tint the colour of the generated pass, and with the
+// reflection added to the lit colour, as the engine's own programs do, where OGRE's layer would
+// multiply it; the source pass, which scripts see and export, keeps its units as they are.
 class SEngineTexturing : public Ogre::RTShader::FFPTexturing {
  public:
   const Ogre::String& getType() const override { return SRS_ENGINE_TEXTURING; }
   void copyFrom(const Ogre::RTShader::SubRenderState& other) override;
   // Leaves the source pass's unit at `index` out of the colour layers.
   void SkipUnit(unsigned short index) { skipped.insert(index); }
+  // Adds the colour of the source pass's unit at `index`, times `factor`, to what the layers before
+  // it made; the alpha stays theirs.
+  void AddUnit(unsigned short index, float factor) { added[index] = factor; }
 
  protected:
   bool isProcessingNeeded(Ogre::TextureUnitState* unit) override;
+  void addPSBlendInvocations(Ogre::RTShader::Function* psMain, Ogre::RTShader::ParameterPtr arg1,
+                             Ogre::RTShader::ParameterPtr arg2, Ogre::RTShader::ParameterPtr texel, int samplerIndex,
+                             const Ogre::LayerBlendModeEx& blendMode, const int groupOrder,
+                             Ogre::RTShader::Operand::OpMask targetChannels) override;
 
  private:
   std::set<unsigned short> skipped;
+  std::map<unsigned short, float> added;
 };
 
 class SEngineTexturingFactory : public Ogre::RTShader::SubRenderStateFactory {

@@ -23,6 +23,12 @@ class SCompositor;
 class SMaterial;
 class SViewPort;
 
+// Whether a unit is environment mapped, and how, while a node has it look up its own texture.
+struct SavedEnvironmentMap {
+  bool on = false;
+  int type = 0;
+};
+
 class SDynamicCubeMap : public SNode,
                         public Ogre::RenderTargetListener,
                         public Ogre::MaterialManager::Listener,
@@ -71,6 +77,7 @@ class SDynamicCubeMap : public SNode,
   Ogre::MaterialPtr internalMaterial;
   std::string schemeName;
   Ogre::TexturePtr savedTexture;
+  SavedEnvironmentMap savedEnvironmentMap;
   int techniqueIndex = 0;
   int passIndex = 0;
   int unitIndex = 0;
@@ -132,8 +139,7 @@ class SDynamicReflectionMap : public SNode,
   int passIndex = 0;
   int unitIndex = 0;
   Ogre::TextureAddressingMode savedAddressing[3] = {Ogre::TAM_WRAP, Ogre::TAM_WRAP, Ogre::TAM_WRAP};
-  bool savedEnvMap = false;
-  int savedEnvMapType = 0;
+  SavedEnvironmentMap savedEnvironmentMap;
   Ogre::TexturePtr savedTexture;
   unsigned int size = 256;
   bool enabled = false;
@@ -225,5 +231,8 @@ Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::Ma
 void RebuildTargetPrograms(Ogre::Pass* pass);
 // A render-target edge: above 0, one bit set and at most 16,384 pixels.
 bool IsRenderTargetSize(unsigned int size);
+// A unit's environment mapping before a node changes it, and given back afterwards.
+SavedEnvironmentMap EnvironmentMapOf(Ogre::TextureUnitState* unit);
+void RestoreEnvironmentMap(Ogre::TextureUnitState* unit, const SavedEnvironmentMap& saved);
 
 }  // namespace KQ7

@@ -68,4 +68,17 @@ void RebuildTargetPrograms(Ogre::Pass* pass) {
 
 bool IsRenderTargetSize(unsigned int size) { return size > 0 && size <= 16384 && (size & (size - 1)) == 0; }
 
+SavedEnvironmentMap EnvironmentMapOf(Ogre::TextureUnitState* unit) {
+  const Ogre::TextureUnitState::EffectMap& effects = unit->getEffects();
+  const auto found = effects.find(Ogre::TextureUnitState::ET_ENVIRONMENT_MAP);
+  SavedEnvironmentMap saved;
+  saved.on = found != effects.end();
+  saved.type = saved.on ? found->second.subtype : 0;
+  return saved;
+}
+
+void RestoreEnvironmentMap(Ogre::TextureUnitState* unit, const SavedEnvironmentMap& saved) {
+  unit->setEnvironmentMap(saved.on, static_cast<Ogre::TextureUnitState::EnvMapType>(saved.type));
+}
+
 }  // namespace KQ7

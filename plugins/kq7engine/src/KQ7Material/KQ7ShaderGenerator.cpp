@@ -270,10 +270,11 @@ void SShaderGenerator::computeRuntimeShaderState() {
   Ogre::TextureUnitState* reflection = nullptr;
   size_t reflectionIndex = 0;
   SEngineTexturing* texturing = nullptr;
-  const auto keepOutOfColour = [&](size_t i) {
+  const auto engineTexturing = [&]() {
     if (!texturing) texturing = static_cast<SEngineTexturing*>(generator->createSubRenderState(SRS_ENGINE_TEXTURING));
-    texturing->SkipUnit(static_cast<unsigned short>(i));
+    return texturing;
   };
+  const auto keepOutOfColour = [&](size_t i) { engineTexturing()->SkipUnit(static_cast<unsigned short>(i)); };
   const Ogre::Pass::TextureUnitStates units = pass->getTextureUnitStates();
   for (size_t i = 0; i < units.size(); i++) {
     Ogre::TextureUnitState* unit = units[i];
@@ -321,6 +322,12 @@ void SShaderGenerator::computeRuntimeShaderState() {
   if (!normalMapped && !roughnessLit) {
     add(OgreBridge::PerPixelLightingType());
     if (pass->getCullingMode() == Ogre::CULL_NONE) add(SRS_TWO_SIDED_LIGHTING);
+  }
+  // On a lit pass the reflection comes over the lit colour, as in the engine's own programs; an
+  // unlit pass layers it like its other units.
+  if (reflection && !roughnessLit && pass->getLightingEnabled()) {
+    const float factor = reflection->getColourBlendMode().factor;
+    engineTexturing()->AddUnit(static_cast<unsigned short>(reflectionIndex), factor != 0.0f ? factor : 1.0f);
   }
   if (roughnessLit) {
     std::string environment;

@@ -287,7 +287,9 @@ void SShaderGeneratorUnified::writeReflection() {
     out << "\tgl_FragColor = vec4((vec3_splat(fog) * (light0C + reflectColor)) + (fogColor.rgb * vec3_splat(1.0 - fog)), "
            "alpha);\n";
   } else {
-    out << "\tgl_FragColor = vec4((vec3_splat(fog) * (ambientColor.rgb + reflectColor)) + (fogColor.rgb * "
+    // Unlit, the colour is white until the maps tint it: an added reflection could never show, so
+    // it tints the colour like the maps do (OGRE's layering of an unlit pass).
+    out << "\tgl_FragColor = vec4((vec3_splat(fog) * (ambientColor.rgb * reflectColor)) + (fogColor.rgb * "
            "vec3_splat(1.0 - fog)), ambientColor.w);\n";
   }
 }

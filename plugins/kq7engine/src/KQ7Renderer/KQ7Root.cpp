@@ -73,7 +73,9 @@ void SRoot::start() {
 SRoot::~SRoot() { teardown(); }
 
 void SRoot::teardown() {
-  // Scenes go first, while everything they use of OGRE still stands.
+  // Widgets go first, while the scenes, viewports, materials and overlay system they use stand;
+  // then the scenes, while everything they use of OGRE still stands.
+  if (widgetManager) widgetManager->DeleteAllWidgets();
   deletePendingScenes();
   const auto registered = scenes;
   for (const auto& entry : registered) {

@@ -160,6 +160,7 @@ void SRoot::InitRenderer(SWindow* window) {
     primaryWindow = ogreRoot->createRenderWindow("OgreDummyWindow", 1, 1, false, &params);
     primaryWindow->setAutoUpdated(false);
     primaryWindow->setDeactivateOnFocusChange(false);
+    OgreBridge::MissingVertexColourIsWhite(ogreRenderSystem, primaryWindow);
   }
   CSMGpuConstants::getSingleton();
   ShadowCompositorPass::Register();

@@ -51,6 +51,7 @@ SViewPort::SViewPort(SWindow* window, SCamera* shown, int, float const& left, fl
   viewport->setVisibilityMask(0xFFFFFFFF);
   ssao = new SSsaoHandler(this);
   hdr = new SHdrHandler(this);
+  chainRelay = std::make_unique<OgreBridge::CompositorChainRelay>(viewport);
   if (shown) {
     camera = shown;
     shown->SetCurrentViewPort(this);
@@ -67,6 +68,7 @@ SViewPort::~SViewPort() {
   delete hdr;
   hdr = nullptr;
   ClearCompositors();
+  chainRelay.reset();
   if (camera && camera->getCurrentViewPort() == this) camera->SetCurrentViewPort(nullptr);
   window->GetOgreRenderWindowPointer()->removeViewport(viewport->getZOrder());
 }
@@ -235,6 +237,7 @@ void SViewPort::AddCompositor(SCompositor* compositor) {
                 "SViewPort::AddCompositor");
   }
   compositors[name] = compositor;
+  chainRelay->Take();
 }
 
 SCompositor* SViewPort::GetCompositor(std::string const& name) const {

@@ -6,8 +6,11 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "OgreBridge.h"
 
 namespace KQ7 {
 
@@ -130,6 +133,9 @@ class SViewPort : public Ogre::Viewport::Listener, public Ogre::MaterialManager:
   bool ssaoEnabled = false;
   SSsaoHandler* ssao = nullptr;
   SHdrHandler* hdr = nullptr;
+  // Tells the compositor chain of the viewport's changes, so that compositors never switched on
+  // hold no textures (OgreBridge.h).
+  std::unique_ptr<OgreBridge::CompositorChainRelay> chainRelay;
 };
 
 }  // namespace KQ7

@@ -82,6 +82,8 @@ SWindow::SWindow(SRoot* root, const void* windowHandle, const std::string& name,
   try {
     ogreWindow->setPriority(0);
     if (ogreWindow->isPrimary()) root->InitRenderer(this);
+    OgreBridge::MissingVertexColourIsWhite(root->GetOgreRenderSystem(), ogreWindow);
+    root->UseMainContext();
     ogreWindow->addListener(this);
     stereo = new StereoManager(this);
     Ogre::PixelFormat format;

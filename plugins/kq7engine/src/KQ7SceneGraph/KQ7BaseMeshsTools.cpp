@@ -135,13 +135,15 @@ void SBaseMeshsTools::CreateCone(Ogre::VertexData*& vertexData, Ogre::IndexData*
     append(floats, unitOrSame(p));
     floats.insert(floats.end(), {static_cast<float>(i) / segments, 0});
   }
+  // The rim runs clockwise seen from above, so that, counter-clockwise being OGRE's front, the sides
+  // face out and the base faces down: from above a plane at its foot hides it instead of meeting it.
   std::vector<Ogre::uint16> indices;
   for (int i = 0; i < segments; i++) {
-    indices.insert(indices.end(), {0, static_cast<Ogre::uint16>(i % segments + 1),
-                                   static_cast<Ogre::uint16>((i + 1) % segments + 1)});
+    indices.insert(indices.end(), {0, static_cast<Ogre::uint16>((i + 1) % segments + 1),
+                                   static_cast<Ogre::uint16>(i % segments + 1)});
   }
   for (int k = 2; k <= segments - 1; k++) {
-    indices.insert(indices.end(), {1, static_cast<Ogre::uint16>(k + 1), static_cast<Ogre::uint16>(k)});
+    indices.insert(indices.end(), {1, static_cast<Ogre::uint16>(k), static_cast<Ogre::uint16>(k + 1)});
   }
   writeVertices(vertexData, size, static_cast<size_t>(segments + 1), floats);
   writeIndices(indexData, indices);

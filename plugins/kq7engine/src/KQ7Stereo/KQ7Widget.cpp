@@ -15,6 +15,7 @@
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
+#include "KQ7VmObjects.h"
 #include "KQ7WidgetManager.h"
 
 namespace KQ7 {
@@ -142,6 +143,8 @@ void SWidget::StandardConstructor(SScene* scene, const int& left, const int& top
 }
 
 SWidget::~SWidget() {
+  // Deleted by the root while its script object lives, the object answers NIL from then on.
+  ForgetVmObject(KQ7WIDGET, this);
   if (isOverlay) {
     DestroyOverlay();
     DestroyMaterial();

@@ -135,6 +135,13 @@ void SWidgetManager::DeleteWidget(SWidget* widget) {
   widgets.erase(name);
 }
 
+void SWidgetManager::DeleteAllWidgets() {
+  const auto listed = widgets;
+  for (const auto& entry : listed) {
+    if (GetWidgetFactory(entry.second->GetType())) DeleteWidget(entry.second);
+  }
+}
+
 void SWidgetManager::UpdateWidgetsZOrder() {
   zOrderIndex.clear();
   std::multimap<unsigned short, SWidget*> foreground, background;

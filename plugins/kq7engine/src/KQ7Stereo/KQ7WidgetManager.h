@@ -53,6 +53,9 @@ class SWidgetManager : public Ogre::Singleton<SWidgetManager> {
                         const unsigned short& height, SMaterial* material, const unsigned short& technique,
                         const unsigned short& pass, const unsigned short& textureUnit, const std::string& type);
   void DeleteWidget(SWidget* widget);
+  // Deletes every widget still listed whose factory is registered. The root calls it first when it
+  // is taken down, while the scenes, materials and overlay system the widgets use still stand.
+  void DeleteAllWidgets();
   std::map<std::string, SWidget*> GetWidgetList() const { return widgets; }
 
   void UpdateWidgetsZOrder();

@@ -2,6 +2,8 @@
 // concept, the bridge answers with 1.12's spelling. Used by the root, the windows and the tests.
 #pragma once
 
+#include <OgreViewport.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@ namespace Ogre {
 template <class T>
 class SharedPtr;
 class DataStream;
+class CompositorChain;
 class GpuProgram;
 class Image;
 class Log;
@@ -121,6 +124,12 @@ void RemoveGpuProgram(const std::string& name);
 // 0).
 int MaxTextureSize(const Ogre::RenderSystem* system);
 
+// Makes the context of `target`, a render window of the GL render system, give a vertex that
+// carries no colour the colour white, as the fixed-function pipeline does: programs that follow the
+// vertex colour (OGRE's unlit default among them) then draw such meshes as if they had none. The
+// target's context is left current; other render systems are left alone.
+void MissingVertexColourIsWhite(Ogre::RenderSystem* system, Ogre::RenderTarget* target);
+
 // A capability named by its category and bit, as scripts ask for them; false for unknown pairs.
 bool HasCapability(const Ogre::RenderSystemCapabilities& caps, int category, int bit);
 // Whether the surfaces of one multiple render target may have different bit depths (1.12 names
@@ -131,6 +140,33 @@ bool MultiTargetSurfacesMayDiffer(const Ogre::RenderSystemCapabilities& caps);
 // and a renderable drawn under two contexts in one frame crashes Mesa: after a window's frame or
 // read-back has made its own context current, the main one is given back before anything else runs.
 void UseMainContext(Ogre::RenderSystem* system, Ogre::RenderTarget* primary);
+
+// 1.12's compositor chain makes the size-bound textures of every instance it holds again whenever
+// its viewport changes size, of instances that are off and were never alive too, so that a viewport
+// would hold the textures of every effect it can show, switched on or not. A relay takes the chain
+// off the viewport's listeners and passes the viewport's changes on itself, the resizes to the
+// instances that are alive only: an instance that comes alive makes its textures then, at the
+// viewport's size. The relay listens to the viewport from its making to its end; the viewport's
+// owner makes it once the viewport's first compositors are in place and asks it to take the chain
+// again after anything that may have made the chain anew. A chain still taken when the relay goes
+// listens to the viewport again.
+class CompositorChainRelay : public Ogre::Viewport::Listener {
+ public:
+  explicit CompositorChainRelay(Ogre::Viewport* viewport);
+  ~CompositorChainRelay() override;
+  CompositorChainRelay(const CompositorChainRelay&) = delete;
+  CompositorChainRelay& operator=(const CompositorChainRelay&) = delete;
+  void Take();
+  void viewportCameraChanged(Ogre::Viewport* viewport) override;
+  void viewportDimensionsChanged(Ogre::Viewport* viewport) override;
+  void viewportDestroyed(Ogre::Viewport* viewport) override;
+
+ private:
+  // The viewport's chain when it is the one taken; null otherwise.
+  Ogre::CompositorChain* relayed() const;
+  Ogre::Viewport* viewport;
+  Ogre::CompositorChain* taken = nullptr;
+};
 
 // Writes RGBA pixels (rows top first, 4 bytes a pixel) to `path`, the format chosen by the
 // extension (png, jpg, bmp, tga, in any letter case). An extension without writer throws OGRE's
