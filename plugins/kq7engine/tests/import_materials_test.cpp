@@ -581,10 +581,12 @@ TEST_F(ImportMaterialsTest, TexturedBoxesShowTheirTextureOnTheFaceTheCameraSees)
       ASSERT_EQ(materials.size(), 1u);
       ASSERT_NE(own->GetTextures(group), nullptr);
       EXPECT_EQ(own->GetTextures(group)->size(), 1u);
-      // From below, up the box's first column of texture coordinates (0 to 1, the others run to
-      // 6): the model files address the texture with repeat or mirrored repeat, which agree there.
+      // From behind (the files' root turns the box a quarter about x, which a live load applies
+      // to nothing below the root), up the box's first column of texture coordinates (0 to 1,
+      // the others run to 6): the model files address the texture with repeat or mirrored
+      // repeat, which agree there.
       drawModel(own, makeRenderWindow(SIZE, SIZE, name), name, 1.25f, Ogre::Vector3::ZERO,
-                Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_X), drawn);
+                Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_X), drawn);
       scene = kept;
     });
     const int offset = (SIZE - FACE) / 2;

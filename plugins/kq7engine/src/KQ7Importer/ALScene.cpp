@@ -82,11 +82,11 @@ bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& material
 bool ALScene::loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                         std::vector<SNode*>& nodes) {
   SNode* attachPoint = mParentNode ? mParentNode : mSScene->GetRootNode();
-  // The root's object carries the root's transformation (an exporter's axis turn or unit scale),
-  // so the root's children hang below it, as in a converted scene.
-  SNode* rootObject = ALNode(root, attachPoint, this, cameras, lights).load();
-  if (rootObject) nodes.push_back(rootObject);
-  std::deque<std::pair<aiNode*, SNode*>> queue{{root, rootObject ? rootObject : attachPoint}};
+  // The root's children hang beside the root's object: its transformation (an exporter's axis
+  // turn or unit scale) reaches nothing below it, as the full transforms of the bones and of the
+  // skinned meshes leave it out.
+  if (SNode* rootObject = ALNode(root, attachPoint, this, cameras, lights).load()) nodes.push_back(rootObject);
+  std::deque<std::pair<aiNode*, SNode*>> queue{{root, attachPoint}};
   while (!queue.empty()) {
     const auto [node, parent] = queue.front();
     queue.pop_front();

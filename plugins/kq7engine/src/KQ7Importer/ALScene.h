@@ -54,7 +54,8 @@ class ALScene {
   // Creates the model's objects in the target scene, appending them to the lists in creation
   // order; false only when there is no Assimp scene.
   bool load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& materials);
-  // Breadth-first over the node tree: each node that becomes an object takes its children.
+  // Breadth-first over the node tree: each node that becomes an object takes its children, but the
+  // root, whose children hang beside its object.
   bool loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                  std::vector<SNode*>& nodes);
 
