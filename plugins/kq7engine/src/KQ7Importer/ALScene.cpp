@@ -135,13 +135,28 @@ std::string ALScene::getTextureRef(const std::string& sourcePath) const {
   return found == mTextureRefs.end() ? std::string() : found->second;
 }
 
-std::string ALScene::freeNodeName(std::string name, const std::string& base, bool withNodeCount) const {
-  if (!mSScene) return name;
-  auto taken = [&](const std::string& candidate) {
-    return mSScene->NodeExist(withNodeCount ? candidate + std::to_string(mSScene->GetNodeList().size()) : candidate);
-  };
+namespace {
+
+// `name` when it is free, else the first of `base` followed by the next identifiers that is.
+template <typename Taken>
+std::string freeName(std::string name, const std::string& base, Taken taken) {
   while (taken(name)) name = base + ALStringCleaner::getUID();
   return name;
+}
+
+}  // namespace
+
+std::string ALScene::freeNodeName(std::string name, const std::string& base, bool withNodeCount) const {
+  if (!mSScene) return name;
+  return freeName(std::move(name), base, [&](const std::string& candidate) {
+    return mSScene->NodeExist(withNodeCount ? candidate + std::to_string(mSScene->GetNodeList().size()) : candidate);
+  });
+}
+
+std::string ALScene::freeAnimationName(std::string name, const std::string& base) const {
+  if (!mSScene) return name;
+  Ogre::SceneManager* manager = mSScene->GetOgreScenePointer();
+  return freeName(std::move(name), base, [&](const std::string& candidate) { return manager->hasAnimation(candidate); });
 }
 
 }  // namespace KQ7

@@ -134,6 +134,8 @@ class ALScene {
   // `withNodeCount`, as the scene's unique names are), else the first of `base` followed by the
   // next identifiers that is free: a model imported twice into one scene makes a second copy.
   std::string freeNodeName(std::string name, const std::string& base, bool withNodeCount) const;
+  // The same for a node animation, whose OGRE animation is named in the whole scene.
+  std::string freeAnimationName(std::string name, const std::string& base) const;
 
  private:
   std::map<std::string, SharedSkeletonInfo> mSharedSkeletons;
