@@ -43,7 +43,7 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// An embedded texture: compressed bytes (height 0) or raw texels of four bytes each.
+// An embedded texture: compressed bytes (height 0) or raw texels of four bytes each, red.
 aiTexture* embedded(const std::string& fileName, const std::string& hint, unsigned int width, unsigned int height,
                     const std::string& bytes = "") {
   auto* texture = new aiTexture();
@@ -53,7 +53,11 @@ aiTexture* embedded(const std::string& fileName, const std::string& hint, unsign
   texture->mHeight = height;
   const size_t texels = height == 0 ? (bytes.size() + 3) / 4 : static_cast<size_t>(width) * height;
   texture->pcData = new aiTexel[texels ? texels : 1]();
-  if (height == 0) std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(texture->pcData));
+  if (height == 0) {
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(texture->pcData));
+  } else {
+    std::fill_n(texture->pcData, texels, aiTexel{0, 0, 255, 255});
+  }
   return texture;
 }
 
@@ -487,7 +491,10 @@ TEST_F(ImportMaterialsTest, EmbeddedImagesBecomeTexturesOrNone) {
           ASSERT_TRUE(texture);
           EXPECT_EQ(texture->getWidth(), 64u);
           EXPECT_EQ(texture->getHeight(), 32u);
-          EXPECT_EQ(texture->getFormat(), Ogre::PF_R8G8B8A8);
+          // Assimp's texels hold blue, green, red and alpha in memory: the red ones stay red.
+          Ogre::Image read;
+          texture->convertToImage(read);
+          EXPECT_EQ(read.getColourAt(5, 7, 0), Ogre::ColourValue::Red);
         }
       });
       const std::string errors = ::testing::internal::GetCapturedStderr();

@@ -18,13 +18,15 @@
 namespace KQ7 {
 
 // Raw texel layouts Assimp names, each at most four bytes a pixel: Assimp gives four per texel.
+// Its texels of four channels hold blue, green, red and alpha in this order in memory, whichever
+// order the hint names them in.
 Ogre::PixelFormat ALMaterial::rawTexelFormat(const aiTexture& texture) {
   const struct {
     const char* hint;
     Ogre::PixelFormat format;
   } rows[] = {
-      {"argb8888", Ogre::PF_A8R8G8B8}, {"rgba8888", Ogre::PF_R8G8B8A8}, {"rgb888", Ogre::PF_R8G8B8},
-      {"bgr888", Ogre::PF_B8G8R8},     {"rgba5650", Ogre::PF_R5G6B5},
+      {"argb8888", Ogre::PF_BYTE_BGRA}, {"rgba8888", Ogre::PF_BYTE_BGRA}, {"rgb888", Ogre::PF_R8G8B8},
+      {"bgr888", Ogre::PF_B8G8R8},      {"rgba5650", Ogre::PF_R5G6B5},
   };
   const std::string hint(texture.achFormatHint, strnlen(texture.achFormatHint, HINTMAXTEXTURELEN));
   for (const auto& row : rows)
