@@ -426,17 +426,24 @@ TEST_F(ImportMaterialsTest, WithoutAnAlphaModeTheTexturesDecideTheBlending) {
     std::vector<std::pair<aiTextureType, std::string>> textures;
     bool ignoreAlpha;
     bool blending;
+    const char* embeds = nullptr;  // the file whose bytes the model holds as its texture "*0"
   } cases[] = {
       {"alpha channel", {{aiTextureType_DIFFUSE, "glass.png"}}, false, true},
       {"alpha ignored", {{aiTextureType_DIFFUSE, "glass.png"}}, true, false},
       {"no alpha channel", {{aiTextureType_DIFFUSE, "logo.png"}}, false, false},
       {"opacity map", {{aiTextureType_OPACITY, "logo.png"}}, false, true},
+      {"embedded alpha channel", {{aiTextureType_DIFFUSE, "*0"}}, false, true, "glass.png"},
+      {"embedded, alpha ignored", {{aiTextureType_DIFFUSE, "*0"}}, true, false, "glass.png"},
+      {"embedded, no alpha channel", {{aiTextureType_DIFFUSE, "*0"}}, false, false, "logo.png"},
   };
   onVm([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.label);
       Model model;
       model.name(c.label);
+      // Under a name no file of the model's folder has.
+      if (c.embeds)
+        model.textures({embedded(std::string("held_") + c.embeds, "png", 0, 0, readFile((folder / c.embeds).string()))});
       for (const auto& [type, ref] : c.textures) model.texture(type, ref);
       if (c.ignoreAlpha) model.textureInt("$tex.flags", aiTextureType_DIFFUSE, aiTextureFlags_IgnoreAlpha);
       loadLive(model, [&](KQ7::SPass* pass) {
@@ -445,6 +452,42 @@ TEST_F(ImportMaterialsTest, WithoutAnAlphaModeTheTexturesDecideTheBlending) {
         EXPECT_EQ(pass->GetOgrePassPointer()->getNumTextureUnitStates(), 1u);
       });
     }
+  });
+}
+
+// Two models beside images of one name: each material shows its own model's image.
+TEST_F(ImportMaterialsTest, SameNamedImagesOfTwoModelsMakeTwoTextures) {
+  const struct {
+    const char* folder;
+    const char* colour;
+    Ogre::ColourValue expected;
+  } models[] = {{"red", "red", Ogre::ColourValue::Red}, {"blue", "blue", Ogre::ColourValue::Blue}};
+  for (const auto& row : models) {
+    fs::create_directories(folder / row.folder);
+    const std::string file = (folder / row.folder / "wood.png").string();
+    ASSERT_EQ(std::system(("convert -size 4x4 xc:" + std::string(row.colour) + " PNG24:" + file).c_str()), 0);
+  }
+  onVm([&] {
+    for (const auto& row : models) {
+      SCOPED_TRACE(row.folder);
+      Model model;
+      model.name(row.folder);
+      model.texture(aiTextureType_DIFFUSE, "wood.png");
+      KQ7::ALSceneLoader loader(scene, (folder / row.folder / "model.obj").string(), GROUP, 0, 1.0f);
+      KQ7::ALScene imported(&loader, scene, GROUP, model.scene.get(), nullptr, "Wood", true);
+      std::vector<KQ7::SMaterial*> materials;
+      imported.loadMaterials({false}, materials);
+      ALStringCleaner::resetUID();
+      ASSERT_EQ(materials.size(), 1u);
+      Ogre::Pass* pass = materials[0]->GetTechnique(0)->GetPass(0)->GetOgrePassPointer();
+      ASSERT_EQ(pass->getNumTextureUnitStates(), 1u);
+      Ogre::TexturePtr texture = pass->getTextureUnitState(0)->_getTexturePtr();
+      ASSERT_TRUE(texture);
+      Ogre::Image read;
+      texture->convertToImage(read);
+      EXPECT_EQ(read.getColourAt(1, 1, 0), row.expected);
+    }
+    EXPECT_EQ(groupTextures(), 2u);
   });
 }
 
@@ -519,7 +562,6 @@ TEST_F(ImportMaterialsTest, TakenTextureNamesAreSharedAndRefusedMaterialsLeftOut
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(worker.createOrRetrieveTexture("Diffuse_Logo", image, false), taken);
     EXPECT_EQ(worker.createOrRetrieveTexture("Diffuse_Logo", image, true), taken);
-    EXPECT_EQ(worker.createOrRetrieveTexture("Diffuse_Logo", LOGO, true), taken);
 
     // Without its group the scene refuses the material: the output stays empty.
     std::vector<KQ7::SMaterial*> materials;
