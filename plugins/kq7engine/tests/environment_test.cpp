@@ -373,6 +373,7 @@ TEST_F(EnvironmentTest, TerrainsTakeTheSunsColourAndDirection) {
     // The direction handed over is the one the light shines in, away from the sun.
     const Ogre::SceneNode* node = env->GetSun()->GetOgreLight()->getParentSceneNode();
     EXPECT_TRUE(near(-node->_getDerivedOrientation().zAxis(), -astronomicalSun()));
+    EXPECT_TRUE(near(terrain->GetGlobalOptions()->getLightMapDirection(), -astronomicalSun()));
     scene->DeleteTerrain(terrain);
   });
 }
