@@ -396,6 +396,32 @@ TEST_F(WaterUnderwaterTest, LookingUpTheSurfaceShowsABoxAboveTheWater) {
   });
 }
 
+// The same view as above, reached by diving from above the surface: the refraction pass shows
+// what is above the water as it does for a camera that starts below.
+TEST_F(WaterUnderwaterTest, AfterADiveTheSurfaceShowsTheBoxAboveTheWater) {
+  onVm([&] {
+    withWater(5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
+      box(scene, "sky_box", Ogre::ColourValue::Green, Ogre::Vector3(0, 12, -10));
+      freezeTime();
+      water.setComponents(kUnder);
+      water.setDepthLimit(40);
+      water.setDistLimit(60);
+      root().Update();
+      root().Update();
+      EXPECT_FALSE(water._isCurrentFrameUnderwater());
+      view.camera->SetPosition(Ogre::Vector3(0, -5, 0));
+      view.camera->Pitch(Ogre::Degree(50).valueRadians(), KQ7::SNode::LOCAL_TS);
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(water._isCurrentFrameUnderwater());
+      EXPECT_TRUE(frameMatches(view.window, "w09_underwater_up"));
+      const Ogre::Vector3 seen = mean(view.window, 148, 56, 168, 84);
+      EXPECT_GT(seen.y, 0.6f);
+      EXPECT_GT(seen.y, 2 * std::max(seen.x, seen.z));
+    });
+  });
+}
+
 TEST_F(WaterUnderwaterTest, CausticsMoveOverTheFloorSeenFromBelow) {
   onVm([&] {
     withWater(-5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
