@@ -387,7 +387,7 @@ TEST_F(ImporterTest, VerticesKeepTheirElementsWithVFlippedAndGiveBoundsAndRadius
   });
 }
 
-TEST_F(ImporterTest, SkinnedVerticesArePosedByTheirBonesAndTheUnweighedOnesGoToTheOrigin) {
+TEST_F(ImporterTest, SkinnedVerticesArePosedByTheirBonesWeightsAsSharesAndTheUnweighedOnesGoToTheOrigin) {
   onVm([&] {
     Model model;
     aiMesh* skin = makeMesh("skin", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}});
@@ -403,8 +403,10 @@ TEST_F(ImporterTest, SkinnedVerticesArePosedByTheirBonesAndTheUnweighedOnesGoToT
     // The joint is a bone without meshes below it: no node of its own.
     const std::vector<KQ7::SNode*> nodes = load(model);
     ASSERT_EQ(nodes.size(), 2u);
+    // The half weight is the vertex's whole weight, as OGRE counts it when it skins: the vertex
+    // at rest is where its bone puts it.
     const std::vector<float> positions = elementValues(meshOf(nodes[1])->getSubMesh(0), Ogre::VES_POSITION);
-    EXPECT_EQ(positions, (std::vector<float>{1, 10, 0, 0, 5.5f, 0, 0, 0, 0}));
+    EXPECT_EQ(positions, (std::vector<float>{1, 10, 0, 0, 11, 0, 0, 0, 0}));
     // Assimp's record stays as it was read.
     EXPECT_EQ(skin->mVertices[2], aiVector3D(0, 0, 1));
   });
