@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KQ7BindingValues.h"
+#include "KQ7EnginePaths.h"
 #include "KQ7Entity.h"
 #include "KQ7Lookups.h"
 #include "KQ7Material.h"
@@ -151,6 +152,9 @@ int KQ7GroupReload(Mmachine* m) {
   }
   if (!checkGroupExists(full)) return leaveResult(m, 2, NIL);
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
+    // OGRE takes a group it unloads for initialised: a group never initialised (one just made, its
+    // locations added since) has its scripts parsed first, or it never would be.
+    if (!groups().isResourceGroupInitialised(full)) groups().initialiseResourceGroup(full);
     groups().unloadResourceGroup(full, true);
     groups().initialiseResourceGroup(full);
     groups().loadResourceGroup(full);
@@ -222,8 +226,10 @@ int KQ7AddResourceLocationZIP(Mmachine* m) {
     ww->MMechostr(2, "KQ7AddResourceLocationZIP the group %s does not exist", group.c_str());
     return leaveResult(m, 2, NIL);
   }
+  std::string location;
+  if (!ResourceLocation("KQ7AddResourceLocationZIP", path, location)) return leaveResult(m, 2, NIL);
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
-    groups().addResourceLocation(path, "Zip", group, true, true);
+    groups().addResourceLocation(location, "Zip", group, true, true);
     groups().initialiseResourceGroup(group);
   });
   return leaveResult(m, 2, done ? ITOO(1) : NIL);
@@ -234,14 +240,11 @@ int KQ7AddResourceLocationDirectory(Mmachine* m) {
   if (!textArg(m, ww->MMget(m, 0), directory) || !locationGroupArg(m, ww->MMget(m, 1), group)) {
     return leaveResult(m, 2, NIL);
   }
-  if (!staysInPartition(directory)) {
-    ww->MMechostr(16, EXCEPTION_LINE, ("the directory " + directory + " leaves its partition").c_str());
-    return leaveResult(m, 2, NIL);
-  }
-  const std::vector<std::string> roots = partitionRoots();
+  std::vector<std::string> locations;
+  if (!partitionLocations("KQ7AddResourceLocationDirectory", directory, locations)) return leaveResult(m, 2, NIL);
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
-      groups().addResourceLocation(*root + directory, "ZelmFileSystem", group, true, true);
+    for (auto location = locations.rbegin(); location != locations.rend(); ++location) {
+      groups().addResourceLocation(*location, "ZelmFileSystem", group, true, true);
     }
   });
   return leaveResult(m, 2, done ? ITOO(1) : NIL);

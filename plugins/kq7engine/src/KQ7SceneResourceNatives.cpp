@@ -112,16 +112,15 @@ int KQ7SceneLoadResourceMaterial(Mmachine* m) {
   }
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  if (!staysInPartition(directory)) {
-    ww->MMechostr(16, EXCEPTION_LINE, ("the directory " + directory + " leaves its partition").c_str());
-    return leaveResult(m, 3, NIL);
-  }
-  // The directory is read in every partition, as the machine's files are found.
+  // A relative directory is read in every partition, as the machine's files are found; a disk path
+  // (a file reference's) in the partition that holds it.
+  std::vector<std::string> locations;
+  if (!partitionLocations("KQ7SceneLoadResourceMaterial", directory, locations)) return leaveResult(m, 3, NIL);
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const std::string& root : partitionRoots()) {
-      if (!groups.resourceLocationExists(root + directory, group)) {
-        groups.addResourceLocation(root + directory, "ZelmFileSystem", group, false, true);
+    for (const std::string& location : locations) {
+      if (!groups.resourceLocationExists(location, group)) {
+        groups.addResourceLocation(location, "ZelmFileSystem", group, false, true);
       }
     }
     // The location serves the directory's files under their own names.
