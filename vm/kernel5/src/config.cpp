@@ -170,6 +170,7 @@ static const LimitRow kLimitRows[] = {
     {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
     {"channelbudget", [](long long v) { netLimits.channelBudgetBytes = v; }},
     {"sqlitemaxms", [](long long v) { pluginLimits.sqliteMaxMs = static_cast<int>(v); }},
+    {"sqlitemaxbytes", [](long long v) { pluginLimits.sqliteMaxBytes = v; }},
     // No image at all would be no limit but a fault of the file: 0 keeps the default.
     {"imagemaxpixels", [](long long v) { imageMaxPixels = v > 0 ? v : IMAGE_MAX_PIXELS_DEFAULT; }},
 };

@@ -200,6 +200,13 @@ TEST_F(VbqIni, PluginLimits) {
   pluginLimits = PluginLimits();
   LoadVbqIni();
   EXPECT_EQ(pluginLimits.sqliteMaxMs, 10000) << "negative";
+  auto maxBytes = reinterpret_cast<int64_t (*)()>(SCgetExtra("sqliteMaxBytes"));
+  ASSERT_NE(maxBytes, nullptr);
+  MAX_TAPE_SIZE = 262144 * 64;
+  EXPECT_EQ(maxBytes(), 16 << 20) << "a quarter of 64 MiB";
+  ini("sqlitemaxbytes 5000000\n");
+  LoadVbqIni();
+  EXPECT_EQ(maxBytes(), 5000000);
 }
 
 TEST_F(VbqIni, ImageLimit) {

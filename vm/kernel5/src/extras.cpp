@@ -85,6 +85,7 @@ const FixedExtra fixed[] = {
     // What bounds a long native: whether the program was asked to end, and the statement time.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
     {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
+    {"sqliteMaxBytes", [] { return asPointer(&SCsqliteMaxBytes); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},
