@@ -1,6 +1,8 @@
 // A converted model drawn by plain OGRE, through its own dotScene plugin in a process of its own,
-// against the same model loaded live by the engine under a plain parent node: one view, one
-// light, frames that agree; and a conversion asked before any window, refused.
+// against the same model loaded live by the engine under a parent node that carries the model
+// root's transformation: one view, one light, frames that agree; and a conversion asked before
+// any window, refused.
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -63,10 +65,22 @@ TEST_F(ConvertedFramesTest, AConvertedModelDrawnByPlainOgreLooksAsTheLiveLoad) {
       ASSERT_TRUE(KQ7::ALSceneLoader(MODELS + model, GROUP + name, 4, 1.0f).convertFile(out, "model"));
       KQ7::SScene* scene = root().CreateScene(name);
       scene->SetFrameClock([](bool) { return 20000; });
+      // The scene document keeps the root's transformation on the root's node; a live load
+      // applies it to nothing below the root's object, so the holder takes it here.
+      KQ7::ALSceneLoader reference(scene, MODELS + model, GROUP + name, 4, 1.0f);
+      const aiScene* read = reference.readFile();
+      ASSERT_TRUE(read && read->mRootNode);
+      aiVector3D scaling, position;
+      aiQuaternion turn;
+      read->mRootNode->mTransformation.Decompose(scaling, turn, position);
+      KQ7::SNode* holder = scene->CreateNode("holder");
+      holder->SetPosition(Ogre::Vector3(position.x, position.y, position.z));
+      holder->SetScale(Ogre::Vector3(scaling.x, scaling.y, scaling.z));
+      holder->SetOrientation(Ogre::Quaternion(turn.w, turn.x, turn.y, turn.z));
       KQ7::ALSceneLoader loader(scene, MODELS + model, GROUP + name, 4, 1.0f);
       std::vector<KQ7::SNode*> nodes;
       std::vector<KQ7::SMaterial*> materials;
-      ASSERT_TRUE(loader.loadFile(name, scene->CreateNode("holder"), nodes, materials));
+      ASSERT_TRUE(loader.loadFile(name, holder, nodes, materials));
       box = model_view::entitiesBox(*scene->GetOgreScenePointer());
       Ogre::Camera* camera = model_view::addView(*scene->GetOgreScenePointer(), box);
       ASSERT_NE(camera, nullptr);

@@ -105,7 +105,8 @@ TEST_F(EnvironmentTest, ANewEnvironmentAndItsWeather) {
     EXPECT_EQ(env->GetMoon()->GetName(), "KQ7/Internal/Environment/env/Moon");
     EXPECT_EQ(env->GetSky()->GetName(), "KQ7/Internal/Environment/env/Sky");
     EXPECT_EQ(env->GetWater()->GetName(), "KQ7/Internal/Environment/env/Water");
-    EXPECT_EQ(env->GetSun()->GetOgreLight()->getName(), "KQ7/Internal/Environment/env/Sun/Light");
+    EXPECT_EQ(env->GetSun()->GetOgreLight()->getName(), "KQ7/Internal/Environment/env/Light1/Sun");
+    EXPECT_EQ(env->GetMoon()->GetOgreLight()->getName(), "KQ7/Internal/Environment/env/Light2/Moon");
     EXPECT_EQ(env->GetSun()->GetOgreLight()->getParentSceneNode()->getName(), "KQ7/Internal/Environment/env/Sun/Node");
     EXPECT_EQ(env->GetSky()->GetEnvironment(), env);
 
@@ -372,6 +373,7 @@ TEST_F(EnvironmentTest, TerrainsTakeTheSunsColourAndDirection) {
     // The direction handed over is the one the light shines in, away from the sun.
     const Ogre::SceneNode* node = env->GetSun()->GetOgreLight()->getParentSceneNode();
     EXPECT_TRUE(near(-node->_getDerivedOrientation().zAxis(), -astronomicalSun()));
+    EXPECT_TRUE(near(terrain->GetGlobalOptions()->getLightMapDirection(), -astronomicalSun()));
     scene->DeleteTerrain(terrain);
   });
 }
@@ -398,10 +400,8 @@ TEST_F(EnvironmentTest, ThePlaneIsLitByTheSunOfTheHour) {
     KQ7::SEntity* plane = scene->CreatePlane("KQ7/Internal", "ground", KQ7::SPoint<float>(100, 100),
                                              KQ7::SPoint<int>(1, 1), KQ7::SPoint<float>(1, 1));
     plane->getOgreEntityPointer()->setMaterialName("KQ7/Internal/Default", "KQ7/Internal");
+    // The default material draws with its first light only: the sun's, the moon shining too.
     env->SetEnable(true);
-    // The default material draws with its first light only, and OGRE lists directional lights of
-    // one scene by name: the moon would come first. The frames show the sun's light.
-    env->GetMoon()->SetEnable(false);
     env->SetLatitude(Ogre::Degree(45));
     env->SetLongitude(Ogre::Degree(0));
     env->SetTimeSpeedFactor(0);

@@ -43,7 +43,7 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// An embedded texture: compressed bytes (height 0) or raw texels of four bytes each.
+// An embedded texture: compressed bytes (height 0) or raw texels of four bytes each, red.
 aiTexture* embedded(const std::string& fileName, const std::string& hint, unsigned int width, unsigned int height,
                     const std::string& bytes = "") {
   auto* texture = new aiTexture();
@@ -53,7 +53,11 @@ aiTexture* embedded(const std::string& fileName, const std::string& hint, unsign
   texture->mHeight = height;
   const size_t texels = height == 0 ? (bytes.size() + 3) / 4 : static_cast<size_t>(width) * height;
   texture->pcData = new aiTexel[texels ? texels : 1]();
-  if (height == 0) std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(texture->pcData));
+  if (height == 0) {
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(texture->pcData));
+  } else {
+    std::fill_n(texture->pcData, texels, aiTexel{0, 0, 255, 255});
+  }
   return texture;
 }
 
@@ -422,17 +426,24 @@ TEST_F(ImportMaterialsTest, WithoutAnAlphaModeTheTexturesDecideTheBlending) {
     std::vector<std::pair<aiTextureType, std::string>> textures;
     bool ignoreAlpha;
     bool blending;
+    const char* embeds = nullptr;  // the file whose bytes the model holds as its texture "*0"
   } cases[] = {
       {"alpha channel", {{aiTextureType_DIFFUSE, "glass.png"}}, false, true},
       {"alpha ignored", {{aiTextureType_DIFFUSE, "glass.png"}}, true, false},
       {"no alpha channel", {{aiTextureType_DIFFUSE, "logo.png"}}, false, false},
       {"opacity map", {{aiTextureType_OPACITY, "logo.png"}}, false, true},
+      {"embedded alpha channel", {{aiTextureType_DIFFUSE, "*0"}}, false, true, "glass.png"},
+      {"embedded, alpha ignored", {{aiTextureType_DIFFUSE, "*0"}}, true, false, "glass.png"},
+      {"embedded, no alpha channel", {{aiTextureType_DIFFUSE, "*0"}}, false, false, "logo.png"},
   };
   onVm([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.label);
       Model model;
       model.name(c.label);
+      // Under a name no file of the model's folder has.
+      if (c.embeds)
+        model.textures({embedded(std::string("held_") + c.embeds, "png", 0, 0, readFile((folder / c.embeds).string()))});
       for (const auto& [type, ref] : c.textures) model.texture(type, ref);
       if (c.ignoreAlpha) model.textureInt("$tex.flags", aiTextureType_DIFFUSE, aiTextureFlags_IgnoreAlpha);
       loadLive(model, [&](KQ7::SPass* pass) {
@@ -441,6 +452,42 @@ TEST_F(ImportMaterialsTest, WithoutAnAlphaModeTheTexturesDecideTheBlending) {
         EXPECT_EQ(pass->GetOgrePassPointer()->getNumTextureUnitStates(), 1u);
       });
     }
+  });
+}
+
+// Two models beside images of one name: each material shows its own model's image.
+TEST_F(ImportMaterialsTest, SameNamedImagesOfTwoModelsMakeTwoTextures) {
+  const struct {
+    const char* folder;
+    const char* colour;
+    Ogre::ColourValue expected;
+  } models[] = {{"red", "red", Ogre::ColourValue::Red}, {"blue", "blue", Ogre::ColourValue::Blue}};
+  for (const auto& row : models) {
+    fs::create_directories(folder / row.folder);
+    const std::string file = (folder / row.folder / "wood.png").string();
+    ASSERT_EQ(std::system(("convert -size 4x4 xc:" + std::string(row.colour) + " PNG24:" + file).c_str()), 0);
+  }
+  onVm([&] {
+    for (const auto& row : models) {
+      SCOPED_TRACE(row.folder);
+      Model model;
+      model.name(row.folder);
+      model.texture(aiTextureType_DIFFUSE, "wood.png");
+      KQ7::ALSceneLoader loader(scene, (folder / row.folder / "model.obj").string(), GROUP, 0, 1.0f);
+      KQ7::ALScene imported(&loader, scene, GROUP, model.scene.get(), nullptr, "Wood", true);
+      std::vector<KQ7::SMaterial*> materials;
+      imported.loadMaterials({false}, materials);
+      ALStringCleaner::resetUID();
+      ASSERT_EQ(materials.size(), 1u);
+      Ogre::Pass* pass = materials[0]->GetTechnique(0)->GetPass(0)->GetOgrePassPointer();
+      ASSERT_EQ(pass->getNumTextureUnitStates(), 1u);
+      Ogre::TexturePtr texture = pass->getTextureUnitState(0)->_getTexturePtr();
+      ASSERT_TRUE(texture);
+      Ogre::Image read;
+      texture->convertToImage(read);
+      EXPECT_EQ(read.getColourAt(1, 1, 0), row.expected);
+    }
+    EXPECT_EQ(groupTextures(), 2u);
   });
 }
 
@@ -487,7 +534,10 @@ TEST_F(ImportMaterialsTest, EmbeddedImagesBecomeTexturesOrNone) {
           ASSERT_TRUE(texture);
           EXPECT_EQ(texture->getWidth(), 64u);
           EXPECT_EQ(texture->getHeight(), 32u);
-          EXPECT_EQ(texture->getFormat(), Ogre::PF_R8G8B8A8);
+          // Assimp's texels hold blue, green, red and alpha in memory: the red ones stay red.
+          Ogre::Image read;
+          texture->convertToImage(read);
+          EXPECT_EQ(read.getColourAt(5, 7, 0), Ogre::ColourValue::Red);
         }
       });
       const std::string errors = ::testing::internal::GetCapturedStderr();
@@ -512,7 +562,6 @@ TEST_F(ImportMaterialsTest, TakenTextureNamesAreSharedAndRefusedMaterialsLeftOut
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(worker.createOrRetrieveTexture("Diffuse_Logo", image, false), taken);
     EXPECT_EQ(worker.createOrRetrieveTexture("Diffuse_Logo", image, true), taken);
-    EXPECT_EQ(worker.createOrRetrieveTexture("Diffuse_Logo", LOGO, true), taken);
 
     // Without its group the scene refuses the material: the output stays empty.
     std::vector<KQ7::SMaterial*> materials;
@@ -581,10 +630,12 @@ TEST_F(ImportMaterialsTest, TexturedBoxesShowTheirTextureOnTheFaceTheCameraSees)
       ASSERT_EQ(materials.size(), 1u);
       ASSERT_NE(own->GetTextures(group), nullptr);
       EXPECT_EQ(own->GetTextures(group)->size(), 1u);
-      // From below, up the box's first column of texture coordinates (0 to 1, the others run to
-      // 6): the model files address the texture with repeat or mirrored repeat, which agree there.
+      // From behind (the files' root turns the box a quarter about x, which a live load applies
+      // to nothing below the root), up the box's first column of texture coordinates (0 to 1,
+      // the others run to 6): the model files address the texture with repeat or mirrored
+      // repeat, which agree there.
       drawModel(own, makeRenderWindow(SIZE, SIZE, name), name, 1.25f, Ogre::Vector3::ZERO,
-                Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_X), drawn);
+                Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_X), drawn);
       scene = kept;
     });
     const int offset = (SIZE - FACE) / 2;

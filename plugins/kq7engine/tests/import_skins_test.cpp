@@ -378,6 +378,81 @@ TEST_F(ImportSkinsTest, BonesAtRestAwayFromTheirParentsMoveAsAssimpsAnimatedNode
   });
 }
 
+// At rest each skinned vertex is where its bones put it, its weights taken as shares of their sum
+// (the files' weights do not always sum to 1), and each bone is where the model has its node,
+// also below a mesh node scaled unevenly (the second file's).
+TEST_F(ImportSkinsTest, AtRestVerticesAndBonesAreWhereTheModelHasThem) {
+  onVm([&] {
+    for (const char* file : {"FBX/huesitos.fbx", "FBX/animation_with_skeleton.fbx"}) {
+      SCOPED_TRACE(file);
+      const std::vector<KQ7::SEntity*> entities = loadEntities(MODELS + file);
+      ASSERT_EQ(entities.size(), 1u);
+      KQ7::ALSceneLoader reference(scene, MODELS + file, GROUP, 0, 1.0f);
+      const aiScene* model = reference.readFile();
+      ASSERT_TRUE(model);
+      const aiNode* root = model->mRootNode;
+      const aiNode* meshNode = nullptr;
+      std::vector<const aiNode*> queue{root};
+      for (size_t i = 0; i < queue.size(); i++) {
+        if (queue[i]->mNumMeshes > 0) meshNode = queue[i];
+        for (unsigned int c = 0; c < queue[i]->mNumChildren; c++) queue.push_back(queue[i]->mChildren[c]);
+      }
+      ASSERT_TRUE(meshNode && meshNode->mNumMeshes == 1);
+      auto full = [&](const aiNode* node) {
+        aiMatrix4x4 m;
+        for (; node && node != root; node = node->mParent) m = node->mTransformation * m;
+        return m;
+      };
+      KQ7::SEntity* entity = entities[0];
+      parent->GetOgreSceneNodePointer()->_update(true, true);
+      const Ogre::Affine3 world = entity->GetOgreSceneNodePointer()->_getFullTransform();
+      double size = 0, vertexError = 0, boneError = 0;
+
+      const aiMesh* source = model->mMeshes[meshNode->mMeshes[0]];
+      std::vector<aiVector3D> skinned(source->mNumVertices, aiVector3D(0, 0, 0));
+      std::vector<float> sums(source->mNumVertices, 0.0f);
+      for (int pass = 0; pass < 2; pass++) {
+        for (unsigned int b = 0; b < source->mNumBones; b++) {
+          const aiBone* bone = source->mBones[b];
+          const aiMatrix4x4 pose = full(root->FindNode(bone->mName)) * bone->mOffsetMatrix;
+          for (unsigned int w = 0; w < bone->mNumWeights; w++) {
+            const aiVertexWeight& weight = bone->mWeights[w];
+            if (pass == 0) sums[weight.mVertexId] += weight.mWeight;
+            if (pass == 1) skinned[weight.mVertexId] += weight.mWeight / sums[weight.mVertexId] * (pose * source->mVertices[weight.mVertexId]);
+          }
+        }
+      }
+      Ogre::VertexData* data = entity->GetMesh()->getSubMesh(0)->vertexData;
+      const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+      Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(element->getSource());
+      const auto* bytes = static_cast<const unsigned char*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
+      ASSERT_EQ(data->vertexCount, skinned.size());
+      for (size_t v = 0; v < data->vertexCount; v++) {
+        const auto* at = reinterpret_cast<const float*>(bytes + v * buffer->getVertexSize() + element->getOffset());
+        const Ogre::Vector3 expected(skinned[v].x, skinned[v].y, skinned[v].z);
+        vertexError = std::max(vertexError, static_cast<double>((world * Ogre::Vector3(at[0], at[1], at[2]) - expected).length()));
+        size = std::max(size, static_cast<double>(expected.length()));
+      }
+      buffer->unlock();
+
+      Ogre::SkeletonInstance* skeleton = entity->getOgreEntityPointer()->getSkeleton();
+      skeleton->reset(true);
+      for (Ogre::Bone* bone : skeleton->getBones()) {
+        // The first node of its normal form (an end node shares it: "Bone.006_end").
+        const aiNode* node = nullptr;
+        for (const aiNode* candidate : queue)
+          if (!node && ALStringCleaner::normalizeBoneName(candidate->mName.C_Str()) == bone->getName()) node = candidate;
+        if (!node) continue;
+        const aiMatrix4x4 rest = full(node);
+        const Ogre::Vector3 expected(rest.a4, rest.b4, rest.c4);
+        boneError = std::max(boneError, static_cast<double>((world * bone->_getDerivedPosition() - expected).length()));
+      }
+      EXPECT_LT(vertexError, size * 1e-5) << "model size " << size;
+      EXPECT_LT(boneError, size * 1e-5) << "model size " << size;
+    }
+  });
+}
+
 TEST_F(ImportSkinsTest, TheRootBonesOfARigKeepTheirBindingsHorizontalPlaceUnderTheFlag) {
   onVm([&] {
     // The X rig's root walks; under the flag it stays where its binding puts it.

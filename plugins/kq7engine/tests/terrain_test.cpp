@@ -206,7 +206,7 @@ TEST_F(TerrainTest, LayersOneAndTwoAreBlendedByHeight) {
   });
 }
 
-TEST_F(TerrainTest, TheOptionsAreSetAndTheLightChangesOnlyTheCompositeColours) {
+TEST_F(TerrainTest, TheOptionsAreSetAndTheLightChangesTheCompositeColoursAndTheLightMapDirection) {
   onVm([&] {
     scene->SetAmbientLight(Ogre::ColourValue(0.2f, 0.3f, 0.4f, 1));
     KQ7::STerrain* terrain = scene->CreateTerrain("ground");
@@ -221,16 +221,49 @@ TEST_F(TerrainTest, TheOptionsAreSetAndTheLightChangesOnlyTheCompositeColours) {
     EXPECT_EQ(terrain->GetOgreTerrain()->getResourceGroup(), "KQ7/Internal/TERRAIN/ground");
     auto others = [&] {
       return std::make_tuple(options.getMaxPixelError(), options.getCompositeMapDistance(), options.getLightMapSize(),
-                             options.getCastsDynamicShadows(), options.getLightMapDirection(),
-                             options.getSkirtSize(), options.getCompositeMapSize(), options.getLayerBlendMapSize());
+                             options.getCastsDynamicShadows(), options.getSkirtSize(), options.getCompositeMapSize(),
+                             options.getLayerBlendMapSize());
     };
     const auto before = others();
-    for (const Ogre::Vector3& direction : {Ogre::Vector3(0, -1, 0), Ogre::Vector3(3, 4, -5), Ogre::Vector3::ZERO}) {
-      terrain->UpdateLight(Ogre::ColourValue(0.1f, 0.2f, 0.3f, 1), Ogre::ColourValue(0.7f, 0.6f, 0.5f, 1), direction);
+    // The light map is cast along the light's direction, made a unit one; no direction keeps the last.
+    const struct {
+      Ogre::Vector3 given, kept;
+    } directions[] = {{Ogre::Vector3(0, -1, 0), Ogre::Vector3(0, -1, 0)},
+                      {Ogre::Vector3(3, -4, 0), Ogre::Vector3(0.6f, -0.8f, 0)},
+                      {Ogre::Vector3::ZERO, Ogre::Vector3(0.6f, -0.8f, 0)}};
+    for (const auto& row : directions) {
+      terrain->UpdateLight(Ogre::ColourValue(0.1f, 0.2f, 0.3f, 1), Ogre::ColourValue(0.7f, 0.6f, 0.5f, 1), row.given);
       EXPECT_EQ(options.getCompositeMapAmbient(), Ogre::ColourValue(0.1f, 0.2f, 0.3f, 1));
       EXPECT_EQ(options.getCompositeMapDiffuse(), Ogre::ColourValue(0.7f, 0.6f, 0.5f, 1));
+      EXPECT_TRUE(options.getLightMapDirection().positionEquals(row.kept, 1e-6f)) << options.getLightMapDirection();
       EXPECT_EQ(others(), before);
     }
+    scene->DeleteTerrain(terrain);
+  });
+}
+
+// A low light from either side: the hill's shadow in the built terrain's light map falls on the
+// side away from the light.
+TEST_F(TerrainTest, TheLightMapShadowsTheSideAwayFromTheLight) {
+  onVm([&] {
+    KQ7::STerrain* terrain = scene->CreateTerrain("ground");
+    ASSERT_TRUE(terrain->DefineHeightMap(write(BUMP, "bump"), 100, 40, 33, 65));
+    // Mean light-map brightness of a band across the middle, on the left or the right of the hill.
+    auto side = [&](bool right) {
+      Ogre::Image map;
+      terrain->GetOgreTerrain()->getLightmap()->convertToImage(map);
+      const size_t size = map.getWidth(), y0 = size * 9 / 20, y1 = size * 11 / 20;
+      const size_t x0 = right ? size * 13 / 20 : size / 10, x1 = right ? size * 9 / 10 : size * 7 / 20;
+      double sum = 0;
+      for (size_t y = y0; y < y1; y++)
+        for (size_t x = x0; x < x1; x++) sum += map.getColourAt(x, y, 0).r;
+      return sum / ((y1 - y0) * (x1 - x0));
+    };
+    const Ogre::ColourValue grey(0.3f, 0.3f, 0.3f), white(1, 1, 1);
+    terrain->UpdateLight(grey, white, Ogre::Vector3(1, -0.2f, 0));
+    EXPECT_GT(side(false), side(true) + 0.5) << side(false) << " " << side(true);
+    terrain->UpdateLight(grey, white, Ogre::Vector3(-1, -0.2f, 0));
+    EXPECT_GT(side(true), side(false) + 0.5) << side(false) << " " << side(true);
     scene->DeleteTerrain(terrain);
   });
 }
@@ -284,7 +317,8 @@ TEST_F(TerrainTest, ALitTerrainDrawsItsGrassAndRockLayers) {
     light->setType(Ogre::Light::LT_DIRECTIONAL);
     KQ7::SNode* sun = scene->CreateNode("sunNode");
     sun->GetOgreSceneNodePointer()->attachObject(light);
-    sun->SetDirection(Ogre::Vector3(-0.5f, -1, -0.3f), KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    const Ogre::Vector3 shining(-0.5f, -1, -0.3f);
+    sun->SetDirection(shining, KQ7::SNode::WORLD_TS, Ogre::Vector3::NEGATIVE_UNIT_Z);
 
     const HeightImage hill = {513, 16, [](int x, int y) {
                                 const double dx = (x - 256) / 110.0, dy = (y - 256) / 110.0;
@@ -292,7 +326,8 @@ TEST_F(TerrainTest, ALitTerrainDrawsItsGrassAndRockLayers) {
                               }};
     KQ7::STerrain* terrain = scene->CreateTerrain("ground");
     ASSERT_TRUE(terrain->DefineHeightMap(write(hill, "hill"), 200, 60, 33, 65));
-    scene->UpdateAllTerrains();
+    // Its light map is cast along this light (the scene's own sun is another).
+    terrain->UpdateLight(scene->GetOgreScenePointer()->getAmbientLight(), Ogre::ColourValue::White, shining);
     for (int i = 0; i < 2; i++) root().Update();
     EXPECT_TRUE(frameMatches(view, "w06_terrain"));
     // The top of the hill (height 54) is rock: grey; the plain near the camera (height 9) grass.

@@ -153,6 +153,14 @@ TEST_F(WaterCfgFileTest, TheComponentsListDecidesWhichGroupsAreReadAndMatchesNam
       EXPECT_EQ(water.getCausticsScale(), 4);
       EXPECT_EQ(water.getCausticsPower(), 3);
       EXPECT_EQ(water.getCausticsEnd(), 0.25f);
+      // God rays without their prerequisites: their settings are kept, and no rays are made.
+      ASSERT_TRUE(loadText(water, versioned("Components=UnderwaterGodRays\n<int>GodRaysNumberOfRays=5\n"
+                                            "<bool>GodRaysIntersections=true\n")));
+      EXPECT_EQ(water.getComponents(), Hydrax::HYDRAX_COMPONENTS_NONE);
+      EXPECT_EQ(water.getGodRaysManager()->getNumberOfRays(), 5);
+      EXPECT_TRUE(water.getGodRaysManager()->isObjectIntersectionsEnabled());
+      EXPECT_FALSE(water.getGodRaysManager()->isCreated());
+      EXPECT_FALSE(manager->hasCamera("_Hydrax_GodRays_Projector_Camera"));
 
       ASSERT_TRUE(loadText(water, versioned("Components=Sun| Foam|foam|Sky\n<float>FoamScale=9\n")));
       EXPECT_EQ(water.getComponents(), Hydrax::HYDRAX_COMPONENT_SUN);
@@ -308,9 +316,10 @@ TEST_F(WaterCfgFileTest, SizesOutOfRangeReadAsAutomaticAndBoundedCountsKeepTheir
       EXPECT_EQ(static_cast<ProjectedGrid*>(water.getModule())->getOptions().Complexity, 2);
       EXPECT_TRUE(lines.has("ProjectedGrid Complexity -3 used as 2."));
       // The rays' object is built with the one ray: twelve vertices.
-      const Hydrax::GodRaysManager* rays = water.getGodRaysManager();
+      Hydrax::GodRaysManager* rays = water.getGodRaysManager();
       EXPECT_EQ(rays->getNumberOfRays(), 1);
       EXPECT_TRUE(lines.has("GodRaysManager: number of rays 0 out of range, 1 used"));
+      rays->create(water.getComponents());
       ASSERT_TRUE(rays->isCreated());
       EXPECT_EQ(rays->getManualObject()->getSection(0)->getRenderOperation()->vertexData->vertexCount, 12u);
     });
@@ -401,9 +410,9 @@ class WaterCfgRoundTripTest : public WaterCfgFileTest {
     EXPECT_EQ(rays->getSimulationSpeed(), 2);
     EXPECT_EQ(rays->getNumberOfRays(), 50);
     EXPECT_EQ(rays->getRaysSize(), 0.0625f);
-    // Switched through the manager, which builds the rays with their depth map.
+    // Switched through the manager, which builds no rays before the water does.
     EXPECT_TRUE(rays->isObjectIntersectionsEnabled());
-    EXPECT_TRUE(rays->_getDepthMap());
+    EXPECT_FALSE(rays->isCreated());
     int side = 64;
     for (RttManager::RttType type : kSavedTargets) {
       EXPECT_EQ(water.getRttManager()->getOptions(type).TextureSize, Hydrax::Size(side, side / 2)) << type;

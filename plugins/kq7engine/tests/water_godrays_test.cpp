@@ -174,8 +174,13 @@ TEST_F(WaterGodRaysTest, TheRaysComeAndGoWithTheirComponentAndTheirSwitches) {
       EXPECT_FALSE(manager->hasCamera("_Hydrax_GodRays_Projector_Camera"));
       EXPECT_FALSE(manager->hasManualObject("_Hydrax_GodRays_ManualObject"));
 
-      // Switched without the component: made all the same, without a depth map.
+      // Switched without the component: only stored.
       rays->setObjectIntersectionsEnabled(false);
+      EXPECT_FALSE(rays->isCreated());
+      EXPECT_FALSE(manager->hasCamera("_Hydrax_GodRays_Projector_Camera"));
+
+      // Made without intersections: no depth map.
+      rays->create(water.getComponents());
       ASSERT_TRUE(rays->isCreated());
       EXPECT_TRUE(manager->hasCamera("_Hydrax_GodRays_Projector_Camera"));
       EXPECT_FALSE(rays->_getDepthMap());

@@ -501,6 +501,11 @@ TEST_F(WaterMaterialTest, TheDepthComponentBuildsBothDepthMaterials) {
       water.setComponents(Hydrax::HYDRAX_COMPONENT_DEPTH);
       const Ogre::MaterialPtr& built = materials->getMaterial(MaterialManager::MAT_DEPTH);
       const Ogre::MaterialPtr& builtTrans = materials->getMaterial(MaterialManager::MAT_DEPTH_TRANS);
+      // Limits never set are those the setters store for none: the programs divide by nothing.
+      for (const Ogre::MaterialPtr& material : {built, builtTrans}) {
+        EXPECT_FLOAT_EQ(floatConstant(material, "uDepthLimit"), 1.0f);
+        EXPECT_FLOAT_EQ(floatConstant(material, "uDistLimit"), 1.0f);
+      }
       water.setDepthLimit(4);
       EXPECT_FLOAT_EQ(floatConstant(built, "uDepthLimit"), 0.25f);
       EXPECT_FLOAT_EQ(floatConstant(builtTrans, "uDepthLimit"), 0.25f);

@@ -79,6 +79,14 @@ class WaterUnderwaterTest : public WaterTest {
     entity->setMaterial(material);
     manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, height, 0))->attachObject(entity);
   }
+  // The underwater view's components and limits, then two frames.
+  void drawUnderwaterView(Hydrax::Hydrax& water) {
+    water.setComponents(kUnder);
+    water.setDepthLimit(40);
+    water.setDistLimit(60);
+    root().Update();
+    root().Update();
+  }
   static void dropFloor() {
     Ogre::MeshManager::getSingleton().remove("floor_plane", "General");
     Ogre::MaterialManager::getSingleton().remove("floor_material", "General");
@@ -334,11 +342,7 @@ TEST_F(WaterUnderwaterTest, UnderTheSurfaceTheFogHidesTheDistanceAndTheViewSwitc
       floor(scene, -20, Ogre::ColourValue(0.6f, 0.5f, 0.4f));
       box(scene, "near_box", Ogre::ColourValue::Red, Ogre::Vector3(0, -5, -4));
       freezeTime();
-      water.setComponents(kUnder);
-      water.setDepthLimit(40);
-      water.setDistLimit(60);
-      root().Update();
-      root().Update();
+      drawUnderwaterView(water);
       const Ogre::Vector3 aboveCentre = mean(view.window, 60, 100, 260, 140);
       view.window->WriteContentsToFile(::testing::TempDir() + "w09_above_before.png");
 
@@ -379,12 +383,8 @@ TEST_F(WaterUnderwaterTest, LookingUpTheSurfaceShowsABoxAboveTheWater) {
     withWater(-5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
       box(scene, "sky_box", Ogre::ColourValue::Green, Ogre::Vector3(0, 12, -10));
       freezeTime();
-      water.setComponents(kUnder);
-      water.setDepthLimit(40);
-      water.setDistLimit(60);
       view.camera->Pitch(Ogre::Degree(50).valueRadians(), KQ7::SNode::LOCAL_TS);
-      root().Update();
-      root().Update();
+      drawUnderwaterView(water);
       EXPECT_TRUE(frameMatches(view.window, "w09_underwater_up"));
       const Ogre::Vector3 seen = mean(view.window, 148, 56, 168, 84);
       EXPECT_GT(seen.y, 0.6f);
@@ -392,6 +392,28 @@ TEST_F(WaterUnderwaterTest, LookingUpTheSurfaceShowsABoxAboveTheWater) {
       // Beside it the surface shows the water colour above it.
       const Ogre::Vector3 aside = mean(view.window, 20, 150, 80, 200);
       EXPECT_NEAR(aside.z, 0.35f, 0.05f);
+    });
+  });
+}
+
+// The same view as above, reached by diving from above the surface: the refraction pass shows
+// what is above the water as it does for a camera that starts below.
+TEST_F(WaterUnderwaterTest, AfterADiveTheSurfaceShowsTheBoxAboveTheWater) {
+  onVm([&] {
+    withWater(5, [&](Hydrax::Hydrax& water, View& view, KQ7::SScene* scene) {
+      box(scene, "sky_box", Ogre::ColourValue::Green, Ogre::Vector3(0, 12, -10));
+      freezeTime();
+      drawUnderwaterView(water);
+      EXPECT_FALSE(water._isCurrentFrameUnderwater());
+      view.camera->SetPosition(Ogre::Vector3(0, -5, 0));
+      view.camera->Pitch(Ogre::Degree(50).valueRadians(), KQ7::SNode::LOCAL_TS);
+      root().Update();
+      root().Update();
+      EXPECT_TRUE(water._isCurrentFrameUnderwater());
+      EXPECT_TRUE(frameMatches(view.window, "w09_underwater_up"));
+      const Ogre::Vector3 seen = mean(view.window, 148, 56, 168, 84);
+      EXPECT_GT(seen.y, 0.6f);
+      EXPECT_GT(seen.y, 2 * std::max(seen.x, seen.z));
     });
   });
 }

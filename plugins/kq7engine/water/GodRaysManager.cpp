@@ -163,9 +163,11 @@ void GodRaysManager::setNumberOfRays(const int& numberOfRays) {
   _createGodRays();
 }
 
+// Without rays it only waits for the component to make them: a configuration file may list the
+// component without the ones it needs.
 void GodRaysManager::setObjectIntersectionsEnabled(const bool& enable) {
   mObjectsIntersections = enable;
-  create(mHydrax->getComponents());
+  if (mCreated) create(mHydrax->getComponents());
 }
 
 void GodRaysManager::_createGodRays() {

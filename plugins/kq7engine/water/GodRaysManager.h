@@ -59,7 +59,7 @@ class GodRaysManager {
   void update(const float& timeSinceLastFrame);
   // Kept within kMinRays..kMaxRays, with a line when it had to change.
   void setNumberOfRays(const int& numberOfRays);
-  // Creates the rays with the water's components whether or not they existed.
+  // Rays that exist are made again with the switch; others take it when they are made.
   void setObjectIntersectionsEnabled(const bool& enable);
   void setRaysSize(const float& size) { mRaysSize = size; }
   void setSimulationSpeed(const float& speed) { mSimulationSpeed = speed; }

@@ -167,7 +167,7 @@ void MaterialManager::addDepthTextureTechnique(Ogre::Technique* technique, const
   vp->setNamedAutoConstant("uWorld", Ogre::GpuProgramParameters::ACT_WORLD_MATRIX);
   vp->setNamedConstant("uPlaneYPos", mHydrax->getPosition().y);
   Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
-  fp->setNamedConstant("uDepthLimit", 1 / mHydrax->getDepthLimit());
+  fp->setNamedConstant("uDepthLimit", _reciprocalLimit(mHydrax->getDepthLimit()));
   if (_bindsSamplers()) fp->setNamedConstant("uAlpha", 0);
   Ogre::TextureUnitState* alpha = pass->createTextureUnitState(textureName);
   alpha->setName("_DetphTexture_Hydrax");

@@ -75,6 +75,8 @@ bool MaterialManager::_isComponent(const HydraxComponent& list, const HydraxComp
   return (list & wanted) != 0;
 }
 
+float MaterialManager::_reciprocalLimit(const float& limit) { return 1 / (limit > 0 ? limit : 1.0f); }
+
 std::string MaterialManager::_renderSystemName() const {
   if (!mRenderSystemName.empty()) return mRenderSystemName;
   return Ogre::Root::getSingleton().getRenderSystem()->getName();
@@ -326,14 +328,14 @@ void MaterialManager::_setUnderwaterConstants(Ogre::Pass* pass) {
   fp->setNamedConstant("uFullReflectionDistance", mHydrax->getFullReflectionDistance());
   fp->setNamedConstant("uGlobalTransparency", mHydrax->getGlobalTransparency());
   fp->setNamedConstant("uNormalDistortion", mHydrax->getNormalDistortion());
-  fp->setNamedConstant("uDistLimit", 1 / mHydrax->getDistLimit());
+  fp->setNamedConstant("uDistLimit", _reciprocalLimit(mHydrax->getDistLimit()));
   fp->setNamedConstant("uWaterColor", mHydrax->getWaterColor());
   if (_isComponent(c, HYDRAX_COMPONENT_SUN)) {
     fp->setNamedConstant("uSunPosition", mHydrax->getMesh()->getObjectSpacePosition(mHydrax->getSunPosition()));
     fp->setNamedConstant("uSunStrength", mHydrax->getSunStrength());
     fp->setNamedConstant("uSunArea", mHydrax->getSunArea());
     fp->setNamedConstant("uSunColor", mHydrax->getSunColor());
-    fp->setNamedConstant("uDepthLimit", 1 / mHydrax->getDepthLimit());
+    fp->setNamedConstant("uDepthLimit", _reciprocalLimit(mHydrax->getDepthLimit()));
   }
   if (_isComponent(c, HYDRAX_COMPONENT_DEPTH) && _isComponent(c, HYDRAX_COMPONENT_CAUSTICS) &&
       _isComponent(c, HYDRAX_COMPONENT_UNDERWATER_REFLECTIONS)) {
@@ -349,8 +351,8 @@ void MaterialManager::_setDepthConstants(Ogre::Pass* pass) {
   vp->setNamedConstant("uPlaneYPos", mHydrax->getPosition().y);
   vp->setNamedConstant("uPlanesError", mHydrax->getPlanesError());
   Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
-  fp->setNamedConstant("uDepthLimit", 1 / mHydrax->getDepthLimit());
-  fp->setNamedConstant("uDistLimit", 1 / mHydrax->getDistLimit());
+  fp->setNamedConstant("uDepthLimit", _reciprocalLimit(mHydrax->getDepthLimit()));
+  fp->setNamedConstant("uDistLimit", _reciprocalLimit(mHydrax->getDistLimit()));
   if (_isComponent(mComponents, HYDRAX_COMPONENT_CAUSTICS)) {
     fp->setNamedConstant("uCausticsScale", mHydrax->getCausticsScale());
     fp->setNamedConstant("uCausticsEnd", 1 - mHydrax->getCausticsEnd());

@@ -71,6 +71,9 @@ class MaterialManager : public Ogre::MaterialManager::Listener {
                              const std::string sources[2]);
   // Whether the two component sets share a component; an empty wanted set asks for an empty list.
   static bool _isComponent(const HydraxComponent& list, const HydraxComponent& wanted);
+  // The reciprocal the programs take of a depth or distance limit: one that is not positive (a
+  // limit never set is 0) counts as 1, as the water's setters store it.
+  static float _reciprocalLimit(const float& limit);
   // The render-system name the program language is chosen by; empty: the active render system's.
   void _setRenderSystemName(const std::string& name) { mRenderSystemName = name; }
   // The language of generated programs for that render system.

@@ -33,7 +33,7 @@ void RttManager::_saveState(const RttType& type) {
 
 void RttManager::_recover(const RttType& type, const std::exception& error) {
   if (mPlanesSceneNode) mPlanesSceneNode->setPosition(mSavedPlanesPosition);
-  if (mPlanes[type]) mPlanes[type]->normal = mSavedPlaneNormal;
+  if (mPlanes[type]) mPlanes[type]->setNormal(mSavedPlaneNormal);
   Ogre::Camera* camera = mHydrax->getCamera();
   camera->disableReflection();
   camera->disableCustomNearClipPlane();
@@ -65,6 +65,8 @@ float RttManager::_planesHeight() const { return mPlanesSceneNode->_getDerivedPo
 void RttManager::_movePlanes(const float& dy) {
   mPlanesSceneNode->translate(0, dy, 0, Ogre::Node::TS_PARENT);
 }
+
+void RttManager::_flipPlane(const RttType& type) { mPlanes[type]->setNormal(-mPlanes[type]->normal); }
 
 void RttManager::_refreshAutoParamCamera() {
   Ogre::SceneManager* scene = mHydrax->getSceneManager();
@@ -109,7 +111,7 @@ void RttManager::CReflectionListener::preRenderTargetUpdate(const Ogre::RenderTa
       camera->enableReflection(plane);
       camera->enableCustomNearClipPlane(plane);
     } else {
-      if (hydrax->isComponent(HYDRAX_COMPONENT_UNDERWATER)) plane->normal = -plane->normal;
+      if (hydrax->isComponent(HYDRAX_COMPONENT_UNDERWATER)) m->_flipPlane(RTT_REFLECTION);
       camera->enableReflection(plane);
       if (m->_cameraHeight() <= m->_planesHeight()) {
         camera->enableCustomNearClipPlane(plane);
@@ -136,10 +138,7 @@ void RttManager::CReflectionListener::postRenderTargetUpdate(const Ogre::RenderT
     m->_movePlanes(under ? e : -e);
     camera->disableReflection();
     camera->disableCustomNearClipPlane();
-    if (hydrax->isComponent(HYDRAX_COMPONENT_UNDERWATER) && under) {
-      Ogre::MovablePlane* plane = m->mPlanes[RTT_REFLECTION];
-      plane->normal = -plane->normal;
-    }
+    if (hydrax->isComponent(HYDRAX_COMPONENT_UNDERWATER) && under) m->_flipPlane(RTT_REFLECTION);
     mCReflectionQueueListener.mActive = false;
     mCameraPlaneDiff = 0;
     m->_invokeRttListeners(RTT_REFLECTION, false);
@@ -157,8 +156,7 @@ void RttManager::CRefractionListener::preRenderTargetUpdate(const Ogre::RenderTa
     m->_setEntityVisible(false);
     if (std::fabs(hydrax->getPosition().y - m->_cameraHeight()) > e) {
       if (hydrax->_isCurrentFrameUnderwater()) {
-        Ogre::MovablePlane* plane = m->mPlanes[RTT_REFRACTION];
-        plane->normal = -plane->normal;
+        m->_flipPlane(RTT_REFRACTION);
         m->_movePlanes(-e);
       } else {
         m->_movePlanes(e);
@@ -179,8 +177,7 @@ void RttManager::CRefractionListener::postRenderTargetUpdate(const Ogre::RenderT
     m->_setEntityVisible(true);
     if (std::fabs(hydrax->getPosition().y - m->_cameraHeight()) > e) {
       if (hydrax->_isCurrentFrameUnderwater()) {
-        Ogre::MovablePlane* plane = m->mPlanes[RTT_REFRACTION];
-        plane->normal = -plane->normal;
+        m->_flipPlane(RTT_REFRACTION);
         m->_movePlanes(e);
       } else {
         m->_movePlanes(-e);
@@ -202,8 +199,7 @@ void RttManager::CDepthListener::preRenderTargetUpdate(const Ogre::RenderTargetE
     const bool under = hydrax->_isCurrentFrameUnderwater();
     if (std::fabs(hydrax->getPosition().y - m->_cameraHeight()) > e) {
       if (under) {
-        Ogre::MovablePlane* plane = m->mPlanes[RTT_DEPTH];
-        plane->normal = -plane->normal;
+        m->_flipPlane(RTT_DEPTH);
         m->_movePlanes(-e);
       } else {
         m->_movePlanes(e);
@@ -239,8 +235,7 @@ void RttManager::CDepthListener::postRenderTargetUpdate(const Ogre::RenderTarget
     if (shown) hydrax->getMesh()->setMaterialName(shown->getName());
     if (std::fabs(hydrax->getPosition().y - m->_cameraHeight()) > e) {
       if (under) {
-        Ogre::MovablePlane* plane = m->mPlanes[RTT_DEPTH];
-        plane->normal = -plane->normal;
+        m->_flipPlane(RTT_DEPTH);
         m->_movePlanes(e);
       } else {
         m->_movePlanes(-e);

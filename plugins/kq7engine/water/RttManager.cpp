@@ -104,9 +104,9 @@ void RttManager::_initializeRtt(const RttType& type, const Ogre::Vector3& planeN
                                 const std::string& scheme) {
   remove(type);
   const std::string& name = mRttOptions[type].Name;
-  mPlanes[type] = new Ogre::MovablePlane(name + "Plane");
+  mPlanes[type] = new ClipPlane(name + "Plane");
   mPlanes[type]->d = 0;
-  mPlanes[type]->normal = planeNormal;
+  mPlanes[type]->setNormal(planeNormal);
   mPlanes[type]->setCastShadows(false);
   mPlanesSceneNode->attachObject(mPlanes[type]);
 

@@ -145,12 +145,25 @@ class RttManager {
   float _cameraHeight() const;
   float _planesHeight() const;
   void _movePlanes(const float& dy);
+  // Turns a pass's clip plane over (see ClipPlane).
+  void _flipPlane(const RttType& type);
   // The scene's program constants follow the camera again after its projection changed.
   void _refreshAutoParamCamera();
 
   Hydrax* mHydrax;
   Ogre::SceneNode* mPlanesSceneNode;
-  Ogre::MovablePlane* mPlanes[6];
+  // A clip plane whose normal the passes turn over: OGRE keeps a movable plane's derived form
+  // until its node moves, and a turn alone would go unseen (a camera diving through a surface of
+  // no planes error kept clipping as above it).
+  class ClipPlane : public Ogre::MovablePlane {
+   public:
+    using Ogre::MovablePlane::MovablePlane;
+    void setNormal(const Ogre::Vector3& turned) {
+      normal = turned;
+      mDirty = true;
+    }
+  };
+  ClipPlane* mPlanes[6];
   Ogre::TexturePtr mTextures[6];
   RttOptions mRttOptions[6];
   CReflectionListener mReflectionListener;

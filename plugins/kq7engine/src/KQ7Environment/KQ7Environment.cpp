@@ -28,8 +28,10 @@ Ogre::Root* ogreRoot() {
 SEnvironment::SEnvironment(SScene* scene, const std::string& name) : SData(name), scene(scene) {
   clock = new SUniversalClock();
   clock->SetGregorianDateTime(2000, 1, 1, 12, 0, 0.0);
-  sun = new SSun(this, PREFIX + name + "/Sun");
-  moon = new SMoon(this, PREFIX + name + "/Moon");
+  // OGRE lists directional lights of one distance by their names, and a material drawn with one
+  // light takes the first: the sun's light is named to come before the moon's.
+  sun = new SSun(this, PREFIX + name + "/Sun", PREFIX + name + "/Light1/Sun");
+  moon = new SMoon(this, PREFIX + name + "/Moon", PREFIX + name + "/Light2/Moon");
   Ogre::SceneManager* sceneManager = scene->GetOgreScenePointer();
   for (SSkyLight* light : {static_cast<SSkyLight*>(sun), static_cast<SSkyLight*>(moon)}) {
     light->UpdateShadowFarDistance(sceneManager->getShadowFarDistance());

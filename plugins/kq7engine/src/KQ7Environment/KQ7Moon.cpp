@@ -6,8 +6,8 @@
 
 namespace KQ7 {
 
-SMoon::SMoon(SEnvironment* environment, const std::string& name)
-    : SSkyLight(environment, name, Ogre::ColourValue(0.155f, 0.155f, 0.155f, 1.0f)) {
+SMoon::SMoon(SEnvironment* environment, const std::string& name, const std::string& lightName)
+    : SSkyLight(environment, name, lightName, Ogre::ColourValue(0.155f, 0.155f, 0.155f, 1.0f)) {
   SetCastShadowEnable(false);
 }
 

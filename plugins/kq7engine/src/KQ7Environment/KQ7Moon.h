@@ -8,7 +8,7 @@ namespace KQ7 {
 
 class SMoon : public SSkyLight {
  public:
-  SMoon(SEnvironment* environment, const std::string& name);
+  SMoon(SEnvironment* environment, const std::string& name, const std::string& lightName);
 
   // Leaves the stored phase alone.
   Ogre::Vector3 GetMoonDirection(const double& julianDay) const;

@@ -9,10 +9,11 @@
 
 namespace KQ7 {
 
-SSkyLight::SSkyLight(SEnvironment* environment, const std::string& name, const Ogre::ColourValue& colour)
+SSkyLight::SSkyLight(SEnvironment* environment, const std::string& name, const std::string& lightName,
+                     const Ogre::ColourValue& colour)
     : SData(name), environment(environment), sceneManager(environment->GetScene()->GetOgreScenePointer()) {
   node = sceneManager->getRootSceneNode()->createChildSceneNode(name + "/Node");
-  light = sceneManager->createLight(name + "/Light");
+  light = sceneManager->createLight(lightName);
   light->setType(Ogre::Light::LT_DIRECTIONAL);
   light->setAttenuation(100000.0f, 1.0f, 0.0f, 0.0f);
   light->setShadowFarDistance(sceneManager->getShadowFarDistance());

@@ -16,7 +16,9 @@ class SEnvironment;
 
 class SSkyLight : public SData {
  public:
-  SSkyLight(SEnvironment* environment, const std::string& name, const Ogre::ColourValue& colour);
+  // `lightName` names the OGRE light: OGRE lists directional lights by their names.
+  SSkyLight(SEnvironment* environment, const std::string& name, const std::string& lightName,
+            const Ogre::ColourValue& colour);
   ~SSkyLight() override;
 
   SEnvironment* GetEnvironment() const { return environment; }

@@ -6,8 +6,8 @@
 
 namespace KQ7 {
 
-SSun::SSun(SEnvironment* environment, const std::string& name)
-    : SSkyLight(environment, name, Ogre::ColourValue(0.8f, 0.8f, 0.8f, 1.0f)) {
+SSun::SSun(SEnvironment* environment, const std::string& name, const std::string& lightName)
+    : SSkyLight(environment, name, lightName, Ogre::ColourValue(0.8f, 0.8f, 0.8f, 1.0f)) {
   SetCastShadowEnable(true);
 }
 

@@ -8,7 +8,7 @@ namespace KQ7 {
 
 class SSun : public SSkyLight {
  public:
-  SSun(SEnvironment* environment, const std::string& name);
+  SSun(SEnvironment* environment, const std::string& name, const std::string& lightName);
 
   Ogre::Vector3 GetSunDirection(const double& julianDay) const;
 

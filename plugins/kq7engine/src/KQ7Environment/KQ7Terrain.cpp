@@ -4,6 +4,7 @@
 
 #include <OgreTerrain.h>
 #include <OgreTerrainLayerBlendMap.h>
+#include <OgreWorkQueue.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -156,7 +157,7 @@ bool STerrain::DefineHeightMap(std::string path, float worldSize, float inputSca
   // Each step of the build ends the call once the machine is closing.
   try {
     if (zelm::machineClosing() || !terrain->prepare(data) || zelm::machineClosing()) return false;
-    terrain->load(0, true);
+    workDerivedDataHere([&] { terrain->load(0, true); });
     if (!zelm::machineClosing() && paintBlendMaps()) return true;
   } catch (const std::exception&) {
   }
@@ -187,9 +188,45 @@ bool STerrain::paintBlendMaps() {
   return true;
 }
 
-void STerrain::UpdateLight(Ogre::ColourValue ambient, Ogre::ColourValue diffuse, Ogre::Vector3) {
+void STerrain::UpdateLight(Ogre::ColourValue ambient, Ogre::ColourValue diffuse, Ogre::Vector3 direction) {
   options->setCompositeMapAmbient(ambient);
   options->setCompositeMapDiffuse(diffuse);
+  // A light without a direction leaves the light map as it is.
+  if (direction.isZeroLength()) return;
+  direction.normalise();
+  if (direction == options->getLightMapDirection()) return;
+  options->setLightMapDirection(direction);
+  // The light map casts the terrain's shadows along the light: a built terrain casts them again.
+  if (terrain->isLoaded()) {
+    workDerivedDataHere([&] {
+      terrain->dirtyLightmap();
+      terrain->updateDerivedData(true, Ogre::Terrain::DERIVED_DATA_LIGHTMAP);
+    });
+  }
+}
+
+void STerrain::workDerivedDataHere(const std::function<void()>& change) {
+  // The terrain hands its derived data (normals, light map, composite map) to OGRE's work queue,
+  // whose threads this build cannot rely on: the queue's threads wait while the terrain changes,
+  // and the requests the change left are worked on this thread, so that the terrain is whole
+  // when the change returns (a few requests at most are queued by then).
+  auto* queue = dynamic_cast<Ogre::DefaultWorkQueueBase*>(Ogre::Root::getSingleton().getWorkQueue());
+  if (!queue) {
+    change();
+    return;
+  }
+  // Given back also when the change throws.
+  struct Resume {
+    Ogre::WorkQueue* queue;
+    bool paused;
+    ~Resume() { queue->setPaused(paused); }
+  } resume{queue, queue->isPaused()};
+  queue->setPaused(true);
+  change();
+  for (int step = 0; terrain->isDerivedDataUpdateInProgress() && step < 16; step++) {
+    queue->_processNextRequest();
+    queue->processResponses();
+  }
 }
 
 const Ogre::ColourValue& STerrain::GetCompositeMapAmbient() const { return options->getCompositeMapAmbient(); }

@@ -4,6 +4,7 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,8 @@ class STerrain : public SData {
   // be decoded, a size is one OGRE's terrain cannot take, or OGRE fails to build it.
   bool DefineHeightMap(std::string path, float worldSize, float inputScale, unsigned short minBatchSize,
                        unsigned short maxBatchSize);
-  // Sets the composite map's colours; the direction is not used.
+  // Sets the composite map's colours and casts the light map along the light's direction (none:
+  // the light map stays).
   void UpdateLight(Ogre::ColourValue ambient, Ogre::ColourValue diffuse, Ogre::Vector3 direction);
 
   Ogre::Terrain* GetOgreTerrain() const { return terrain.get(); }
@@ -43,6 +45,8 @@ class STerrain : public SData {
  private:
   // False when the machine began to close before every texel was painted.
   bool paintBlendMaps();
+  // Makes a change of the terrain, its derived data worked out of OGRE's work queue at once.
+  void workDerivedDataHere(const std::function<void()>& change);
 
   SScene* scene;
   std::unique_ptr<Ogre::Terrain> terrain;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "ALScene.h"
 #include "ALStringCleaner.h"
 #include "KQ7Anim.h"
 #include "KQ7AnimationKinds.h"
@@ -147,8 +148,9 @@ void ALConverterNodeAnim::convert(tinyxml2::XMLElement* element, bool enable) co
 }
 
 void ALConverterNodeAnim::load(SNode* node) const {
-  const std::string name =
-      ALStringCleaner::cleanString(std::string(mNodeAnim->mNodeName.C_Str()) + "Anim", true, true, true, true);
+  const std::string base =
+      ALStringCleaner::cleanString(std::string(mNodeAnim->mNodeName.C_Str()) + "Anim", false, true, true, true);
+  const std::string name = mScene->freeAnimationName(base + ALStringCleaner::getUID(), base);
   const float length = static_cast<float>(ConversionTools::formatFloat(getTime()));
   SNodeAnimation* animation = node->CreateNodeAnimation(name, length);
   SAnimTrack* track = animation->CreateAnimationTrack(std::to_string(animation->GetNumAnimationsTracks()));

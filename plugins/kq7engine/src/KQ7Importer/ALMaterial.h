@@ -74,8 +74,18 @@ class ALMaterial {
   // The engine texture of a record, from the embedded image or the file; `cubic` set when the
   // image is a cube map. Null when no texture could be made.
   STexture* loadTexture(ALTextureData* texture, std::string name, bool recreate, bool& cubic);
-  STexture* createOrRetrieveTexture(std::string name, std::string path, bool recreate);
   STexture* createOrRetrieveTexture(std::string name, Ogre::Image image, bool recreate);
+  // The record's image, decoded from the embedded bytes or texels or from the file the record
+  // names (read at its path: another model's image of the same name may be in the group). False
+  // when there is none to decode; OGRE's exception for bytes that do not decode.
+  bool readImage(const ALTextureData& texture, Ogre::Image& image) const;
+
+  // The importer's reading of image files: the bytes of a regular file, and the image they hold,
+  // decoded by the type of `name`'s extension; false with the reason for bytes that do not
+  // decode or declare a picture beyond the machine's image limit (logged as `native`'s).
+  static bool readFileBytes(const std::string& path, std::string& bytes);
+  static bool decodeImageFile(const std::string& bytes, const std::string& name, const char* native,
+                              Ogre::Image& image, std::string& reason);
 
   // The unit name word of the record's kind, and with `prefixed` that word, "_" and the name the
   // imported scene records for the record's source (recorded now, `created` set, when it is new).
@@ -124,7 +134,6 @@ class ALMaterial {
   std::string saveTexture(Ogre::Image& image, const std::filesystem::path& folder, const std::string& name,
                           bool overwrite, std::string& reason);
   void addTextureUnit(SPass* pass, ALTextureData& texture, unsigned int& unit, bool& recreate);
-  static std::string groupFileName(const ALTextureData& texture);
   // Registers a confined folder as a location of the import's group once.
   void addLocation(const std::string& folder) const;
 

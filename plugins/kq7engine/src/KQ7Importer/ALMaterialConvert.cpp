@@ -7,12 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "ALScene.h"
 #include "ALStringCleaner.h"
-#include "OgreBridge.h"
 #include "plugin_files.h"
 
 namespace KQ7 {
@@ -62,14 +60,10 @@ bool isBmp(const std::string& path) {
 // The image of an exported file, or an empty image when it does not decode.
 Ogre::Image imageOf(const std::string& path) {
   Ogre::Image image;
-  try {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return image;
-    OgreBridge::DecodeImageFile(bytes, path, image);
-  } catch (const Ogre::Exception&) {
-    image = Ogre::Image();
-  }
+  std::string bytes, reason;
+  if (!ALMaterial::readFileBytes(path, bytes) ||
+      !ALMaterial::decodeImageFile(bytes, path, "ALSceneLoader::convertFile", image, reason))
+    return Ogre::Image();
   return image;
 }
 

@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "ALMaterial.h"
 #include "ALScene.h"
 #include "ALStringCleaner.h"
 #include "KQ7ConversionTools.h"
 #include "KQ7Texture.h"
-#include "OgreBridge.h"
 #include "image_limits.h"
 #include "plugin_files.h"
 
@@ -48,33 +45,7 @@ std::string typeHint(const fs::path& name) {
   return extension.size() > 1 ? extension.substr(1) : std::string();
 }
 
-bool readBytes(const std::string& path, std::string& bytes) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 void printError(const char* prefix, const std::string& reason) { std::fprintf(stderr, "%s%s\n", prefix, reason.c_str()); }
-
-// The image an image file's bytes hold, decoded by the type of `name`'s extension (none: OGRE
-// looks at the bytes); false with the reason for bytes that do not decode or declare a picture
-// beyond the machine's image limit.
-bool decode(const std::string& bytes, const fs::path& name, Ogre::Image& image, std::string& reason) {
-  int width = 0, height = 0;
-  if (OgreBridge::ImageFileSize(bytes, width, height) && !zelm::imageSizeAllowed(CONVERT_NATIVE, width, height)) {
-    reason = "image too large";
-    return false;
-  }
-  try {
-    OgreBridge::DecodeImageFile(bytes, name.string(), image);
-  } catch (const Ogre::Exception& error) {
-    reason = error.what();
-    return false;
-  }
-  return true;
-}
 
 bool oversized(const Ogre::Image& image, unsigned int side) { return image.getWidth() > side || image.getHeight() > side; }
 
@@ -113,7 +84,7 @@ void ALMaterial::manageTexturePath(ALTextureData* texture, std::filesystem::path
 
 std::string ALMaterial::exportFile(const std::string& source, const fs::path& folder, const std::string& name) {
   std::string bytes;
-  if (!readBytes(source, bytes)) {
+  if (!readFileBytes(source, bytes)) {
     printError(COPY_FAILED, "cannot read " + source);
     mScene->reportWriteFailure((folder / name).generic_string(), "cannot read " + source);
     return "";
@@ -123,7 +94,7 @@ std::string ALMaterial::exportFile(const std::string& source, const fs::path& fo
     const unsigned int side = targetSide(flags);
     Ogre::Image image;
     std::string reason;
-    if (!decode(bytes, source, image, reason)) {
+    if (!decodeImageFile(bytes, source, CONVERT_NATIVE, image, reason)) {
       printError(OPTIMIZATION_FAILED, reason);
     } else if (oversized(image, side)) {
       const fs::path resized = fs::path(name).replace_extension(ConversionTools::GetValidImageExtension(typeHint(source)));
@@ -149,7 +120,7 @@ std::string ALMaterial::exportEmbedded(const ALTextureData& texture, const fs::p
     const std::string written = writeTexture(folder, name, bytes, FORMAT_ERROR);
     if (written.empty() || !optimise) return written;
     Ogre::Image image;
-    if (!decode(bytes, name, image, reason)) {
+    if (!decodeImageFile(bytes, name, CONVERT_NATIVE, image, reason)) {
       printError(OPTIMIZATION_FAILED, reason);
       return written;
     }

@@ -234,10 +234,26 @@ TEST_F(TextureExportTest, EmbeddedTexturesAreWrittenOutOrEncoded) {
       EXPECT_EQ(identify(records[0].mPath), row.result) << errors;
     }
   }
-  // Texels laid out as Assimp keeps them (blue, green, red, alpha in memory) keep their colour.
-  const std::vector<ALTextureData> records = exportAll(0, {embedded("texgen_4.png", "*4")});
-  const std::string pixel = run("convert '" + records[0].mPath + "' -format '%[pixel:p{0,0}]' info:");
-  EXPECT_TRUE(pixel == "red" || pixel.find("(255,0,0") != std::string::npos) << pixel;
+}
+
+// Texels laid out as Assimp keeps them (blue, green, red, alpha in memory) keep their colour,
+// whatever the channel order their hint names, at their size and downsized.
+TEST_F(TextureExportTest, RawTexelsKeepTheirColour) {
+  embed({rawTexture(4, 2, "rgba8888"), rawTexture(300, 10, "rgba8888"), rawTexture(300, 10, "argb8888")});
+  const struct {
+    const char* ref;
+    unsigned int flags;
+    const char* result;
+  } rows[] = {{"*0", 0, "4x2 PNG"}, {"*1", 0xC0, "256x256 PNG"}, {"*2", 0, "300x10 PNG"}, {"*2", 0xC0, "256x256 PNG"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.ref) + " " + std::to_string(row.flags));
+    fs::remove_all(dir_ / "out/textures");
+    fs::create_directories(dir_ / "out/textures");
+    const std::vector<ALTextureData> records = exportAll(row.flags, {embedded("texgen.png", row.ref)});
+    EXPECT_EQ(identify(records[0].mPath), row.result);
+    const std::string pixel = run("convert '" + records[0].mPath + "' -format '%[pixel:p{0,0}]' info:");
+    EXPECT_TRUE(pixel == "red" || pixel.find("(255,0,0") != std::string::npos) << pixel;
+  }
 }
 
 TEST_F(TextureExportTest, ASourceIsExportedOnceAndAnotherOfItsNameGetsAFreeOne) {

@@ -91,11 +91,11 @@ bool ALMaterial::texturesBringTransparency() const {
     if (texture.mType == aiTextureType_OPACITY) {
       transparent = true;
     } else if (texture.mType == aiTextureType_DIFFUSE) {
+      // Embedded images are looked at too, and a file image at its own path.
       try {
         if (!texture.mEmbedded) addLocation(std::filesystem::path(texture.mPath).parent_path().generic_string());
         Ogre::Image image;
-        image.load(groupFileName(texture), mScene->getRessourceGroup());
-        transparent = image.getHasAlpha() && texture.mUseAlpha;
+        if (readImage(texture, image)) transparent = image.getHasAlpha() && texture.mUseAlpha;
       } catch (const Ogre::Exception&) {
         // An image that does not load says nothing about transparency.
       }

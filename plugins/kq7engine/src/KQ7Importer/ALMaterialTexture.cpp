@@ -1,11 +1,13 @@
 // The engine textures of imported materials: embedded images decoded from memory or wrapped as
-// raw texels, file images, one texture per name in the import's group, and the names themselves
-// (see ALMaterial.h).
+// raw texels, file images read at their paths, one texture per name in the import's group, and
+// the names themselves (see ALMaterial.h).
 #include <assimp/scene.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "ALMaterial.h"
 #include "ALScene.h"
@@ -14,17 +16,26 @@
 #include "KQ7Scene.h"
 #include "KQ7Texture.h"
 #include "OgreBridge.h"
+#include "image_limits.h"
 
 namespace KQ7 {
 
+namespace {
+
+const char* const LOAD_NATIVE = "ALSceneLoader::loadFile";
+
+}  // namespace
+
 // Raw texel layouts Assimp names, each at most four bytes a pixel: Assimp gives four per texel.
+// Its texels of four channels hold blue, green, red and alpha in this order in memory, whichever
+// order the hint names them in.
 Ogre::PixelFormat ALMaterial::rawTexelFormat(const aiTexture& texture) {
   const struct {
     const char* hint;
     Ogre::PixelFormat format;
   } rows[] = {
-      {"argb8888", Ogre::PF_A8R8G8B8}, {"rgba8888", Ogre::PF_R8G8B8A8}, {"rgb888", Ogre::PF_R8G8B8},
-      {"bgr888", Ogre::PF_B8G8R8},     {"rgba5650", Ogre::PF_R5G6B5},
+      {"argb8888", Ogre::PF_BYTE_BGRA}, {"rgba8888", Ogre::PF_BYTE_BGRA}, {"rgb888", Ogre::PF_R8G8B8},
+      {"bgr888", Ogre::PF_B8G8R8},      {"rgba5650", Ogre::PF_R5G6B5},
   };
   const std::string hint(texture.achFormatHint, strnlen(texture.achFormatHint, HINTMAXTEXTURELEN));
   for (const auto& row : rows)
@@ -64,45 +75,65 @@ std::string ALMaterial::getTextureName(ALTextureData texture, bool prefixed, boo
   return prefixed ? word + "_" + ref : word;
 }
 
-// OGRE finds a file of a group by its name in the group's folders, never by an absolute path: the
-// folder of every placed file is one of them.
-std::string ALMaterial::groupFileName(const ALTextureData& texture) {
-  const std::filesystem::path path(texture.mPath);
-  return path.has_root_directory() ? path.filename().string() : texture.mPath;
+bool ALMaterial::readFileBytes(const std::string& path, std::string& bytes) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool ALMaterial::decodeImageFile(const std::string& bytes, const std::string& name, const char* native,
+                                 Ogre::Image& image, std::string& reason) {
+  int width = 0, height = 0;
+  if (OgreBridge::ImageFileSize(bytes, width, height) && !zelm::imageSizeAllowed(native, width, height)) {
+    reason = "image too large";
+    return false;
+  }
+  try {
+    OgreBridge::DecodeImageFile(bytes, name, image);
+  } catch (const Ogre::Exception& error) {
+    reason = error.what();
+    return false;
+  }
+  return true;
+}
+
+bool ALMaterial::readImage(const ALTextureData& texture, Ogre::Image& image) const {
+  std::string reason;
+  if (!texture.mEmbedded) {
+    std::string bytes;
+    if (!readFileBytes(texture.mPath, bytes)) return false;
+    if (!decodeImageFile(bytes, texture.mPath, LOAD_NATIVE, image, reason))
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, reason, "ALMaterial::readImage");
+    return true;
+  }
+  const aiTexture* embedded = findEmbedded(mScene->getAiScene(), texture.mEmbeddedRef);
+  if (!embedded || !embedded->pcData) return false;
+  if (embedded->mHeight == 0) {
+    if (embedded->mWidth == 0) return false;
+    const std::string bytes(reinterpret_cast<const char*>(embedded->pcData), embedded->mWidth);
+    // A name without a type to decode by takes the type the bytes show.
+    std::string hint = std::filesystem::path(texture.mPath).extension().string();
+    if (!hint.empty()) hint.erase(0, 1);
+    if (hint.empty()) hint = OgreBridge::ImageTypeOfBytes(bytes.data(), bytes.size());
+    if (!decodeImageFile(bytes, "embedded." + hint, LOAD_NATIVE, image, reason))
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, reason, "ALMaterial::readImage");
+    return true;
+  }
+  const Ogre::PixelFormat format = rawTexelFormat(*embedded);
+  const unsigned int side = static_cast<unsigned int>(STexture::MAX_SIZE);
+  if (format == Ogre::PF_UNKNOWN || embedded->mWidth > side || embedded->mHeight > side || embedded->mWidth == 0)
+    return false;
+  image.loadDynamicImage(reinterpret_cast<Ogre::uchar*>(embedded->pcData), embedded->mWidth, embedded->mHeight, 1,
+                         format, false, 1, 0);
+  return true;
 }
 
 STexture* ALMaterial::loadTexture(ALTextureData* texture, std::string name, bool recreate, bool& cubic) {
-  if (!texture->mEmbedded) {
-    const std::string file = groupFileName(*texture);
-    try {
-      Ogre::Image probe;
-      probe.load(file, mScene->getRessourceGroup());
-      if (probe.hasFlag(Ogre::IF_CUBEMAP)) cubic = true;
-    } catch (const Ogre::Exception&) {
-      // The scene tries the file once more and logs what it finds.
-    }
-    return createOrRetrieveTexture(name, file, recreate);
-  }
-  const aiTexture* embedded = findEmbedded(mScene->getAiScene(), texture->mEmbeddedRef);
-  if (!embedded || !embedded->pcData) return nullptr;
   try {
     Ogre::Image image;
-    if (embedded->mHeight == 0) {
-      if (embedded->mWidth == 0) return nullptr;
-      std::string hint = std::filesystem::path(texture->mPath).extension().string();
-      if (!hint.empty()) hint.erase(0, 1);
-      if (hint.empty()) hint = OgreBridge::ImageTypeOfBytes(embedded->pcData, embedded->mWidth);
-      Ogre::DataStreamPtr stream(
-          new Ogre::MemoryDataStream(texture->mPath, embedded->pcData, embedded->mWidth, false, true));
-      image.load(stream, hint);
-    } else {
-      const Ogre::PixelFormat format = rawTexelFormat(*embedded);
-      const unsigned int side = static_cast<unsigned int>(STexture::MAX_SIZE);
-      if (format == Ogre::PF_UNKNOWN || embedded->mWidth > side || embedded->mHeight > side || embedded->mWidth == 0)
-        return nullptr;
-      image.loadDynamicImage(reinterpret_cast<Ogre::uchar*>(embedded->pcData), embedded->mWidth, embedded->mHeight, 1,
-                             format, false, 1, 0);
-    }
+    if (!readImage(*texture, image)) return nullptr;
     if (image.hasFlag(Ogre::IF_CUBEMAP)) cubic = true;
     return createOrRetrieveTexture(name, image, recreate);
   } catch (const Ogre::Exception& error) {
@@ -111,18 +142,16 @@ STexture* ALMaterial::loadTexture(ALTextureData* texture, std::string name, bool
   return nullptr;
 }
 
-namespace {
-
 // One engine texture per name in the group: asked for first unless the source is new to the
 // import, made otherwise. A made wrapper that holds no OGRE texture gives none.
-template <typename Source>
-STexture* createOrRetrieve(SScene* scene, const std::string& group, const std::string& name, bool recreate,
-                           const Source& create) {
+STexture* ALMaterial::createOrRetrieveTexture(std::string name, Ogre::Image image, bool recreate) {
+  SScene* scene = mScene->getSScene();
+  const std::string group = mScene->getRessourceGroup();
   if (!recreate)
     if (STexture* existing = scene->GetTexture(group, name)) return existing;
   STexture* made = nullptr;
   try {
-    made = create();
+    made = scene->CreateTexture(group, name, std::move(image));
   } catch (const SException&) {
     made = nullptr;
   }
@@ -132,22 +161,6 @@ STexture* createOrRetrieve(SScene* scene, const std::string& group, const std::s
   }
   if (!made && recreate) return scene->GetTexture(group, name);
   return made;
-}
-
-}  // namespace
-
-STexture* ALMaterial::createOrRetrieveTexture(std::string name, std::string path, bool recreate) {
-  SScene* scene = mScene->getSScene();
-  const std::string group = mScene->getRessourceGroup();
-  return createOrRetrieve(scene, group, name, recreate,
-                          [&] { return scene->CreateTexture(group, name, path, 0, 0); });
-}
-
-STexture* ALMaterial::createOrRetrieveTexture(std::string name, Ogre::Image image, bool recreate) {
-  SScene* scene = mScene->getSScene();
-  const std::string group = mScene->getRessourceGroup();
-  return createOrRetrieve(scene, group, name, recreate,
-                          [&] { return scene->CreateTexture(group, name, std::move(image)); });
 }
 
 }  // namespace KQ7

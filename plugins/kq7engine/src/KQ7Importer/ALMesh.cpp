@@ -236,17 +236,28 @@ void ALMesh::reposeSkinnedGeometry(const aiMesh* mesh, std::vector<aiVector3D>& 
   normals.assign(mesh->mNormals ? count : 0, aiVector3D(0, 0, 0));
   const aiNode* root = mScene->getAiScene()->mRootNode;
   const aiMatrix4x4 inverse = mScene->getFullTransform(mNode).Inverse();
+  auto posed = [&](const aiBone* bone) { return root && bone->mNumWeights > 0 ? root->FindNode(bone->mName) : nullptr; };
+  // A vertex's weights count as OGRE counts them when it skins, made to sum to 1: weights of
+  // another sum would move the vertex at rest toward the mesh's origin or away from it.
+  std::vector<float> sums(count, 0.0f);
   for (unsigned int b = 0; b < mesh->mNumBones; b++) {
     const aiBone* bone = mesh->mBones[b];
-    const aiNode* boneNode = root ? root->FindNode(bone->mName) : nullptr;
-    if (!boneNode || bone->mNumWeights == 0) continue;
+    if (!posed(bone)) continue;
+    for (unsigned int w = 0; w < bone->mNumWeights; w++)
+      if (bone->mWeights[w].mVertexId < count) sums[bone->mWeights[w].mVertexId] += bone->mWeights[w].mWeight;
+  }
+  for (unsigned int b = 0; b < mesh->mNumBones; b++) {
+    const aiBone* bone = mesh->mBones[b];
+    const aiNode* boneNode = posed(bone);
+    if (!boneNode) continue;
     const aiMatrix4x4 pose = inverse * mScene->getFullTransform(boneNode) * bone->mOffsetMatrix;
     const aiMatrix3x3 turn(pose);
     for (unsigned int w = 0; w < bone->mNumWeights; w++) {
       const aiVertexWeight& weight = bone->mWeights[w];
-      if (weight.mVertexId >= count) continue;
-      positions[weight.mVertexId] += weight.mWeight * (pose * mesh->mVertices[weight.mVertexId]);
-      if (mesh->mNormals) normals[weight.mVertexId] += weight.mWeight * (turn * mesh->mNormals[weight.mVertexId]);
+      if (weight.mVertexId >= count || sums[weight.mVertexId] <= 0.0f) continue;
+      const float share = weight.mWeight / sums[weight.mVertexId];
+      positions[weight.mVertexId] += share * (pose * mesh->mVertices[weight.mVertexId]);
+      if (mesh->mNormals) normals[weight.mVertexId] += share * (turn * mesh->mNormals[weight.mVertexId]);
     }
   }
 }

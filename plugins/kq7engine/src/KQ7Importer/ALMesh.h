@@ -81,7 +81,8 @@ class ALMesh {
 
  private:
   std::string makeMeshName();
-  // The mesh's positions and normals in the node's current pose, its bones' weights applied.
+  // The mesh's positions and normals in the node's current pose, its bones' weights applied as
+  // shares of each vertex's sum.
   void reposeSkinnedGeometry(const aiMesh* mesh, std::vector<aiVector3D>& positions,
                              std::vector<aiVector3D>& normals) const;
   // Links the mesh to the skeleton file of that name, OGRE's messages off.

@@ -82,11 +82,11 @@ bool ALScene::load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& material
 bool ALScene::loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                         std::vector<SNode*>& nodes) {
   SNode* attachPoint = mParentNode ? mParentNode : mSScene->GetRootNode();
-  // The root's object carries the root's transformation (an exporter's axis turn or unit scale),
-  // so the root's children hang below it, as in a converted scene.
-  SNode* rootObject = ALNode(root, attachPoint, this, cameras, lights).load();
-  if (rootObject) nodes.push_back(rootObject);
-  std::deque<std::pair<aiNode*, SNode*>> queue{{root, rootObject ? rootObject : attachPoint}};
+  // The root's children hang beside the root's object: its transformation (an exporter's axis
+  // turn or unit scale) reaches nothing below it, as the full transforms of the bones and of the
+  // skinned meshes leave it out.
+  if (SNode* rootObject = ALNode(root, attachPoint, this, cameras, lights).load()) nodes.push_back(rootObject);
+  std::deque<std::pair<aiNode*, SNode*>> queue{{root, attachPoint}};
   while (!queue.empty()) {
     const auto [node, parent] = queue.front();
     queue.pop_front();
@@ -135,13 +135,28 @@ std::string ALScene::getTextureRef(const std::string& sourcePath) const {
   return found == mTextureRefs.end() ? std::string() : found->second;
 }
 
-std::string ALScene::freeNodeName(std::string name, const std::string& base, bool withNodeCount) const {
-  if (!mSScene) return name;
-  auto taken = [&](const std::string& candidate) {
-    return mSScene->NodeExist(withNodeCount ? candidate + std::to_string(mSScene->GetNodeList().size()) : candidate);
-  };
+namespace {
+
+// `name` when it is free, else the first of `base` followed by the next identifiers that is.
+template <typename Taken>
+std::string freeName(std::string name, const std::string& base, Taken taken) {
   while (taken(name)) name = base + ALStringCleaner::getUID();
   return name;
+}
+
+}  // namespace
+
+std::string ALScene::freeNodeName(std::string name, const std::string& base, bool withNodeCount) const {
+  if (!mSScene) return name;
+  return freeName(std::move(name), base, [&](const std::string& candidate) {
+    return mSScene->NodeExist(withNodeCount ? candidate + std::to_string(mSScene->GetNodeList().size()) : candidate);
+  });
+}
+
+std::string ALScene::freeAnimationName(std::string name, const std::string& base) const {
+  if (!mSScene) return name;
+  Ogre::SceneManager* manager = mSScene->GetOgreScenePointer();
+  return freeName(std::move(name), base, [&](const std::string& candidate) { return manager->hasAnimation(candidate); });
 }
 
 }  // namespace KQ7

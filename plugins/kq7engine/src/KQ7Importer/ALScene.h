@@ -54,7 +54,8 @@ class ALScene {
   // Creates the model's objects in the target scene, appending them to the lists in creation
   // order; false only when there is no Assimp scene.
   bool load(std::vector<SNode*>& nodes, std::vector<SMaterial*>& materials);
-  // Breadth-first over the node tree: each node that becomes an object takes its children.
+  // Breadth-first over the node tree: each node that becomes an object takes its children, but the
+  // root, whose children hang beside its object.
   bool loadNodes(aiNode* root, std::vector<aiCamera*> cameras, std::vector<aiLight*> lights,
                  std::vector<SNode*>& nodes);
 
@@ -133,6 +134,8 @@ class ALScene {
   // `withNodeCount`, as the scene's unique names are), else the first of `base` followed by the
   // next identifiers that is free: a model imported twice into one scene makes a second copy.
   std::string freeNodeName(std::string name, const std::string& base, bool withNodeCount) const;
+  // The same for a node animation, whose OGRE animation is named in the whole scene.
+  std::string freeAnimationName(std::string name, const std::string& base) const;
 
  private:
   std::map<std::string, SharedSkeletonInfo> mSharedSkeletons;

@@ -141,7 +141,42 @@ void ALSkeleton::makeHierarchy() {
     }
   }
   // OGRE refuses to derive the roots of a skeleton without bones.
-  if (mSkeleton && mSkeleton->getNumBones() > 0) mSkeleton->getRootBones();
+  if (!mSkeleton || mSkeleton->getNumBones() == 0) return;
+  // OGRE scales a bone's children along their own axes, and a skeleton placed in a mesh node
+  // scaled unevenly would drift from the model's rest pose down every turned chain: each bone is
+  // placed where the model has it, and the pose bound again.
+  aiMatrix4x4 space;
+  if (mNode && mNode != root) space = mScene->getFullTransform(mNode, root).Inverse();
+  for (Ogre::Bone* bone : mSkeleton->getRootBones()) placeAtRest(bone, space);
+  mSkeleton->setBindingPose();
+}
+
+void ALSkeleton::placeAtRest(Ogre::Bone* bone, const aiMatrix4x4& space) {
+  const ALBone record = getBoneNodeByName(bone->getName());
+  const aiScene* scene = sceneOr(nullptr);
+  const aiMatrix4x4 rest =
+      record.node ? space * mScene->getFullTransform(record.node, scene->mRootNode) : aiMatrix4x4();
+  if (record.node && finite(rest)) {
+    aiVector3D scaling, translation;
+    aiQuaternion rotation;
+    rest.Decompose(scaling, rotation, translation);
+    const Ogre::Vector3 position(translation.x, translation.y, translation.z);
+    Ogre::Quaternion orientation(rotation.w, rotation.x, rotation.y, rotation.z);
+    orientation.normalise();
+    if (Ogre::Node* parent = bone->getParent()) {
+      const Ogre::Quaternion unturn = parent->_getDerivedOrientation().Inverse();
+      const Ogre::Vector3 parentScale = parent->_getDerivedScale();
+      Ogre::Vector3 local = unturn * (position - parent->_getDerivedPosition());
+      for (int axis = 0; axis < 3; axis++)
+        if (parentScale[axis] != 0) local[axis] /= parentScale[axis];
+      bone->setPosition(local);
+      bone->setOrientation(unturn * orientation);
+    } else {
+      bone->setPosition(position);
+      bone->setOrientation(orientation);
+    }
+  }
+  for (Ogre::Node* child : bone->getChildren()) placeAtRest(static_cast<Ogre::Bone*>(child), space);
 }
 
 void ALSkeleton::addBone(aiNode* node, aiBone* bone, Ogre::SubMesh* subMesh) {

@@ -63,6 +63,9 @@ class ALSkeleton {
 
  private:
   const aiScene* sceneOr(const aiScene* scene) const;
+  // Places the bone and those below it where the model has them at rest, in the mesh node's
+  // space, as OGRE composes a bone below its parent (see makeHierarchy).
+  void placeAtRest(Ogre::Bone* bone, const aiMatrix4x4& space);
   // The identity for a matrix that is not finite, with one line per bone.
   aiMatrix4x4 finiteOr(const aiMatrix4x4& matrix, const aiMatrix4x4& fallback, const std::string& bone) const;
 

@@ -122,6 +122,13 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
     }
     const aiMatrix4x4& binding = mBones[index->second].transform;
     const aiMatrix4x4 rest = aiMatrix4x4(animated->mTransformation).Inverse();
+    // Another file's keys move its bone from that file's own rest, in the parent's space: the
+    // move is taken as the file has it (re-based through the file's rest it would be turned with
+    // the bone's rest turn, and scaled by its rest scale).
+    const bool merged = scene != sceneOr(nullptr);
+    aiVector3D restScaling, restTranslation;
+    aiQuaternion restRotation;
+    animated->mTransformation.Decompose(restScaling, restRotation, restTranslation);
     aiVector3D bindScaling, bindTranslation;
     aiQuaternion bindRotation;
     binding.Decompose(bindScaling, bindRotation, bindTranslation);
@@ -139,7 +146,7 @@ void ALSkeleton::generateAnimation(aiAnimation* animation, const std::string& na
       // OGRE applies a key on top of the bone's binding pose (moved by the key's translation,
       // then turned and scaled by its own), so the key holds what takes the binding to the full
       // local transform; composed whole, a bone at rest away from its parent would move twice.
-      translation -= bindTranslation;
+      translation = merged ? frame.getPosition().mValue - restTranslation : translation - bindTranslation;
       const Ogre::Quaternion turnFromBinding = unbind * toOgre(rotation);
       if (inPlace && t1 - t0 > 0) {
         const float r = static_cast<float>((frame.getTime() - t0) / (t1 - t0));

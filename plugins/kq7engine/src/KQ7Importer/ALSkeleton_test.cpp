@@ -292,6 +292,42 @@ TEST_F(ALSkeletonTest, KeyFramesMergeTheChannelsTimesAndMoveRootsInPlaceUnderThe
   }
 }
 
+// An animation merged from another file of the same rig: its keys move the turned hips along the
+// parent's x, as the file has them, from the binding the imported skeleton has.
+TEST_F(ALSkeletonTest, AMergedAnimationMovesATurnedBoneAlongItsParentsAxes) {
+  const aiQuaternion quarter(aiVector3D(0, 0, 1), static_cast<float>(M_PI / 2));
+  const aiMatrix4x4 rest(aiVector3D(1, 1, 1), quarter, aiVector3D(0, 1, 0));
+  Rig rig;
+  aiNode* body = rig.node(rig.scene->mRootNode, "body", aiMatrix4x4(), true);
+  rig.node(rig.scene->mRootNode, "Hips", rest);
+  rig.bone("Hips", {{0, 1}});
+  KQ7::ALScene& scene = import(rig);
+  Ogre::SkeletonPtr made = skeleton("merged");
+  KQ7::ALSkeleton worker(&scene, made, body);
+  worker.build(nullptr);
+  worker.makeHierarchy();
+
+  Rig file;
+  aiNode* fileBody = file.node(file.scene->mRootNode, "body", aiMatrix4x4(), true);
+  file.node(file.scene->mRootNode, "Hips", rest);
+  file.bone("Hips", {{0, 1}});
+  file.channel("Hips", {{0, {0, 1, 0}}, {10, {1, 1, 0}}}, {{0, quarter}});
+  KQ7::ALSkeleton merger(&scene, made, fileBody);
+  merger.build(file.scene.get());
+  merger.generateAnimation(file.scene->mAnimations[0], "walk", {}, file.scene.get());
+  ASSERT_TRUE(made->hasAnimation("walk"));
+  Ogre::NodeAnimationTrack* track = made->getAnimation("walk")->getNodeTrack(made->getBone("hips")->getHandle());
+  ASSERT_EQ(track->getNumKeyFrames(), 2u);
+  EXPECT_TRUE(track->getNodeKeyFrame(0)->getTranslate().positionEquals(Ogre::Vector3::ZERO, 1e-6f))
+      << track->getNodeKeyFrame(0)->getTranslate();
+  EXPECT_TRUE(track->getNodeKeyFrame(1)->getTranslate().positionEquals(Ogre::Vector3(1, 0, 0), 1e-6f))
+      << track->getNodeKeyFrame(1)->getTranslate();
+  made->getAnimation("walk")->apply(made.get(), 1.0f);
+  Ogre::Bone* hips = made->getBone("hips");
+  EXPECT_TRUE(hips->_getDerivedPosition().positionEquals(Ogre::Vector3(1, 1, 0), 1e-5f)) << hips->_getDerivedPosition();
+  EXPECT_LT((hips->_getDerivedOrientation() - Ogre::Quaternion(quarter.w, quarter.x, quarter.y, quarter.z)).Norm(), 1e-5f);
+}
+
 TEST_F(ALSkeletonTest, SingularTransformsAndDoubledChannelsLeaveOneSoundTrackAndTheirLines) {
   Rig rig;
   aiNode* body = rig.node(rig.scene->mRootNode, "body", aiMatrix4x4(), true);
