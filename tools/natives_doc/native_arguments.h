@@ -7,7 +7,7 @@
 #include <vector>
 
 struct NativeArguments {
-  std::string arguments;  // the names, first to last, separated by commas; empty for none
+  std::string arguments;  // the names, first to last, separated by commas; empty for none or unnamed
   std::string meaning;
   std::string file;       // where the row stands, for the messages
   int line = 0;

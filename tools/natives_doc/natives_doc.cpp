@@ -60,7 +60,8 @@ struct Row {
   int32_t value;  // the value word
 };
 
-// The rows of a side table that the package does not have, or whose names disagree with its row.
+// The rows of a side table that the package does not have, or that name another count of arguments
+// than its row takes.
 void checkArguments(const std::string& package, const std::vector<Row>& rows,
                     const std::map<std::string, NativeArguments>& table, std::vector<std::string>& errors) {
   std::set<std::string> names;
@@ -75,8 +76,9 @@ void checkArguments(const std::string& package, const std::vector<Row>& rows,
     if (found == table.end()) continue;
     const NativeArguments& a = found->second;
     const std::string where = a.file + ":" + std::to_string(a.line) + ": " + row.name;
+    // A native whose arguments have no names shows its meaning alone.
     const int expected = row.kind >= 0 ? row.kind : 0;
-    if (CountArguments(a.arguments) != expected) {
+    if (!a.arguments.empty() && CountArguments(a.arguments) != expected) {
       errors.push_back(where + " names " + std::to_string(CountArguments(a.arguments)) + " arguments, its row " +
                        std::to_string(expected));
     }
