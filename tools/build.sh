@@ -8,6 +8,8 @@ jobs="$(nproc)"
 # Paths under the checkout reach ccache relative to it, so that another clone of the same sources
 # (CI's fresh one) compiles from the cache of this one.
 export CCACHE_BASEDIR="$here"
+# Objects compiled with a precompiled header are cached too (ccache refuses them otherwise).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # The subsystems that work on the machine's memory: their tests also run collecting on every
 # allocation and under the sanitizers.
 machine_labels='^zelm_(kernel|compiler|base|net|scripts|plugins)$'

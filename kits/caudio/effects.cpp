@@ -5,9 +5,11 @@
 #include <AL/efx-presets.h>
 #include <AL/efx.h>
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
+#include <variant>
 
 #include "kit_lock.h"
 
@@ -70,10 +72,149 @@ sReverbParameters reverbFrom(const sEAXReverbParameters& e) {
   return p;
 }
 
-void pan(ALuint e, ALenum param, const cVector3& v) {
-  float values[3] = {v.x, v.y, v.z};
-  alEffectfv(e, param, values);
+// One EFX parameter of an effect kind: the record's field that holds it and the OpenAL name it goes
+// to; a kind's parameters are set in the order of its rows.
+template <class Record>
+struct EffectParameter {
+  ALenum name;
+  std::variant<float Record::*, int Record::*, bool Record::*, cVector3 Record::*> field;
+};
+
+void put(ALuint e, ALenum name, float value) { alEffectf(e, name, value); }
+void put(ALuint e, ALenum name, int value) { alEffecti(e, name, value); }
+void put(ALuint e, ALenum name, bool value) { alEffecti(e, name, value ? AL_TRUE : AL_FALSE); }
+void put(ALuint e, ALenum name, const cVector3& value) {
+  float values[3] = {value.x, value.y, value.z};
+  alEffectfv(e, name, values);
 }
+
+template <class Record, std::size_t N>
+void putAll(ALuint e, const Record& record, const EffectParameter<Record> (&rows)[N]) {
+  for (const auto& row : rows) std::visit([&](auto field) { put(e, row.name, record.*field); }, row.field);
+}
+
+using EAX = sEAXReverbParameters;
+const EffectParameter<EAX> eaxReverbRows[] = {
+    {AL_EAXREVERB_DENSITY, &EAX::density},
+    {AL_EAXREVERB_DIFFUSION, &EAX::diffusion},
+    {AL_EAXREVERB_GAIN, &EAX::gain},
+    {AL_EAXREVERB_GAINHF, &EAX::gainHF},
+    {AL_EAXREVERB_GAINLF, &EAX::gainLF},
+    {AL_EAXREVERB_DECAY_TIME, &EAX::decayTime},
+    {AL_EAXREVERB_DECAY_HFRATIO, &EAX::decayHFRatio},
+    {AL_EAXREVERB_DECAY_LFRATIO, &EAX::decayLFRatio},
+    {AL_EAXREVERB_REFLECTIONS_GAIN, &EAX::reflectionsGain},
+    {AL_EAXREVERB_REFLECTIONS_DELAY, &EAX::reflectionsDelay},
+    {AL_EAXREVERB_REFLECTIONS_PAN, &EAX::reflectionsPan},
+    {AL_EAXREVERB_LATE_REVERB_GAIN, &EAX::lateReverbGain},
+    {AL_EAXREVERB_LATE_REVERB_DELAY, &EAX::lateReverbDelay},
+    {AL_EAXREVERB_LATE_REVERB_PAN, &EAX::lateReverbPan},
+    {AL_EAXREVERB_ECHO_TIME, &EAX::echoTime},
+    {AL_EAXREVERB_ECHO_DEPTH, &EAX::echoDepth},
+    {AL_EAXREVERB_MODULATION_TIME, &EAX::modulationTime},
+    {AL_EAXREVERB_MODULATION_DEPTH, &EAX::modulationDepth},
+    {AL_EAXREVERB_AIR_ABSORPTION_GAINHF, &EAX::airAbsorptionGainHF},
+    {AL_EAXREVERB_HFREFERENCE, &EAX::hfReference},
+    {AL_EAXREVERB_LFREFERENCE, &EAX::lfReference},
+    {AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, &EAX::roomRolloffFactor},
+    {AL_EAXREVERB_DECAY_HFLIMIT, &EAX::decayHFLimit},
+};
+
+using Reverb = sReverbParameters;
+const EffectParameter<Reverb> reverbRows[] = {
+    {AL_REVERB_DENSITY, &Reverb::density},
+    {AL_REVERB_DIFFUSION, &Reverb::diffusion},
+    {AL_REVERB_GAIN, &Reverb::gain},
+    {AL_REVERB_GAINHF, &Reverb::gainHF},
+    {AL_REVERB_DECAY_TIME, &Reverb::decayTime},
+    {AL_REVERB_DECAY_HFRATIO, &Reverb::decayHFRatio},
+    {AL_REVERB_REFLECTIONS_GAIN, &Reverb::reflectionsGain},
+    {AL_REVERB_REFLECTIONS_DELAY, &Reverb::reflectionsDelay},
+    {AL_REVERB_LATE_REVERB_GAIN, &Reverb::lateReverbGain},
+    {AL_REVERB_LATE_REVERB_DELAY, &Reverb::lateReverbDelay},
+    {AL_REVERB_AIR_ABSORPTION_GAINHF, &Reverb::airAbsorptionGainHF},
+    {AL_REVERB_ROOM_ROLLOFF_FACTOR, &Reverb::roomRolloffFactor},
+    {AL_REVERB_DECAY_HFLIMIT, &Reverb::decayHFLimit},
+};
+
+using Chorus = sChorusParameters;
+const EffectParameter<Chorus> chorusRows[] = {
+    {AL_CHORUS_WAVEFORM, &Chorus::waveform}, {AL_CHORUS_PHASE, &Chorus::phase},
+    {AL_CHORUS_RATE, &Chorus::rate},         {AL_CHORUS_DEPTH, &Chorus::depth},
+    {AL_CHORUS_FEEDBACK, &Chorus::feedback}, {AL_CHORUS_DELAY, &Chorus::delay},
+};
+
+using Distortion = sDistortionParameters;
+const EffectParameter<Distortion> distortionRows[] = {
+    {AL_DISTORTION_EDGE, &Distortion::edge},
+    {AL_DISTORTION_GAIN, &Distortion::gain},
+    {AL_DISTORTION_LOWPASS_CUTOFF, &Distortion::lowpassCutoff},
+    {AL_DISTORTION_EQCENTER, &Distortion::eqCenter},
+    {AL_DISTORTION_EQBANDWIDTH, &Distortion::eqBandwidth},
+};
+
+using Echo = sEchoParameters;
+const EffectParameter<Echo> echoRows[] = {
+    {AL_ECHO_DELAY, &Echo::delay},       {AL_ECHO_LRDELAY, &Echo::lrDelay}, {AL_ECHO_DAMPING, &Echo::damping},
+    {AL_ECHO_FEEDBACK, &Echo::feedback}, {AL_ECHO_SPREAD, &Echo::spread},
+};
+
+using Flanger = sFlangerParameters;
+const EffectParameter<Flanger> flangerRows[] = {
+    {AL_FLANGER_WAVEFORM, &Flanger::waveform}, {AL_FLANGER_PHASE, &Flanger::phase},
+    {AL_FLANGER_RATE, &Flanger::rate},         {AL_FLANGER_DEPTH, &Flanger::depth},
+    {AL_FLANGER_FEEDBACK, &Flanger::feedback}, {AL_FLANGER_DELAY, &Flanger::delay},
+};
+
+using Shift = sFrequencyShiftParameters;
+const EffectParameter<Shift> shiftRows[] = {
+    {AL_FREQUENCY_SHIFTER_FREQUENCY, &Shift::frequency},
+    {AL_FREQUENCY_SHIFTER_LEFT_DIRECTION, &Shift::left},
+    {AL_FREQUENCY_SHIFTER_RIGHT_DIRECTION, &Shift::right},
+};
+
+using Morpher = sVocalMorpherParameters;
+const EffectParameter<Morpher> morpherRows[] = {
+    {AL_VOCAL_MORPHER_PHONEMEA, &Morpher::phonemeA},
+    {AL_VOCAL_MORPHER_PHONEMEA_COARSE_TUNING, &Morpher::phonemeACoarseTuning},
+    {AL_VOCAL_MORPHER_PHONEMEB, &Morpher::phonemeB},
+    {AL_VOCAL_MORPHER_PHONEMEB_COARSE_TUNING, &Morpher::phonemeBCoarseTuning},
+    {AL_VOCAL_MORPHER_WAVEFORM, &Morpher::waveform},
+    {AL_VOCAL_MORPHER_RATE, &Morpher::rate},
+};
+
+using Pitch = sPitchShifterParameters;
+const EffectParameter<Pitch> pitchRows[] = {
+    {AL_PITCH_SHIFTER_COARSE_TUNE, &Pitch::coarseTune},
+    {AL_PITCH_SHIFTER_FINE_TUNE, &Pitch::fineTune},
+};
+
+using Ring = sRingModulatorParameters;
+const EffectParameter<Ring> ringRows[] = {
+    {AL_RING_MODULATOR_FREQUENCY, &Ring::frequency},
+    {AL_RING_MODULATOR_HIGHPASS_CUTOFF, &Ring::highPassCutoff},
+    {AL_RING_MODULATOR_WAVEFORM, &Ring::waveform},
+};
+
+using Autowah = sAutowahParameters;
+const EffectParameter<Autowah> autowahRows[] = {
+    {AL_AUTOWAH_ATTACK_TIME, &Autowah::attackTime},
+    {AL_AUTOWAH_RELEASE_TIME, &Autowah::releaseTime},
+    {AL_AUTOWAH_RESONANCE, &Autowah::resonance},
+    {AL_AUTOWAH_PEAK_GAIN, &Autowah::peakGain},
+};
+
+using Compressor = sCompressorParameters;
+const EffectParameter<Compressor> compressorRows[] = {{AL_COMPRESSOR_ONOFF, &Compressor::active}};
+
+using Equalizer = sEqualizerParameters;
+const EffectParameter<Equalizer> equalizerRows[] = {
+    {AL_EQUALIZER_LOW_GAIN, &Equalizer::lowGain},       {AL_EQUALIZER_LOW_CUTOFF, &Equalizer::lowCutoff},
+    {AL_EQUALIZER_MID1_GAIN, &Equalizer::mid1Gain},     {AL_EQUALIZER_MID1_CENTER, &Equalizer::mid1Center},
+    {AL_EQUALIZER_MID1_WIDTH, &Equalizer::mid1Width},   {AL_EQUALIZER_MID2_GAIN, &Equalizer::mid2Gain},
+    {AL_EQUALIZER_MID2_CENTER, &Equalizer::mid2Center}, {AL_EQUALIZER_MID2_WIDTH, &Equalizer::mid2Width},
+    {AL_EQUALIZER_HIGH_GAIN, &Equalizer::highGain},     {AL_EQUALIZER_HIGH_CUTOFF, &Equalizer::highCutoff},
+};
 
 }  // namespace
 
@@ -126,123 +267,19 @@ void Effect::apply() {
   KitHold hold(kitLock());
   ALuint e = effect_;
   switch (type_) {
-    case EET_EAX_REVERB: {
-      const auto& p = eaxReverb_;
-      alEffectf(e, AL_EAXREVERB_DENSITY, p.density);
-      alEffectf(e, AL_EAXREVERB_DIFFUSION, p.diffusion);
-      alEffectf(e, AL_EAXREVERB_GAIN, p.gain);
-      alEffectf(e, AL_EAXREVERB_GAINHF, p.gainHF);
-      alEffectf(e, AL_EAXREVERB_GAINLF, p.gainLF);
-      alEffectf(e, AL_EAXREVERB_DECAY_TIME, p.decayTime);
-      alEffectf(e, AL_EAXREVERB_DECAY_HFRATIO, p.decayHFRatio);
-      alEffectf(e, AL_EAXREVERB_DECAY_LFRATIO, p.decayLFRatio);
-      alEffectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, p.reflectionsGain);
-      alEffectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, p.reflectionsDelay);
-      pan(e, AL_EAXREVERB_REFLECTIONS_PAN, p.reflectionsPan);
-      alEffectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, p.lateReverbGain);
-      alEffectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, p.lateReverbDelay);
-      pan(e, AL_EAXREVERB_LATE_REVERB_PAN, p.lateReverbPan);
-      alEffectf(e, AL_EAXREVERB_ECHO_TIME, p.echoTime);
-      alEffectf(e, AL_EAXREVERB_ECHO_DEPTH, p.echoDepth);
-      alEffectf(e, AL_EAXREVERB_MODULATION_TIME, p.modulationTime);
-      alEffectf(e, AL_EAXREVERB_MODULATION_DEPTH, p.modulationDepth);
-      alEffectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, p.airAbsorptionGainHF);
-      alEffectf(e, AL_EAXREVERB_HFREFERENCE, p.hfReference);
-      alEffectf(e, AL_EAXREVERB_LFREFERENCE, p.lfReference);
-      alEffectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, p.roomRolloffFactor);
-      alEffecti(e, AL_EAXREVERB_DECAY_HFLIMIT, p.decayHFLimit ? AL_TRUE : AL_FALSE);
-      break;
-    }
-    case EET_REVERB: {
-      const auto& p = reverb_;
-      alEffectf(e, AL_REVERB_DENSITY, p.density);
-      alEffectf(e, AL_REVERB_DIFFUSION, p.diffusion);
-      alEffectf(e, AL_REVERB_GAIN, p.gain);
-      alEffectf(e, AL_REVERB_GAINHF, p.gainHF);
-      alEffectf(e, AL_REVERB_DECAY_TIME, p.decayTime);
-      alEffectf(e, AL_REVERB_DECAY_HFRATIO, p.decayHFRatio);
-      alEffectf(e, AL_REVERB_REFLECTIONS_GAIN, p.reflectionsGain);
-      alEffectf(e, AL_REVERB_REFLECTIONS_DELAY, p.reflectionsDelay);
-      alEffectf(e, AL_REVERB_LATE_REVERB_GAIN, p.lateReverbGain);
-      alEffectf(e, AL_REVERB_LATE_REVERB_DELAY, p.lateReverbDelay);
-      alEffectf(e, AL_REVERB_AIR_ABSORPTION_GAINHF, p.airAbsorptionGainHF);
-      alEffectf(e, AL_REVERB_ROOM_ROLLOFF_FACTOR, p.roomRolloffFactor);
-      alEffecti(e, AL_REVERB_DECAY_HFLIMIT, p.decayHFLimit ? AL_TRUE : AL_FALSE);
-      break;
-    }
-    case EET_CHORUS:
-      alEffecti(e, AL_CHORUS_WAVEFORM, chorus_.waveform);
-      alEffecti(e, AL_CHORUS_PHASE, chorus_.phase);
-      alEffectf(e, AL_CHORUS_RATE, chorus_.rate);
-      alEffectf(e, AL_CHORUS_DEPTH, chorus_.depth);
-      alEffectf(e, AL_CHORUS_FEEDBACK, chorus_.feedback);
-      alEffectf(e, AL_CHORUS_DELAY, chorus_.delay);
-      break;
-    case EET_DISTORTION:
-      alEffectf(e, AL_DISTORTION_EDGE, distortion_.edge);
-      alEffectf(e, AL_DISTORTION_GAIN, distortion_.gain);
-      alEffectf(e, AL_DISTORTION_LOWPASS_CUTOFF, distortion_.lowpassCutoff);
-      alEffectf(e, AL_DISTORTION_EQCENTER, distortion_.eqCenter);
-      alEffectf(e, AL_DISTORTION_EQBANDWIDTH, distortion_.eqBandwidth);
-      break;
-    case EET_ECHO:
-      alEffectf(e, AL_ECHO_DELAY, echo_.delay);
-      alEffectf(e, AL_ECHO_LRDELAY, echo_.lrDelay);
-      alEffectf(e, AL_ECHO_DAMPING, echo_.damping);
-      alEffectf(e, AL_ECHO_FEEDBACK, echo_.feedback);
-      alEffectf(e, AL_ECHO_SPREAD, echo_.spread);
-      break;
-    case EET_FLANGER:
-      alEffecti(e, AL_FLANGER_WAVEFORM, flanger_.waveform);
-      alEffecti(e, AL_FLANGER_PHASE, flanger_.phase);
-      alEffectf(e, AL_FLANGER_RATE, flanger_.rate);
-      alEffectf(e, AL_FLANGER_DEPTH, flanger_.depth);
-      alEffectf(e, AL_FLANGER_FEEDBACK, flanger_.feedback);
-      alEffectf(e, AL_FLANGER_DELAY, flanger_.delay);
-      break;
-    case EET_FREQUENCY_SHIFTER:
-      alEffectf(e, AL_FREQUENCY_SHIFTER_FREQUENCY, shift_.frequency);
-      alEffecti(e, AL_FREQUENCY_SHIFTER_LEFT_DIRECTION, shift_.left);
-      alEffecti(e, AL_FREQUENCY_SHIFTER_RIGHT_DIRECTION, shift_.right);
-      break;
-    case EET_VOCAL_MORPHER:
-      alEffecti(e, AL_VOCAL_MORPHER_PHONEMEA, morpher_.phonemeA);
-      alEffecti(e, AL_VOCAL_MORPHER_PHONEMEA_COARSE_TUNING, morpher_.phonemeACoarseTuning);
-      alEffecti(e, AL_VOCAL_MORPHER_PHONEMEB, morpher_.phonemeB);
-      alEffecti(e, AL_VOCAL_MORPHER_PHONEMEB_COARSE_TUNING, morpher_.phonemeBCoarseTuning);
-      alEffecti(e, AL_VOCAL_MORPHER_WAVEFORM, morpher_.waveform);
-      alEffectf(e, AL_VOCAL_MORPHER_RATE, morpher_.rate);
-      break;
-    case EET_PITCH_SHIFTER:
-      alEffecti(e, AL_PITCH_SHIFTER_COARSE_TUNE, pitch_.coarseTune);
-      alEffecti(e, AL_PITCH_SHIFTER_FINE_TUNE, pitch_.fineTune);
-      break;
-    case EET_RING_MODULATOR:
-      alEffectf(e, AL_RING_MODULATOR_FREQUENCY, ring_.frequency);
-      alEffectf(e, AL_RING_MODULATOR_HIGHPASS_CUTOFF, ring_.highPassCutoff);
-      alEffecti(e, AL_RING_MODULATOR_WAVEFORM, ring_.waveform);
-      break;
-    case EET_AUTOWAH:
-      alEffectf(e, AL_AUTOWAH_ATTACK_TIME, autowah_.attackTime);
-      alEffectf(e, AL_AUTOWAH_RELEASE_TIME, autowah_.releaseTime);
-      alEffectf(e, AL_AUTOWAH_RESONANCE, autowah_.resonance);
-      alEffectf(e, AL_AUTOWAH_PEAK_GAIN, autowah_.peakGain);
-      break;
-    case EET_COMPRESSOR:
-      alEffecti(e, AL_COMPRESSOR_ONOFF, compressor_.active ? 1 : 0);
-      break;
-    case EET_EQUALIZER:
-      alEffectf(e, AL_EQUALIZER_LOW_GAIN, equalizer_.lowGain);
-      alEffectf(e, AL_EQUALIZER_LOW_CUTOFF, equalizer_.lowCutoff);
-      alEffectf(e, AL_EQUALIZER_MID1_GAIN, equalizer_.mid1Gain);
-      alEffectf(e, AL_EQUALIZER_MID1_CENTER, equalizer_.mid1Center);
-      alEffectf(e, AL_EQUALIZER_MID1_WIDTH, equalizer_.mid1Width);
-      alEffectf(e, AL_EQUALIZER_MID2_GAIN, equalizer_.mid2Gain);
-      alEffectf(e, AL_EQUALIZER_MID2_CENTER, equalizer_.mid2Center);
-      alEffectf(e, AL_EQUALIZER_MID2_WIDTH, equalizer_.mid2Width);
-      alEffectf(e, AL_EQUALIZER_HIGH_GAIN, equalizer_.highGain);
-      alEffectf(e, AL_EQUALIZER_HIGH_CUTOFF, equalizer_.highCutoff);
-      break;
+    case EET_EAX_REVERB: putAll(e, eaxReverb_, eaxReverbRows); break;
+    case EET_REVERB: putAll(e, reverb_, reverbRows); break;
+    case EET_CHORUS: putAll(e, chorus_, chorusRows); break;
+    case EET_DISTORTION: putAll(e, distortion_, distortionRows); break;
+    case EET_ECHO: putAll(e, echo_, echoRows); break;
+    case EET_FLANGER: putAll(e, flanger_, flangerRows); break;
+    case EET_FREQUENCY_SHIFTER: putAll(e, shift_, shiftRows); break;
+    case EET_VOCAL_MORPHER: putAll(e, morpher_, morpherRows); break;
+    case EET_PITCH_SHIFTER: putAll(e, pitch_, pitchRows); break;
+    case EET_RING_MODULATOR: putAll(e, ring_, ringRows); break;
+    case EET_AUTOWAH: putAll(e, autowah_, autowahRows); break;
+    case EET_COMPRESSOR: putAll(e, compressor_, compressorRows); break;
+    case EET_EQUALIZER: putAll(e, equalizer_, equalizerRows); break;
     default:
       break;
   }

@@ -174,10 +174,10 @@ void World::beforeSolver(btScalar timestep) {
     const auto* b = btRigidBody::upcast(manifold->getBody1());
     Body* kitA = detail::kitBody(a);
     Body* kitB = detail::kitBody(b);
-    // A sleeping pair is not solved this step.
-    if (!kitA || !kitB || (!a->isActive() && !b->isActive())) continue;
+    if (!kitA || !kitB) continue;
     const MaterialValues& values = material(kitA->getMaterialGroup(), kitB->getMaterialGroup());
-    for (int k = 0; k < manifold->getNumContacts(); k++) {
+    // A sleeping pair is not solved this step; it keeps its points, and still touches.
+    for (int k = 0; (a->isActive() || b->isActive()) && k < manifold->getNumContacts(); k++) {
       btManifoldPoint& point = manifold->getContactPoint(k);
       btVector3 relative = pointVelocity(a, point.getPositionWorldOnA()) - pointVelocity(b, point.getPositionWorldOnB());
       relative -= point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);

@@ -3,7 +3,10 @@
 
 Usage: stress.py MODE ZELMVM TREE_SOURCE WORK_DIR PORT
   channels  200 channels opened and closed while numbered commands flow: every command sent on a
-            live channel is run exactly once and in order, and its acknowledgement comes back.
+            live channel is run exactly once and in order, and its acknowledgement comes back; then
+            50 peers at once each send 1,000 commands (100 collecting on every allocation) and end
+            their side (shutdown(SHUT_WR)), and each reads every acknowledgement before the machine
+            closes its channel.
   garbage   random bytes to a channel server and to the HTTP server: the machine still answers a
             good command and a good request afterwards, and ends with status 0.
   memory    a received command allocates without end under a small "memorymax": the machine logs
@@ -186,16 +189,20 @@ def send_in_pieces(sock, data, rng):
 
 CHANNELS = 200
 AT_ONCE = 16
+HALF_CLOSERS = 50
+HALF_CLOSE_COMMANDS = 100 if COLLECT_ALWAYS else 1000
 
 
-def channel_session(port, conn, rng, sent, acked, errors):
+def channel_session(port, conn, rng, sent, acked, errors, how=None, count=None):
     """One connection: a numbered run of commands, closed in one of three ways. 'wait' reads every
     acknowledgement before closing; 'half' shuts its side after the last command and reads until the
-    machine closes; 'drop' closes at once (its commands may be cut short by the reset)."""
-    how = ("wait", "half", "drop")[conn % 3]
+    machine closes, which it does once every acknowledgement is written; 'drop' closes at once (its
+    commands may be cut short by the reset). Without `how` and `count` the connection's number
+    picks them."""
+    how = how or ("wait", "half", "drop")[conn % 3]
     # Every twentieth channel sends far more than one receive event takes before it ends.
     long_run, run = ((40, 60), (3, 15)) if COLLECT_ALWAYS else ((3000, 4000), (10, 90))
-    count = rng.randint(*long_run) if conn % 20 == 1 else rng.randint(*run)
+    count = count or (rng.randint(*long_run) if conn % 20 == 1 else rng.randint(*run))
     try:
         sock = connect(port)
         data = b"".join(frame("c %x %x" % (conn, n)) for n in range(count))
@@ -234,6 +241,15 @@ def run_channels(machine):
         threads.append(t)
     for t in threads:
         t.join(DEADLINE_S)
+    # Peers that all end their side at about the same time, each owed a thousand answers.
+    half_closers = [threading.Thread(target=channel_session,
+                                     args=(machine.port, conn, random.Random(rng.random()), sent, acked, errors,
+                                           "half", HALF_CLOSE_COMMANDS))
+                    for conn in range(CHANNELS, CHANNELS + HALF_CLOSERS)]
+    for t in half_closers:
+        t.start()
+    for t in half_closers:
+        t.join(DEADLINE_S)
     if errors:
         raise Failure("; ".join(errors[:5]))
     sock = connect(machine.port)
@@ -261,9 +277,10 @@ def run_channels(machine):
         wanted = [(conn, n) for n in range(count)]
         if how == "wait" and acks != wanted:
             problems.append("connection %d got acknowledgements %s" % (conn, acks))
-        if how == "half" and acks != wanted[:len(acks)]:
-            problems.append("connection %d got acknowledgements out of order %s" % (conn, acks))
-    if len(sent) != CHANNELS:
+        if how == "half" and acks != wanted:
+            problems.append("connection %d (half) got %d of %d acknowledgements%s" %
+                            (conn, len(acks), count, "" if acks == wanted[:len(acks)] else ", out of order"))
+    if len(sent) != CHANNELS + HALF_CLOSERS:
         problems.append("only %d channels were opened" % len(sent))
     if problems:
         raise Failure("\n".join(problems[:10]))

@@ -7,6 +7,7 @@
 
 #include "curl_constants.h"
 #include "curl_file_options.h"
+#include "curl_options.h"
 #include "curl_plugin.h"
 #include "curl_request.h"
 #include "guards.h"
@@ -77,7 +78,7 @@ int setter(Mmachine* m, const char* name, unsigned required, Store&& store) {
 }
 
 // A text option from a script text or a file reference's path; UPLOAD from a text is its body.
-bool storeText(Mmachine* m, SCurl& request, int option, int32_t value, bool isReference) {
+bool storeText(Mmachine* m, const char* native, SCurl& request, int option, int32_t value, bool isReference) {
   std::string text;
   if (!zelm::stringArg(m, value, text)) return false;
   if (option == CURLOPT_UPLOAD && !isReference) {
@@ -85,6 +86,7 @@ bool storeText(Mmachine* m, SCurl& request, int option, int32_t value, bool isRe
     return true;
   }
   text = cText(std::move(text));
+  if (curlIsHeaderText(option) && !headerLinesClean(native, {text})) return false;
   if (curlAdmitFile(m, option, text, isReference)) request.SetOption(option, text);
   return true;
 }
@@ -190,13 +192,13 @@ int SETcurlOptionList(Mmachine* m) {
 
 int SETcurlOptionS(Mmachine* m) {
   return setter<2>(m, "_SETcurlOptionS", 0b11, [&](SCurl& request, const int32_t* a) {
-    return storeText(m, request, OTOI(a[0]), a[1], false);
+    return storeText(m, "_SETcurlOptionS", request, OTOI(a[0]), a[1], false);
   });
 }
 
 int SETcurlOptionFile(Mmachine* m) {
   return setter<2>(m, "_SETcurlOptionFile", 0b11, [&](SCurl& request, const int32_t* a) {
-    return storeText(m, request, OTOI(a[0]), a[1], true);
+    return storeText(m, "_SETcurlOptionFile", request, OTOI(a[0]), a[1], true);
   });
 }
 

@@ -65,6 +65,9 @@ const int largeOptions[] = {
 // Taken as text from scripts, read by libcurl as a long.
 const int numbersAsText[] = {CURLOPT_TRANSFER_ENCODING, CURLOPT_SSLENGINE_DEFAULT};
 
+const int headerTexts[] = {CURLOPT_USERAGENT, CURLOPT_REFERER,        CURLOPT_COOKIE,
+                           CURLOPT_CUSTOMREQUEST, CURLOPT_RANGE, CURLOPT_ACCEPT_ENCODING};
+
 struct FileOption {
   int option;
   CurlFileUse use;
@@ -110,6 +113,8 @@ bool curlAccepts(CurlOptionKind kind, int option) {
 bool curlIsLargeNumber(int option) { return contains(largeOptions, option); }
 
 bool curlIsNumberGivenAsText(int option) { return contains(numbersAsText, option); }
+
+bool curlIsHeaderText(int option) { return contains(headerTexts, option); }
 
 CurlFileUse curlFileUse(int option) {
   for (const FileOption& f : fileOptions) {

@@ -26,6 +26,10 @@ bool curlIsLargeNumber(int option);
 // Text options that libcurl reads as a long: their text must be a decimal integer.
 bool curlIsNumberGivenAsText(int option);
 
+// Text options that libcurl writes as they are into the request line or a header line: a line
+// break in one would end that line and start another of the script's making.
+bool curlIsHeaderText(int option);
+
 // How libcurl uses the file that a text option names.
 enum class CurlFileUse { NONE, READ, WRITE };
 CurlFileUse curlFileUse(int option);

@@ -381,6 +381,37 @@ TEST_F(CurlRequestTest, AHeaderWithALineBreakIsRefused) {
   EXPECT_TRUE(log->contains("_SETcurlOptionList : header refused: it holds a line break\n"));
 }
 
+// The text options that libcurl writes into the request line or a header refuse a line break as the
+// header natives do; the request goes out with its earlier value, and nothing of the refused text.
+TEST_F(CurlRequestTest, ATextOptionOfTheRequestLineOrAHeaderWithALineBreakIsRefused) {
+  ASSERT_EQ(compile("fun refused(r, option, text) =\n"
+                    "  let _SETcurlOptionS r option text -> answer in (_CALLcurlRequest r @onData 0; answer);;\n"),
+            0)
+      << log->text();
+  const char* options[] = {"CURLOPT_USERAGENT", "CURLOPT_REFERER", "CURLOPT_COOKIE",
+                           "CURLOPT_CUSTOMREQUEST", "CURLOPT_RANGE", "CURLOPT_ACCEPT_ENCODING"};
+  const char* breaks[] = {"\\13\\10", "\\10", "\\13"};
+  for (const char* option : options) {
+    for (const char* lineBreak : breaks) {
+      ASSERT_EQ(evaluate("set trace = \"\""), 1);
+      ASSERT_EQ(evaluate(std::string("refused ") + made(peers.echo("/echo")) + " " + option + " \"0-1" + lineBreak +
+                         "X-Injected: 1\""),
+                1);
+      EXPECT_EQ(result(), NIL) << option << " " << lineBreak;
+      EXPECT_TRUE(log->contains("_SETcurlOptionS : header refused: it holds a line break\n")) << option;
+      ASSERT_TRUE(runToEnd()) << option;
+      std::string t = global("trace");
+      EXPECT_EQ(t.find("X-Injected"), std::string::npos) << option << " " << lineBreak << "\n" << t;
+      EXPECT_NE(t.find("header User-Agent: ZelmCurl-agent/1.0\n"), std::string::npos) << option << "\n" << t;
+    }
+  }
+  // A text without a break is taken.
+  ASSERT_EQ(evaluate("set trace = \"\""), 1);
+  request("_CALLcurlRequest _SETcurlOptionS " + made(peers.echo("/echo")) + " CURLOPT_USERAGENT \"zelm-test/2\" @onData 0");
+  ASSERT_TRUE(runToEnd());
+  EXPECT_NE(global("trace").find("header User-Agent: zelm-test/2\n"), std::string::npos) << global("trace");
+}
+
 TEST_F(CurlRequestTest, TheKernelsProxySettingCarriesRequestsUnlessTheScriptSaysOtherwise) {
   const std::string saved = HTTPproxy;
   const struct {

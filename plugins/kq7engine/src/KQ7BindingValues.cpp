@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include "KQ7EnginePaths.h"
 #include "KQ7Root.h"
 #include "KQ7VmObjects.h"
 #include "KQ7ZELM.h"
@@ -136,14 +137,27 @@ std::vector<std::string> partitionRoots() {
   return roots;
 }
 
-bool staysInPartition(const std::string& directory) {
-  if (!directory.empty() && directory[0] == '/') return false;
-  if (directory.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= directory.size()) {
-    const size_t end = std::min(directory.find('/', start), directory.size());
-    if (end - start == 2 && directory.compare(start, 2, "..") == 0) return false;
-    start = end + 1;
+const char* directoryRefusal(const std::string& directory) {
+  if (HasParentStep(directory)) return "a \"..\" step";
+  return directory.find('\\') != std::string::npos ? "a backslash" : nullptr;
+}
+
+bool partitionLocations(const char* native, const std::string& directory, std::vector<std::string>& out) {
+  out.clear();
+  if (!directory.empty() && directory[0] == '/') {
+    std::string location;
+    if (!ResourceLocation(native, directory, location)) return false;
+    out.push_back(location);
+    return true;
+  }
+  if (const char* refusal = directoryRefusal(directory)) {
+    RefusePath(native, directory, refusal);
+    return false;
+  }
+  for (const std::string& root : partitionRoots()) {
+    std::string location;
+    if (!ResourceLocation(native, root + directory, location)) return false;
+    out.push_back(location);
   }
   return true;
 }

@@ -80,9 +80,14 @@ inline int32_t flagAnswer(bool flag) { return ITOO(flag ? 1 : 0); }
 inline bool textArg(Mmachine* m, int32_t value, std::string& out) { return zelm::stringArg(m, value, out); }
 // The root folders of the machine's partitions, in the machine's order, with forward slashes.
 std::vector<std::string> partitionRoots();
-// Whether a relative directory appended to a partition's root stays below it: no absolute name,
-// no ".." component, no backslash.
-bool staysInPartition(const std::string& directory);
+// Why a folder named below a partition's root may not be used: a ".." step, or a backslash, which
+// the machine reads as a separator; null when it may.
+const char* directoryRefusal(const std::string& directory);
+// The resource locations a directory names, in the partitions' order: a relative directory below
+// every partition's root, an absolute one once; each resolved as far as it exists (ResourceLocation).
+// False, with one line naming the native and the reason, when any of them is refused: a ".." step,
+// a backslash, a place outside the partitions or a link that leads out of them.
+bool partitionLocations(const char* native, const std::string& directory, std::vector<std::string>& out);
 // A name argument as the engine takes it: every "\" turned into "/". False as for texts.
 bool slashedArg(Mmachine* m, int32_t value, std::string& out);
 // A file argument (a P value holds the file's path on disk) as the engine's partition archive takes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KQ7EnginePaths.h"
 #include "KQ7Natives.h"
 #include "KQ7Root.h"
 #include "KQ7VmObjects.h"
@@ -112,7 +113,7 @@ int KQ7BufferWriteContent(Mmachine* m) {
   std::string path;
   const bool named = zelm::stringArg(m, ww->MMget(m, 0), path) && !path.empty();
   SWindow* window = bufferOf(m, ww->MMget(m, 1));
-  if (!window || !named) return leaveResult(m, 2, NIL);
+  if (!window || !named || !WritablePath("KQ7BufferWriteContent", path)) return leaveResult(m, 2, NIL);
   if (!engineCall(2, "KQ7BufferWriteContent failed :%s\n", [&] { window->WriteContentsToFile(path); })) {
     return leaveResult(m, 2, NIL);
   }

@@ -10,6 +10,7 @@
 
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
+#include "KQ7EnginePaths.h"
 #include "KQ7Exception.h"
 #include "KQ7Material.h"
 #include "KQ7MaterialNatives.h"
@@ -79,13 +80,16 @@ bool partitionPath(Mmachine* m, const std::string& file, std::string& out) {
   return inside;
 }
 
-// A file in no partition is reached through a location of its own in the group, unless the group
-// already knows it.
-void addFileLocation(const std::string& path, const std::string& group) {
+// A file in no partition (a user folder's) is reached through a location of its own in the group,
+// unless the group already knows it; a file outside them all is refused.
+bool addFileLocation(const std::string& path, const std::string& group) {
+  std::string location;
+  if (!ResourceLocation("KQ7TextureCreate", path, location)) return false;
   engineCall(16, EXCEPTION_LINE, [&] {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceExists(group, path)) groups.addResourceLocation(path, "ZelmFileSystem", group, false, true);
+    if (!groups.resourceExists(group, path)) groups.addResourceLocation(location, "ZelmFileSystem", group, false, true);
   });
+  return true;
 }
 
 // A colour bitmap of 24 bits, or an 8-bit layer; readLiveBitmap has checked that rows cover the width.
@@ -200,8 +204,8 @@ int textureCreate(MaterialCall& call) {
     std::string relative;
     if (partitionPath(m, path, relative)) {
       path = relative;
-    } else {
-      addFileLocation(path, group);
+    } else if (!addFileLocation(path, group)) {
+      return call.answer(NIL);
     }
   }
   if (path.empty() && (width < 1 || height < 1 || width > STexture::MAX_SIZE || height > STexture::MAX_SIZE)) {

@@ -302,14 +302,16 @@ int KQ7ObjectGetMatrix(Mmachine* m) {
   if (!node) return leaveResult(m, 1, NIL);
   Ogre::Matrix4 local;
   if (!engineCall(16, EXCEPTION_LINE, [&] {
-        // The node's own transform: each column of the rotation scaled by the matching scale.
+        // As scripts have always read it: the scale on the diagonal in place of the rotation's own,
+        // the rotation's other terms unscaled, the position in the last column. Only a node
+        // without rotation gets its transform this way; the world matrix is the full transform.
         Ogre::Matrix3 rotation;
         node->GetOrientation().ToRotationMatrix(rotation);
         const Ogre::Vector3 scale = node->GetScale();
         const Ogre::Vector3 position = node->GetPosition();
         local = Ogre::Matrix4::IDENTITY;
         for (int r = 0; r < 3; r++) {
-          for (int c = 0; c < 3; c++) local[r][c] = rotation[r][c] * scale[c];
+          for (int c = 0; c < 3; c++) local[r][c] = r == c ? scale[r] : rotation[r][c];
           local[r][3] = position[r];
         }
       })) {

@@ -178,7 +178,9 @@ int getSceneNode(const PhysicsCall& call) {
   return call.answer(objectValueOf(call.m, KQ7OBJTYPE, call.body->GetParentNode()));
 }
 
+// 1 for a body object alive or destroyed: its object goes, with its body, when there still is one.
 int destroy(const PhysicsCall& call) {
+  if (call.arg(0) == NIL) return call.refuse();
   ww->OBJdelTM(call.m, KQ7PHYSICBODY, call.arg(0));
   return call.answer(ITOO(1));
 }
@@ -277,7 +279,7 @@ constexpr PhysicsRow PHYSICS_BODY_ROWS[PHYSICS_BODY_ROW_COUNT] = {
     flagGetter("KQ7BodyGetFluid", getFlag<&B::GetFluidState>),
     {"KQ7BodySetFluidVolumeRatio", 2, SET_FLOAT, setFloat<&B::SetFluidVolumeRatio>, S::BODY, F::NONE, 0},
     {"KQ7BodyGetFluidVolumeRatio", 1, GET_FLOAT, getFloat<&B::GetFluidWaterToVolumeRatio>, S::BODY, F::NONE, 0},
-    {"KQ7BodyDestroy", 1, GET_INT, destroy, S::BODY, F::NONE, 0},
+    {"KQ7BodyDestroy", 1, GET_INT, destroy, S::NONE, F::NONE, 0},
     flagSetter("KQ7BodyShowDebug", setFlag<&B::ShowDebug>, F::POSITIVE_NIL_OFF),
     {"KQ7SceneNodeGetBody", 1, "fun [KQ7_OBJECT] KQ7_PHYSICBODY", nodeBody, S::NODE, F::NONE, 0},
 };

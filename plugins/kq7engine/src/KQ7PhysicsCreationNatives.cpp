@@ -1,6 +1,9 @@
 // The physics package's natives that give a node its body of one shape, and the one that reads back
-// what a body's shape was built from (see KQ7PhysicsNatives.h). Every argument is read and checked
-// before the node's present body goes, so that a refused call keeps it.
+// what a body's shape was built from (see KQ7PhysicsNatives.h). A NIL argument, a node of the wrong
+// kind or a scene without physics keeps the node's present body; past those checks the present body
+// goes first, so that any later failure leaves the node without one.
+#include <functional>
+
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
 #include "KQ7Body.h"
@@ -66,13 +69,19 @@ void dropPresentBody(Mmachine* m, SNode* node) {
   if (node->GetBody()) node->DeleteBody();
 }
 
-// Runs the node's operation once the request is good, and binds the new body. The primitive
-// creators log what the engine throws; the mesh ones answer NIL without a line.
-int build(const PhysicsCall& call, Maker make, const ShapeRequest& request, bool logged) {
+// What a creating native reads once the present body is gone: false for a NIL component or a
+// dimension that makes no body.
+using RequestReader = std::function<bool(ShapeRequest& request)>;
+
+// Takes the node's present body away, then reads the request and runs the node's operation, and
+// binds the new body: a failure from here on leaves the node without a body. The primitive creators
+// log what the engine throws; the mesh ones answer NIL without a line.
+int build(const PhysicsCall& call, Maker make, bool logged, const RequestReader& read) {
   Mmachine* m = call.m;
   SNode* node = call.node;
-  if (objectValueOf(m, KQ7SCENETYPE, call.scene) == NIL) return call.refuse();
   dropPresentBody(m, node);
+  ShapeRequest request;
+  if (objectValueOf(m, KQ7SCENETYPE, call.scene) == NIL || !read(request)) return call.refuse();
   SBody* body = nullptr;
   if (logged) {
     if (!engineCall(2, "Cannot create body: %s\n", [&] { body = make(node, request); })) return call.refuse();
@@ -88,50 +97,54 @@ int build(const PhysicsCall& call, Maker make, const ShapeRequest& request, bool
   return leavePushed(m, call.arity(), [&] { return createBody(m, objectChannelOf(m, KQ7SCENETYPE, scene), node); });
 }
 
+bool nothingMore(ShapeRequest&) { return true; }
+
+bool hasNoZero(const Ogre::Vector3& size) { return size.x != 0 && size.y != 0 && size.z != 0; }
+
 // Rows 34, 35 and 40: a size tuple whose zero makes no body.
 template <Maker Make>
 int createSized(const PhysicsCall& call) {
-  ShapeRequest request;
-  if (!readVector(call.m, call.arg(1), request.size)) return call.refuse();
-  if (request.size.x == 0 || request.size.y == 0 || request.size.z == 0) return call.refuse();
-  return build(call, Make, request, true);
+  if (call.arg(1) == NIL) return call.refuse();
+  return build(call, Make, true, [&](ShapeRequest& request) {
+    return readVector(call.m, call.arg(1), request.size) && hasNoZero(request.size);
+  });
 }
 
-// Rows 36 to 39: a radius and a height; the capsule alone takes a zero as 0.001.
+// Rows 36 to 39: a radius and a height; the capsule alone takes a zero as 0.001, the others then
+// make no body.
 template <Maker Make, bool ZeroRepaired>
 int createRound(const PhysicsCall& call) {
-  ShapeRequest request;
-  if (!readFloatArg(call.arg(1), request.radius) || !readFloatArg(call.arg(2), request.height)) return call.refuse();
-  if (ZeroRepaired) {
-    request.radius = extendedDimension(request.radius);
-    request.height = extendedDimension(request.height);
-  } else if (request.radius == 0 || request.height == 0) {
-    return call.refuse();
-  }
-  return build(call, Make, request, true);
+  float radius = 0, height = 0;
+  if (!readFloatArg(call.arg(1), radius) || !readFloatArg(call.arg(2), height)) return call.refuse();
+  return build(call, Make, true, [&](ShapeRequest& request) {
+    request.radius = ZeroRepaired ? extendedDimension(radius) : radius;
+    request.height = ZeroRepaired ? extendedDimension(height) : height;
+    return request.radius != 0 && request.height != 0;
+  });
 }
 
 // Rows 41, 42 and 47: a size tuple, an offset and a rotation.
 template <Maker Make>
 int createSizedPlaced(const PhysicsCall& call) {
-  ShapeRequest request;
-  if (!readVector(call.m, call.arg(1), request.size) || !readPlacement(call, 2, request)) return call.refuse();
-  request.size = Ogre::Vector3(extendedDimension(request.size.x), extendedDimension(request.size.y),
-                               extendedDimension(request.size.z));
-  return build(call, Make, request, true);
+  if (call.arg(1) == NIL) return call.refuse();
+  return build(call, Make, true, [&](ShapeRequest& request) {
+    if (!readVector(call.m, call.arg(1), request.size) || !readPlacement(call, 2, request)) return false;
+    request.size = Ogre::Vector3(extendedDimension(request.size.x), extendedDimension(request.size.y),
+                                 extendedDimension(request.size.z));
+    return true;
+  });
 }
 
 // Rows 43 to 46: a radius, a height, an offset and a rotation.
 template <Maker Make>
 int createRoundPlaced(const PhysicsCall& call) {
-  ShapeRequest request;
-  if (!readFloatArg(call.arg(1), request.radius) || !readFloatArg(call.arg(2), request.height) ||
-      !readPlacement(call, 3, request)) {
-    return call.refuse();
-  }
-  request.radius = extendedDimension(request.radius);
-  request.height = extendedDimension(request.height);
-  return build(call, Make, request, true);
+  float radius = 0, height = 0;
+  if (!readFloatArg(call.arg(1), radius) || !readFloatArg(call.arg(2), height)) return call.refuse();
+  return build(call, Make, true, [&](ShapeRequest& request) {
+    request.radius = extendedDimension(radius);
+    request.height = extendedDimension(height);
+    return readPlacement(call, 3, request);
+  });
 }
 
 bool isEntity(const SNode* node) { return node->GetNodeType() == SNode::TYPE_ENTITY; }
@@ -139,16 +152,18 @@ bool isEntity(const SNode* node) { return node->GetNodeType() == SNode::TYPE_ENT
 // Row 48: the integer is read by no one; the tree is always built unoptimised.
 int createTree(const PhysicsCall& call) {
   if (!isEntity(call.node)) return call.refuse();
-  return build(call, tree, ShapeRequest{}, true);
+  return build(call, tree, true, nothingMore);
 }
 
 // Rows 49 and 50: a hull of the entity's mesh, NIL tolerance read as 0.
 template <Maker Make>
 int createHull(const PhysicsCall& call) {
-  ShapeRequest request;
-  request.tolerance = readFloat(call.arg(1));
   if (!isEntity(call.node) || !static_cast<SEntity*>(call.node)->getOgreEntityPointer()) return call.refuse();
-  return build(call, Make, request, false);
+  const float tolerance = readFloat(call.arg(1));
+  return build(call, Make, false, [&](ShapeRequest& request) {
+    request.tolerance = tolerance;
+    return true;
+  });
 }
 
 // The quarter turn about Z that the capsule and the cylinder get before their own rotation.

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "KQ7BindingValues.h"
+#include "KQ7EnginePaths.h"
 #include "KQ7Entity.h"
 #include "KQ7Lookups.h"
 #include "KQ7Material.h"
 #include "KQ7Resource.h"
+#include "KQ7ResourceLoader.h"
 #include "KQ7ResourceNatives.h"
 #include "KQ7Root.h"
 #include "KQ7Scene.h"
@@ -150,7 +152,11 @@ int KQ7GroupReload(Mmachine* m) {
     return leaveResult(m, 2, NIL);
   }
   if (!checkGroupExists(full)) return leaveResult(m, 2, NIL);
+  SResourceLoader::ScriptCaller caller("KQ7GroupReload");
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
+    // OGRE takes a group it unloads for initialised: a group never initialised (one just made, its
+    // locations added since) has its scripts parsed first, or it never would be.
+    if (!groups().isResourceGroupInitialised(full)) groups().initialiseResourceGroup(full);
     groups().unloadResourceGroup(full, true);
     groups().initialiseResourceGroup(full);
     groups().loadResourceGroup(full);
@@ -185,6 +191,7 @@ int KQ7AddResourceLocationURL(Mmachine* m) {
   if (!textArg(m, ww->MMget(m, 0), url) || !locationGroupArg(m, ww->MMget(m, 1), group)) {
     return leaveResult(m, 2, NIL);
   }
+  SResourceLoader::ScriptCaller caller("KQ7AddResourceLocationURL");
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     // No archive of that type may exist: asking for it first keeps the group's resources when
     // the location cannot be added.
@@ -222,8 +229,11 @@ int KQ7AddResourceLocationZIP(Mmachine* m) {
     ww->MMechostr(2, "KQ7AddResourceLocationZIP the group %s does not exist", group.c_str());
     return leaveResult(m, 2, NIL);
   }
+  std::string location;
+  if (!ResourceLocation("KQ7AddResourceLocationZIP", path, location)) return leaveResult(m, 2, NIL);
+  SResourceLoader::ScriptCaller caller("KQ7AddResourceLocationZIP");
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
-    groups().addResourceLocation(path, "Zip", group, true, true);
+    groups().addResourceLocation(location, "Zip", group, true, true);
     groups().initialiseResourceGroup(group);
   });
   return leaveResult(m, 2, done ? ITOO(1) : NIL);
@@ -234,14 +244,11 @@ int KQ7AddResourceLocationDirectory(Mmachine* m) {
   if (!textArg(m, ww->MMget(m, 0), directory) || !locationGroupArg(m, ww->MMget(m, 1), group)) {
     return leaveResult(m, 2, NIL);
   }
-  if (!staysInPartition(directory)) {
-    ww->MMechostr(16, EXCEPTION_LINE, ("the directory " + directory + " leaves its partition").c_str());
-    return leaveResult(m, 2, NIL);
-  }
-  const std::vector<std::string> roots = partitionRoots();
+  std::vector<std::string> locations;
+  if (!partitionLocations("KQ7AddResourceLocationDirectory", directory, locations)) return leaveResult(m, 2, NIL);
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
-      groups().addResourceLocation(*root + directory, "ZelmFileSystem", group, true, true);
+    for (auto location = locations.rbegin(); location != locations.rend(); ++location) {
+      groups().addResourceLocation(*location, "ZelmFileSystem", group, true, true);
     }
   });
   return leaveResult(m, 2, done ? ITOO(1) : NIL);

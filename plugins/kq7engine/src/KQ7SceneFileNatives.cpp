@@ -1,13 +1,12 @@
 // The model file natives of "KQ7Scene.pkg": a foreign model loaded live into a scene, with objects
 // for the nodes, bones and animations it made, and a model converted into engine files under the
-// first partition (see KQ7SceneNatives.h).
+// first writable partition (see KQ7SceneNatives.h).
 #include <OgreEntity.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSkeletonInstance.h>
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,11 +17,11 @@
 #include "KQ7Anim.h"
 #include "KQ7Binders.h"
 #include "KQ7BindingValues.h"
+#include "KQ7EnginePaths.h"
 #include "KQ7Entity.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7Skeleton.h"
-#include "partitions.h"
 
 namespace KQ7 {
 
@@ -165,27 +164,7 @@ int loadFile(Mmachine* m, int arity, const LoadTexts& texts, bool contentNames,
   return ww->MMpush(m, ITOO(1));
 }
 
-const char* const BAD_DIRECTORY = "KQ7SceneConvertFile : bad output directory %s\n";
 const char* const CONVERT_EXCEPTION = "KQ7SceneConvertFile : An exception has occurred: %s\n";
-
-// The first partition's root when scripts may write there; empty otherwise.
-std::string writableFirstRoot() {
-  const auto* first = static_cast<const Packdir*>(ww->SCgetExtra("FirstPack"));
-  if (!first || first->capacity == -1) return std::string();
-  const std::vector<std::string> roots = partitionRoots();
-  return roots.empty() ? std::string() : roots.front();
-}
-
-// Whether the directory, its links followed as far as it exists, stays below the root.
-bool resolvesInside(const std::string& root, const std::string& directory) {
-  std::error_code error;
-  const fs::path base = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path target = fs::weakly_canonical(base / directory, error);
-  if (error) return false;
-  const auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  return end == base.end();
-}
 
 // Puts the finished tree in the place of the older output of that name, if any: the older one
 // moves aside first and comes back when the new one cannot take its place.
@@ -207,9 +186,10 @@ bool replaceTree(const fs::path& finished, const fs::path& target) {
 }
 
 // File, directory and flags at depths `arity - 1` down; the scale on top for the Ex form. The
-// importer writes into a fresh folder beside the target, which takes the target's place only once
-// the whole conversion succeeded.
-int convertFile(Mmachine* m, int arity, bool cleanedName) {
+// output goes where "_storepack" writes, under the first writable partition. The importer writes
+// into a fresh folder beside the target, which takes the target's place only once the whole
+// conversion succeeded.
+int convertFile(Mmachine* m, int arity, bool cleanedName, const char* native = __builtin_FUNCTION()) {
   const int first = arity - 1;
   std::string path, directory;
   if (!slashedArg(m, ww->MMget(m, first), path) || !textArg(m, ww->MMget(m, first - 1), directory)) {
@@ -217,9 +197,10 @@ int convertFile(Mmachine* m, int arity, bool cleanedName) {
   }
   const unsigned int flags = static_cast<unsigned int>(intArg(ww->MMget(m, first - 2), 0));
   const float scale = arity == 4 ? readFloat(ww->MMget(m, 0), 1.0f) : 1.0f;
-  const std::string root = writableFirstRoot();
-  if (root.empty() || !staysInPartition(directory) || !resolvesInside(root, directory)) {
-    ww->MMechostr(16, BAD_DIRECTORY, directory.c_str());
+  const std::string root = FirstWritableRoot();
+  const char* refusal = root.empty() ? "no writable partition" : directoryRefusal(directory);
+  if (refusal) {
+    RefusePath(native, directory, refusal);
     return leaveResult(m, arity, NIL);
   }
   std::string baseName = baseNameOf(path);
@@ -234,6 +215,7 @@ int convertFile(Mmachine* m, int arity, bool cleanedName) {
   const fs::path parentDirectory = fs::path(root) / directory;
   const fs::path outputDirectory = parentDirectory / baseName;
   const std::string sceneFile = (outputDirectory / (baseName + ".scene")).generic_string();
+  if (!WritablePath(native, sceneFile, true)) return leaveResult(m, arity, NIL);
   const std::string group = "KQ7CONVERTER/" + baseName;
 
   Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -248,8 +230,10 @@ int convertFile(Mmachine* m, int arity, bool cleanedName) {
   std::string pattern = (parentDirectory / ("." + baseName + ".XXXXXX")).string();
   const bool madeFolder = !error && mkdtemp(&pattern[0]);
   const fs::path work = pattern;
+  // The folder made is judged once more, as the files are written there.
+  const bool placed = madeFolder && WritablePath(native, (work / (baseName + ".scene")).generic_string());
   bool converted = false;
-  const bool completed = madeFolder && engineCall(16, CONVERT_EXCEPTION, [&] {
+  const bool completed = placed && engineCall(16, CONVERT_EXCEPTION, [&] {
     ALSceneLoader loader(path, group, flags, scale);
     converted = loader.convertFile(work, baseName);
   });

@@ -15,6 +15,7 @@
 #include "KQ7Material.h"
 #include "KQ7MaterialNatives.h"
 #include "KQ7Resource.h"
+#include "KQ7ResourceLoader.h"
 #include "KQ7Scene.h"
 #include "KQ7SceneNatives.h"
 #include "KQ7Texture.h"
@@ -97,6 +98,7 @@ int KQ7SceneLoadResource(Mmachine* m) {
   if (!scene || !pathArg(m, ww->MMget(m, 1), path) || !loadGroupArg(m, scene, ww->MMget(m, 2), group)) {
     return leaveResult(m, 4, NIL);
   }
+  SResourceLoader::ScriptCaller caller("KQ7SceneLoadResource");
   if (!engineCall(16, EXCEPTION_LINE,
                   [&] { scene->ParseResourceScript(group, path, static_cast<SResource::ResourceType>(kind)); })) {
     return leaveResult(m, 4, NIL);
@@ -112,24 +114,34 @@ int KQ7SceneLoadResourceMaterial(Mmachine* m) {
   }
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  if (!staysInPartition(directory)) {
-    ww->MMechostr(16, EXCEPTION_LINE, ("the directory " + directory + " leaves its partition").c_str());
-    return leaveResult(m, 3, NIL);
-  }
-  // The directory is read in every partition, as the machine's files are found.
+  // A relative directory is read in every partition, as the machine's files are found; a disk path
+  // (a file reference's) in the partition that holds it.
+  std::vector<std::string> locations;
+  if (!partitionLocations("KQ7SceneLoadResourceMaterial", directory, locations)) return leaveResult(m, 3, NIL);
+  SResourceLoader::ScriptCaller caller("KQ7SceneLoadResourceMaterial");
+  SResourceLoader* loader = SResourceLoader::getSingletonPtr();
+  bool refused = false;
   const bool done = engineCall(16, EXCEPTION_LINE, [&] {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const std::string& root : partitionRoots()) {
-      if (!groups.resourceLocationExists(root + directory, group)) {
-        groups.addResourceLocation(root + directory, "ZelmFileSystem", group, false, true);
+    for (const std::string& location : locations) {
+      if (!groups.resourceLocationExists(location, group)) {
+        groups.addResourceLocation(location, "ZelmFileSystem", group, false, true);
       }
     }
     // The location serves the directory's files under their own names.
     Ogre::DataStreamPtr stream = groups.openResource(path.substr(directory.size()), group, nullptr, false);
     if (!stream) stream = groups.openResource(path, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
-    Ogre::MaterialManager::getSingleton().parseScript(stream, group);
+    refused = loader && !loader->PrepareScript(stream);
+    if (refused) return;
+    try {
+      Ogre::MaterialManager::getSingleton().parseScript(stream, group);
+    } catch (const std::exception&) {
+      // A refused import ends the compile with an exception, after its own line.
+      if (!loader || !loader->ScriptRefused()) throw;
+    }
+    refused = loader && loader->ScriptRefused();
   });
-  return leaveResult(m, 3, done ? ITOO(1) : NIL);
+  return leaveResult(m, 3, done && !refused ? ITOO(1) : NIL);
 }
 
 int KQ7SceneUnloadResource(Mmachine* m) {

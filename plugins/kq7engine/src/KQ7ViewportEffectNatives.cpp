@@ -8,6 +8,7 @@
 
 #include "KQ7BindingValues.h"
 #include "KQ7Compositor.h"
+#include "KQ7EnginePaths.h"
 #include "KQ7Exception.h"
 #include "KQ7ScreenshotManager.h"
 #include "KQ7SsaoHandler.h"
@@ -339,6 +340,7 @@ int writeContent(const ViewportCall& call, SViewPort* viewport) {
     ww->MMechostr(2, "%s : bad size %d x %d\n", WRITE, width, height);
     return call.answer(NIL);
   }
+  if (!WritablePath(WRITE, path)) return call.answer(NIL);
   const bool overlays = flagPositive(call.arg(4)), transparent = flagPositive(call.arg(5));
   try {
     SScreenshotManager manager(viewport, static_cast<unsigned>(width), static_cast<unsigned>(height), overlays,

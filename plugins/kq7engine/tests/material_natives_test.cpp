@@ -623,4 +623,31 @@ TEST_F(MaterialFilesTest, ATextureFileInsideAPartitionIsCreatedFromItsRelativePa
   });
 }
 
+// A texture file in no partition: one in a user folder is reached through a location of its own,
+// one outside them all is refused with its reason, and no location is added for it.
+TEST_F(MaterialFilesTest, ATextureFileOutsideThePartitionsIsRefusedAndOneInAUserFolderIsMade) {
+  std::filesystem::create_directories(folder + "/outside");
+  std::filesystem::create_directories(userFolder());
+  for (const std::string& file : {folder + "/outside/blue.png", userFolder() + "/blue.png"}) {
+    ASSERT_EQ(std::system(("convert -size 4x2 xc:blue '" + file + "'").c_str()), 0);
+  }
+  onVm([&] {
+    ASSERT_NE(value("set s = KQ7SceneCreate chn \"files\""), NIL);
+    int32_t v = NIL;
+    const std::string outside = folder + "/outside/blue.png";
+    const std::vector<std::string> lines =
+        logs("KQ7TextureCreate s \"out\" _testPath \"" + outside + "\" nil nil nil", v);
+    EXPECT_EQ(v, NIL);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "KQ7TextureCreate : " + outside + " : outside the partitions\n"),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(Ogre::ResourceGroupManager::getSingleton().resourceLocationExists(outside, "filesGeneral"));
+    const int32_t made = value("KQ7TextureCreate s \"user\" _testPath \"" + userFolder() + "/blue.png\" nil nil nil");
+    ASSERT_NE(made, NIL) << log->text();
+    KQ7::STexture* texture = KQ7::handleArg<KQ7::STexture>(m, made);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getOgreTexturePointer()->getWidth(), 4u);
+  });
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // Material script files: a script parsed into a scene (a missing texture blanked), rewritten and a
 // material's own script written, then read back by OGRE's own compiler in a process of its own;
 // the engine's schemes and techniques stay out of the files and come back on the live materials;
-// output goes into the first partition, paths leaving the partitions are refused, and a failed
-// write leaves no file and the materials restored.
+// output goes into the first writable partition, paths leaving the partitions are refused with their
+// reason, and a failed write leaves no file and the materials restored.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -211,27 +211,56 @@ TEST_F(MaterialScriptsTest, EmptyPathsWriteNothing) {
   });
 }
 
-TEST_F(MaterialScriptsTest, PathsOutsideThePartitionsAreRefusedAndWriteNothing) {
+TEST_F(MaterialScriptsTest, PathsOutsideThePartitionsAreRefusedWithTheirReasonAndWriteNothing) {
   onVm([&] {
     fs::create_directories(folder + "/outside");
     fs::create_symlink(folder + "/outside", a() + "escape");
     const std::vector<std::string> before = written();
-    const std::string refused[] = {
-        "../x.material",
-        "mat/../../x.material",
-        a() + "mat/../../outside/x.material",
-        folder + "/outside/x.material",
-        "/nowhere" + a() + "x.material",
-        a() + "escape/x.material",
+    const struct {
+      std::string path;
+      std::string reason;
+    } refused[] = {
+        {"../x.material", "a \"..\" step"},
+        {"mat/../../x.material", "a \"..\" step"},
+        {a() + "mat/../../outside/x.material", "a \"..\" step"},
+        {folder + "/outside/x.material", "outside the partitions"},
+        {"/nowhere" + a() + "x.material", "outside the partitions"},
+        {a() + "escape/x.material", "a link out of the partitions"},
     };
-    for (const std::string& path : refused) {
-      EXPECT_EQ(errorText([&] { material("Scripted/Red")->WriteMaterialFile(path); }),
-                "Cannot write material script outside the partitions: " + path);
-      EXPECT_EQ(errorText([&] { KQ7::SMaterial::UpdateMaterialScript(path); }),
-                "Cannot write material script outside the partitions: " + path);
+    for (const auto& c : refused) {
+      const std::string expected = "Cannot write material script " + c.path + ": " + c.reason;
+      EXPECT_EQ(errorText([&] { material("Scripted/Red")->WriteMaterialFile(c.path); }), expected);
+      EXPECT_EQ(errorText([&] { KQ7::SMaterial::UpdateMaterialScript(c.path); }), expected);
     }
     EXPECT_EQ(written(), before);
     EXPECT_TRUE(fs::is_empty(folder + "/outside"));
+    expectLiveSchemes();
+  });
+}
+
+// Scripts go where "_storepack" writes: past a read-only first partition to the first writable one;
+// without one, or without the right to write, nothing is written and the reason says so.
+TEST_F(MaterialScriptsTest, AReadOnlyFirstPartitionPassesTheScriptToTheFirstWritableOne) {
+  onVm([&] {
+    fs::create_directories(folder + "/R");
+    const auto partitions = [&](std::initializer_list<std::pair<std::string, const char*>> list) {
+      SPdesallocpackdir();
+      SPregistPart((folder + "/cache/").c_str(), "0", 0);
+      for (const auto& entry : list) SPregistPart((folder + "/" + entry.first + "/").c_str(), entry.second, 2);
+      SPinitpack();
+    };
+    partitions({{"R", ""}, {"A", "0"}, {"B", "0"}});
+    material("Scripted/Third")->WriteMaterialFile(b() + "kept/third.material");
+    EXPECT_TRUE(fs::exists(a() + "kept/third.material"));
+    EXPECT_FALSE(fs::exists(folder + "/R/kept"));
+    partitions({{"R", ""}, {"B", ""}});
+    EXPECT_EQ(errorText([&] { material("Scripted/Third")->WriteMaterialFile(b() + "none/third.material"); }),
+              "Cannot write material script " + b() + "none/third.material: no writable partition");
+    partitions({{"A", "0"}, {"B", "0"}});
+    ZelmRights &= ~W_RIGHT;
+    EXPECT_EQ(errorText([&] { material("Scripted/Third")->WriteMaterialFile("denied/third.material"); }),
+              "Cannot write material script " + a() + "denied/third.material: no right to write");
+    EXPECT_FALSE(fs::exists(a() + "denied/third.material"));
     expectLiveSchemes();
   });
 }

@@ -150,14 +150,15 @@ class ObjectNativesTest : public EngineTest {
   KQ7::SScene* scene = nullptr;
 };
 
-TEST_F(ObjectNativesTest, TheLocalMatrixIsRotationTimesScaleAndZeroQuaternionsAreTheIdentity) {
+TEST_F(ObjectNativesTest, TheLocalMatrixHoldsTheScaleOnItsDiagonalAndZeroQuaternionsAreTheIdentity) {
   onVm([&] {
     withScene();
     EXPECT_EQ(intOf("KQ7ObjectSetOrientation a [0.0 0.70710678 0.0 0.70710678]"), 1);
     EXPECT_EQ(intOf("KQ7ObjectSetScale a [2.0 2.0 2.0]"), 1);
     EXPECT_EQ(intOf("KQ7ObjectSetPosition a [1.0 2.0 3.0]"), 1);
-    expectFloats("KQ7ObjectGetMatrix a", {0, 0, 2, 1, 0, 2, 0, 2, -2, 0, 0, 3, 0, 0, 0, 1});
-    // The world matrix of a node under the root is the same transform.
+    // The scale replaces the rotation's diagonal; the rotation's other terms stay unscaled.
+    expectFloats("KQ7ObjectGetMatrix a", {2, 0, 1, 1, 0, 2, 0, 2, -1, 0, 2, 3, 0, 0, 0, 1});
+    // The world matrix of a node under the root is its full transform, rotation times scale.
     expectFloats("KQ7ObjectGetWorldMatrix a", {0, 0, 2, 1, 0, 2, 0, 2, -2, 0, 0, 3, 0, 0, 0, 1});
 
     // Quaternions cross scalar last both ways; all-zero ones are the identity; AddOrientation

@@ -1,6 +1,8 @@
 // Physics materials and their pairs: the contact values a bounce shows, the records the step
-// delivers and when it makes none, a material deleted during delivery, and bodies that ignore
-// collisions.
+// delivers and when it makes none, a full registry of pairs, a sleeping body's contacts, a material
+// deleted during delivery, and bodies that ignore collisions.
+#include <set>
+
 #include "KQ7Physics.h"
 #include "KQ7Scene.h"
 #include "physics_fixture.h"
@@ -49,8 +51,6 @@ TEST_F(PhysicsContactsTest, ABallBouncesByThePairsElasticityAndItsTouchingIsRepo
     pair->SetDefaultElasticity(0.5f);
     floor();
     KQ7::SBody* body = ball("ball", 1);
-    // A body asleep on the floor has no contacts processed: this one stays awake.
-    body->SetAutoSleep(false);
     // Down to the floor, then up to the top of the bounce.
     int frame = 0;
     while (body->GetVelocity().y <= 0 && frame++ < 120) frames(1);
@@ -119,14 +119,47 @@ TEST_F(PhysicsContactsTest, RecordsNeedTheirFlagsAPairOfGroupsAndRoomInTheRegist
     EXPECT_EQ(world->GetBodyPairSize(), 0u);
     EXPECT_EQ(count("ended"), 0u);
 
-    // A hundred pairs fill the registry: the next touching pair leaves no record.
+    // A hundred pairs fill the registry: the next touching pair is kept out of it, so its overlaps
+    // go unreported (with one line), while its contacts and those of the registered pairs come.
     for (int i = 0; i < 100; i++) ball("b" + std::to_string(i), 0.01f, Ogre::Vector3(-15.0f + 1.5f * (i % 20), 0, 3.0f + 1.5f * (i / 20)));
     frames(30);
     EXPECT_EQ(world->GetBodyPairSize(), 100u);
     records.clear();
     ball("late", 0.05f, Ogre::Vector3(0, 0, -5));
     frames(30);
-    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(world->GetBodyPairSize(), 100u);
+    EXPECT_EQ(count("started"), 0u);
+    std::set<std::string> touching;
+    for (const Record& record : records) {
+      if (record.kind == "contact") touching.insert(record.first == "floor" ? record.second : record.first);
+    }
+    EXPECT_EQ(touching.size(), 101u);
+    EXPECT_TRUE(touching.count("late"));
+    const std::string line =
+        "Physics of scene physics : 100 touching body pairs, the overlaps of further pairs are not reported";
+    const std::string text = log->text();
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+  });
+}
+
+TEST_F(PhysicsContactsTest, ABodyAsleepOnTheFloorStillReportsItsContactEveryStep) {
+  onVm([&] {
+    world->SetPhysicWorldEnable(true);
+    materials();
+    floor();
+    KQ7::SBody* body = ball("sleeper", 0.05f);
+    int frame = 0;
+    while (!body->GetSleepState() && frame++ < 600) frames(1);
+    ASSERT_TRUE(body->GetSleepState());
+    records.clear();
+    frames(5);
+    EXPECT_EQ(count("contact"), 5u);
+    EXPECT_EQ(count("started"), 0u);
+    EXPECT_EQ(count("ended"), 0u);
+    EXPECT_EQ(world->GetBodyPairSize(), 1u);
+    EXPECT_TRUE(body->GetSleepState());
+    EXPECT_NEAR(records.back().position.y, 0, 0.01f);
   });
 }
 

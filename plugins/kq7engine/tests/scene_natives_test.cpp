@@ -679,9 +679,9 @@ TEST_F(SceneNativesTest, AClearDeletesTheContentsObjectsAndKeepsTheSceneForReuse
   });
 }
 
-// A conversion writes "<first partition>/<directory>/<name>/<name>.scene" with its files, its name
-// cleaned of blanks; refused directories and a taken temporary group write nothing, and a
-// conversion that fails half-way leaves the older output as it was.
+// A conversion writes "<first writable partition>/<directory>/<name>/<name>.scene" with its files,
+// its name cleaned of blanks; refused directories (with their reasons) and a taken temporary group
+// write nothing, and a conversion that fails half-way leaves the older output as it was.
 TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing) {
   const std::string models = "/usr/share/assimp/models/Collada/";
   fs::create_directories(parts_ + "/one/models");
@@ -711,18 +711,25 @@ TEST_F(SceneNativesTest, AConversionWritesItsTreeUnderTheFirstPartitionOrNothing
     }
     EXPECT_FALSE(Ogre::ResourceGroupManager::getSingleton().resourceGroupExists("KQ7CONVERTER/my_car"));
 
-    // Refused directories, a read-only first partition's refusal being the same line.
-    for (const char* directory : {"../x", "/tmp", "a\\\\b", "cars/../.."}) {
-      SCOPED_TRACE(directory);
-      EXPECT_TRUE(isNil(std::string("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"") + directory +
-                        "\" 0"));
-      EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory ")) << log->text();
-    }
-    // A link in the partition that leads out of it is refused the same way.
+    // Refused directories, each with its reason; a link in the partition that leads out of it too.
     fs::create_directory(parts_ + "/elsewhere");
     fs::create_directory_symlink(parts_ + "/elsewhere", first + "out");
-    EXPECT_TRUE(isNil("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"out/cars\" 0"));
-    EXPECT_TRUE(logged("KQ7SceneConvertFile : bad output directory out/cars")) << log->text();
+    const struct {
+      const char* directory;
+      std::string line;
+    } refused[] = {
+        {"../x", "KQ7SceneConvertFile : ../x : a \"..\" step"},
+        {"cars/../..", "KQ7SceneConvertFile : cars/../.. : a \"..\" step"},
+        {"a\\\\b", "KQ7SceneConvertFile : a\\b : a backslash"},
+        {"/tmp", "KQ7SceneConvertFile : /tmp/my_car/my_car.scene : outside the partitions"},
+        {"out/cars", "KQ7SceneConvertFile : " + first + "out/cars/my_car/my_car.scene : a link out of the partitions"},
+    };
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.directory);
+      EXPECT_TRUE(isNil(std::string("KQ7SceneConvertFile _checkpack \"models/my car.dae\" \"") + c.directory +
+                        "\" 0"));
+      EXPECT_TRUE(logged(c.line)) << log->text();
+    }
     EXPECT_TRUE(fs::is_empty(parts_ + "/elsewhere"));
     fs::remove(first + "out");
     EXPECT_FALSE(fs::exists(fs::path(first).parent_path().parent_path() / "x"));

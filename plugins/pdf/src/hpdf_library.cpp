@@ -20,6 +20,8 @@ HPDF_FORWARD(HPDF_STATUS, HPDF_Image_AddSMask, (HPDF_Image image, HPDF_Image sma
              HPDF_INVALID_DOCUMENT)
 HPDF_FORWARD(HPDF_UINT, HPDF_Image_GetHeight, (HPDF_Image image), (image), 0)
 HPDF_FORWARD(HPDF_UINT, HPDF_Image_GetWidth, (HPDF_Image image), (image), 0)
+HPDF_FORWARD(HPDF_Image, HPDF_LoadJpegImageFromMem, (HPDF_Doc pdf, const HPDF_BYTE* buffer, HPDF_UINT size),
+             (pdf, buffer, size), nullptr)
 HPDF_FORWARD(HPDF_Image, HPDF_LoadRawImageFromMem,
              (HPDF_Doc pdf, const HPDF_BYTE* buf, HPDF_UINT width, HPDF_UINT height, HPDF_ColorSpace color_space,
               HPDF_UINT bits_per_component),

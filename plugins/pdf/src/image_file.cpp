@@ -87,6 +87,47 @@ void jpegRow(const jpeg_decompress_struct& c, const uint8_t* in, uint8_t* out) {
   }
 }
 
+// Colour spaces that a PDF reader takes from a DCT stream as our reader does. Without an Adobe marker
+// a PDF reader reads three components as YCbCr, where libjpeg reads components named R, G, B as RGB;
+// four components our pixels and libharu's image both take as Adobe's inverted CMYK.
+bool readersAgreeOnColours(const jpeg_decompress_struct& c) {
+  switch (c.num_components) {
+    case 1:
+      return c.jpeg_color_space == JCS_GRAYSCALE;
+    case 3:
+      return c.jpeg_color_space == JCS_YCbCr || (c.jpeg_color_space == JCS_RGB && c.saw_Adobe_marker);
+    case 4:
+      return (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK) && c.saw_Adobe_marker;
+    default:
+      return false;
+  }
+}
+
+// libharu reads a JPEG's size and components from the first baseline, extended or progressive frame
+// header that its walk of the segments meets, trusting every length on the way. True when that walk,
+// made strictly (each marker where the previous segment ends, each length within the file, no scan
+// or other frame before it), finds the frame that libjpeg decoded.
+bool frameWhereLibharuReadsIt(const uint8_t* bytes, size_t size, const jpeg_decompress_struct& c) {
+  for (size_t at = 2; at + 4 <= size;) {
+    const unsigned marker = unsigned(bytes[at]) << 8 | bytes[at + 1];
+    const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    // Fill bytes, markers without a length and lengths past the end read differently in the two.
+    if (marker < 0xFFC0 || marker == 0xFFFF || (marker >= 0xFFD0 && marker <= 0xFFD9) || length < 2 ||
+        at + 2 + length > size) {
+      return false;
+    }
+    if (marker == 0xFFC0 || marker == 0xFFC1 || marker == 0xFFC2) {
+      const uint8_t* frame = bytes + at + 4;
+      return length >= 8 && frame[0] == 8 && (unsigned(frame[1]) << 8 | frame[2]) == c.image_height &&
+             (unsigned(frame[3]) << 8 | frame[4]) == c.image_width && frame[5] == c.num_components;
+    }
+    const bool otherFrame = marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC;
+    if (otherFrame || marker == 0xFFDA) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
 bool decodeJpeg(JpegReading& r, const uint8_t* bytes, size_t size, DecodedImage& out) {
   if (setjmp(r.jump)) return false;
   r.cinfo.err = jpeg_std_error(&r.errors);
@@ -118,6 +159,10 @@ bool decodeJpeg(JpegReading& r, const uint8_t* bytes, size_t size, DecodedImage&
     jpegRow(c, line[0], row);
   }
   jpeg_finish_decompress(&r.cinfo);
+  if (r.errors.num_warnings == 0 && !c.arith_code && c.data_precision == 8 && readersAgreeOnColours(c) &&
+      frameWhereLibharuReadsIt(bytes, size, c)) {
+    out.jpeg.assign(bytes, bytes + size);
+  }
   return true;
 }
 

@@ -191,8 +191,12 @@ bool SPdfDoc::AddPageImage(HPDF_Page page, const std::string& path, float x, flo
     zelm::logRefusal("_AddPdfPageImage", reason.c_str());
     return false;
   }
-  HPDF_Image image = HPDF_LoadRawImageFromMem(document_, picture.rgb.data(), picture.width, picture.height,
-                                              HPDF_CS_DEVICE_RGB, 8);
+  // A JPEG that can go in as it is keeps its own compression; any other picture goes in as pixels.
+  HPDF_Image image = picture.jpeg.empty()
+                         ? HPDF_LoadRawImageFromMem(document_, picture.rgb.data(), picture.width, picture.height,
+                                                    HPDF_CS_DEVICE_RGB, 8)
+                         : HPDF_LoadJpegImageFromMem(document_, picture.jpeg.data(),
+                                                     static_cast<HPDF_UINT>(picture.jpeg.size()));
   if (failed() || !image) return false;
   if (!picture.alpha.empty()) {
     HPDF_Image mask = HPDF_LoadRawImageFromMem(document_, picture.alpha.data(), picture.width, picture.height,

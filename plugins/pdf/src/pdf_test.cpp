@@ -336,6 +336,61 @@ TEST_F(PdfTest, ImageFilesThatDoNotDecodeAreRefusedWithALine) {
             "image 4 4 rgb\nimage 4 4 rgb\nsmask 4 4 gray\nimage 4 4 rgb\nimage 16 16 rgb\nimage 16 16 rgb\n");
 }
 
+// A JPEG goes into the document as it is (a DCT image) once our reader decoded it whole and without
+// a warning and a PDF reader would decode it the same; any other JPEG goes in as the pixels our
+// reader made. Either way poppler draws the picture's colour.
+TEST_F(PdfTest, JpegFilesGoInAsTheyAreWhereReadersAgreeAndAsPixelsElsewhere) {
+  ASSERT_EQ(shellOutput("cd '" + dir + "' && convert -size 16x16 'xc:#e08020' ppm:orange.ppm &&"
+                        " cjpeg orange.ppm >baseline.jpg && cjpeg -progressive orange.ppm >progressive.jpg &&"
+                        " cjpeg -grayscale orange.ppm >grey.jpg && cjpeg -rgb orange.ppm >rgb.jpg &&"
+                        " cjpeg -arithmetic orange.ppm >arithmetic.jpg && convert orange.ppm -colorspace CMYK cmyk.jpg &&"
+                        " echo made"),
+            "made\n");
+  // Without its end marker libjpeg reads the file with a warning; a fill byte before a marker it
+  // reads silently, where libharu's walk of the segments would take the fill for a marker. Without
+  // its Adobe marker an RGB file is RGB to libjpeg (its components are named R, G, B) and YCbCr to a
+  // PDF reader that keeps to the format's default (poppler asks libjpeg, as we do).
+  const std::string baseline = fileBytes(path("baseline.jpg"));
+  std::ofstream(path("no_end.jpg"), std::ios::binary) << baseline.substr(0, baseline.size() - 2);
+  std::ofstream(path("fill.jpg"), std::ios::binary) << baseline.substr(0, 2) + "\xff" + baseline.substr(2);
+  const std::string rgb = fileBytes(path("rgb.jpg"));
+  ASSERT_EQ(rgb.compare(2, 2, "\xff\xee"), 0) << "cjpeg -rgb writes the Adobe marker first";
+  std::ofstream(path("rgb_no_adobe.jpg"), std::ios::binary) << rgb.substr(0, 2) + rgb.substr(4 + (uint8_t(rgb[4]) << 8 | uint8_t(rgb[5])));
+  const struct {
+    const char* file;
+    const char* embedded;  // as pdfimages lists the image: its colour space and encoding
+    Rgb colour;
+  } cases[] = {
+      {"baseline.jpg", "rgb jpeg", {0xe0, 0x80, 0x20}},   {"progressive.jpg", "rgb jpeg", {0xe0, 0x80, 0x20}},
+      {"grey.jpg", "gray jpeg", {146, 146, 146}},        {"cmyk.jpg", "cmyk jpeg", {0xe0, 0x80, 0x20}},
+      {"rgb.jpg", "rgb jpeg", {0xe0, 0x80, 0x20}},       {"rgb_no_adobe.jpg", "rgb image", {0xe0, 0x80, 0x20}},
+      {"arithmetic.jpg", "rgb image", {0xe0, 0x80, 0x20}},
+      {"no_end.jpg", "rgb image", {0xe0, 0x80, 0x20}},   {"fill.jpg", "rgb image", {0xe0, 0x80, 0x20}},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    ASSERT_EQ(value("let _AddPdfPage doc nil nil -> p in _AddPdfPageImage doc p _TESTread \"" + path(c.file) +
+                    "\" [0.0 0.0] [20.0 20.0] nil"),
+              0)
+        << c.file << "\n" << log->text();
+    expected += std::string(c.embedded) + "\n";
+  }
+  ASSERT_EQ(value(save("jpegs.pdf")), 0);
+  EXPECT_EQ(shellOutput("pdfimages -list '" + path("jpegs.pdf") + "' | awk 'NR > 2 { print $6, $9 }'"), expected);
+  EXPECT_NE(shellOutput("qpdf --check '" + path("jpegs.pdf") + "'").find("No syntax or stream encoding errors"),
+            std::string::npos);
+  shellOutput("pdftoppm -r 25.4 -x 0 -y 0 -W 20 -H 20 '" + path("jpegs.pdf") + "' '" + path("jpegs") + "'");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    // The first page is the fixture's own; poppler numbers the ten pages in two digits.
+    char page[16];
+    snprintf(page, sizeof page, "jpegs-%02zu.ppm", i + 2);
+    Rgb got = pixelAt(fileBytes(path(page)), 10, 10);
+    EXPECT_NEAR(got.r, cases[i].colour.r, 12) << cases[i].file;
+    EXPECT_NEAR(got.g, cases[i].colour.g, 12) << cases[i].file;
+    EXPECT_NEAR(got.b, cases[i].colour.b, 12) << cases[i].file;
+  }
+}
+
 TEST_F(PdfTest, DamagedFontsAreRefusedBeforeLibharuReadsThem) {
   ASSERT_EQ(shellOutput(std::string("/usr/bin/python3 " ZELM_HOSTILE_FILES " '") + dir + "' && echo made"), "made\n");
   struct {

@@ -1,7 +1,9 @@
 // The natives that run SQL text: _sqliteExec hands every column of every row to the object's EXEC
-// callback, _sqliteExecResult collects the rows into one list. The text is the script's own: it
-// must quote the values it puts in, since the package binds no parameters.
+// callback, _sqliteExecResult collects the rows into one list of at most "sqlitemaxbytes". The text is
+// the script's own: it must quote the values it puts in, since the package binds no parameters.
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "guards.h"
+#include "image_limits.h"
 #include "long_natives.h"
 #include "sqlite_plugin.h"
 #include "value_builders.h"
@@ -140,14 +143,48 @@ bool callPerColumn(ColumnCalls& calls, sqlite3_stmt* statement) {
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
-void collectRow(std::vector<Row>& rows, sqlite3_stmt* statement) {
-  Row row;
+// The bytes that the rows of one result may take ("sqlitemaxbytes"); a kernel without the limit (a
+// test's) leaves the heap to answer for itself.
+int64_t resultBudget() {
+  static const auto ask = reinterpret_cast<int64_t (*)()>(ww->SCgetExtra("sqliteMaxBytes"));
+  return ask ? ask() : INT64_MAX;
+}
+
+// Heap bytes of the list that pushRows makes: per column two strings (three header words, the length
+// word, the bytes and their NUL) and a pair in a list cell (five words each), per row its cell.
+constexpr int64_t PAIR_AND_CELL_BYTES = 2 * 5 * 4;
+constexpr int64_t ROW_CELL_BYTES = 5 * 4;
+int64_t stringBytes(size_t length) { return int64_t(4 + length / 4 + 1) * 4; }
+
+// The rows of _sqliteExecResult and the heap bytes they will take. Rows are held until the statement
+// ends, so a query of many rows stops once they pass the budget, before the process's memory does.
+struct Collected {
+  std::vector<Row> rows;
+  int64_t bytes = 0;
+  int64_t budget = resultBudget();
+  bool tooLarge = false;
+};
+
+// A row is counted before it is copied: a single large value stops the statement as well.
+bool collectRow(Collected& collected, sqlite3_stmt* statement) {
   int columns = sqlite3_column_count(statement);
+  int64_t bytes = ROW_CELL_BYTES;
+  for (int j = 0; j < columns; j++) {
+    Column c = columnOf(statement, j);
+    bytes += stringBytes(strlen(c.name)) + stringBytes(static_cast<size_t>(c.size)) + PAIR_AND_CELL_BYTES;
+  }
+  collected.bytes += bytes;
+  if (collected.bytes > collected.budget) {
+    collected.tooLarge = true;
+    return false;
+  }
+  Row row;
   for (int j = 0; j < columns; j++) {
     Column c = columnOf(statement, j);
     row.emplace_back(c.name, std::string(c.value, static_cast<size_t>(c.size)));
   }
-  rows.push_back(std::move(row));
+  collected.rows.push_back(std::move(row));
+  return true;
 }
 
 // With the statement popped and the object on top: the connection, or null with the native's line
@@ -208,15 +245,20 @@ int sqliteExecResult(Mmachine* m) {
     std::string sql;
     sqlite3* db = connectionOnTop(m, "_sqliteExecResult", statement, sql);
     if (!db) return 0;
-    std::vector<Row> rows;
+    Collected collected;
     std::string error;
-    int rc = runStatements(db, sql.c_str(), [&](sqlite3_stmt* s) { return collectRow(rows, s), true; }, error);
+    int rc = runStatements(db, sql.c_str(), [&](sqlite3_stmt* s) { return collectRow(collected, s); }, error);
+    if (collected.tooLarge) {
+      rc = SQLITE_TOOBIG;
+      error = "the result passed sqlitemaxbytes (" + std::to_string(collected.budget) + " bytes)";
+    }
     if (rc != SQLITE_OK) {
       ww->MMechostr(2, "_sqliteExecResult : error sql execution \"%s\" : %s (%d)\n", sql.c_str(), error.c_str(), rc);
       ww->MMset(m, 0, NIL);
       return 0;
     }
-    if (rows.empty()) {
+    const std::vector<Row>& rows = collected.rows;
+    if (rows.empty() || !zelm::heapCanHoldString(m, "_sqliteExecResult", collected.bytes)) {
       ww->MMset(m, 0, NIL);
       return 0;
     }

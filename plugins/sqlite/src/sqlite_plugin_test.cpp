@@ -214,6 +214,38 @@ TEST_F(SqlitePluginTest, AnEndlessStatementIsInterruptedPastItsTime) {
   EXPECT_EQ(execInt("db", "SELECT 1"), 0) << "the connection goes on";
 }
 
+// Rows of one result take at most sqlitemaxbytes: ten million of them stop at the bound with the
+// native's line, a result within it comes whole, and the connection goes on.
+TEST_F(SqlitePluginTest, AResultLargerThanItsBoundStopsTheStatement) {
+  pluginLimits.sqliteMaxBytes = 1000000;
+  ASSERT_EQ(compile("typeof db = ObjSqlite;;\n"
+                    "fun open() = set db = _sqliteOpenMemory chn; 0;;\n"
+                    "fun length(l) = let 0 -> n in (while l != nil do (set n = n + 1; set l = tl l); n);;\n"),
+            0);
+  ASSERT_EQ(evaluate("open"), 1);
+  const std::string tenMillion =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 10000000) SELECT x FROM c";
+  ASSERT_EQ(evaluate("_sqliteExecResult db \"" + tenMillion + "\""), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_sqliteExecResult : error sql execution \"" + tenMillion +
+                            "\" : the result passed sqlitemaxbytes (1000000 bytes) (18)\n"))
+      << log->text();
+  // A row of one column "x" and a number of four digits takes 104 bytes of the heap: 9,000 of them fit.
+  const std::string within = "WITH RECURSIVE c(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM c LIMIT 9000) SELECT x FROM c";
+  ASSERT_EQ(evaluate("length _sqliteExecResult db \"" + within + "\""), 1) << log->text();
+  EXPECT_EQ(resultInt(), 9000);
+  pluginLimits.sqliteMaxBytes = 9000 * 104 - 1;
+  ASSERT_EQ(evaluate("_sqliteExecResult db \"" + within + "\""), 1);
+  EXPECT_EQ(result(), NIL) << "one byte short";
+  // One value of two million bytes passes it alone.
+  ASSERT_EQ(evaluate("_sqliteExecResult db \"SELECT hex(zeroblob(1000000))\""), 1);
+  EXPECT_EQ(result(), NIL);
+  EXPECT_TRUE(log->contains("_sqliteExecResult : error sql execution \"SELECT hex(zeroblob(1000000))\" : the result passed "
+                            "sqlitemaxbytes (935999 bytes) (18)\n"))
+      << log->text();
+  EXPECT_EQ(execInt("db", "SELECT 1"), 0) << "the connection goes on";
+}
+
 TEST_F(SqlitePluginTest, AStatementEndsWhenTheProgramIsAskedToEnd) {
   std::thread signal([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -71,6 +71,8 @@ int readEvent(Mmachine* m, SSocket* socket, int id) {
       return -1;
     }
     if (SCfindQuiet(m, id) == NIL) return dropOrphan(id, socket);
+    // A peer that only ended its side still reads the answers to what it sent.
+    if (socket->peerEnded() && SCselectcanal(m, id) == 0) return SCpeerEnded(m, id, socket);
     return downById(m, id, 0);
   }
   if (SCselectcanal(m, id) != 0) return 0;
@@ -117,7 +119,7 @@ int ZELMNetEvent(Mmachine* m, SSocket* socket, int event, int error) {
     case FD_WRITE:
       if (SCselectcanal(m, id) != 0) return 0;
       SCwrite(m);
-      return 0;
+      return SCdrainWritten(m, id);
     case FD_ACCEPT:
       if (SCgetserver(m, SKGetByHandle(socket->getParent())) != 0) {
         SCKclose(socket);

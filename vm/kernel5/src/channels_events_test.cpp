@@ -707,3 +707,98 @@ TEST_F(ChannelNetTest, APeerGoneWhileItsQueueIsFullBringsItsChannelDown) {
   ASSERT_TRUE(pump([] { return called("_closed"); }));
   EXPECT_EQ(fieldOf(channelSlot, CNX_SOCKET), -1);
 }
+
+namespace {
+
+// The messages of a stream of frames, each body without its NUL and the blanks that pad it.
+std::vector<std::string> framesOf(const std::string& stream) {
+  std::vector<std::string> bodies;
+  for (size_t at = 0; at + 2 <= stream.size();) {
+    size_t length = static_cast<unsigned char>(stream[at]) | static_cast<unsigned char>(stream[at + 1]) << 8;
+    if (at + 2 + length > stream.size()) break;
+    std::string body = stream.substr(at + 2, length);
+    body.erase(body.find_last_not_of(std::string(" \0", 2)) + 1);
+    bodies.push_back(body);
+    at += 2 + length;
+  }
+  return bodies;
+}
+
+// Commands "a 0" ... that each answer, in one stream.
+std::string answeringCommands(int count) {
+  std::string stream;
+  char body[32];
+  for (int i = 0; i < count; i++) {
+    int length = snprintf(body, sizeof body, "a %x", i) + 1;
+    stream += static_cast<char>(length);
+    stream += '\0';
+    stream.append(body, static_cast<size_t>(length));
+  }
+  return stream;
+}
+
+}  // namespace
+
+// A peer that sends its commands and ends its side, as `nc -N` does, reads the answer of every one:
+// its channel runs them all, writes out what its socket's queue and its FIFO hold, and only then goes
+// down. Small answers wait in the socket's queue; large ones, with the peer not reading at first,
+// fill the queue and wait in the FIFO.
+TEST_F(ChannelNetTest, APeerThatEndsItsSideReadsEveryAnswerBeforeTheChannelCloses) {
+  SavedLimits limits;
+  netLimits.sendQueueBytes = 65536;
+  constexpr int kCommands = 1000;
+  for (size_t answer : {size_t(0), size_t(1000)}) {
+    calls.clear();
+    chantest::answerBytes = answer;
+    int port = startServer("__f 1");
+    Peer peer;
+    peer.fd = connectSmall(port);
+    ASSERT_GE(peer.fd, 0);
+    ASSERT_TRUE(pump([] { return called("_connected"); }));
+    ASSERT_EQ(MMpush(&m, newestChannel()), 0);
+    int32_t channelSlot = m.pp;
+    nettest::writePeer(peer.fd, answeringCommands(kCommands));
+    shutdown(peer.fd, SHUT_WR);
+    ASSERT_TRUE(pump([&] { return called("a 999") || waiting(slot(channelSlot)) > 0; })) << answer;
+    ASSERT_TRUE(pump([&] { return peer.closed; }, &peer)) << answer;
+    std::vector<std::string> answers = framesOf(peer.got);
+    ASSERT_EQ(answers.size(), size_t(kCommands)) << answer;
+    for (int i = 0; i < kCommands; i++) ASSERT_EQ(answers[i], "a " + std::to_string(i)) << answer;
+    EXPECT_EQ(calls.back(), "_closed") << answer;
+    EXPECT_EQ(SCgetsocket(&m, slot(channelSlot)), -1) << answer;
+    m.pp++;
+  }
+}
+
+// One that ends its side and then takes none of its answers is waited for channelpartialframe
+// seconds, and closed with a line; one that resets meanwhile goes at once.
+TEST_F(ChannelNetTest, APeerThatEndsItsSideAndReadsNothingIsNotWaitedForEver) {
+  SavedLimits limits;
+  netLimits.sendQueueBytes = 65536;
+  netLimits.channelPartialFrameSeconds = 1;
+  // Answers within the socket's queue, though more than the kernel's small buffers take.
+  chantest::answerBytes = 1000;
+  for (bool reset : {false, true}) {
+    calls.clear();
+    int port = startServer("__f 1");
+    Peer peer;
+    peer.fd = connectSmall(port);
+    ASSERT_GE(peer.fd, 0);
+    ASSERT_TRUE(pump([] { return called("_connected"); }));
+    shrinkSendBuffer(SKGetById(SCgetsocket(&m, newestChannel())));
+    LogCapture log;
+    nettest::writePeer(peer.fd, answeringCommands(40));
+    shutdown(peer.fd, SHUT_WR);
+    const std::string ended = ": its peer ended its side, answers still to send\n";
+    ASSERT_TRUE(pump([&] { return log.text().find(ended) != std::string::npos; })) << log.text();
+    EXPECT_FALSE(called("_closed"));
+    if (reset) {
+      nettest::resetPeer(peer.fd);
+      peer.fd = -1;
+    }
+    ASSERT_TRUE(pump([] { return called("_closed"); })) << reset;
+    const std::string late = ": its peer ended its side and took nothing of its answers for 1 s, closed\n";
+    EXPECT_EQ(log.text().find(late) != std::string::npos, !reset) << log.text();
+    EXPECT_EQ(MMgetglobal(&m, GLOBAL_CHANNELS), NIL);
+  }
+}

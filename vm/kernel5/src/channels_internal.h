@@ -47,3 +47,12 @@ void SCguardForget(int id);                              // the socket left the 
 bool SCguardHoldFrame(int id, int32_t bytes);
 void SCguardFrameDone(int id);                           // the message came whole, or was dropped
 int64_t SCguardFramesHeld();                             // bytes of the messages partly received
+
+// Channels whose peer ended its side (channels_drain.cpp). The read side of the socket met the end of
+// the stream, the socket's channel being current: the channel goes down once it owes nothing more,
+// now or after later writes. -1, which stops the socket's readiness cycle.
+int SCpeerEnded(Mmachine* m, int id, SSocket* socket);
+// After a write event of the socket: a channel whose peer ended goes down once nothing is owed; -1
+// when it went, else 0.
+int SCdrainWritten(Mmachine* m, int id);
+void SCdrainForget(int id);                              // the socket left the registry

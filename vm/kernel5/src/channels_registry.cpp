@@ -85,6 +85,7 @@ int SKGetByHandle(SSocket* socket) {
 int SKRemoveSocket(int id) {
   registry.erase(id);
   SCguardForget(id);
+  SCdrainForget(id);
   return 0;
 }
 

@@ -64,6 +64,28 @@ inline int fnClose(Mmachine* m) {
   SCdestroychannel(m, SCcurrent(m), 0);
   return recorder<0>(m, "close");
 }
+// Pushes the Comm value of a body text (the NUL is added); 0 or the memory error.
+inline int pushCommOf(Mmachine* m, const std::string& body) {
+  int32_t length = static_cast<int32_t>(body.size()) + 1;
+  int32_t block = MMmallocCLR(m, (length + 2 + 3) / 4, TYPEBUF);
+  if (block < 0) return MERR_MEMORY;
+  char* bytes = reinterpret_cast<char*>(MMstart(m, block));
+  bytes[0] = static_cast<char>(length & 0xFF);
+  bytes[1] = static_cast<char>(length >> 8);
+  memcpy(bytes + 2, body.data(), body.size());
+  return MMpush(m, PTOO(block)) ? MERR_MEMORY : 0;
+}
+
+// Answers "a n" on the channel it runs in, its body padded to `answerBytes` with blanks, as a
+// command that replies to its peer does.
+inline size_t answerBytes = 0;
+inline int fnAnswer(Mmachine* m) {
+  std::string body = "a " + argumentText(m, MMget(m, 0));
+  if (body.size() < answerBytes) body.resize(answerBytes, ' ');
+  if (int r = pushCommOf(m, body)) return r;
+  if (int r = SCsendpile(m)) return r;
+  return recorder<1>(m, "a");
+}
 inline int fnFail(Mmachine*) {
   calls.push_back("fail");
   return MERR_DIVISION;
@@ -83,6 +105,7 @@ inline const std::vector<TestFunction> kFunctions = {
     {"__t", 1, "fun [[I r1]] I", fnT},
     {"__", 0, "fun [] I", fnEmpty},
     {"__fail", 0, "fun [] I", fnFail},
+    {"__a", 1, "fun [I] I", fnAnswer},
     {"__switch", 0, "fun [] I", fnSwitch},
     {"__close", 0, "fun [] I", fnClose},
     {"__FullServer", 0, "fun [] I", fnFullNotice},
@@ -100,6 +123,7 @@ class ChannelTest : public InterpreterTest {
     InterpreterTest::SetUp();
     setUpGlobals();
     chantest::calls.clear();
+    chantest::answerBytes = 0;
     savedMaxsock_ = maxsock;
     savedSuper_ = ZelmSuper;
     savedRights_ = ZelmRights;
@@ -164,17 +188,7 @@ class ChannelTest : public InterpreterTest {
     return m.pp;
   }
 
-  // Pushes the Comm value of a body text (the NUL is added).
-  void pushComm(const std::string& body) {
-    int32_t length = static_cast<int32_t>(body.size()) + 1;
-    int32_t block = MMmallocCLR(&m, (length + 2 + 3) / 4, TYPEBUF);
-    ASSERT_GE(block, 0);
-    char* bytes = reinterpret_cast<char*>(MMstart(&m, block));
-    bytes[0] = static_cast<char>(length & 0xFF);
-    bytes[1] = static_cast<char>(length >> 8);
-    memcpy(bytes + 2, body.data(), body.size());
-    ASSERT_EQ(MMpush(&m, PTOO(block)), 0);
-  }
+  void pushComm(const std::string& body) { ASSERT_EQ(chantest::pushCommOf(&m, body), 0); }
 
   // The wire bytes of a body: two length bytes, the body and its NUL.
   static std::string frame(const std::string& body) {

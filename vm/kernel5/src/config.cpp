@@ -169,7 +169,7 @@ static const LimitRow kLimitRows[] = {
     {"httpperpeer", [](long long v) { netLimits.httpConnectionsPerPeer = static_cast<int>(v); }},
     {"httpclienttimeout", [](long long v) { netLimits.httpClientIdleSeconds = static_cast<int>(v); }},
     {"channelbudget", [](long long v) { netLimits.channelBudgetBytes = v; }},
-    {"sqlitemaxms", [](long long v) { pluginLimits.sqliteMaxMs = static_cast<int>(v); }},
+    {"sqlitemaxbytes", [](long long v) { pluginLimits.sqliteMaxBytes = v; }},
     // No image at all would be no limit but a fault of the file: 0 keeps the default.
     {"imagemaxpixels", [](long long v) { imageMaxPixels = v > 0 ? v : IMAGE_MAX_PIXELS_DEFAULT; }},
 };
@@ -180,6 +180,7 @@ static bool applyLimit(char** words, int) {
   if (end == words[1] || *end || value < 0 || value > INT32_MAX) return false;
   for (const LimitRow& row : kLimitRows)
     if (strcasecmp(words[0], row.key) == 0) row.set(value);
+  if (int* limit = PLfindLimit(words[0])) *limit = static_cast<int>(value);
   return false;
 }
 
@@ -191,6 +192,7 @@ int LoadVbqIni() {
   runPass(rows, sizeof rows / sizeof rows[0], Tokens::Escaped);
   std::vector<KeyRow> limits;
   for (const LimitRow& row : kLimitRows) limits.push_back({row.key, applyLimit});
+  for (size_t i = 0; i < kPluginLimitRowCount; i++) limits.push_back({kPluginLimitRows[i].key, applyLimit});
   runPass(limits.data(), limits.size(), Tokens::Escaped);
   return 0;
 }

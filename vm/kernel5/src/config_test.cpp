@@ -200,6 +200,32 @@ TEST_F(VbqIni, PluginLimits) {
   pluginLimits = PluginLimits();
   LoadVbqIni();
   EXPECT_EQ(pluginLimits.sqliteMaxMs, 10000) << "negative";
+  auto maxBytes = reinterpret_cast<int64_t (*)()>(SCgetExtra("sqliteMaxBytes"));
+  ASSERT_NE(maxBytes, nullptr);
+  MAX_TAPE_SIZE = 262144 * 64;
+  EXPECT_EQ(maxBytes(), 16 << 20) << "a quarter of 64 MiB";
+  ini("sqlitemaxbytes 5000000\n");
+  LoadVbqIni();
+  EXPECT_EQ(maxBytes(), 5000000);
+}
+
+TEST_F(VbqIni, EveryPluginLimitIsALineAndAnExtra) {
+  std::string text;
+  for (size_t i = 0; i < kPluginLimitRowCount; i++) {
+    text += std::string(kPluginLimitRows[i].key) + " " + std::to_string(1000 + i) + "\n";
+  }
+  // Keys are read whatever their case.
+  text += "SCRIPTMAXDEPTH 7\n";
+  pluginLimits = PluginLimits();
+  ini(text);
+  LoadVbqIni();
+  for (size_t i = 0; i < kPluginLimitRowCount; i++) {
+    const char* key = kPluginLimitRows[i].key;
+    const int expected = std::string(key) == "scriptmaxdepth" ? 7 : static_cast<int>(1000 + i);
+    EXPECT_EQ(pluginLimits.*kPluginLimitRows[i].field, expected) << key;
+    EXPECT_EQ(*static_cast<int*>(SCgetExtra(key)), expected) << key;
+  }
+  pluginLimits = PluginLimits();
 }
 
 TEST_F(VbqIni, ImageLimit) {

@@ -83,9 +83,10 @@ const FixedExtra fixed[] = {
     {"MMwritePointer", [] { return asPointer(&MMwritePointer); }},
     {"hostPathAccess", [] { return asPointer(&SChostPathAccess); }},
     {"isMainThread", [] { return asPointer(&ZELMisMainThread); }},
-    // What bounds a long native: whether the program was asked to end, and the statement time.
+    // What bounds a long native: whether the program was asked to end, and the result bytes of a
+    // query; the whole-number limits are the rows of plugin_limits.cpp, answered before these.
     {"machineClosing", [] { return asPointer(&ZELMisClosing); }},
-    {"sqlitemaxms", [] { return static_cast<void*>(&pluginLimits.sqliteMaxMs); }},
+    {"sqliteMaxBytes", [] { return asPointer(&SCsqliteMaxBytes); }},
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},
@@ -98,6 +99,7 @@ const FixedExtra fixed[] = {
 void* SCgetExtra(const char* name) {
   if (!name) return nullptr;
   if (SettableExtra* row = findSettable(name)) return row->value;
+  if (int* limit = PLfindLimit(name)) return limit;
   for (const FixedExtra& row : fixed) {
     if (strcmp(row.name, name) == 0) return row.answer();
   }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 extern int32_t MAX_TAPE_SIZE;  // words the tape may grow to
+// A quarter of the tape's maximum in bytes: what the budgets of peers and plugins hold by default.
+int64_t SCquarterOfMemoryMax();
 extern int ZELM_DEVELOPER;     // developer mode: larger records, balance checks, names in messages
 
 extern int bStandAlone;                // settings files beside the executable; "./" log dir from execpath

@@ -15,3 +15,4 @@ echo "document entities $(grep -c '<entity' cars/my_car/my_car.scene)"
 ../../kq7_dotscene_reader cars/my_car my_car.scene 2>/dev/null | grep '^entities'
 ls -A cars ex
 test -e ../x || echo "nothing beside the partition"
+ls -A ro

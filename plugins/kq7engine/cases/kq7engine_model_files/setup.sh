@@ -1,9 +1,11 @@
 # The engine's archives of this build (build/tree/ogre_redist) beside the case's program, and
 # Debian's test models in the case's partition under the lower-case names the machine looks up:
 # the duck (also under a "content://" name, and as "my car.dae" for the conversions, beside the
-# case and in a folder), the skinned model and the invalid files.
+# case and in a folder), the skinned model and the invalid files. The first partition, ro/, is
+# read-only and empty: the conversions write into the next one, the case's folder.
 redist="$(cd ../../../../../tree/ogre_redist && pwd)"
 ln -s "$redist" ogre_redist
+mkdir ro
 models=/usr/share/assimp/models
 cp "$models/Collada/duck.dae" "$models/Collada/duckCM.tga" .
 cp "$models/Collada/duck.dae" "my car.dae"

@@ -4,3 +4,5 @@
 grep -h -o ':>>> Delete SMaterial : .*' log/*.log | sort
 grep -h -o 'KQ7AddResourceLocationZIP the file .*/pack.zap is not a .zip file' log/*.log | sed 's| .*/| |'
 grep -h -o 'KQ7AddResourceLocationZIP the group RoomNowhere does not exist' log/*.log
+# The locations behind links out of the partition, the tree's path left out.
+grep -h -o 'KQ7[A-Za-z]* : /.*/linked[^ ]* : .*' log/*.log | sed 's| : /.*/linked| : linked|'

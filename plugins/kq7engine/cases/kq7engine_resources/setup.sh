@@ -2,7 +2,9 @@
 # (a hard link: the engine's archive refuses links out of a partition), a zip made by zip(1) holding
 # a material script and its texture (the loose files go, so only the zip can give them), the same zip
 # under two other names, an image for the lighting texture, loose scripts of materials (one broken),
-# compositors and particle templates.
+# compositors and particle templates. A script named like one of the shader library archive's, in a
+# folder of its own. Outside the partition, a folder with a material script and a zip, reached
+# through links from inside; the tree's own path in tree.txt.
 redist="$(cd ../../../../../tree/ogre_redist && pwd)"
 ln -s "$redist" ogre_redist
 ln ../../meshes/quad.mesh quad.mesh 2>/dev/null || cp ../../meshes/quad.mesh quad.mesh
@@ -90,3 +92,23 @@ particle_system Embers
   quota 10
 }
 SCRIPT
+mkdir -p fresh
+cat > fresh/RTShaderSystem.material <<'MATERIAL'
+material SameNamed
+{
+  technique
+  {
+    scheme SameName
+    pass
+    {
+    }
+  }
+}
+MATERIAL
+rm -rf ../outside
+mkdir ../outside
+printf 'material Outside\n{\n}\n' >../outside/evil.material
+cp pack.zip ../outside/pack.zip
+ln -s ../outside linked
+ln -s ../outside/pack.zip linked.zip
+printf '%s' "$(pwd)" >tree.txt

@@ -4,6 +4,7 @@
 // passes, generated programs) is taken out for the text and put back afterwards, also on failure.
 #include <filesystem>
 
+#include "KQ7EnginePaths.h"
 #include "KQ7LightingManager.h"
 #include "KQ7Material.h"
 #include "KQ7Root.h"
@@ -28,16 +29,17 @@ std::string generic(std::string path) {
 
 std::string withSlash(std::string path) { return path.empty() || path.back() == '/' ? path : path + "/"; }
 
-[[noreturn]] void refuse(const std::string& path, const char* source) {
-  OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Cannot write material script outside the partitions: " + path, source);
+[[noreturn]] void refuse(const std::string& path, const std::string& reason, const char* source) {
+  OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Cannot write material script " + path + ": " + reason, source);
 }
 
-// Where a script goes: a path inside a partition root (or relative, taken as inside the first one)
-// keeps its place below the root and is written into the first partition, its directory made when
-// needed. Anything else, a ".." step or a link out of the root, is refused.
+// Where a script goes: a path inside a partition root (or relative, taken as inside one) keeps its
+// place below the root and is written into the first writable partition, where "_storepack" writes,
+// its directory made when needed. A path in no partition is written where it names, in a user
+// folder only. A ".." step, a link out of the write root and a place this machine may not write are
+// refused, each with its reason.
 std::string outputPath(const std::string& requested, const char* source) {
   const auto* head = static_cast<const Packdir*>(ww->SCgetExtra("FirstPack"));
-  if (!head) refuse(requested, source);
   const std::string path = generic(requested);
   std::string relative;
   if (path.empty() || path[0] != '/') {
@@ -48,24 +50,34 @@ std::string outputPath(const std::string& requested, const char* source) {
       const std::string root = withSlash(generic(entry->path));
       if (path.compare(0, root.size(), root) == 0) break;
     }
-    if (!entry) refuse(requested, source);
+    if (!entry) {
+      const std::string reason = WriteRefusal(path);
+      if (!reason.empty()) refuse(requested, reason, source);
+      return path;
+    }
     relative = path.substr(withSlash(generic(entry->path)).size());
   }
   const fs::path steps(relative);
-  if (relative.empty() || steps.is_absolute() || relative.back() == '/') refuse(requested, source);
+  if (relative.empty() || steps.is_absolute() || relative.back() == '/') refuse(requested, "names a folder", source);
   for (const fs::path& step : steps) {
-    if (step == "..") refuse(requested, source);
+    if (step == "..") refuse(requested, "a \"..\" step", source);
   }
-  const std::string writeRoot = withSlash(generic(head->path));
+  const std::string writeRoot = withSlash(FirstWritableRoot());
+  if (writeRoot.empty()) refuse(requested, "no writable partition", source);
   const std::string output = (fs::path(writeRoot) / steps).lexically_normal().generic_string();
   std::error_code error;
   const std::string realRoot = withSlash(fs::weakly_canonical(writeRoot, error).generic_string());
   const std::string realOutput = fs::weakly_canonical(output, error).generic_string();
-  if (error || realOutput.compare(0, realRoot.size(), realRoot) != 0) refuse(requested, source);
-  const fs::path folder = fs::path(output).parent_path();
-  if (!fs::exists(output, error)) fs::create_directories(folder, error);
-  // A folder that could not be made fails the write itself; one that exists must be writable.
-  if (fs::is_directory(folder, error) && !zelm::pathWritable(output)) refuse(requested, source);
+  if (error || realOutput.compare(0, realRoot.size(), realRoot) != 0) {
+    refuse(requested, "a link out of the partitions", source);
+  }
+  // Nothing is made for a script that may not be written; the folder made is judged once more.
+  std::string reason = WriteRefusal(output, true);
+  if (reason.empty()) {
+    fs::create_directories(fs::path(output).parent_path(), error);
+    reason = WriteRefusal(output);
+  }
+  if (!reason.empty()) refuse(output, reason, source);
   return output;
 }
 

@@ -84,8 +84,12 @@ void SMaterialPair::contactsProcess(OgreNewt::ContactJoint& joint, float, int) {
   SBody* b1 = node1->GetBody();
   if (!b0 || !b1) return;
   SPhysicWorld* world = node0->GetParentScene()->GetPhysicsWorld();
-  if (world->GetBodyPairSize() >= world->GetMaxBodyPair()) return;
-  if (overlapStartedActivated && !world->GetBodyPairExist(b0, b1)) {
+  // The registry's bound keeps a new pair out of it, and with it that pair's overlaps; contacts are
+  // recorded for every pair all the same.
+  const bool starts = overlapStartedActivated && !world->GetBodyPairExist(b0, b1);
+  if (starts && world->GetBodyPairSize() >= world->GetMaxBodyPair()) {
+    world->NoteBodyPairRefused();
+  } else if (starts) {
     auto* record = new MCOLL;
     record->scene = node0->GetParentScene();
     record->pair = this;

@@ -128,11 +128,21 @@ void SPhysicWorld::UpdatePhysic(const float& dt) {
     std::fill(contactSlots.begin(), contactSlots.end(), -1);
     collectEndedPairs(ended);
   }
+  reportFullRegistry();
   deliver(started, touching, ended);
   // The next step fills the same storage again, unless a callback's reset stepped in between.
   touching.clear();
   std::lock_guard<std::mutex> lock(contactMutex);
   if (contacts.empty()) contacts.swap(touching);
+}
+
+void SPhysicWorld::reportFullRegistry() {
+  const bool refused = bodyPairRefused.exchange(false);
+  if (refused && !fullRegistryReported) {
+    ww->MMechostr(2, "Physics of scene %s : %u touching body pairs, the overlaps of further pairs are not reported\n",
+                  scene->GetName().c_str(), maxBodyPairs);
+  }
+  fullRegistryReported = refused || (fullRegistryReported && GetBodyPairSize() >= maxBodyPairs);
 }
 
 void SPhysicWorld::collectEndedPairs(std::vector<MCOLL*>& ended) {

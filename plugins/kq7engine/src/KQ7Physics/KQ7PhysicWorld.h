@@ -96,6 +96,9 @@ class SPhysicWorld {
   bool GetResetPhysicWorld() const { return reset; }
   unsigned int GetMaxBodyPair() const { return maxBodyPairs; }
   unsigned int GetBodyPairSize() const { return bodyPairCount.load(); }
+  // A contact callback met a new touching pair while the registry was full: the pair is not
+  // registered, so its overlaps go unreported; the step says so once each time the registry fills.
+  void NoteBodyPairRefused() { bodyPairRefused = true; }
 
   void UpdatePhysic(const float& dt);
   void ResetPhysicWorld();
@@ -154,6 +157,8 @@ class SPhysicWorld {
   static int find(const std::vector<BodyKey>& keys, SBody* a, SBody* b);
   // Pairs that stopped touching leave the registry, those of a pair with an overlap-ended record.
   void collectEndedPairs(std::vector<MCOLL*>& ended);
+  // The line of a registry that refused a pair in this step, once until it has room again.
+  void reportFullRegistry();
   void deliver(Records& started, Contacts& contacts, std::vector<MCOLL*>& ended);
   // The slot of `contactSlots` that holds the pair's place in `contacts` in either order, or the
   // free slot where it goes (the lock held).
@@ -178,6 +183,8 @@ class SPhysicWorld {
   bool reset = false;
   std::vector<BodyKey> bodyPairs;
   std::atomic<unsigned int> bodyPairCount{0};
+  std::atomic<bool> bodyPairRefused{false};
+  bool fullRegistryReported = false;
   Contacts contacts;
   // Where each pair's record stands in `contacts`, -1 for a free slot, by open addressing on the pair
   // in either order: every contact of a step replaces its pair's record, and a scene of thousands of

@@ -207,6 +207,8 @@ bool SScene::ParseResourceScript(const std::string& group, const std::string& fi
     }
     if (kind != SResource::RESOURCE_MESH && kind != SResource::RESOURCE_TEXTURE) {
       stream = groups.openResource(file, group, nullptr, true);
+      // A script too large to read is refused as a script in error is: nothing new, and 1.
+      if (loader && !loader->PrepareScript(stream)) return true;
     }
     if (loader) loader->SetResourceScene(this);
     switch (kind) {
@@ -236,10 +238,14 @@ bool SScene::ParseResourceScript(const std::string& group, const std::string& fi
       default:
         break;
     }
-  } catch (const Ogre::Exception& e) {
+  } catch (const std::exception& e) {
+    // OGRE's parser also throws the standard library's exceptions, for some quotes; a refused
+    // import ends the compile with one, after its own line.
     if (loader) loader->SetResourceScene(nullptr);
     if (stream) stream->close();
-    ww->MMechostr(2, "KQ7 Error while parsing %s : %s\n", file.c_str(), e.getFullDescription().c_str());
+    if (!loader || !loader->ScriptRefused()) {
+      ww->MMechostr(2, "KQ7 Error while parsing %s : %s\n", file.c_str(), e.what());
+    }
     return true;
   }
   if (loader) loader->SetResourceScene(nullptr);

@@ -53,9 +53,7 @@ bool inside(const std::string& real, const std::string& root) {
                           real[root.size()] == '/');
 }
 
-// A name that stays below the folder by its spelling alone: relative, without a ".." component.
-bool relativeBelow(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return false;
+bool withoutParentStep(const std::string& name) {
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find('/', start);
@@ -65,6 +63,9 @@ bool relativeBelow(const std::string& name) {
   }
   return true;
 }
+
+// A name that stays below the folder by its spelling alone: relative, without a ".." component.
+bool relativeBelow(const std::string& name) { return (name.empty() || name[0] != '/') && withoutParentStep(name); }
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -164,9 +165,10 @@ bool KQ7ZelmFileSystemArchive::is_reserved_dir(const char* name) {
   return name && (strcmp(name, ".") == 0 || strcmp(name, "..") == 0);
 }
 
+// An absolute name is taken unchanged, as every name, only where it leads inside the folder.
 bool KQ7ZelmFileSystemArchive::resolve(const std::string& name, Resolved& out) const {
   std::string root;
-  if (!relativeBelow(name) || !realPath(mName, root)) return false;
+  if (!withoutParentStep(name) || !realPath(mName, root)) return false;
   const std::string lowered = lowerCase(name);
   for (const std::string& candidate : {name, lowered}) {
     Resolved r;

@@ -1,7 +1,7 @@
 // The engine's OGRE archive type "ZelmFileSystem" over one local folder: names that are not found
-// as asked are tried again in lower case, and nothing outside the folder is ever reached (absolute
-// names, ".." and links out do not resolve). The root registers the factory with OGRE; OGRE makes
-// one archive per resource location of this type.
+// as asked are tried again in lower case, and nothing outside the folder is ever reached (an
+// absolute name resolves only inside it; ".." and links out do not resolve). The root registers the
+// factory with OGRE; OGRE makes one archive per resource location of this type.
 #pragma once
 
 #include "KQ7Prerequisites.h"

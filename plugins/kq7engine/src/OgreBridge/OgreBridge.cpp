@@ -12,7 +12,9 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,7 +68,8 @@ bool encode(const std::string& format, int width, int height, int components, co
   return false;
 }
 
-// Asks the locations of one archive type for a name that a group's index does not hold.
+// Asks the locations of one archive type for a name that a group's index does not hold, and hands
+// each opened stream to the filter. OGRE has one loading listener: both jobs are this one's.
 class ArchiveSearch : public Ogre::ResourceLoadingListener {
  public:
   Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
@@ -80,14 +83,21 @@ class ArchiveSearch : public Ogre::ResourceLoadingListener {
     }
     return nullptr;
   }
+  void resourceStreamOpened(const Ogre::String& name, const Ogre::String&, Ogre::Resource*,
+                            Ogre::DataStreamPtr& stream) override {
+    if (filter) filter(name, stream);
+  }
   std::string type;
+  StreamFilter filter = nullptr;
 };
 
 ArchiveSearch archiveSearch;
 
 // Skips, while a group other than the owner parses its scripts, the files of the archives it
-// shares with the owner. OGRE names a script by its file name alone, so the names are gathered
-// when the group's parsing starts.
+// shares with the owner. OGRE names a script by its file name alone, and asks for the files of a
+// name in the order of the group's locations: each name keeps, in that order, whether each of its
+// files is to be skipped, so that a script of the group's own that shares a name with one of a
+// shared archive is still parsed.
 class SharedArchiveScripts : public Ogre::ResourceGroupListener {
  public:
   void resourceGroupScriptingStarted(const Ogre::String& group, size_t) override {
@@ -97,19 +107,21 @@ class SharedArchiveScripts : public Ogre::ResourceGroupListener {
     std::set<const Ogre::Archive*> shared;
     for (const auto& location : groups.getResourceLocationList(owner)) shared.insert(location.archive);
     for (const auto& location : groups.getResourceLocationList(group)) {
-      if (!shared.count(location.archive)) continue;
       Ogre::StringVectorPtr names = location.archive->list(location.recursive);
-      skipped.insert(names->begin(), names->end());
+      for (const std::string& name : *names) skipped[name].push_back(shared.count(location.archive) != 0);
     }
   }
   void scriptParseStarted(const Ogre::String& script, bool& skip) override {
-    if (skipped.count(script)) skip = true;
+    auto found = skipped.find(script);
+    if (found == skipped.end() || found->second.empty()) return;
+    skip = found->second.front();
+    found->second.pop_front();
   }
   void resourceGroupScriptingEnded(const Ogre::String&) override { skipped.clear(); }
   std::string owner;
 
  private:
-  std::set<std::string> skipped;
+  std::map<std::string, std::deque<bool>> skipped;
 };
 
 SharedArchiveScripts sharedArchiveScripts;
@@ -203,6 +215,11 @@ void LoadPlugins(Ogre::Root& root) {
 
 void SearchArchivesOfType(const std::string& archiveType) {
   archiveSearch.type = archiveType;
+  Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
+}
+
+void FilterOpenedStreams(StreamFilter filter) {
+  archiveSearch.filter = filter;
   Ogre::ResourceGroupManager::getSingleton().setLoadingListener(&archiveSearch);
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 
 namespace Ogre {
+template <class T>
+class SharedPtr;
+class DataStream;
 class GpuProgram;
 class Image;
 class Log;
@@ -49,6 +52,10 @@ void SearchArchivesOfType(const std::string& archiveType);
 // archive's other files stay reachable from each group sharing it. Call once OGRE's root exists;
 // lasts as long as it does.
 void ParseSharedArchiveScriptsOnlyIn(const std::string& owner);
+// Has every stream OGRE opens for a resource (named as it was asked for) pass `filter`, which may
+// replace it, before OGRE reads it; null passes them as they are. Call once OGRE's root exists.
+using StreamFilter = void (*)(const std::string& name, Ogre::SharedPtr<Ogre::DataStream>& stream);
+void FilterOpenedStreams(StreamFilter filter);
 // Makes OGRE's log manager and its default log before OGRE's root exists, with no file and no
 // console output (1.12's root would otherwise print its whole log to stdout). Answers the log.
 Ogre::Log* CreateSilentLog();

@@ -49,6 +49,9 @@ class SSocketTCP : public std::enable_shared_from_this<SSocketTCP> {
   // Bytes queued that the socket has not written yet, and whether a send found the queue full.
   size_t queuedBytes() const { return queued_; }
   bool sendRefused() const { return refused_; }
+  // From now on the owner's callback also gets FD_WRITE when the last queued byte has been written:
+  // an owner that reads no more learns so when all it owed has gone.
+  void tellWhenEmpty() { tellWhenEmpty_ = true; }
 
   SSocket* owner;
 
@@ -60,6 +63,7 @@ class SSocketTCP : public std::enable_shared_from_this<SSocketTCP> {
   std::deque<std::string> outgoing_;
   size_t queued_ = 0;
   bool refused_ = false;
+  bool tellWhenEmpty_ = false;
 };
 
 class SSocketUDP : public std::enable_shared_from_this<SSocketUDP> {
@@ -140,6 +144,8 @@ class SSocket {
   void setParent(SSocket* p) { parent = p; }
   bool isAlive() const { return alive; }
   void setAlive(bool a) { alive = a; }
+  // A receive met the end of the stream: the peer will send nothing more, though it may still read.
+  bool peerEnded() const { return peerEnded_; }
   std::shared_ptr<SSocketTCP> getTCPSocket() const { return tcpSocket; }
   std::shared_ptr<SSocketUDP> getUDPSocket() const { return udpSocket; }
   socketType getType() const { return type; }
@@ -188,6 +194,7 @@ class SSocket {
                     const char* failure);
 
   bool alive;
+  bool peerEnded_ = false;
   std::shared_ptr<SSocketTCP> tcpSocket;
   std::shared_ptr<SSocketUDP> udpSocket;
   std::shared_ptr<SSocketServerTCP> tcpServer;

@@ -185,8 +185,10 @@ void SSocketTCP::handleSend(const boost::system::error_code& error) {
   queued_ -= outgoing_.front().size();
   outgoing_.pop_front();
   startNextSend();
-  if (!refused_ || queued_ > sendQueueBound() / 2) return;
-  // The writer that found the queue full waits for this event to go on.
+  // The writer that found the queue full waits for this event to go on, and an owner that asked is
+  // told when the queue is empty.
+  bool drained = refused_ && queued_ <= sendQueueBound() / 2;
+  if (!drained && !(tellWhenEmpty_ && outgoing_.empty())) return;
   refused_ = false;
   SSocketCallback callback = owner->getCallback();
   if (callback) callback(&mzelm, owner, FD_WRITE, 0);

@@ -188,7 +188,10 @@ int SSocket::receiveLogged(int maximum, udp::endpoint* sender, std::string& out,
   if (!tcpSocket && !udpSocket && !udpServer) return -1;
   boost::system::error_code error;
   int count = receive(maximum, sender, out, error);
-  if (error == asio_error::eof) return atEnd;
+  if (error == asio_error::eof) {
+    peerEnded_ = true;
+    return atEnd;
+  }
   if (error) {
     MMechostr(16, failure, error.message().c_str());
     alive = false;
