@@ -2,7 +2,10 @@
 # Starts zelmvm on an install tree and shows what it does: where the tree, its port, its log and its
 # application are, then the log's lines as they are written, until the machine ends. With an
 # application folder (one holding main.pkg, which defines appmain, and its files), the application
-# runs in a fresh copy of the tree. Ctrl-C ends the machine; the exit status is the machine's.
+# runs in a fresh copy of the tree: the tree's other folders (ogre_redist/, the engine's archives)
+# lie beside the copy's program, and the lines of the folder's `settings` file, if any (`plugin
+# kq7engine`, limits), are added to the copy's vbq.ini. Ctrl-C ends the machine; the exit status is
+# the machine's.
 # Usage: run_app.sh TREE [APP_FOLDER]
 set -euo pipefail
 tree="$1"
@@ -15,13 +18,27 @@ if [ -n "$app" ]; then
   mkdir -p "$run_tree/app"
   cp -R "$tree/locked" "$tree/vbq.ini" "$run_tree/"
   ln "$tree/zelmvm" "$run_tree/zelmvm" 2>/dev/null || cp "$tree/zelmvm" "$run_tree/zelmvm"
+  # Read-only data the program finds beside itself, shared with the tree rather than copied.
+  tree_path="$(cd "$tree" && pwd)"
+  for entry in "$tree_path"/*; do
+    case "$(basename "$entry")" in
+      locked | vbq.ini | zelmvm | app | log) ;;
+      *) ln -s "$entry" "$run_tree/$(basename "$entry")" ;;
+    esac
+  done
   cp -R "$app/." "$run_tree/app/"
+  # Later lines of vbq.ini override earlier ones: the application's settings come last.
+  if [ -f "$app/settings" ]; then
+    { echo; cat "$app/settings"; } >>"$run_tree/vbq.ini"
+  fi
   tree="$run_tree"
 fi
 
-port="$(sed -n 's/^port[[:space:]]\+\([0-9]\+\).*/\1/p' "$tree/vbq.ini" | head -n 1)"
+port="$(sed -n 's/^port[[:space:]]\+\([0-9]\+\).*/\1/p' "$tree/vbq.ini" | tail -n 1)"
+plugins="$(sed -n 's/^plugin[[:space:]]\+\([^[:space:]]\+\).*/\1/p' "$tree/vbq.ini" | tr '\n' ' ')"
 echo "install tree : $tree"
 echo "port         : ${port:-1200}"
+echo "plugins      : ${plugins:-none}"
 echo "log          : $tree/log/"
 if [ -f "$tree/app/main.pkg" ]; then
   echo "application  : $tree/app/main.pkg"

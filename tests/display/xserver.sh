@@ -18,10 +18,12 @@ display_wait_line() {
   return 1
 }
 
-# start_xvfb DIR: a 1280x1024 server that only local clients holding its random cookie may use;
-# exports DISPLAY, XAUTHORITY and the variables that make Mesa's software renderer repeatable.
+# start_xvfb DIR [ARG...]: a 1280x1024 server that only local clients holding its random cookie may
+# use, given the further arguments (-extension GLX: a server without OpenGL); exports DISPLAY,
+# XAUTHORITY and the variables that make Mesa's software renderer repeatable.
 start_xvfb() {
   local dir="$1"
+  shift
   mkdir -p "$dir"
   # One wildcard entry serves the server and its clients before the display number is known.
   local name cookie
@@ -32,7 +34,7 @@ start_xvfb() {
   printf 'ffff 0000 0000 0012 %s 0010 %s\n' "$name" "$cookie" | xauth -q -f "$dir/Xauthority" nmerge -
   : >"$dir/display-number"
   # -noreset: what a client left on the server (root properties) stays when the last one leaves.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$dir/Xauthority" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$dir/Xauthority" "$@" \
     3>"$dir/display-number" >"$dir/xvfb.txt" 2>&1 </dev/null &
   local pid=$!
   display_pids+=("$pid")

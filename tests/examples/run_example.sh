@@ -3,7 +3,11 @@
 # and compares what the terminal showed from the supervisor's ready line on, without the stamped
 # log lines and the package loading lines, with NAME.expected. The example's own port (a line
 # "var ...Port = N;;" or "var port = N;;") and the machine's are moved to the test's ports; a
-# NAME.client.sh beside the expected file is run once the application is up, with the port.
+# NAME.client.sh beside the expected file is run while the application runs, given the port, the
+# file of what the terminal shows and the application's run tree, and the application is then
+# ended with SIGTERM unless it has ended. Lines matching the extended regular expressions of a
+# NAME.ignore file (NAME the example's) are left out of the comparison: values that vary from run
+# to run, which the client checks by their properties.
 # Usage: run_example.sh TREE EXAMPLE_DIR EXPECTED WORK PORT
 set -euo pipefail
 tree="$1" example="$2" expected="$3" work="$4" port="$5"
@@ -16,6 +20,8 @@ rm -rf "$work"
 mkdir -p "$work/tree" "$work/app"
 cp -R "$tree/locked" "$work/tree/"
 ln "$tree/zelmvm" "$work/tree/zelmvm" 2>/dev/null || cp "$tree/zelmvm" "$work/tree/zelmvm"
+# The engine's archives, as the build's tree holds them beside its program.
+ln -s "$(cd "$tree/ogre_redist" && pwd)" "$work/tree/ogre_redist"
 # Every log level but the verbose one, whose collector lines would fall among the example's.
 sed -e "s/^port .*/port $port/" -e '/^echo /d' "$tree/vbq.ini" >"$work/tree/vbq.ini"
 echo "echo fffffff7" >>"$work/tree/vbq.ini"
@@ -29,11 +35,7 @@ timeout 240 bash "$top/tools/run_app.sh" "$work/tree" "$work/$name" >"$work/term
 runner=$!
 client="${expected%.expected}.client.sh"
 if [ -f "$client" ]; then
-  for ((i = 0; i < 100; i++)); do
-    grep -qs "serving on port" "$work/terminal.txt" && break
-    sleep 0.1
-  done
-  bash "$client" "$app_port" >"$work/client.txt" 2>&1 || true
+  bash "$client" "$app_port" "$work/terminal.txt" "$work/run/$name" >"$work/client.txt" 2>&1 || true
   kill -TERM "$(cat "$work/run/$name/zelmvm.pid" 2>/dev/null || pgrep -f "$work/run/$name/zelmvm" | head -n 1)" 2>/dev/null || true
 fi
 wait "$runner" || status=$?
@@ -42,6 +44,8 @@ wait "$runner" || status=$?
 sed -E -n -e "/$stamp(File : |\(!\) |>>> ERROR)/{s/$stamp//;p;d}" -e "/$stamp/d" -e p "$work/terminal.txt" |
   sed '/^[[:space:]]*$/d' | sed -n '/^Zelm supervisor ready$/,$p' | grep -v '^Loading .* \.\.\.$' |
   sed -e "s|$work|WORK|g" -e "s/port $app_port/port PORT/g" >"$work/actual.txt" || true
+ignore="$(dirname "$expected")/$name.ignore"
+if [ -f "$ignore" ]; then grep -Evf "$ignore" "$work/actual.txt" >"$work/compared.txt" || true; mv "$work/compared.txt" "$work/actual.txt"; fi
 [ -f "$work/client.txt" ] && { echo "client:"; cat "$work/client.txt"; } >>"$work/actual.txt"
 echo "status $status" >>"$work/actual.txt"
 diff -u "$expected" "$work/actual.txt" || { echo "FAIL: what the terminal showed differs"; tail -n 40 "$work/terminal.txt"; exit 1; }

@@ -103,19 +103,21 @@ rm -rf "$work"
 mkdir -p "$work"
 export ZELM_SHOTS="$work/shots"
 if [ -f "$case_dir/display" ]; then
-  # display: the words xvfb (an X server of the case's own), wm (openbox on it), bus (a session bus).
+  # display: the words xvfb (an X server of the case's own), noglx (the same without OpenGL), wm
+  # (openbox on it), bus (a session bus).
   read -r -d '' -a services <"$case_dir/display" || true
   for word in "${services[@]}"; do
     case "$word" in
-      xvfb | bus) ;;
+      xvfb | noglx | bus) ;;
       wm) [[ " ${services[*]} " == *" xvfb "* ]] || fail "display: wm needs xvfb" ;;
       *) fail "display: unknown word $word" ;;
     esac
   done
-  for word in xvfb wm bus; do
+  for word in xvfb noglx wm bus; do
     [[ " ${services[*]} " == *" $word "* ]] || continue
     case "$word" in
       xvfb) start_xvfb "$work/display" || fail "the X server did not start" ;;
+      noglx) start_xvfb "$work/display" -extension GLX || fail "the X server did not start" ;;
       wm) start_wm "$work/display" || fail "the window manager did not start" ;;
       bus) start_bus "$work/display" || fail "the session bus did not start" ;;
     esac

@@ -25,8 +25,13 @@ int createKQ7Buffer(Mmachine* m, intptr_t parentHandle, const void* nativeHandle
                     const std::string& name) {
   ww->MMechostr(16, " > Initializing KQ7Engine Window\n");
   ww->MMechostr(16, " > Create Render Window\n");
+  if (!zelmRoot) {
+    ww->MMechostr(2, "KQ7BufferCreate error : the engine did not start: %s\n", EngineStartFailure().c_str());
+    ww->MMset(m, 0, NIL);
+    return 0;
+  }
   SWindow* window = nullptr;
-  if (!zelmRoot || !engineCall(16, EXCEPTION_LINE, [&] {
+  if (!engineCall(2, "KQ7BufferCreate error : %s\n", [&] {
         window = zelmRoot->CreateRenderWindow(nativeHandle, name, width, height, "default");
       })) {
     ww->MMset(m, 0, NIL);

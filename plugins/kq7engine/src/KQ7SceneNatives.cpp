@@ -68,8 +68,15 @@ int KQ7SceneCreate(Mmachine* m) {
   const bool named = textArg(m, ww->MMget(m, 0), name);
   const int32_t channel = ww->MMget(m, 1);
   if (!named || channel == NIL) return leaveResult(m, 2, NIL);
-  if (!zelmRoot || !zelmRoot->IsRenderInitialised()) {
-    ww->MMechostr(2, "KQ7SceneCreate Error: Create a window first to initialise ressources.");
+  if (!zelmRoot) {
+    ww->MMechostr(2, "KQ7SceneCreate Error: the engine did not start: %s\n", EngineStartFailure().c_str());
+    return leaveResult(m, 2, NIL);
+  }
+  if (!zelmRoot->IsRenderInitialised()) {
+    // A buffer was asked for and could not be made: its reason, not a request for one.
+    const std::string& failure = zelmRoot->GetRenderFailure();
+    if (failure.empty()) ww->MMechostr(2, "KQ7SceneCreate Error: Create a window first to initialise ressources.\n");
+    else ww->MMechostr(2, "KQ7SceneCreate Error: no buffer could be made: %s\n", failure.c_str());
     return leaveResult(m, 2, NIL);
   }
   SScene* scene = nullptr;

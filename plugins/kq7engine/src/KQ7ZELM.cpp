@@ -3,6 +3,8 @@
 // entry after the machine is closed.
 #include "KQ7ZELM.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -44,6 +46,14 @@ SRoot* zelmRoot = nullptr;
 int64_t iLastMousePos = -1;
 
 namespace {
+
+std::string startFailure;
+
+std::string startFailureText(std::string description) {
+  while (!description.empty() && std::isspace(static_cast<unsigned char>(description.back()))) description.pop_back();
+  const char* display = std::getenv("DISPLAY");
+  return description + (display && *display ? "" : " (no display: DISPLAY is not set)");
+}
 
 // The binding packages' loaders, in the order they run; each package adds its row.
 using Loader = int (*)(Mmachine*, CBmachine*);
@@ -103,11 +113,14 @@ int callBufferReflex(Mmachine* m, intptr_t window, int slot) {
 
 }  // namespace
 
+const std::string& EngineStartFailure() { return startFailure; }
+
 bool initKQ7(std::string firstPack) {
   zelmRoot = nullptr;
   ww->MMechostr(16, " > Creating KQ7Engine Root\n");
   try {
     zelmRoot = new SRoot(firstPack);
+    startFailure.clear();
     ww->MMechostr(16, " > Choosed Renderer\n");
     switch (zelmRoot->GetRenderSystem()) {
       case SRoot::RS_DIRECTX9: ww->MMechostr(16, " > Direct3D9 renderer selected\n"); break;
@@ -121,6 +134,8 @@ bool initKQ7(std::string firstPack) {
     return true;
   } catch (const Ogre::Exception& e) {
     ww->MMechostr(16, "An exception has occurred: %s\n", e.getDescription().c_str());
+    startFailure = startFailureText(e.getDescription());
+    ww->MMechostr(2, "KQ7Engine did not start, its packages are not registered: %s\n", startFailure.c_str());
     return zelmRoot != nullptr;
   }
 }

@@ -18,6 +18,9 @@ extern SRoot* zelmRoot;
 extern int64_t iLastMousePos;
 
 bool initKQ7(std::string firstPack);
+// Why the last start of the root failed (OGRE's words, and that no display is named when DISPLAY
+// is unset); empty once a root has started.
+const std::string& EngineStartFailure();
 int loadingKQ7EngineMachine(Mmachine* m);
 
 // Buffer reflex handlers: (machine, render window, unused parameter); the answer of the reflex,

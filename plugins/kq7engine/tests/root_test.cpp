@@ -1,13 +1,20 @@
-// The engine root: one at a time, log forwarding, the render system's answers, render-target
-// formats, the shader hooks and shared shader parameters, and a start without a display.
+// The engine root: one at a time, log forwarding and the file of OGRE's lines, the render system's
+// answers, render-target formats, the shader hooks and shared shader parameters, and a start
+// without a display.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <thread>
 
+#include "KQ7EngineLogFile.h"
 #include "KQ7RootShaders.h"
 #include "KQ7ZELM.h"
 #include "bench_scene.h"
 #include "engine_fixture.h"
+#include "paths.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -41,7 +48,9 @@ TEST_F(RootTest, ASecondRootFailsAndLeavesTheFirst) {
   });
 }
 
-TEST_F(RootTest, LogLinesAreEchoedAndForwarded) {
+// OGRE's lines stay out of the machine's log, but for its diagnostics; forwarding hands every line
+// OGRE's log lets through to the listeners.
+TEST_F(RootTest, LogLinesAreForwardedAndOnlyErrorsEchoed) {
   onVm([&] {
     Lines lines;
     root().AddLogListener(&lines);
@@ -53,28 +62,84 @@ TEST_F(RootTest, LogLinesAreEchoedAndForwarded) {
     Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog();
     log->logMessage("kq7 normal line", Ogre::LML_NORMAL);
     EXPECT_TRUE(lines.seen.empty());  // forwarding is off
+    EXPECT_FALSE(logged("kq7 normal line"));
+    log->logMessage("kq7 critical line\nsecond line", Ogre::LML_CRITICAL);
+    EXPECT_TRUE(logged("kq7 critical line\n"));
+    EXPECT_TRUE(logged("second line\n"));
     root().SetLogEnable(true);
     log->logMessage("kq7 warning line", Ogre::LML_WARNING);
-    EXPECT_FALSE(logged("kq7 warning line"));
+    EXPECT_TRUE(logged("kq7 warning line\n"));
     ASSERT_EQ(lines.seen.size(), 1u);
     EXPECT_EQ(lines.seen[0], "kq7 warning line");
     log->logMessage("kq7 trivial hidden", Ogre::LML_TRIVIAL);
-    EXPECT_FALSE(logged("kq7 trivial hidden"));
+    EXPECT_EQ(lines.seen.size(), 1u);
     root().SetLogMask(Ogre::LML_TRIVIAL);
     log->logMessage("kq7 trivial shown", Ogre::LML_TRIVIAL);
-    EXPECT_TRUE(logged("kq7 trivial shown\n"));
+    ASSERT_EQ(lines.seen.size(), 2u);
+    EXPECT_EQ(lines.seen[1], "kq7 trivial shown");
+    EXPECT_FALSE(logged("kq7 trivial shown"));
     // A line from another thread waits for the next frame on the VM thread.
     makeRenderWindow(32, 24);
     const size_t before = lines.seen.size();
     std::thread([log] { log->logMessage("kq7 from a worker", Ogre::LML_NORMAL); }).join();
     EXPECT_EQ(lines.seen.size(), before);
-    EXPECT_TRUE(logged("kq7 from a worker"));
     root().Update();
     EXPECT_NE(std::find(lines.seen.begin() + static_cast<long>(before), lines.seen.end(), "kq7 from a worker"),
               lines.seen.end());
     EXPECT_TRUE(lines.onVmThread);
     root().RemoveLogListener(&lines);
   });
+}
+
+TEST(EngineLogLines, DiagnosticsAreToldFromReportsOfWhatOgreDoes) {
+  const struct {
+    const char* line;
+    Ogre::LogMessageLevel level;
+    bool diagnostic;
+  } cases[] = {
+      {"Creating resource group General", Ogre::LML_NORMAL, false},
+      {"Texture 'SkyX_Moon.png': Loading 1 faces(PF_A8B8G8R8,256x256x1)", Ogre::LML_NORMAL, false},
+      {"GL_EXTENSIONS = GL_ARB_robustness GL_KHR_no_error GL_NV_fog_distance", Ogre::LML_NORMAL, false},
+      {"Parsing script Stereo.compositor", Ogre::LML_TRIVIAL, false},
+      {"anything at all", Ogre::LML_CRITICAL, true},
+      {"anything at all", Ogre::LML_WARNING, true},
+      {"[SShadowPSSM] is supported!", Ogre::LML_NORMAL, false},
+      {"[Hydrax] Water material created.", Ogre::LML_NORMAL, false},
+      {"[WARNING] Texture unit index out of range: 16", Ogre::LML_NORMAL, true},
+      {"Error in bool MaterialManager::createGpuProgram():", Ogre::LML_NORMAL, true},
+      {"SSAO resources could not be created: no float targets", Ogre::LML_NORMAL, true},
+      {"An exception has occurred: listener failed", Ogre::LML_NORMAL, true},
+      {"OgreDetourTileCache: build failed", Ogre::LML_NORMAL, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KQ7::IsDiagnosticLine(c.line, c.level), c.diagnostic) << c.line;
+}
+
+// The file of OGRE's lines is named after the machine's log file, beside it; a second opening
+// writes on; without a log file of the machine there is none.
+TEST_F(RootTest, TheEngineLogFileLiesBesideTheMachinesLog) {
+  TempFolder dir;
+  const std::string saved = logfilespath2;
+  const std::string machineLog = dir.path() + "/supvisor-2026-01-02_03-04-05.log";
+  std::snprintf(logfilespath2, sizeof logfilespath2, "%s", machineLog.c_str());
+  for (const char* line : {"first", "second"}) {
+    KQ7::SEngineLogFile file;
+    file.Open();
+    EXPECT_EQ(file.GetPath(), dir.path() + "/supvisor-2026-01-02_03-04-05.ogre.txt");
+    file.Write(line);
+  }
+  std::ifstream written(dir.path() + "/supvisor-2026-01-02_03-04-05.ogre.txt");
+  const std::regex stamped("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4} : (.*)");
+  std::vector<std::string> lines;
+  std::smatch match;
+  for (std::string line; std::getline(written, line);) {
+    if (std::regex_match(line, match, stamped)) lines.push_back(match[1]);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
+  std::snprintf(logfilespath2, sizeof logfilespath2, "%s/", dir.path().c_str());
+  KQ7::SEngineLogFile none;
+  none.Open();
+  EXPECT_EQ(none.GetPath(), "");
+  std::snprintf(logfilespath2, sizeof logfilespath2, "%s", saved.c_str());
 }
 
 TEST_F(RootTest, TheRenderSystemAnswers) {
@@ -214,6 +279,9 @@ TEST_F(NoDisplayTest, TheRootStaysNullAndEveryHookDoesNothing) {
     EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
     EXPECT_TRUE(logged("An exception has occurred: Couldn`t open X display"));
     EXPECT_TRUE(logged("[ERROR] >  Zelm window initialization fail!\n"));
+    EXPECT_TRUE(logged("KQ7Engine did not start, its packages are not registered: Couldn`t open X display (no "
+                       "display: DISPLAY is not set)\n"));
+    EXPECT_EQ(KQ7::EngineStartFailure(), "Couldn`t open X display (no display: DISPLAY is not set)");
     EXPECT_FALSE(logged(" > Plugin KQ7Engine successfully loaded"));
     EXPECT_EQ(ww->OBJtypebyname("KQ7_BUFFER"), -1);
     for (auto hook : {ZelmKq7engineMainLoopPlugin, ZelmKq7engineInitWindowPlugin, ZelmKq7enginePauseWindowPlugin,

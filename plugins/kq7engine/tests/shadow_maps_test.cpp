@@ -2,6 +2,7 @@
 // split points and their errors, padding and texel snapping of the cascade cameras, the receiver
 // passes and casters given to the scene's materials, and the perspective set-ups' clipping of the
 // main camera, which they always give back.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -83,12 +84,27 @@ TEST_F(ShadowMapsTest, EachTechniqueSetsItsTexturesByQualityAndRestoresOgre) {
         {SShadowManager::SHADOW_LISPSM, SShadowManager::LOW, {512, 512, 512, 512}, 2, 1, 1,
          "[SShadowLiSPSM] is supported!"},
     };
+    // The support lines are OGRE log lines, which forwarding hands to the scripts' listeners; the
+    // listener leaves the root however the case ends.
+    struct Seen : KQ7::SLogListener {
+      explicit Seen(KQ7::SRoot& root) : root(root) {
+        root.AddLogListener(this);
+        root.SetLogEnable(true);
+      }
+      ~Seen() override {
+        root.SetLogEnable(false);
+        root.RemoveLogListener(this);
+      }
+      void messageLogged(const std::string& line) override { lines.push_back(line); }
+      KQ7::SRoot& root;
+      std::vector<std::string> lines;
+    } seen(root());
     SShadowManager* shadows = scene->GetShadowManager();
     for (const Case& c : cases) {
       shadows->SetShadowQuality(c.quality);
       scene->SetShadowType(c.type);
       ASSERT_EQ(shadows->GetShadowType(), c.type) << c.quality;
-      EXPECT_TRUE(logged(c.line)) << c.line;
+      if (*c.line) EXPECT_NE(std::find(seen.lines.begin(), seen.lines.end(), c.line), seen.lines.end()) << c.line;
       const Ogre::ShadowTextureConfigList& configs = sm->getShadowTextureConfigList();
       ASSERT_EQ(configs.size(), c.sizes.size()) << c.type << " " << c.quality;
       for (size_t i = 0; i < configs.size(); i++) {

@@ -8,6 +8,7 @@
 #include "display_modes.h"
 #include "host_paths.h"
 #include "image_limit.h"
+#include "log.h"
 #include "machine.h"
 #include "machine_setup.h"
 #include "partitions.h"
@@ -90,6 +91,8 @@ const FixedExtra fixed[] = {
     // The decoders' bounds: the largest image, and whether the heap can still give a block.
     {"imageMaxPixels", [] { return asPointer(&SCimageMaxPixels); }},
     {"MMroomFor", [] { return asPointer(&MMroomFor); }},
+    // Where the machine's log file is, for the logs plugins keep beside it.
+    {"logFilePath", [] { return asPointer(&SClogFilePath); }},
 };
 
 }  // namespace

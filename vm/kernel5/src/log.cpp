@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "machine.h"
+#include "paths.h"
 
 std::atomic<int> flaglog{0};
 std::atomic<FILE*> flog{nullptr};
@@ -43,6 +44,8 @@ int MMechostr(int level, const char* format, ...) {
   }
   return 0;
 }
+
+const char* SClogFilePath() { return flog.load() ? logfilespath2 : nullptr; }
 
 void MMputs(int, const char* text) {
   FILE* out = flog;

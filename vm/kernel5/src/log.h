@@ -18,6 +18,9 @@ constexpr int MM_LOG_BUFFER = 65535;
 
 int MMechostr(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void MMputs(int level, const char* text);
+// The full name of the open log file, or null when the machine keeps none; plugins that keep a
+// log of their own put it beside this one (the extra "logFilePath").
+const char* SClogFilePath();
 
 struct ScErrRecord {
   int32_t code;

@@ -64,10 +64,15 @@ int load(Mmachine* m, const Source& s, const char* name) {
   a->message[0] = 0;
   int k = PKloader2(m, a.get(), packageName.c_str());
   if (k) {
-    MMechostr(2, s.inMemory ? "file : %s\n" : "File : %s\n", s.shown);
-    Maffligne(a.get());
-    MMechostr(2, "%s\n", a->message);
-    Mprinterror(k);
+    if (a->wholeMessage) {
+      MMechostr(2, s.inMemory ? "file : %s, line %d : %s" : "File : %s, line %d : %s", s.shown,
+                a->lexer.current.line + 1, a->message);
+    } else {
+      MMechostr(2, s.inMemory ? "file : %s\n" : "File : %s\n", s.shown);
+      Maffligne(a.get());
+      MMechostr(2, "%s\n", a->message);
+      Mprinterror(k);
+    }
     MMsetPP(m, entry);
     Mclosepack(a.get());
     return k;
@@ -101,6 +106,8 @@ int test(Mmachine* m, const Source& s, const char* name, char* buffer, size_t si
   MMsetPP(m, entry);
   if (k == 0) {
     MMechostr(8, "Pkg Test complete\n\n");
+  } else if (buffer && size && a->wholeMessage) {
+    std::snprintf(buffer, size, "File : %s, line %d : %s", s.shown, a->lexer.current.line + 1, a->message);
   } else if (buffer && size) {
     std::snprintf(buffer, size, "File : %s\n", s.shown);
     Mgetligne(a.get(), buffer, size);

@@ -2,6 +2,7 @@
 // loaded through both compiler passes, and their functions run by the interpreter.
 #include "package_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -377,6 +378,39 @@ TEST_F(LoaderTest, AFailingPackageFileIsReportedWithItsPositionAndError) {
   EXPECT_NE(log.text().find("(!) Line #2:"), std::string::npos) << log.text();
   EXPECT_TRUE(log.contains("term expected\n")) << log.text();
   EXPECT_TRUE(log.contains("syntax error\n")) << log.text();
+}
+
+// A name of a plugin that the machine did not start is reported in one line that names the plugin
+// line starting it, in place of the position echo, the unknown name and the error code; in each of
+// the places a name is read: a type, a call, a function value.
+TEST_F(LoaderTest, ANameOfAPluginNotStartedIsOneLineNamingItsPluginLine) {
+  TempFolder dir;
+  const struct {
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {"fun f() = 1;;\ntypeof b = KQ7_BUFFER;;\n",
+       ", line 2 : KQ7_BUFFER belongs to package KQ7Zelm.pkg of plugin kq7engine, which is not started: "
+       "add the line \"plugin kq7engine\" to vbq.ini\n"},
+      {"fun f() =\n  KQ7SceneCreate _channel \"main\";;\n",
+       ", line 2 : KQ7SceneCreate belongs to package KQ7Scene.pkg of plugin kq7engine, which is not started: "
+       "add the line \"plugin kq7engine\" to vbq.ini\n"},
+      {"fun f() = @_CRwindow;;\n",
+       ", line 1 : _CRwindow belongs to package window.pkg of plugin vuviz2a24, which is not started: "
+       "add the line \"plugin vuviz2a24\" to vbq.ini\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("app.pkg", c.text);
+    const std::string path = dir.path() + "/app.pkg";
+    LogCapture log;
+    EXPECT_EQ(PKloader(&m, path.c_str(), "app"), -6) << c.text;
+    EXPECT_EQ(m.pp, envSlot_);
+    const std::vector<std::string> lines = log.messages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "File : " + path + c.report), 1) << log.text();
+    for (const char* noise : {"weak type", "unknown", "??", "link error", "(!) Line"}) {
+      EXPECT_EQ(log.text().find(noise), std::string::npos) << noise << " in " << log.text();
+    }
+  }
 }
 
 TEST_F(LoaderTest, AFailingPackageLeavesTheEnvironmentAsItWas) {

@@ -2,13 +2,17 @@
 // call them on the VM thread.
 #include "plugin_loader.h"
 
+#include <map>
+
 #include "callback_table.h"
 #include "display_modes.h"
+#include "environments.h"
 #include "log.h"
 #include "machine.h"
 #include "partitions.h"
 #include "plugin_requests.h"
 #include "service_hooks.h"
+#include "string_values.h"
 #include "timers.h"
 
 std::set<std::string> loadedPlugins;
@@ -110,7 +114,32 @@ void clearTable(Hook (&table)[ZELM_MAX_PLUGINS]) {
   for (Hook& hook : table) hook = nullptr;
 }
 
+// Package name -> key of the plugin that registered it, so that a compile meeting a name of a
+// plugin's package can tell a plugin not started from one that did not register.
+std::map<std::string, const char*> packagePlugins;
+
+// The environment being built lies on top of the stack while the system packages register.
+int32_t packageCount(Mmachine* m) {
+  int32_t n = 0;
+  for (int32_t env = MMget(m, 0); ISREF(env); env = MMfetch(m, OTOP(env), ENV_NEXT)) n++;
+  return n;
+}
+
+// The packages registered since the environment held `before` of them (the newest stand first).
+void recordPackages(Mmachine* m, int32_t before, const char* key) {
+  int32_t added = packageCount(m) - before;
+  for (int32_t env = MMget(m, 0); ISREF(env) && added-- > 0; env = MMfetch(m, OTOP(env), ENV_NEXT)) {
+    const char* name = Mbarestr(m, MMfetch(m, OTOP(MMfetch(m, OTOP(env), ENV_PACKAGE)), PAK_NAME));
+    if (name) packagePlugins[name] = key;
+  }
+}
+
 }  // namespace
+
+const char* SCpluginOfPackage(const std::string& package) {
+  auto found = packagePlugins.find(package);
+  return found == packagePlugins.end() ? nullptr : found->second;
+}
 
 int SCiniDLLs() {
   idll = 0;
@@ -127,10 +156,13 @@ int SCloadDLLs(Mmachine* m) {
   clearTable(windowEventDll);
   clearTable(windowConfigurationDll);
   idll = 0;
+  packagePlugins.clear();
   for (const PluginRow& plugin : plugins) {
     // A key whose plugin is not linked into this program stays requested and is logged below.
     if (!plugin.load || !requestedPlugins.count(plugin.key) || idll >= ZELM_MAX_PLUGINS) continue;
+    const int32_t before = packageCount(m);
     plugin.load(m, &wcb);
+    recordPackages(m, before, plugin.key);
     mainLoopDll[idll] = plugin.mainLoop;
     initWindowDll[idll] = plugin.initWindow;
     pauseWindowDll[idll] = plugin.pauseWindow;

@@ -16,6 +16,10 @@ using PluginUnloadFunction = int (*)();
 
 extern std::set<std::string> loadedPlugins;
 
+// The key of the plugin whose start registered the package of that name, or null: a package of
+// the machine's own, or none of that name.
+const char* SCpluginOfPackage(const std::string& package);
+
 // Sets the hook count to 0 (program start-up). 0.
 int SCiniDLLs();
 // Starts every requested plugin in list order, recording its hooks; logs the requested names that

@@ -11,6 +11,8 @@
 #include "display_modes.h"
 #include "extras.h"
 #include "machine.h"
+#include "natives.h"
+#include "packages.h"
 #include "paths.h"
 #include "plugin_loader.h"
 #include "plugin_requests.h"
@@ -27,10 +29,14 @@ int hook2D(Mmachine*) { return 0; }
 int hook3D(Mmachine*) { return 0; }
 }  // namespace
 
-int ZelmSecurityLoadPlugin(Mmachine*, CBmachine* table) {
+// When asked, the security plugin registers one package, into the environment that the test built
+// on top of the stack as machine set-up does.
+const NativeDefinition securityProbe[] = {{"PROBE_VALUE", NATIVE_CONSTANT, "I", ITOO(7)}};
+bool securityRegisters = false;
+int ZelmSecurityLoadPlugin(Mmachine* m, CBmachine* table) {
   tableSeen = table;
   calls.push_back("load security");
-  return 0;
+  return securityRegisters ? PKhardpak2(m, "SecurityProbe.pkg", 1, securityProbe) : 0;
 }
 int ZelmSecurityUnloadPlugin() {
   calls.push_back("unload security");
@@ -107,6 +113,23 @@ TEST_F(PluginLoaderTest, PluginsLoadInListOrderWithTheirHooksInTheirSlots) {
   EXPECT_EQ(mainLoopDll[0], nullptr);
   EXPECT_TRUE(requestedPlugins.empty());
   EXPECT_EQ(loadedPlugins.size(), 4u);
+}
+
+TEST_F(PluginLoaderTest, EachPackageKnowsThePluginThatRegisteredIt) {
+  // The environment the system packages register into, as machine set-up starts it.
+  ASSERT_EQ(MMpush(&m, NIL), 0);
+  ASSERT_EQ(PKhardpak2(&m, "MachineProbe.pkg", 1, securityProbe), 0);
+  SCregistStaticPlugin("security");
+  SCregistStaticPlugin("kq7engine");
+  securityRegisters = true;
+  const int loaded = SCloadDLLs(&m);
+  securityRegisters = false;
+  ASSERT_EQ(loaded, 0);
+  ASSERT_NE(SCpluginOfPackage("SecurityProbe.pkg"), nullptr);
+  EXPECT_STREQ(SCpluginOfPackage("SecurityProbe.pkg"), "security");
+  // Registered before the plugins, and by a plugin that registered nothing.
+  EXPECT_EQ(SCpluginOfPackage("MachineProbe.pkg"), nullptr);
+  EXPECT_EQ(SCpluginOfPackage("KQ7Zelm.pkg"), nullptr);
 }
 
 TEST_F(PluginLoaderTest, UnknownNamesAndUnlinkedPluginsAreLoggedAfterTheKnownOnesLoad) {

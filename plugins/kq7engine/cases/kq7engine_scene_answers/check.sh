@@ -1,3 +1,2 @@
-# The no-window error ends without a line break, so the next answer joins its line: it is looked
-# for inside the line.
-grep -ho "KQ7SceneCreate Error: Create a window first to initialise ressources\." log/*.log
+# The no-window error, said before any buffer was asked for, on a line of its own.
+grep -ho "KQ7SceneCreate Error: Create a window first to initialise ressources\.$" log/*.log

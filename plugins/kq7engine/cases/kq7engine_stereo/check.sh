@@ -6,5 +6,6 @@ for half in 160x240+0+0 160x240+160+0; do
       -format "%[fx:round(mean*w*h)]" info:)
   if [ "$n" -gt 0 ]; then echo "bar in $half"; else echo "no bar in $half"; fi
 done
-# The output window asked for with NIL position and size: full screen, 1280 x 1024.
-grep -ho '_createRenderWindow "STEREO", 1280x1024 fullscreen' log/*.log
+# The output window asked for with NIL position and size: full screen, 1280 x 1024 (OGRE's line, in
+# the file of OGRE's lines beside the machine's log).
+grep -ho '_createRenderWindow "STEREO", 1280x1024 fullscreen' log/*.ogre.txt

@@ -52,6 +52,7 @@ SRoot::SRoot(const std::string&) : vmThread(std::this_thread::get_id()) {
 }
 
 void SRoot::start() {
+  engineLog.Open();
   OgreBridge::CreateSilentLog();
   ogreRoot = new Ogre::Root("", "", "");
   ogreRoot->getWorkQueue()->setResponseProcessingTimeLimit(4);
@@ -147,6 +148,7 @@ void SRoot::teardown() {
   cleanupLine("UnloadOgrePlugins");
   UnloadOgrePlugins();
   OgreBridge::DestroySilentLog();
+  engineLog.Close();
   cleanupLine("Done");
 }
 
@@ -154,9 +156,14 @@ SWindow* SRoot::CreateRenderWindow(const void* handle, const std::string& name, 
                                    const std::string& fsaa) {
   const std::string windowName = name + "_" + std::to_string(++windowCounter);
   const std::string aa = fsaa == "default" ? defaultFSAA : fsaa;
-  auto window = std::make_unique<SWindow>(this, handle, windowName, width, height, aa);
-  AddRenderWindow(window.get());
-  return window.release();
+  try {
+    auto window = std::make_unique<SWindow>(this, handle, windowName, width, height, aa);
+    AddRenderWindow(window.get());
+    return window.release();
+  } catch (const Ogre::Exception& e) {
+    renderFailure = e.getDescription();
+    throw;
+  }
 }
 
 void SRoot::AddRenderWindow(SWindow* window) {
@@ -246,15 +253,16 @@ void SRoot::SetLogMask(const Ogre::LogMessageLevel& level) {
 }
 
 void SRoot::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel lml, bool, const Ogre::String&, bool&) {
-  const int level = lml == Ogre::LML_TRIVIAL ? 16 : (lml == Ogre::LML_NORMAL || lml == Ogre::LML_CRITICAL) ? 2 : 0;
-  if (level) {
-    // One echo a line: the machine's log stamps each, and no line of OGRE's reads as a script's.
-    size_t start = 0;
-    while (start <= message.size()) {
-      const size_t end = std::min(message.find('\n', start), message.size());
-      ww->MMechostr(level, "%s\n", message.substr(start, end - start).c_str());
-      start = end + 1;
-    }
+  // Every line goes to the file of OGRE's lines, one stamped line each, so that none reads as a
+  // script's; the diagnostics among them are the application's business too and reach the
+  // machine's log as well.
+  size_t start = 0;
+  while (start <= message.size()) {
+    const size_t end = std::min(message.find('\n', start), message.size());
+    const std::string line = message.substr(start, end - start);
+    engineLog.Write(line);
+    if (IsDiagnosticLine(line, lml)) ww->MMechostr(2, "%s\n", line.c_str());
+    start = end + 1;
   }
   if (!logForwarding) return;
   if (std::this_thread::get_id() == vmThread) {

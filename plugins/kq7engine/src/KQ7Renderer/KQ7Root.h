@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KQ7Config.h"
+#include "KQ7EngineLogFile.h"
 
 namespace KQ7 {
 
@@ -60,6 +61,9 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   Ogre::RenderSystem* GetOgreRenderSystem() const { return ogreRenderSystem; }
   RenderSystem GetRenderSystem() const { return renderSystem; }
   bool IsRenderInitialised() const { return renderInitialised; }
+  // Why the last render window could not be made (no OpenGL window, missing resources); empty
+  // while none failed.
+  const std::string& GetRenderFailure() const { return renderFailure; }
   bool IsUpdating() const { return updating; }
   bool IsRendering() const { return rendering; }
   bool IsPaused() const { return paused; }
@@ -190,6 +194,8 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
 
   ShaderGeneratorTechniqueResolverListener* techniqueResolver = nullptr;
   bool renderInitialised = false;
+  std::string renderFailure;
+  SEngineLogFile engineLog;
   int windowCounter = 0;
   RenderSystem renderSystem = RS_NONE;
   std::string defaultFSAA = "2";

@@ -179,11 +179,18 @@ void SRoot::InitRenderer(SWindow* window) {
   for (const EngineGroup& group : ENGINE_GROUPS) groups.createResourceGroup(group.name, group.globalPool);
   ww->MMechostr(16, ">> Add Ogre ressource locations\n");
   const std::string dir = execDir();
-  for (const char* archive : INTERNAL_ARCHIVES) {
-    groups.addResourceLocation(dir + archive, "Zip", Ogre::RGN_INTERNAL, true, true);
-  }
-  for (const EngineGroup& group : ENGINE_GROUPS) {
-    if (group.archive) groups.addResourceLocation(dir + group.archive, "Zip", group.name, true, true);
+  try {
+    for (const char* archive : INTERNAL_ARCHIVES) {
+      groups.addResourceLocation(dir + archive, "Zip", Ogre::RGN_INTERNAL, true, true);
+    }
+    for (const EngineGroup& group : ENGINE_GROUPS) {
+      if (group.archive) groups.addResourceLocation(dir + group.archive, "Zip", group.name, true, true);
+    }
+  } catch (const Ogre::Exception& e) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND,
+                "the engine's resources are missing (" + dir + "/ogre_redist/ must hold its archives): " +
+                    e.getDescription(),
+                "SRoot::InitRenderer");
   }
   initialiseRTShaderSystem();
   ww->MMechostr(16, ">> Initialise Ogre ressource groups\n");

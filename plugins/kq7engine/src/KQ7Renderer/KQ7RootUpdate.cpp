@@ -43,16 +43,23 @@ bool SRoot::Update() {
   }
   runEntityLoads();
   forEachScene([](SScene* scene) { scene->PreUpdate(); });
-  rendering = true;
+  // A callback that destroyed a buffer, or ended the machine, took the buffer's native window with
+  // it: drawing this frame would draw into a window the X server no longer has.
+  const bool windowLost = std::any_of(windows.begin(), windows.end(),
+                                      [this](const auto& entry) { return !renderWindows.count(entry.first); });
   bool result = false;
-  try {
-    result = ogreRoot->renderOneFrame();
-  } catch (const Ogre::Exception& e) {
-    Ogre::LogManager::getSingleton().logMessage("An exception has occurred: " + e.getDescription(), Ogre::LML_NORMAL);
-    result = false;
+  if (!windowLost) {
+    rendering = true;
+    try {
+      result = ogreRoot->renderOneFrame();
+    } catch (const Ogre::Exception& e) {
+      Ogre::LogManager::getSingleton().logMessage("An exception has occurred: " + e.getDescription(),
+                                                  Ogre::LML_NORMAL);
+      result = false;
+    }
+    rendering = false;
+    UseMainContext();
   }
-  rendering = false;
-  UseMainContext();
   forEachScene([](SScene* scene) { scene->PostUpdate(); });
   updating = false;
   const auto after = renderWindows;

@@ -76,9 +76,14 @@ SWindow::SWindow(SRoot* root, const void* windowHandle, const std::string& name,
       params["FSAA"] = p < 2 ? fsaa : fsaa.substr(0, p - 2);
     }
   }
-  ogreWindow = root->GetOgreRootPointer()->createRenderWindow(name, static_cast<unsigned int>(std::max(width, 1)),
-                                                              static_cast<unsigned int>(std::max(height, 1)), false,
-                                                              &params);
+  try {
+    ogreWindow = root->GetOgreRootPointer()->createRenderWindow(name, static_cast<unsigned int>(std::max(width, 1)),
+                                                                static_cast<unsigned int>(std::max(height, 1)),
+                                                                false, &params);
+  } catch (const Ogre::Exception& e) {
+    OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "no OpenGL window could be made on this display: " + e.getDescription(),
+                "SWindow::SWindow");
+  }
   try {
     ogreWindow->setPriority(0);
     if (ogreWindow->isPrimary()) root->InitRenderer(this);

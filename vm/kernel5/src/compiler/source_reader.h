@@ -19,6 +19,8 @@ struct Manlyz {
   int pushedBack = 0;
   char tokenText[TOKEN_TEXT_SIZE] = {};
   char message[ANALYSER_MESSAGE_SIZE] = {};
+  // The message is the whole report, one line that says where: no echo of the text, no code line.
+  bool wholeMessage = false;
 
   Manlyz() = default;
   Manlyz(const Manlyz&) = delete;

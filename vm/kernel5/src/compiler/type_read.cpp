@@ -10,6 +10,7 @@
 #include "compiler/numbers.h"
 #include "compiler/source_reader.h"
 #include "compiler/typecheck_index.h"
+#include "compiler/typecheck_internal.h"
 #include "compiler/type_nodes.h"
 #include "compiler/types.h"
 #include "environments.h"
@@ -174,12 +175,13 @@ static void collectNamedTypes(const Mmachine* m, int32_t node, std::vector<std::
   }
 }
 
-int TPcreateweaktype(Mmachine* m, int32_t context) {
+int TPcreateweaktype(Mmachine* m, Manlyz* a, int32_t context) {
   std::vector<std::string> names;
   collectNamedTypes(m, MMget(m, 0), names);
   for (const std::string& name : names) {
     if (TCpackageType(m, context, name.c_str()) >= 0) continue;
     if (Msearchtypinpak(m, m->tapeEnd[context + CTX_ENVIRONMENT], name.c_str()) >= 0) continue;
+    if (TCmissingPlugin(a, name)) return MERR_LINK;
     MMechostr(8, "weak type : %s\n", name.c_str());
     if (Maddvar(m, context + CTX_PACKAGE_VARS, name.c_str(), -3)) return -1;
   }
@@ -195,7 +197,7 @@ static int readGraph(Mmachine* m, Manlyz* a, bool mono, bool weak, int32_t conte
   TypeReader r{m, a, MMgetPP(m), mono};
   if (Mreadtok(a)) k = merrlog(197, UNIT, -2);
   if (!k) k = TPtypg2(r, false);
-  if (!k && weak) k = TPcreateweaktype(m, context);
+  if (!k && weak) k = TPcreateweaktype(m, a, context);
   std::vector<int32_t> path;
   if (!k) k = TPcreaterec(m, MMget(m, 0), path);
   if (k) {

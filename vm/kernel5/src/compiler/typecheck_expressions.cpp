@@ -153,7 +153,7 @@ static int TCreadtab(Mmachine* m, Manlyz* a, int32_t context) {
 static int TCpushfun(Mmachine* m, Manlyz* a, int32_t context) {
   const std::string name = a->tokenText;
   int32_t record = TCsearchGlobal(m, context, name.c_str());
-  if (record < 0) return TCfailCode(a, MERR_LINK, "'%s' unknown\n", name.c_str());
+  if (record < 0) return TCunknownName(a, name);
   int32_t type = MMfetch(m, record, VAR_TYPE);
   if (MMfetch(m, record, VAR_KIND) == ITOO(KIND_VARIABLE) || type == NIL) return TCfailCode(a, MERR_LINK, "'%s' not a function\n", name.c_str());
   return TCpushStoredType(m, type);

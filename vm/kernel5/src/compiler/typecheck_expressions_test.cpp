@@ -5,12 +5,25 @@
 #include <string>
 
 #include "compiler/typecheck_fixture.h"
+#include "plugin_loader.h"
 
 namespace {
 
 const char MISMATCH_I_S[] = ">>> ERROR - Type mismatch (detail):\nFound:    [I S]\nExpected: [I I]\n<<<\n";
 
 class Expressions : public CheckerTest {};
+
+// A plugin that started without registering its packages (the engine without a display) is told
+// from one not started, whose line the report names.
+TEST_F(Expressions, ANameOfAPluginThatDidNotStartSaysSo) {
+  loadedPlugins.insert("kq7engine");
+  int code = 0;
+  EXPECT_EQ(outcome("fun f() = KQ7SceneDelete nil;;", "f", &code),
+            "KQ7SceneDelete belongs to package KQ7Scene.pkg of plugin kq7engine, which did not start (the lines "
+            "of its start say why)\n");
+  EXPECT_EQ(code, -6);
+  loadedPlugins.erase("kq7engine");
+}
 
 TEST_F(Expressions, TypesOfBodies) {
   const Row rows[] = {

@@ -26,6 +26,12 @@ inline int32_t& TCslot(Mmachine* m, int32_t context, int32_t offset) { return m-
 int TCfail(Manlyz* a, int position, const char* unit, const char* format, ...) __attribute__((format(printf, 4, 5)));
 // The same without a position, with the given code.
 int TCfailCode(Manlyz* a, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// For a name of a plugin's package that this machine lacks: writes the report that names the plugin
+// line starting it and answers true; false for any other name.
+bool TCmissingPlugin(Manlyz* a, const std::string& name);
+// The failure of a name that nothing declares: the report of TCmissingPlugin, else "'name' unknown";
+// the link error code.
+int TCunknownName(Manlyz* a, const std::string& name);
 
 // Refuses a nesting that would exhaust the thread's stack; 0 while there is room.
 int TCcheckDepth(Manlyz* a, int position, const char* unit);

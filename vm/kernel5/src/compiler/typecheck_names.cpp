@@ -96,7 +96,7 @@ int TCreadlab(Mmachine* m, Manlyz* a, int32_t context) {
   int k = TCfindvar(m, a, context, name.c_str(), &kind);
   if (k == MERR_LINK) {
     int row = Mismagstd(name.c_str());
-    if (row < 0) return TCfailCode(a, MERR_LINK, "'%s' unknown\n", name.c_str());
+    if (row < 0) return TCunknownName(a, name);
     k = TCpushType(m, specials[row].type);
     return k ? k : TCreaduser(m, a, context, specials[row].args);
   }

@@ -9,6 +9,7 @@
 #include "compiler/types.h"
 #include "environments.h"
 #include "log.h"
+#include "plugin_names.h"
 #include "record_sizes.h"
 #include "string_values.h"
 #include "variables.h"
@@ -21,8 +22,10 @@ const char TC_UNIT_EXPRESSIONS[] = "compiler/typmag2";
 const char TC_UNIT_FORMS[] = "compiler/typmagm";
 const char TC_UNIT_CONSTANTS[] = "compiler/typmagv";
 
+// A whole report (a plugin's name) stays as written: the readers that fail after it only add their
+// own words for the construct it stood in.
 static void writeMessage(Manlyz* a, const char* format, va_list args) {
-  if (format) std::vsnprintf(a->message, sizeof a->message, format, args);
+  if (format && !a->wholeMessage) std::vsnprintf(a->message, sizeof a->message, format, args);
 }
 
 int TCfail(Manlyz* a, int position, const char* unit, const char* format, ...) {
@@ -30,6 +33,8 @@ int TCfail(Manlyz* a, int position, const char* unit, const char* format, ...) {
   va_start(args, format);
   writeMessage(a, format, args);
   va_end(args);
+  // The failure stays the whole report's, without the position of the reader that passed it on.
+  if (a->wholeMessage) return MERR_LINK;
   return merrlog(position, unit, MERR_SYNTAX);
 }
 
@@ -39,6 +44,19 @@ int TCfailCode(Manlyz* a, int code, const char* format, ...) {
   writeMessage(a, format, args);
   va_end(args);
   return code;
+}
+
+bool TCmissingPlugin(Manlyz* a, const std::string& name) {
+  const std::string missing = PKmissingPluginText(name.c_str());
+  if (missing.empty()) return false;
+  std::snprintf(a->message, sizeof a->message, "%s\n", missing.c_str());
+  a->wholeMessage = true;
+  return true;
+}
+
+int TCunknownName(Manlyz* a, const std::string& name) {
+  if (TCmissingPlugin(a, name)) return MERR_LINK;
+  return TCfailCode(a, MERR_LINK, "'%s' unknown\n", name.c_str());
 }
 
 // The readers recurse once per nesting level of the text; a text nested without end would exhaust

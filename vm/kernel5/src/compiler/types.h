@@ -29,7 +29,9 @@ int TPtypgraph(Mmachine* m);
 int TPtypgraphanlz(Mmachine* m, Manlyz* a, int32_t context);
 int TPtypgraphanlzmono(Mmachine* m, Manlyz* a, int32_t context);
 int TPcheckfun(Mmachine* m);
-int TPcreateweaktype(Mmachine* m, int32_t context);
+// Enters the named types of the graph on top that nothing declares as weak types of the package;
+// a type of a plugin this machine lacks fails the check instead.
+int TPcreateweaktype(Mmachine* m, Manlyz* a, int32_t context);
 
 // Replaces the graph on top by its normalised text; -1 when the text would not fit the buffer.
 int TPsolvenode(Mmachine* m);
