@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <strings.h>
-
 #include "KQ7EnginePaths.h"
 #include "KQ7Root.h"
 #include "KQ7VmObjects.h"
@@ -162,12 +160,30 @@ bool partitionLocations(const char* native, const std::string& directory, std::v
   return true;
 }
 
+namespace {
+
+// The length of the partition root `root` (its backslashes read as slashes) when `path` begins with
+// it, letter case aside; 0 when it does not. Scripts name files by the hundred: nothing is copied.
+size_t rootPrefixLength(const char* root, const std::string& path) {
+  // ASCII letters only, as strncasecmp compares them in the machine's "C" locale.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  size_t i = 0;
+  for (; root[i]; i++) {
+    const char c = root[i] == '\\' ? '/' : root[i];
+    if (i >= path.size() || lower(c) != lower(path[i])) return 0;
+  }
+  return i;
+}
+
+}  // namespace
+
 bool pathArg(Mmachine* m, int32_t value, std::string& out) {
   if (!slashedArg(m, value, out)) return false;
-  for (const std::string& root : partitionRoots()) {
-    if (root.empty() || root.size() > out.size() || strncasecmp(root.c_str(), out.c_str(), root.size()) != 0) continue;
-    out.erase(0, root.size());
-    break;
+  for (auto* p = static_cast<const Packdir*>(ww->SCgetExtra("FirstPack")); p; p = p->next) {
+    if (const size_t length = rootPrefixLength(p->path, out)) {
+      out.erase(0, length);
+      break;
+    }
   }
   return true;
 }

@@ -205,6 +205,39 @@ TEST_F(EntityTest, EntitiesOfOneFileShareTheMeshAndTheLastOneFreesIt) {
   });
 }
 
+// OGRE's lines about a mesh's tangents, counted as they come.
+class TangentLines : public Ogre::LogListener {
+ public:
+  TangentLines() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+  ~TangentLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override {
+    if (message.find("suggestTangentVectorBuildParams") != std::string::npos) count++;
+  }
+  int count = 0;
+};
+
+// The line of two_parts has no texture coordinates: OGRE refuses its tangents, with an exception
+// and a line, once for each load of the mesh however many entities it has.
+TEST_F(EntityTest, AMeshIsCompletedOnceForEachOfItsLoads) {
+  onVm([&] {
+    TangentLines refusals;
+    KQ7::SEntity* a = scene->CreateEntity(GROUP, "a", "two_parts.mesh", false);
+    KQ7::SEntity* b = scene->CreateEntity(GROUP, "b", "two_parts.mesh", false);
+    KQ7::SEntity* clone = scene->CloneEntity("c", a);
+    EXPECT_EQ(refusals.count, 1);
+    EXPECT_EQ(a->GetMesh()->getSubMesh(0)->vertexData->vertexDeclaration->findElementBySemantic(Ogre::VES_TANGENT),
+              nullptr);
+    for (KQ7::SEntity* entity : {a, b, clone}) scene->DeleteEntity(entity);
+    ASSERT_FALSE(meshKnown("two_parts.mesh"));
+    KQ7::SEntity* again = scene->CreateEntity(GROUP, "again", "two_parts.mesh", false);
+    EXPECT_EQ(refusals.count, 2) << "a new load asks again";
+    ASSERT_NE(again->getOgreEntityPointer(), nullptr);
+
+    scene->CreateEntity(GROUP, "quad", "quad.mesh", false);
+    EXPECT_EQ(refusals.count, 2) << "a mesh with coordinates everywhere is not refused";
+  });
+}
+
 TEST_F(EntityTest, AMeshThatCannotLoadThrowsAndRegistersNothing) {
   onVm([&] {
     root().SetLogEnable(true);

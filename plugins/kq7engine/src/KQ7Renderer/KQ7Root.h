@@ -8,6 +8,7 @@
 
 #include "KQ7Prerequisites.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -142,9 +143,14 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   void QueueEntityLoad(SEntity* entity);
   void CancelEntityLoad(SEntity* entity);
   // Live entities per mesh (by resource handle): an entity frees its mesh when it was the last.
-  void AddMeshUser(Ogre::ResourceHandle mesh) { meshUsers[mesh]++; }
+  void AddMeshUser(Ogre::ResourceHandle mesh) { meshUsers[mesh].entities++; }
   // The users left.
   int RemoveMeshUser(Ogre::ResourceHandle mesh);
+  // Whether an entity already completed this load of the mesh (tangents built, or OGRE's refusal
+  // logged): OGRE's answer does not change until the mesh loads again, and its refusal is an
+  // exception, so the mesh's later entities ask nothing. Only a mesh with users is marked.
+  bool IsMeshCompleted(const Ogre::Mesh& mesh) const;
+  void SetMeshCompleted(const Ogre::Mesh& mesh);
 
   // Configuration keys.
   void ParseConfigFile();
@@ -241,7 +247,12 @@ class SRoot : public Ogre::Singleton<SRoot>, public Ogre::LogListener, public Og
   std::deque<std::string> foreignLines;
   FormatSupport rttFormatSupport;
   std::vector<SEntity*> entityLoads;
-  std::unordered_map<Ogre::ResourceHandle, int> meshUsers;
+  struct MeshUse {
+    int entities = 0;
+    // The mesh's state count (one more at each load and unload) when it was completed.
+    size_t completedState = SIZE_MAX;
+  };
+  std::unordered_map<Ogre::ResourceHandle, MeshUse> meshUsers;
 };
 
 }  // namespace KQ7

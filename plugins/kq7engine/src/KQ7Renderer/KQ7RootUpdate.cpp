@@ -81,9 +81,19 @@ void SRoot::CancelEntityLoad(SEntity* entity) {
 int SRoot::RemoveMeshUser(Ogre::ResourceHandle mesh) {
   auto it = meshUsers.find(mesh);
   if (it == meshUsers.end()) return 0;
-  const int left = --it->second;
+  const int left = --it->second.entities;
   if (left <= 0) meshUsers.erase(it);
   return std::max(left, 0);
+}
+
+bool SRoot::IsMeshCompleted(const Ogre::Mesh& mesh) const {
+  auto it = meshUsers.find(mesh.getHandle());
+  return it != meshUsers.end() && it->second.completedState == mesh.getStateCount();
+}
+
+void SRoot::SetMeshCompleted(const Ogre::Mesh& mesh) {
+  auto it = meshUsers.find(mesh.getHandle());
+  if (it != meshUsers.end()) it->second.completedState = mesh.getStateCount();
 }
 
 // Each entity leaves the queue before its load runs, so that a failed load is not tried again.

@@ -156,9 +156,12 @@ void SEntity::refuseUnmorphableMesh() const {
 }
 
 // Texture coordinates for meshes without them matter only to Direct3D 11, which this build does
-// not have; tangents are built for every render system.
+// not have; tangents are built for every render system, once for each load of a mesh (see
+// SRoot::IsMeshCompleted).
 void SEntity::BuildMissingComponents() {
   if (!mesh || mesh->getNumSubMeshes() == 0 || !mesh->getSubMesh(0)->vertexData) return;
+  SRoot* root = GetParentScene()->GetParent();
+  if (root->IsMeshCompleted(*mesh)) return;
   try {
     Ogre::VertexDeclaration* declaration = mesh->getSubMesh(0)->vertexData->vertexDeclaration;
     if (declaration->findElementBySemantic(Ogre::VES_TANGENT)) return;
@@ -169,6 +172,7 @@ void SEntity::BuildMissingComponents() {
   } catch (const Ogre::Exception& e) {
     logCritical(e.getFullDescription());
   }
+  root->SetMeshCompleted(*mesh);
 }
 
 void SEntity::GenerateLOD(int count) {
