@@ -234,9 +234,9 @@ int convertFile(Mmachine* m, int arity, bool cleanedName, const char* native = _
   const unsigned int flags = static_cast<unsigned int>(intArg(ww->MMget(m, first - 2), 0));
   const float scale = arity == 4 ? readFloat(ww->MMget(m, 0), 1.0f) : 1.0f;
   const std::string root = FirstWritableRoot();
-  const char* refusal = root.empty() ? "no writable partition" : directoryRefusal(directory);
-  if (refusal) {
-    RefusePath(native, directory, refusal);
+  const char* placeRefusal = root.empty() ? "no writable partition" : directoryRefusal(directory);
+  if (placeRefusal) {
+    RefusePath(native, directory, placeRefusal);
     return leaveResult(m, arity, NIL);
   }
   std::string baseName = baseNameOf(path);
