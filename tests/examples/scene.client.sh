@@ -25,7 +25,7 @@ colour "ground" 316 430 'g > r + 30 && g > b + 30'
 colour "red sphere" 150 220 'r > 2 * g && r > 2 * b && r > 120'
 colour "blue sphere" 448 241 'b > r + 80 && b > g + 40'
 colour "gold octahedron" 300 190 'r > 150 && g > 100 && b < g - 60'
-colour "white ball" 401 278 'r > 150 && g > 150 && b > 150'
+colour "white ball" 392 268 'r > 150 && g > 150 && b > 150'
 
 # The red sphere's diagonal from its sunlit upper left to its unlit lower right, inside its outline:
 # the light fades into the ambient colour, no step between neighbouring pixels where one of them is
