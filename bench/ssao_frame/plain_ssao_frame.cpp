@@ -15,6 +15,7 @@
 #include "KQ7SsaoPrograms.h"
 #include "bench_scene.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "plain_ogre_start.h"
 #include "plain_rtss_resolver.h"
 #include "ssao_bench.h"
@@ -165,18 +166,6 @@ struct GBufferTechniques : Ogre::MaterialManager::Listener {
   }
 };
 
-void serveRequests(const std::function<double(int)>& measure) {
-  char line[64];
-  while (fgets(line, sizeof line, stdin)) {
-    line[strcspn(line, "\n")] = 0;
-    const auto* end = MEASURE_REQUESTS + MEASURE_COUNT;
-    const auto* found = std::find_if(MEASURE_REQUESTS, end, [&](const char* r) { return !strcmp(r, line); });
-    const double answer = found != end ? measure(static_cast<int>(found - MEASURE_REQUESTS)) : -1.0;
-    printf("%.3f\n", !strcmp(line, READY_REQUEST) ? 1.0 : answer);
-    fflush(stdout);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,7 +210,7 @@ int main(int argc, char** argv) {
           return ms;
         };
         if (counts.child) {
-          serveRequests(measure);
+          serveRequests({MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT}, READY_REQUEST, measure);
         } else {
           for (int m = 0; m < MEASURE_COUNT; m++) printf("%s: %.3f ms\n", MEASURE_REQUESTS[m], measure(m));
         }
