@@ -1,5 +1,6 @@
 // What a benchmark reads of its plain peer run as a child: the numbers the peer prints, once per
-// run (peerFigures, peerMedian) or per request to a peer kept alive between rounds (PeerChild).
+// run (peerFigures, peerMedian) or per request to a peer kept alive between rounds (PeerChild, with
+// the turns of alternateRounds on the benchmark's side and serveRequests on the peer's).
 #pragma once
 
 #include <fcntl.h>
@@ -7,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,3 +99,39 @@ class PeerChild {
   FILE* requests = nullptr;
   FILE* answers = nullptr;
 };
+
+// The figures of both sides of a benchmark that takes turns with a PeerChild: for each round, each
+// measure of `names` on both sides one right after the other, the side that goes first alternating
+// by round, its figures added to engine[m] and plain[m]. False, with its line, at the first failed
+// figure (not above 0).
+inline bool alternateRounds(int rounds, const std::vector<const char*>& names, const std::function<double(int)>& engineSide,
+                            const std::function<double(int)>& plainSide, std::vector<double>* engine,
+                            std::vector<double>* plain) {
+  for (int r = 0; r < rounds; r++) {
+    for (int m = 0; m < static_cast<int>(names.size()); m++) {
+      const double first = r % 2 ? plainSide(m) : engineSide(m);
+      const double second = r % 2 ? engineSide(m) : plainSide(m);
+      engine[m].push_back(r % 2 ? second : first);
+      plain[m].push_back(r % 2 ? first : second);
+      if (first <= 0 || second <= 0) {
+        fprintf(stderr, "a run failed: %s in round %d (engine or plain)\n", names[m], r + 1);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The peer's side of those turns: the requests, one a line on standard input, each answered by the
+// figure of its measure in `names` on a line of its own (`ready` by 1, as the peer is set up once it
+// reads them), until the input ends.
+inline void serveRequests(const std::vector<const char*>& names, const char* ready, const std::function<double(int)>& measure) {
+  char line[64];
+  while (fgets(line, sizeof line, stdin)) {
+    line[strcspn(line, "\n")] = 0;
+    const auto found = std::find_if(names.begin(), names.end(), [&](const char* r) { return !strcmp(r, line); });
+    const double answer = found != names.end() ? measure(static_cast<int>(found - names.begin())) : -1.0;
+    printf("%.3f\n", !strcmp(line, ready) ? 1.0 : answer);
+    fflush(stdout);
+  }
+}

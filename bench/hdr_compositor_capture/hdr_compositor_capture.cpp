@@ -106,17 +106,8 @@ int main(int argc, char** argv) {
     };
     measured = !peer.ask(READY_REQUEST, 1).empty();
     if (!measured) fprintf(stderr, "the plain program did not start\n");
-    // Which side goes first alternates from round to round.
-    for (int r = 0; r < rounds && measured; r++) {
-      for (int m = 0; m < MEASURE_COUNT && measured; m++) {
-        const double first = r % 2 ? plainMs(m) : engineMs(m);
-        const double second = r % 2 ? engineMs(m) : plainMs(m);
-        figures.engine[m].push_back(r % 2 ? second : first);
-        figures.plain[m].push_back(r % 2 ? first : second);
-        measured = first > 0 && second > 0;
-        if (!measured) fprintf(stderr, "a run failed: %s in round %d (engine or plain)\n", MEASURE_REQUESTS[m], r + 1);
-      }
-    }
+    measured = measured && alternateRounds(rounds, {MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT}, engineMs,
+                                           plainMs, figures.engine, figures.plain);
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);

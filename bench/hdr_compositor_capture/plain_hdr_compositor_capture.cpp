@@ -14,6 +14,7 @@
 #include "bench_effects.h"
 #include "bench_scene.h"
 #include "frame_timing.h"
+#include "peer_figures.h"
 #include "plain_ogre_start.h"
 #include "plain_rtss_resolver.h"
 
@@ -79,21 +80,6 @@ void screenshot(Ogre::Camera* camera, Ogre::Viewport* shown, const std::string& 
   Ogre::TextureManager::getSingleton().remove(texture);
 }
 
-// The benchmark's requests, one a line on standard input, each answered by its measure's median
-// on a line of its own (READY_REQUEST by 1, as this program is set up once it reads them), until
-// the input ends.
-void serveRequests(const std::function<double(int)>& measure) {
-  char line[64];
-  while (fgets(line, sizeof line, stdin)) {
-    line[strcspn(line, "\n")] = 0;
-    const auto* end = MEASURE_REQUESTS + MEASURE_COUNT;
-    const auto* found = std::find_if(MEASURE_REQUESTS, end, [&](const char* r) { return !strcmp(r, line); });
-    const double answer = found != end ? measure(static_cast<int>(found - MEASURE_REQUESTS)) : -1.0;
-    printf("%.3f\n", !strcmp(line, READY_REQUEST) ? 1.0 : answer);
-    fflush(stdout);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +108,7 @@ int main(int argc, char** argv) {
           return -1.0;
         };
         if (counts.child) {
-          serveRequests(measure);
+          serveRequests({MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT}, READY_REQUEST, measure);
         } else {
           for (int m = 0; m < MEASURE_COUNT; m++) printf("%.3f ms\n", measure(m));
         }

@@ -37,35 +37,6 @@ std::string languageOf(const std::string& system) {
   return "glsl";
 }
 
-const char* const RENDER_QUAD_VP = R"(OGRE_UNIFORMS(
-uniform mat4 cWorldViewProj;
-)
-MAIN_PARAMETERS
-IN(vec4 position, POSITION)
-IN(vec2 uv0, TEXCOORD0)
-OUT(vec2 oUv, TEXCOORD0)
-MAIN_DECLARATION
-{
-gl_Position = mul(cWorldViewProj, position);
-oUv = uv0;
-}
-)";
-
-// The G-buffer vertex programs; the alpha-rejection one also passes the texture coordinate on.
-std::string gbufferVertexText(bool alpha) {
-  std::string text = SsaoShaderHeader() +
-                     "OGRE_UNIFORMS(\nuniform mat4 cWorldViewProj;\nuniform mat4 cWorldView;\nuniform mat4 cWorldPos;\n)\n"
-                     "MAIN_PARAMETERS\nIN(vec4 position, POSITION)\nIN(vec3 normal, NORMAL)\n";
-  if (alpha) text += "IN(vec2 uv0, TEXCOORD0)\n";
-  text += "OUT(vec3 oViewPos, TEXCOORD0)\nOUT(vec3 oNormal, TEXCOORD1)\n";
-  text += alpha ? "OUT(vec2 oUv, TEXCOORD2)\nOUT(vec4 oWp, TEXCOORD3)\n" : "OUT(vec4 oWp, TEXCOORD2)\n";
-  text += "MAIN_DECLARATION\n{\ngl_Position = mul(cWorldViewProj, position);\n"
-          "oViewPos = mul(cWorldView, position).xyz;\noWp = mul(cWorldPos, position);\n"
-          "oNormal = mul(cWorldView, vec4(normal, 0.0)).xyz;\n";
-  if (alpha) text += "oUv = uv0;\n";
-  return text + "}\n";
-}
-
 Ogre::CompositionPass* quadPass(Ogre::CompositionTargetPass* target, const Ogre::MaterialPtr& material) {
   Ogre::CompositionPass* pass = target->createPass(Ogre::CompositionPass::PT_RENDERQUAD);
   pass->setType(Ogre::CompositionPass::PT_RENDERQUAD);
@@ -97,7 +68,7 @@ Ogre::MaterialPtr SSsaoHandler::makeMaterial(const std::string& name) {
 
 void SSsaoHandler::GenerateRenderQuadVertexShader() {
   Ogre::GpuProgramPtr program =
-      createGpuProgram("KQ7/Internal/Ssao/RenderQuad_VP", false, SsaoShaderHeader() + RENDER_QUAD_VP);
+      createGpuProgram("KQ7/Internal/Ssao/RenderQuad_VP", false, SsaoRenderQuadVertexText());
   program->getDefaultParameters()->setNamedAutoConstant("cWorldViewProj",
                                                         Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
   program->load();
@@ -141,7 +112,7 @@ void SSsaoHandler::GenerateNormalPositionCompositor() {
   const SsaoProgramRow& solidRow = SsaoProgram("KQ7/InternalNormalPositionGenerator_FP");
   const SsaoProgramRow& alphaRow = SsaoProgram("KQ7/InternalNormalPositionAlphaGenerator_FP");
   for (const auto& vertex : {std::make_pair(solidVp, false), std::make_pair(alphaVp, true)}) {
-    Ogre::GpuProgramPtr program = createGpuProgram(vertex.first, false, gbufferVertexText(vertex.second));
+    Ogre::GpuProgramPtr program = createGpuProgram(vertex.first, false, SsaoGBufferVertexText(vertex.second));
     Ogre::GpuProgramParametersSharedPtr defaults = program->getDefaultParameters();
     defaults->setNamedAutoConstant("cWorldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
     defaults->setNamedAutoConstant("cWorldView", Ogre::GpuProgramParameters::ACT_WORLDVIEW_MATRIX);

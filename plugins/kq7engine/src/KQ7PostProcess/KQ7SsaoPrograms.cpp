@@ -168,6 +168,35 @@ const char* const GBUFFER_WRITE =
     "gl_FragData[0] = vec4(normalize(oNormal), 0.0);\n"
     "gl_FragData[1] = vec4(oViewPos, -oViewPos.z);";
 
+const char* const RENDER_QUAD_VP = R"(OGRE_UNIFORMS(
+uniform mat4 cWorldViewProj;
+)
+MAIN_PARAMETERS
+IN(vec4 position, POSITION)
+IN(vec2 uv0, TEXCOORD0)
+OUT(vec2 oUv, TEXCOORD0)
+MAIN_DECLARATION
+{
+gl_Position = mul(cWorldViewProj, position);
+oUv = uv0;
+}
+)";
+
+// The G-buffer vertex programs; the alpha-rejection one also passes the texture coordinate on.
+std::string gbufferVertexText(bool alpha) {
+  std::string text = SsaoShaderHeader() +
+                     "OGRE_UNIFORMS(\nuniform mat4 cWorldViewProj;\nuniform mat4 cWorldView;\nuniform mat4 cWorldPos;\n)\n"
+                     "MAIN_PARAMETERS\nIN(vec4 position, POSITION)\nIN(vec3 normal, NORMAL)\n";
+  if (alpha) text += "IN(vec2 uv0, TEXCOORD0)\n";
+  text += "OUT(vec3 oViewPos, TEXCOORD0)\nOUT(vec3 oNormal, TEXCOORD1)\n";
+  text += alpha ? "OUT(vec2 oUv, TEXCOORD2)\nOUT(vec4 oWp, TEXCOORD3)\n" : "OUT(vec4 oWp, TEXCOORD2)\n";
+  text += "MAIN_DECLARATION\n{\ngl_Position = mul(cWorldViewProj, position);\n"
+          "oViewPos = mul(cWorldView, position).xyz;\noWp = mul(cWorldPos, position);\n"
+          "oNormal = mul(cWorldView, vec4(normal, 0.0)).xyz;\n";
+  if (alpha) text += "oUv = uv0;\n";
+  return text + "}\n";
+}
+
 std::vector<SsaoProgramRow> makeRows() {
   const std::string ssao = "KQ7/Internal/Ssao/";
   const std::vector<SsaoSampler> gbufferSamplers = {
@@ -293,5 +322,9 @@ std::string SsaoFragmentText(const SsaoProgramRow& row) {
   text << "{\n" << row.body << "\n}\n";
   return text.str();
 }
+
+std::string SsaoRenderQuadVertexText() { return SsaoShaderHeader() + RENDER_QUAD_VP; }
+
+std::string SsaoGBufferVertexText(bool alpha) { return gbufferVertexText(alpha); }
 
 }  // namespace KQ7

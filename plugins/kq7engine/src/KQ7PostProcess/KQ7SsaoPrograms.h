@@ -49,5 +49,9 @@ const std::vector<SsaoProgramRow>& SsaoPrograms();
 std::string SsaoShaderHeader();
 // The whole fragment program text of a row.
 std::string SsaoFragmentText(const SsaoProgramRow& row);
+// The vertex program of every quad pass of the chain, and the G-buffer pass's (`alpha` for the
+// alpha-rejection one, which also passes the texture coordinate on).
+std::string SsaoRenderQuadVertexText();
+std::string SsaoGBufferVertexText(bool alpha);
 
 }  // namespace KQ7
