@@ -2,78 +2,57 @@
 // texture coordinates and, with god rays, the far-plane point behind each pixel.
 #include "CompositorShaders.h"
 
-#include "MaterialManager.h"
+#include "WaterShaderPieces.h"
 
 namespace Hydrax {
 namespace Shaders {
 
 namespace {
 
-const char* const kPrologue =
-    "#ifdef GL_ES\n"
-    "    precision highp int;\n"
-    "    precision highp float;\n"
-    "#endif\n"
-    "#define USE_OGRE_FROM_FUTURE\n"
-    "#include <OgreUnifiedShader.h>\n";
-
-bool has(const HydraxComponent& components, const HydraxComponent& wanted) {
-  return MaterialManager::_isComponent(components, wanted);
-}
+const std::vector<std::string> kVaryings = {"vec3 iPosition", "vec2 iUV"};
 
 }  // namespace
 
 std::string compositorVertexProgram(const HydraxComponent& components) {
   const bool godRays = has(components, HYDRAX_COMPONENT_UNDERWATER_GODRAYS);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform mat4 uWorldViewProj;\n";
+  Program p = vertexProgram(kVaryings);
+  p.uniforms = "uniform mat4 uWorldViewProj;\n";
   if (godRays) {
-    s += "uniform vec3 uCorner0;\n";
-    s += "uniform vec3 uCorner01;\n";
-    s += "uniform vec3 uCorner02;\n";
+    p.uniforms +=
+        "uniform vec3 uCorner0;\n"
+        "uniform vec3 uCorner01;\n"
+        "uniform vec3 uCorner02;\n";
   }
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 position, POSITION)\n";
-  s += "OUT(vec3 iPosition, TEXCOORD0)\n";
-  s += "OUT(vec2 iUV, TEXCOORD1)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    gl_Position = mul(uWorldViewProj, position);\n";
-  s += "    iPosition = position.xyz;\n";
   // The quad's corners snapped to +-1; v runs downwards on the screen.
-  s += "    iPosition.xy = sign(iPosition.xy);\n";
-  s += "    iUV = (vec2(iPosition.x, -iPosition.y) + 1.0) * 0.5;\n";
-  if (godRays) s += "    iPosition = uCorner0 + uCorner01 * iUV.x + uCorner02 * iUV.y;\n";
-  s += "}\n";
-  return s;
+  p.body +=
+      "    iPosition = position.xyz;\n"
+      "    iPosition.xy = sign(iPosition.xy);\n"
+      "    iUV = (vec2(iPosition.x, -iPosition.y) + 1.0) * 0.5;\n";
+  if (godRays) p.body += "    iPosition = uCorner0 + uCorner01 * iUV.x + uCorner02 * iUV.y;\n";
+  return text(Stage::VERTEX, p);
 }
 
 std::string compositorFragmentProgram(const HydraxComponent& components) {
   const bool depth = has(components, HYDRAX_COMPONENT_DEPTH);
   const bool caustics = has(components, HYDRAX_COMPONENT_CAUSTICS);
   const bool godRays = has(components, HYDRAX_COMPONENT_UNDERWATER_GODRAYS);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  if (caustics) s += "uniform float uCausticsPower;\n";
+  Program p;
+  if (caustics) p.uniforms += "uniform float uCausticsPower;\n";
   if (godRays) {
-    s += "uniform vec3 uSunColor;\n";
-    s += "uniform vec3 uLightDirection;\n";
-    s += "uniform float uIntensity;\n";
-    s += "uniform vec3 uHGg;\n";
-    s += "uniform vec3 uCameraPos;\n";
+    p.uniforms +=
+        "uniform vec3 uSunColor;\n"
+        "uniform vec3 uLightDirection;\n"
+        "uniform float uIntensity;\n"
+        "uniform vec3 uHGg;\n"
+        "uniform vec3 uCameraPos;\n";
   }
-  if (depth) s += "uniform vec3 uWaterColor;\n";
-  s += "uniform float uTime;\n";
-  s += ")\n";
-  s += "SAMPLER2D(uOriginalMap, 0);\n";
-  s += "SAMPLER2D(uDistortMap, 1);\n";
-  if (depth) s += "SAMPLER2D(uDepthMap, 2);\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec3 iPosition, TEXCOORD0)\n";
-  s += "IN(vec2 iUV, TEXCOORD1)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    vec2 distortUV = (texture2D(uDistortMap, vec2(iUV.x + uTime, iUV.y + uTime)).xy - 0.5) / 200.0;\n";
+  if (depth) p.uniforms += "uniform vec3 uWaterColor;\n";
+  p.uniforms += "uniform float uTime;\n";
+  p.samplers = sampler("uOriginalMap", 0) + sampler("uDistortMap", 1);
+  if (depth) p.samplers += sampler("uDepthMap", 2);
+  p.varyings = kVaryings;
+  std::string& s = p.body;
+  s = "    vec2 distortUV = (texture2D(uDistortMap, vec2(iUV.x + uTime, iUV.y + uTime)).xy - 0.5) / 200.0;\n";
   // Less distortion near the camera and where the caustics are strong.
   if (depth) s += "    distortUV = distortUV * (1.0 - texture2D(uDepthMap, iUV).xy);\n";
   s += "    vec2 nUV = iUV + distortUV;\n";
@@ -82,24 +61,24 @@ std::string compositorFragmentProgram(const HydraxComponent& components) {
   } else {
     s += "    vec2 depth = texture2D(uDepthMap, nUV).xy;\n";
     if (caustics) {
-      s += "    vec4 colour = vec4(mix(uWaterColor, texture2D(uOriginalMap, nUV).xyz *\n"
-           "                           (1.0 + depth.y * uCausticsPower * depth.x), depth.x), 1.0);\n";
+      s += std::string("    vec4 colour = vec4(mix(uWaterColor, texture2D(uOriginalMap, nUV).xyz *\n"
+                       "                           ") + kCausticsLight + ", depth.x), 1.0);\n";
     } else {
       s += "    vec4 colour = vec4(mix(uWaterColor, texture2D(uOriginalMap, nUV).xyz, texture2D(uDepthMap, nUV).r),\n"
            "                       1.0);\n";
     }
     if (godRays) {
-      s += "    vec3 view = normalize(iPosition - uCameraPos);\n";
-      s += "    float cosine = dot(view, -uLightDirection);\n";
-      s += "    float den = inversesqrt(uHGg.y - uHGg.z * cosine);\n";
-      s += "    float phase = uHGg.x * den * den * den;\n";
-      s += "    colour.xyz += pow(1.0 - texture2D(uDepthMap, nUV).z * uSunColor, vec3(phase, phase, phase)) *\n"
-           "                  uIntensity;\n";
+      s +=
+          "    vec3 view = normalize(iPosition - uCameraPos);\n"
+          "    float cosine = dot(view, -uLightDirection);\n"
+          "    float den = inversesqrt(uHGg.y - uHGg.z * cosine);\n"
+          "    float phase = uHGg.x * den * den * den;\n"
+          "    colour.xyz += pow(1.0 - texture2D(uDepthMap, nUV).z * uSunColor, vec3(phase, phase, phase)) *\n"
+          "                  uIntensity;\n";
     }
   }
   s += "    gl_FragColor = colour;\n";
-  s += "}\n";
-  return s;
+  return text(Stage::FRAGMENT, p);
 }
 
 }  // namespace Shaders

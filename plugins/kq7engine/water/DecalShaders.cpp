@@ -2,56 +2,41 @@
 // image space, the fragment program samples the decal there and fades it by the transparency.
 #include "DecalShaders.h"
 
+#include "WaterShaderPieces.h"
+
 namespace Hydrax {
 namespace Shaders {
 
 namespace {
 
-const char* const kPrologue =
-    "#ifdef GL_ES\n"
-    "    precision highp int;\n"
-    "    precision highp float;\n"
-    "#endif\n"
-    "#define USE_OGRE_FROM_FUTURE\n"
-    "#include <OgreUnifiedShader.h>\n";
+const std::vector<std::string> kVaryings = {"vec4 iUvProjection"};
 
 }  // namespace
 
 std::string decalVertexProgram() {
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform mat4 uWorldViewProj;\n";
-  s += "uniform mat4 uWorld;\n";
-  s += "uniform mat4 uTextureViewProj;\n";
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 position, POSITION)\n";
-  s += "OUT(vec4 iUvProjection, TEXCOORD0)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  // The same expression as the water's own pass, so that both give the surface the same depth.
-  s += "    gl_Position = mul(uWorldViewProj, position);\n";
-  s += "    iUvProjection = mul(uTextureViewProj, mul(uWorld, position));\n";
-  s += "}\n";
-  return s;
+  // The same clip position as the water's own pass, so that both give the surface the same depth.
+  Program p = vertexProgram(kVaryings);
+  p.uniforms =
+      "uniform mat4 uWorldViewProj;\n"
+      "uniform mat4 uWorld;\n"
+      "uniform mat4 uTextureViewProj;\n";
+  p.body += "    iUvProjection = mul(uTextureViewProj, mul(uWorld, position));\n";
+  return text(Stage::VERTEX, p);
 }
 
 std::string decalFragmentProgram() {
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform float uTransparency;\n";
-  s += ")\n";
-  s += "SAMPLER2D(uDecalMap, 0);\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 iUvProjection, TEXCOORD0)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    vec2 uv = iUvProjection.xy / iUvProjection.w;\n";
+  Program p;
+  p.uniforms = "uniform float uTransparency;\n";
+  p.samplers = sampler("uDecalMap", 0);
+  p.varyings = kVaryings;
   // The projector covers its window only: outside it the clamped texture's border would smear
   // over the whole surface.
-  s += "    vec2 inside = step(vec2(0.0, 0.0), uv) * step(uv, vec2(1.0, 1.0));\n";
-  s += "    vec4 decal = texture2D(uDecalMap, uv);\n";
-  s += "    gl_FragColor = vec4(decal.xyz, decal.w * uTransparency * inside.x * inside.y);\n";
-  s += "}\n";
-  return s;
+  p.body =
+      "    vec2 uv = iUvProjection.xy / iUvProjection.w;\n"
+      "    vec2 inside = step(vec2(0.0, 0.0), uv) * step(uv, vec2(1.0, 1.0));\n"
+      "    vec4 decal = texture2D(uDecalMap, uv);\n"
+      "    gl_FragColor = vec4(decal.xyz, decal.w * uTransparency * inside.x * inside.y);\n";
+  return text(Stage::FRAGMENT, p);
 }
 
 }  // namespace Shaders

@@ -2,87 +2,84 @@
 // the water plane and with the length of the view ray under water; green the caustics there.
 #include "DepthShaders.h"
 
-#include "MaterialManager.h"
+#include "WaterShaderPieces.h"
 
 namespace Hydrax {
 namespace Shaders {
 
 namespace {
 
-const char* const kPrologue =
-    "#ifdef GL_ES\n"
-    "    precision highp int;\n"
-    "    precision highp float;\n"
-    "#endif\n"
-    "#define USE_OGRE_FROM_FUTURE\n"
-    "#include <OgreUnifiedShader.h>\n";
+bool caustics(const HydraxComponent& components) { return has(components, HYDRAX_COMPONENT_CAUSTICS); }
 
-bool caustics(const HydraxComponent& components) {
-  return MaterialManager::_isComponent(components, HYDRAX_COMPONENT_CAUSTICS);
+const char* const kDepthTargetUniforms =
+    "uniform mat4 uWorld;\n"
+    "uniform mat4 uWorldViewProj;\n"
+    "uniform float uPlaneYPos;\n";
+const char* const kWorldPosition = "    vec3 wPos = mul(uWorld, position).xyz;\n";
+const char* const kCausticsUniforms =
+    "uniform float uCausticsScale;\n"
+    "uniform float uCausticsEnd;\n";
+
+// The caustics texture laid on the world's ground plane at `uv`.
+std::string causticsAt(const std::string& uv) { return "texture2D(uCaustics, " + uv + " / uCausticsScale)"; }
+
+std::vector<std::string> depthVaryings(const HydraxComponent& components, bool alphaTested) {
+  std::vector<std::string> varyings = {"float iPosition", "vec2 iDistance"};
+  if (alphaTested) varyings.push_back("vec2 iUv");
+  if (caustics(components)) varyings.push_back("vec2 iUvWorld");
+  return varyings;
+}
+
+std::vector<std::string> depthTextureVaryings(const HydraxComponent& components) {
+  std::vector<std::string> varyings = {"vec3 iPosition"};
+  if (caustics(components)) varyings.push_back("vec2 oUvWorld");
+  return varyings;
 }
 
 }  // namespace
 
 std::string depthVertexProgram(const HydraxComponent& components, bool alphaTested) {
-  const bool withCaustics = caustics(components);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform mat4 uWorld;\n";
-  s += "uniform mat4 uWorldViewProj;\n";
-  s += "uniform float uPlaneYPos;\n";
-  s += "uniform float uPlanesError;\n";
-  s += "uniform vec3 uCameraPos;\n";
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 position, POSITION)\n";
-  if (alphaTested) s += "IN(vec2 uv, TEXCOORD0)\n";
-  s += "OUT(float iPosition, TEXCOORD0)\n";
-  s += "OUT(vec2 iDistance, TEXCOORD1)\n";
-  if (alphaTested) s += "OUT(vec2 iUv, TEXCOORD2)\n";
-  if (withCaustics) s += alphaTested ? "OUT(vec2 iUvWorld, TEXCOORD3)\n" : "OUT(vec2 iUvWorld, TEXCOORD2)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    gl_Position = mul(uWorldViewProj, position);\n";
+  Program p = vertexProgram(depthVaryings(components, alphaTested));
+  p.uniforms = kDepthTargetUniforms;
+  p.uniforms += "uniform float uPlanesError;\n";
+  p.uniforms += "uniform vec3 uCameraPos;\n";
+  if (alphaTested) p.attributes += "IN(vec2 uv, TEXCOORD0)\n";
+  std::string& s = p.body;
   if (alphaTested) s += "    iUv = uv;\n";
-  s += "    vec3 wPos = mul(uWorld, position).xyz;\n";
-  s += "    vec3 wCam = uCameraPos;\n";
-  s += "    wPos.y = wPos.y - uPlaneYPos;\n";
-  s += "    wCam.y = wCam.y - uPlaneYPos;\n";
-  s += "    iPosition = wPos.y;\n";
-  s += "    iDistance.x = distance(wPos, wCam);\n";
-  s += "    iDistance.y = 1.0;\n";
+  s += kWorldPosition;
+  s +=
+      "    vec3 wCam = uCameraPos;\n"
+      "    wPos.y = wPos.y - uPlaneYPos;\n"
+      "    wCam.y = wCam.y - uPlaneYPos;\n"
+      "    iPosition = wPos.y;\n"
+      "    iDistance.x = distance(wPos, wCam);\n"
+      "    iDistance.y = 1.0;\n";
   // Only the part of the view ray under the water counts.
-  s += "    if (wCam.y > 0.0)\n    {\n";
-  s += "        iDistance.x = iDistance.x * (1.0 - wCam.y / (wCam.y + abs(wPos.y)));\n";
-  s += "    }\n";
+  s +=
+      "    if (wCam.y > 0.0)\n    {\n"
+      "        iDistance.x = iDistance.x * (1.0 - wCam.y / (wCam.y + abs(wPos.y)));\n"
+      "    }\n";
   // Above the water, beyond the tolerance: no caustics.
-  s += "    if (wPos.y > uPlanesError)\n    {\n";
-  s += "        iDistance.x = iDistance.x * abs(wCam.y) / (abs(wCam.y) + wPos.y);\n";
-  s += "        iDistance.y = 0.0;\n";
-  s += "    }\n";
-  if (withCaustics) s += "    iUvWorld = wPos.xz;\n";
-  s += "}\n";
-  return s;
+  s +=
+      "    if (wPos.y > uPlanesError)\n    {\n"
+      "        iDistance.x = iDistance.x * abs(wCam.y) / (abs(wCam.y) + wPos.y);\n"
+      "        iDistance.y = 0.0;\n"
+      "    }\n";
+  if (caustics(components)) s += "    iUvWorld = wPos.xz;\n";
+  return text(Stage::VERTEX, p);
 }
 
 std::string depthFragmentProgram(const HydraxComponent& components, bool alphaTested) {
   const bool withCaustics = caustics(components);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform float uDepthLimit;\n";
-  s += "uniform float uDistLimit;\n";
-  if (withCaustics) {
-    s += "uniform float uCausticsScale;\n";
-    s += "uniform float uCausticsEnd;\n";
-  }
-  s += ")\n";
-  if (alphaTested) s += "SAMPLER2D(uAlpha, 0);\n";
-  if (withCaustics) s += alphaTested ? "SAMPLER2D(uCaustics, 1);\n" : "SAMPLER2D(uCaustics, 0);\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(float iPosition, TEXCOORD0)\n";
-  s += "IN(vec2 iDistance, TEXCOORD1)\n";
-  if (alphaTested) s += "IN(vec2 iUv, TEXCOORD2)\n";
-  if (withCaustics) s += alphaTested ? "IN(vec2 iUvWorld, TEXCOORD3)\n" : "IN(vec2 iUvWorld, TEXCOORD2)\n";
-  s += "MAIN_DECLARATION\n{\n";
+  Program p;
+  p.uniforms =
+      "uniform float uDepthLimit;\n"
+      "uniform float uDistLimit;\n";
+  if (withCaustics) p.uniforms += kCausticsUniforms;
+  if (alphaTested) p.samplers = sampler("uAlpha", 0);
+  if (withCaustics) p.samplers += sampler("uCaustics", alphaTested ? 1 : 0);
+  p.varyings = depthVaryings(components, alphaTested);
+  std::string& s = p.body;
   if (alphaTested) {
     s += "    float alpha = texture2D(uAlpha, iUv).a;\n";
     s += "    if (alpha < 0.5)\n    {\n        discard;\n    }\n";
@@ -92,86 +89,53 @@ std::string depthFragmentProgram(const HydraxComponent& components, bool alphaTe
   s += "    vec4 colour = vec4(pixelDepth, 0.0, 0.0, 0.0);\n";
   if (withCaustics) {
     s += "    colour.y = iDistance.y * saturate((pixelYDepth - uCausticsEnd) / (1.0 - uCausticsEnd)) *\n"
-         "               texture2D(uCaustics, iUvWorld / uCausticsScale).x;\n";
+         "               " + causticsAt("iUvWorld") + ".x;\n";
   }
   s += "    gl_FragColor = colour;\n";
-  s += "}\n";
-  return s;
+  return text(Stage::FRAGMENT, p);
 }
 
 std::string depthTextureVertexProgram(const HydraxComponent& components) {
-  const bool withCaustics = caustics(components);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform mat4 uWorld;\n";
-  s += "uniform mat4 uWorldViewProj;\n";
-  s += "uniform float uPlaneYPos;\n";
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 position, POSITION)\n";
-  s += "IN(vec2 uv, TEXCOORD0)\n";
-  s += "OUT(vec3 iPosition, TEXCOORD0)\n";
-  if (withCaustics) s += "OUT(vec2 oUvWorld, TEXCOORD1)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    gl_Position = mul(uWorldViewProj, position);\n";
-  s += "    vec3 wPos = mul(uWorld, position).xyz;\n";
-  s += "    iPosition.x = wPos.y - uPlaneYPos;\n";
-  s += "    iPosition.yz = uv;\n";
-  if (withCaustics) s += "    oUvWorld = wPos.xz;\n";
-  s += "}\n";
-  return s;
+  Program p = vertexProgram(depthTextureVaryings(components));
+  p.uniforms = kDepthTargetUniforms;
+  p.attributes += "IN(vec2 uv, TEXCOORD0)\n";
+  std::string& s = p.body;
+  s += kWorldPosition;
+  s +=
+      "    iPosition.x = wPos.y - uPlaneYPos;\n"
+      "    iPosition.yz = uv;\n";
+  if (caustics(components)) s += "    oUvWorld = wPos.xz;\n";
+  return text(Stage::VERTEX, p);
 }
 
 std::string depthTextureFragmentProgram(const HydraxComponent& components, const std::string& alphaChannel) {
   const bool withCaustics = caustics(components);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform float uDepthLimit;\n";
-  if (withCaustics) {
-    s += "uniform float uCausticsScale;\n";
-    s += "uniform float uCausticsEnd;\n";
-  }
-  s += ")\n";
-  s += "SAMPLER2D(uAlpha, 0);\n";
-  if (withCaustics) s += "SAMPLER2D(uCaustics, 1);\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec3 iPosition, TEXCOORD0)\n";
-  if (withCaustics) s += "IN(vec2 oUvWorld, TEXCOORD1)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    float pixelYDepth = saturate(iPosition.x * uDepthLimit + 1.0);\n";
+  Program p;
+  p.uniforms = "uniform float uDepthLimit;\n";
+  if (withCaustics) p.uniforms += kCausticsUniforms;
+  p.samplers = sampler("uAlpha", 0);
+  if (withCaustics) p.samplers += sampler("uCaustics", 1);
+  p.varyings = depthTextureVaryings(components);
+  std::string& s = p.body;
+  s = "    float pixelYDepth = saturate(iPosition.x * uDepthLimit + 1.0);\n";
   s += "    vec4 colour = vec4(pixelYDepth, 0.0, 0.0, 0.0);\n";
-  if (withCaustics) {
-    s += "    colour.g = saturate(uCausticsEnd - pixelYDepth) * texture2D(uCaustics, oUvWorld / uCausticsScale).r;\n";
-  }
+  if (withCaustics) s += "    colour.g = saturate(uCausticsEnd - pixelYDepth) * " + causticsAt("oUvWorld") + ".r;\n";
   s += "    colour.a = texture2D(uAlpha, iPosition.yz)." + alphaChannel + "; \n";
   s += "    gl_FragColor = colour;\n";
-  s += "}\n";
-  return s;
+  return text(Stage::FRAGMENT, p);
 }
 
 std::string colourVertexProgram() {
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform mat4 uWorldViewProj;\n";
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 position, POSITION)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    gl_Position = mul(uWorldViewProj, position);\n";
-  s += "}\n";
-  return s;
+  Program p = vertexProgram({});
+  p.uniforms = "uniform mat4 uWorldViewProj;\n";
+  return text(Stage::VERTEX, p);
 }
 
 std::string colourFragmentProgram() {
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform vec4 uColour;\n";
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    gl_FragColor = uColour;\n";
-  s += "}\n";
-  return s;
+  Program p;
+  p.uniforms = "uniform vec4 uColour;\n";
+  p.body = "    gl_FragColor = uColour;\n";
+  return text(Stage::FRAGMENT, p);
 }
 
 }  // namespace Shaders

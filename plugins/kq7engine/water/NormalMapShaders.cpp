@@ -6,18 +6,15 @@
 
 #include <sstream>
 
+#include "WaterShaderPieces.h"
+
 namespace Hydrax {
 namespace Shaders {
 
 namespace {
 
-const char* const kPrologue =
-    "#ifdef GL_ES\n"
-    "    precision highp int;\n"
-    "    precision highp float;\n"
-    "#endif\n"
-    "#define USE_OGRE_FROM_FUTURE\n"
-    "#include <OgreUnifiedShader.h>\n";
+const std::vector<std::string> kVaryings = {"vec3 iPosition", "vec4 iUV", "float iScale", "vec3 iCameraPosition",
+                                            "vec3 iCameraToPixel"};
 
 // A float literal GLSL reads back exactly (1 / a power of two has few digits).
 std::string literal(float value) {
@@ -30,20 +27,14 @@ std::string literal(float value) {
 // The fragment program around its height lookup: `height` is an expression of the offset `o`.
 std::string fragmentProgram(float texelFactor, const std::string& samplers, const std::string& height) {
   const std::string factor = literal(texelFactor);
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform float uStrength;\n";
-  s += "uniform vec3 uLODParameters;\n";
-  s += ")\n";
-  s += samplers;
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec3 iPosition, TEXCOORD0)\n";
-  s += "IN(vec4 iUV, TEXCOORD1)\n";
-  s += "IN(float iScale, TEXCOORD2)\n";
-  s += "IN(vec3 iCameraPosition, TEXCOORD3)\n";
-  s += "IN(vec3 iCameraToPixel, TEXCOORD4)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    float distance = length(iCameraToPixel);\n";
+  Program p;
+  p.uniforms =
+      "uniform float uStrength;\n"
+      "uniform vec3 uLODParameters;\n";
+  p.samplers = samplers;
+  p.varyings = kVaryings;
+  std::string& s = p.body;
+  s = "    float distance = length(iCameraToPixel);\n";
   s += "    float attenuation = saturate(distance / uLODParameters.z);\n";
   s += "    float d = (uLODParameters.x + (uLODParameters.y - uLODParameters.x) * attenuation) * iScale;\n";
   s += "    d = d / abs(normalize(iCameraToPixel).y);\n";
@@ -63,45 +54,34 @@ std::string fragmentProgram(float texelFactor, const std::string& samplers, cons
   s += "    vec3 back = vec3(iPosition.x, " + at("-dy") + ", iPosition.z - d);\n";
   s += "    vec3 normal = normalize(cross(right - left, front - back));\n";
   s += "    gl_FragColor = vec4(saturate(1.0 - (0.5 + 0.5 * normal)), 1.0);\n";
-  s += "}\n";
-  return s;
+  return text(Stage::FRAGMENT, p);
 }
 
 }  // namespace
 
 std::string normalMapVertexProgram(float texelFactor) {
-  std::string s = kPrologue;
-  s += "OGRE_UNIFORMS(\n";
-  s += "uniform mat4 uWorldViewProj;\n";
-  s += "uniform mat4 uWorld;\n";
-  s += "uniform vec3 uCameraPos;\n";
-  s += "uniform float uScale;\n";
-  s += ")\n";
-  s += "MAIN_PARAMETERS\n";
-  s += "IN(vec4 position, POSITION)\n";
-  s += "OUT(vec3 iPosition, TEXCOORD0)\n";
-  s += "OUT(vec4 iUV, TEXCOORD1)\n";
-  s += "OUT(float iScale, TEXCOORD2)\n";
-  s += "OUT(vec3 iCameraPosition, TEXCOORD3)\n";
-  s += "OUT(vec3 iCameraToPixel, TEXCOORD4)\n";
-  s += "MAIN_DECLARATION\n{\n";
-  s += "    gl_Position = mul(uWorldViewProj, position);\n";
-  s += "    iPosition = position.xyz;\n";
-  s += "    vec2 scaled = uScale * mul(uWorld, position).xz * " + literal(texelFactor) + ";\n";
-  s += "    iUV = vec4(scaled, 16.0 * scaled);\n";
-  s += "    iScale = uScale;\n";
-  s += "    iCameraPosition = uCameraPos;\n";
-  s += "    iCameraToPixel = position.xyz - uCameraPos;\n";
-  s += "}\n";
-  return s;
+  Program p = vertexProgram(kVaryings);
+  p.uniforms =
+      "uniform mat4 uWorldViewProj;\n"
+      "uniform mat4 uWorld;\n"
+      "uniform vec3 uCameraPos;\n"
+      "uniform float uScale;\n";
+  p.body += "    iPosition = position.xyz;\n";
+  p.body += "    vec2 scaled = uScale * mul(uWorld, position).xz * " + literal(texelFactor) + ";\n";
+  p.body +=
+      "    iUV = vec4(scaled, 16.0 * scaled);\n"
+      "    iScale = uScale;\n"
+      "    iCameraPosition = uCameraPos;\n"
+      "    iCameraToPixel = position.xyz - uCameraPos;\n";
+  return text(Stage::VERTEX, p);
 }
 
 std::string fftNormalMapFragmentProgram(float texelFactor) {
-  return fragmentProgram(texelFactor, "SAMPLER2D(uFFT, 0);\n", "texture2D(uFFT, iUV.xy + @).x");
+  return fragmentProgram(texelFactor, sampler("uFFT", 0), "texture2D(uFFT, iUV.xy + @).x");
 }
 
 std::string perlinNormalMapFragmentProgram(float texelFactor) {
-  return fragmentProgram(texelFactor, "SAMPLER2D(uNoise0, 0);\nSAMPLER2D(uNoise1, 1);\n",
+  return fragmentProgram(texelFactor, sampler("uNoise0", 0) + sampler("uNoise1", 1),
                          "texture2D(uNoise0, iUV.xy + @).x + texture2D(uNoise1, iUV.zw + 16.0 * (@)).x");
 }
 
