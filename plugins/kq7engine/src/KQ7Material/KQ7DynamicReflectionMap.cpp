@@ -5,10 +5,8 @@
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderTexture.h>
-#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
 #include "KQ7Camera.h"
@@ -79,24 +77,14 @@ void SDynamicReflectionMap::_DeleteReflectionMapTexture() {
   // The target belongs to the texture's buffer, which destroys it with the texture.
   target->removeAllViewports();
   target = nullptr;
-  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
-  texture.reset();
+  DestroyTargetTexture(texture);
 }
 
 void SDynamicReflectionMap::_CreateReflectionMapTexture(unsigned int newSize) {
   _DeleteReflectionMapTexture();
-  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
-  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
-  // One level: GL3Plus never fills the smaller levels of a render texture after it renders, and a
-  // mirror seen smaller than its texture would sample those empty levels and show black.
-  texture = Ogre::TextureManager::getSingleton().createManual(
-      "texture_" + schemeName, "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_2D, newSize, newSize, 1, 0, format,
-      Ogre::TU_RENDERTARGET, nullptr, false, 0);
+  texture = CreateTargetTexture("texture_" + schemeName, Ogre::TEX_TYPE_2D, newSize, nullptr);
   target = texture->getBuffer(0, 0)->getRenderTarget();
-  target->setActive(false);
-  Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
-  view->setOverlaysEnabled(false);
-  view->setMaterialScheme(schemeName);
+  AddTargetViewport(target, camera, schemeName);
 }
 
 // Registered for the map's own scheme, where OGRE asks before the engine's resolver for every scheme.

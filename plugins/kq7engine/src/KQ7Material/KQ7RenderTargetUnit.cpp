@@ -1,10 +1,12 @@
-// What the render-target nodes share: the texture unit of a target material they bind their
-// texture into and the remaking of its programs, the rule their sizes follow and the material that
-// hides their target's objects.
+// What the render-target nodes share: their texture and the viewport they render through, the
+// texture unit of a target material they bind their texture into and the remaking of its programs,
+// the rule their sizes follow and the material that hides their target's objects.
 #include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
 
 #include "KQ7Material.h"
 #include "KQ7RenderTargetNodes.h"
@@ -64,6 +66,30 @@ Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::Ma
 
 void RebuildTargetPrograms(Ogre::Pass* pass) {
   if (SPass* wrapper = PassWrapperOf(pass)) wrapper->BuildShader(wrapper->IsShaderGenerated());
+}
+
+Ogre::TexturePtr CreateTargetTexture(const std::string& name, Ogre::TextureType type, unsigned int size,
+                                     Ogre::ManualResourceLoader* loader) {
+  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
+  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
+  return Ogre::TextureManager::getSingleton().createManual(name, "KQ7/Internal/GlobalPool", type, size, size, 1, 0,
+                                                           format, Ogre::TU_RENDERTARGET, loader, false, 0);
+}
+
+void DestroyTargetTexture(Ogre::TexturePtr& texture) {
+  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
+  texture.reset();
+}
+
+Ogre::Viewport* AddTargetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme) {
+  target->setActive(false);
+  if (!camera) return nullptr;
+  const float ratio = camera->getAspectRatio();
+  Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
+  camera->setAspectRatio(ratio);
+  view->setOverlaysEnabled(false);
+  view->setMaterialScheme(scheme);
+  return view;
 }
 
 bool IsRenderTargetSize(unsigned int size) { return size > 0 && size <= 16384 && (size & (size - 1)) == 0; }
