@@ -57,14 +57,7 @@ SDynamicCubeMap::~SDynamicCubeMap() {
 }
 
 void SDynamicCubeMap::DeleteTexture() {
-  if (!texture) return;
-  for (Ogre::RenderTarget*& face : faces) {
-    if (!face) continue;
-    // The face targets belong to the texture's buffers, which destroy them with the texture.
-    face->removeAllViewports();
-    face = nullptr;
-  }
-  DestroyTargetTexture(texture);
+  if (texture) DestroyTargetTexture(texture, faces.data(), faces.size());
 }
 
 void SDynamicCubeMap::CreateTexture(unsigned int newSize) {
@@ -117,16 +110,7 @@ void SDynamicCubeMap::SetTextureUnit() {
 void SDynamicCubeMap::ResetTextureUnit() {
   Ogre::Pass* pass = nullptr;
   Ogre::TextureUnitState* unit = targetUnit(pass);
-  if (unit) {
-    RestoreEnvironmentMap(unit, savedEnvironmentMap);
-    if (savedTexture) {
-      unit->setTexture(savedTexture);
-    } else {
-      unit->setBlank();
-    }
-    RebuildTargetPrograms(pass);
-    SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
-  }
+  if (unit) RestoreTargetUnit(unit, pass, savedTexture, savedEnvironmentMap, targetMaterial);
   if (pass) savedTexture.reset();
 }
 

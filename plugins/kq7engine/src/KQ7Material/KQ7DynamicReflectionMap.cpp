@@ -73,11 +73,7 @@ void SDynamicReflectionMap::destroyPlane(Ogre::MovablePlane*& plane) {
 }
 
 void SDynamicReflectionMap::_DeleteReflectionMapTexture() {
-  if (!texture) return;
-  // The target belongs to the texture's buffer, which destroys it with the texture.
-  target->removeAllViewports();
-  target = nullptr;
-  DestroyTargetTexture(texture);
+  if (texture) DestroyTargetTexture(texture, &target, 1);
 }
 
 void SDynamicReflectionMap::_CreateReflectionMapTexture(unsigned int newSize) {
@@ -167,14 +163,7 @@ void SDynamicReflectionMap::ResetTextureUnit() {
   if (unit) {
     unit->setProjectiveTexturing(false);
     unit->setTextureAddressingMode(savedAddressing[0], savedAddressing[1], savedAddressing[2]);
-    RestoreEnvironmentMap(unit, savedEnvironmentMap);
-    if (savedTexture) {
-      unit->setTexture(savedTexture);
-    } else {
-      unit->setBlank();
-    }
-    RebuildTargetPrograms(pass);
-    SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
+    RestoreTargetUnit(unit, pass, savedTexture, savedEnvironmentMap, targetMaterial);
   }
   if (pass) savedTexture.reset();
 }

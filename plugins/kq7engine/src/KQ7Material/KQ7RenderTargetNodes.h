@@ -256,14 +256,19 @@ void RebuildTargetPrograms(Ogre::Pass* pass);
 // renders (a texture seen smaller would sample those empty levels and show black).
 Ogre::TexturePtr CreateTargetTexture(const std::string& name, Ogre::TextureType type, unsigned int size,
                                      Ogre::ManualResourceLoader* loader);
-// Removes a node's texture; the targets on its buffers go with it.
-void DestroyTargetTexture(Ogre::TexturePtr& texture);
+// Removes a node's texture, after the viewports of its `count` targets (which go with it: they
+// belong to its buffers) and forgets them.
+void DestroyTargetTexture(Ogre::TexturePtr& texture, Ogre::RenderTarget** targets, size_t count);
 // The viewport a node renders `camera` through into `target`, which it leaves inactive: the whole
 // target, no overlays, under `scheme`; null without camera. Adding it sets the camera's aspect ratio; the camera's other
 // viewports keep theirs.
 Ogre::Viewport* AddTargetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme);
 // A render-target edge: above 0, one bit set and at most 16,384 pixels.
 bool IsRenderTargetSize(unsigned int size);
+// Gives a unit back the texture (blank without one) and environment mapping it had before the node
+// bound it, remakes its pass's programs and drops the material's generated techniques.
+void RestoreTargetUnit(Ogre::TextureUnitState* unit, Ogre::Pass* pass, const Ogre::TexturePtr& saved,
+                       const SavedEnvironmentMap& environment, const Ogre::MaterialPtr& material);
 // A unit's environment mapping before a node changes it, and given back afterwards.
 SavedEnvironmentMap EnvironmentMapOf(Ogre::TextureUnitState* unit);
 void RestoreEnvironmentMap(Ogre::TextureUnitState* unit, const SavedEnvironmentMap& saved);

@@ -76,7 +76,12 @@ Ogre::TexturePtr CreateTargetTexture(const std::string& name, Ogre::TextureType 
                                                            format, Ogre::TU_RENDERTARGET, loader, false, 0);
 }
 
-void DestroyTargetTexture(Ogre::TexturePtr& texture) {
+void DestroyTargetTexture(Ogre::TexturePtr& texture, Ogre::RenderTarget** targets, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    if (!targets[i]) continue;
+    targets[i]->removeAllViewports();
+    targets[i] = nullptr;
+  }
   Ogre::TextureManager::getSingleton().remove(texture->getHandle());
   texture.reset();
 }
@@ -101,6 +106,18 @@ SavedEnvironmentMap EnvironmentMapOf(Ogre::TextureUnitState* unit) {
   saved.on = found != effects.end();
   saved.type = saved.on ? found->second.subtype : 0;
   return saved;
+}
+
+void RestoreTargetUnit(Ogre::TextureUnitState* unit, Ogre::Pass* pass, const Ogre::TexturePtr& saved,
+                       const SavedEnvironmentMap& environment, const Ogre::MaterialPtr& material) {
+  RestoreEnvironmentMap(unit, environment);
+  if (saved) {
+    unit->setTexture(saved);
+  } else {
+    unit->setBlank();
+  }
+  RebuildTargetPrograms(pass);
+  SRoot::getSingleton().RemoveGeneratedMaterial(material.get());
 }
 
 void RestoreEnvironmentMap(Ogre::TextureUnitState* unit, const SavedEnvironmentMap& saved) {

@@ -37,11 +37,8 @@ void SRenderToTexture::DeleteTexture() {
   if (!texture) return;
   // Off the viewport while it still stands: its chain goes with it.
   UpdateCompositorViewport(nullptr);
-  // The target belongs to the texture's buffer, which destroys it with the texture.
   target->removeListener(this);
-  target->removeAllViewports();
-  target = nullptr;
-  DestroyTargetTexture(texture);
+  DestroyTargetTexture(texture, &target, 1);
 }
 
 void SRenderToTexture::CreateTexture(unsigned int newSize) {
