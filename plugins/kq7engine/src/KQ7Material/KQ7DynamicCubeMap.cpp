@@ -33,14 +33,7 @@ SDynamicCubeMap::SDynamicCubeMap(SScene* scene, const std::string& name)
     : SUpdateOnRequestNode(scene, name, TYPE_CUBE_MAP, "Cube map texture size must be a power of 2 number!",
                            "SDynamicCubeMap::SetSize"),
       schemeName(name + "_KQ7_DynamicCubeMap_Scheme") {
-  Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-  camera = manager->createCamera("camera_" + schemeName);
-  cameraNode = manager->createSceneNode();
-  cameraNode->attachObject(camera);
-  GetOgreSceneNodePointer()->addChild(cameraNode);
-  camera->setFOVy(Ogre::Radian(1.5707964f));
-  camera->setAspectRatio(1.0f);
-  camera->setNearClipDistance(0.001f);
+  camera = CreateTargetCamera(this, schemeName, 1.5707964f, cameraNode);
   CreateTexture(256);
 
   internalMaterial = CreateHidingMaterial("KQ7_Material_" + schemeName, "KQ7/TRANSPARENT/CUBEMAP");
@@ -51,9 +44,7 @@ SDynamicCubeMap::~SDynamicCubeMap() {
   DisableRendering();
   DeleteTexture();
   DestroyHidingMaterial(internalMaterial);
-  Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
-  manager->destroyCamera(camera);
-  manager->destroySceneNode(cameraNode);
+  DestroyTargetCamera(this, camera, cameraNode);
 }
 
 void SDynamicCubeMap::DeleteTexture() {

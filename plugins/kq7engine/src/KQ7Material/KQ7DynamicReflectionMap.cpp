@@ -24,14 +24,7 @@ SDynamicReflectionMap::SDynamicReflectionMap(SScene* scene, SViewPort* viewport,
       schemeName(name + "_KQ7_DynamicReflectionMap_Scheme") {
   reflectionPlane = makePlane("reflectionPlane" + schemeName, 1.0f);
   clipPlane = makePlane("CameraClipPlane" + schemeName, 1.0f);
-  Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-  camera = manager->createCamera("camera_" + schemeName);
-  cameraNode = manager->createSceneNode();
-  cameraNode->attachObject(camera);
-  GetOgreSceneNodePointer()->addChild(cameraNode);
-  camera->setFOVy(Ogre::Radian(0.7853982f));
-  camera->setAspectRatio(1.0f);
-  camera->setNearClipDistance(0.001f);
+  camera = CreateTargetCamera(this, schemeName, 0.7853982f, cameraNode);
   camera->enableReflection(reflectionPlane);
   camera->enableCustomNearClipPlane(clipPlane);
   _CreateReflectionMapTexture(256);
@@ -49,9 +42,7 @@ SDynamicReflectionMap::~SDynamicReflectionMap() {
   DestroyHidingMaterial(internalMaterial);
   camera->disableCustomNearClipPlane();
   camera->disableReflection();
-  Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
-  manager->destroyCamera(camera);
-  manager->destroySceneNode(cameraNode);
+  DestroyTargetCamera(this, camera, cameraNode);
   destroyPlane(reflectionPlane);
   destroyPlane(clipPlane);
 }

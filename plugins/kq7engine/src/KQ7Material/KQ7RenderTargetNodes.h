@@ -263,6 +263,10 @@ void DestroyTargetTexture(Ogre::TexturePtr& texture, Ogre::RenderTarget** target
 // target, no overlays, under `scheme`; null without camera. Adding it sets the camera's aspect ratio; the camera's other
 // viewports keep theirs.
 Ogre::Viewport* AddTargetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme);
+// The camera a node renders through, on a scene node of its own under the node's: square, named
+// "camera_" + scheme, seeing from 0.001 on through fovY. Destroyed with its scene node.
+Ogre::Camera* CreateTargetCamera(SNode* node, const std::string& scheme, float fovY, Ogre::SceneNode*& cameraNode);
+void DestroyTargetCamera(SNode* node, Ogre::Camera* camera, Ogre::SceneNode* cameraNode);
 // A render-target edge: above 0, one bit set and at most 16,384 pixels.
 bool IsRenderTargetSize(unsigned int size);
 // Gives a unit back the texture (blank without one) and environment mapping it had before the node

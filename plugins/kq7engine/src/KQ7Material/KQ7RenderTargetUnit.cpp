@@ -11,6 +11,7 @@
 #include "KQ7Material.h"
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Root.h"
+#include "KQ7Scene.h"
 #include "OgreBridge.h"
 
 namespace KQ7 {
@@ -84,6 +85,24 @@ void DestroyTargetTexture(Ogre::TexturePtr& texture, Ogre::RenderTarget** target
   }
   Ogre::TextureManager::getSingleton().remove(texture->getHandle());
   texture.reset();
+}
+
+Ogre::Camera* CreateTargetCamera(SNode* node, const std::string& scheme, float fovY, Ogre::SceneNode*& cameraNode) {
+  Ogre::SceneManager* manager = node->GetParentScene()->GetOgreScenePointer();
+  Ogre::Camera* camera = manager->createCamera("camera_" + scheme);
+  cameraNode = manager->createSceneNode();
+  cameraNode->attachObject(camera);
+  node->GetOgreSceneNodePointer()->addChild(cameraNode);
+  camera->setFOVy(Ogre::Radian(fovY));
+  camera->setAspectRatio(1.0f);
+  camera->setNearClipDistance(0.001f);
+  return camera;
+}
+
+void DestroyTargetCamera(SNode* node, Ogre::Camera* camera, Ogre::SceneNode* cameraNode) {
+  Ogre::SceneManager* manager = node->GetParentScene()->GetOgreScenePointer();
+  manager->destroyCamera(camera);
+  manager->destroySceneNode(cameraNode);
 }
 
 Ogre::Viewport* AddTargetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme) {
