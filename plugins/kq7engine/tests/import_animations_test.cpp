@@ -295,7 +295,7 @@ TEST_F(ImportAnimationsTest, TheMorphCubeBlendsItsPosesAsTheFilesWeightsSay) {
     const std::string blendedPicture = picture("morph_cube_blended");
     animation->SetTimePosition(0);
     const std::string startPicture = picture("morph_cube_start");
-    const std::string differing = run("compare -metric AE '" + blendedPicture + "' '" + startPicture + "' null: 2>&1");
+    const std::string differing = shellOutput("compare -metric AE '" + blendedPicture + "' '" + startPicture + "' null: 2>&1");
     EXPECT_GT(std::atof(differing.c_str()), WIDTH * HEIGHT / 100.0) << differing;
     const Ogre::Affine3 view = camera->getViewMatrix() * world;
     std::ostringstream command;

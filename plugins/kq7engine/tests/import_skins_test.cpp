@@ -187,7 +187,7 @@ TEST_F(ImportSkinsTest, TheSimpleSkinBendsAsAssimpsKeysAndWeightsSay) {
       ASSERT_EQ(std::system(command.str().c_str()), 0) << command.str();
       EXPECT_TRUE(framesMatch(pictures.back(), silhouette, FrameTolerance{2.0, 1.0})) << name;
     }
-    const std::string differing = run("compare -metric AE '" + pictures[0] + "' '" + pictures[1] + "' null: 2>&1");
+    const std::string differing = shellOutput("compare -metric AE '" + pictures[0] + "' '" + pictures[1] + "' null: 2>&1");
     EXPECT_GT(std::atof(differing.c_str()), WIDTH * HEIGHT / 100.0) << differing;
   });
 }

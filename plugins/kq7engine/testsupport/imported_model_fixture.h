@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
 #include "engine_fixture.h"
+#include "process_probes.h"
 
 // Assimp's ticks per second for the animation, 25 where the file gives none.
 inline double rateOf(const aiAnimation* animation) {
@@ -50,17 +50,6 @@ inline ::testing::AssertionResult sameTurn(const Ogre::Quaternion& actual, const
   return ::testing::AssertionFailure() << "got (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
                                        << ") expected (" << expected.w << ", " << expected.x << ", " << expected.y
                                        << ", " << expected.z << ") error " << error;
-}
-
-// What a shell command prints.
-inline std::string run(const std::string& command) {
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, p)) out += buffer;
-  pclose(p);
-  return out;
 }
 
 class ImportedModelTest : public EngineTest {
