@@ -24,8 +24,19 @@ colour "sky" 316 30 'b > r + 30 && b > g'
 colour "ground" 316 430 'g > r + 30 && g > b + 30'
 colour "red sphere" 150 220 'r > 2 * g && r > 2 * b && r > 120'
 colour "blue sphere" 448 241 'b > r + 80 && b > g + 40'
-colour "gold octahedron" 316 196 'r > 150 && g > 100 && b < g - 60'
-colour "white ball" 401 278 'r > 150 && g > 150 && b > 150'
+colour "gold octahedron" 300 190 'r > 150 && g > 100 && b < g - 60'
+colour "white ball" 392 268 'r > 150 && g > 150 && b > 150'
+
+# The red sphere's diagonal from its sunlit upper left to its unlit lower right, inside its outline:
+# the light fades into the ambient colour, no step between neighbouring pixels where one of them is
+# lit (green, which the red material hardly reflects, shows the grey specular light alone; where a
+# specular colour has no shininess it lights the whole sunlit half evenly and ends in a step).
+convert "$run_tree/scene.png" -alpha off -crop 61x61+145+209 +repage -depth 8 txt:- | awk -F'[,:() ]+' '
+  $1 == $2 { g[$1] = $4 }
+  END { worst = 0
+    for (i = 1; i <= 60; i++) { d = g[i] - g[i - 1]; if (d < 0) d = -d; if ((g[i] > 16 || g[i - 1] > 16) && d > worst) worst = d }
+    if (worst <= 8) print "red sphere: its light fades into the ambient colour"
+    else print "red sphere: a step of " worst " in its light" }'
 
 # The heights of the first drop: they fall, each sample lower than the one before, to a lowest
 # point less than a metre above the ground (where the ball may bounce), none is below the ground,

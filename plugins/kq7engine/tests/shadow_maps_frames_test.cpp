@@ -185,6 +185,29 @@ class ShadowMapsFramesTest : public EngineTest {
     return boxes;
   }
 
+  // Of the pixels well inside the boxes' outlines, how many there are and how many kept their
+  // colour: a box's faces that turn away from the light coincide with its own back faces in the
+  // map, and must not shadow themselves in bands.
+  std::pair<int, int> boxesKept(const Frame& lit, const Frame& shadowed) const {
+    int inside = 0, kept = 0;
+    for (int py = 0; py < HEIGHT; py++) {
+      for (int px = 0; px < WIDTH; px++) {
+        const Ogre::Ray ray = camera->getCameraToViewportRay((px + 0.5f) / WIDTH, (py + 0.5f) / HEIGHT);
+        bool onBox = false;
+        for (const Ogre::Vector3& c : centres) {
+          onBox = onBox || ray.intersects(Ogre::AxisAlignedBox(c - Ogre::Vector3(0.44f), c + Ogre::Vector3(0.44f))).first;
+        }
+        if (!onBox) continue;
+        const size_t at = (static_cast<size_t>(py) * WIDTH + px) * 4;
+        bool same = true;
+        for (int ch = 0; ch < 3; ch++) same = same && std::abs(shadowed[at + ch] - lit[at + ch]) <= 4;
+        inside++;
+        kept += same;
+      }
+    }
+    return {inside, kept};
+  }
+
   KQ7::SWindow* window = nullptr;
   KQ7::SScene* scene = nullptr;
   Ogre::SceneManager* sm = nullptr;
@@ -224,6 +247,9 @@ TEST_F(ShadowMapsFramesTest, EveryTechniqueShadowsTheGroundAlongTheLightInEveryC
       }
       EXPECT_GT(outside.outside, 20000) << c.name;
       EXPECT_GE(outside.outsideRight, 0.99 * outside.outside) << c.name;
+      const std::pair<int, int> faces = boxesKept(lit, shadowed);
+      EXPECT_GT(faces.first, 2000) << c.name;
+      EXPECT_EQ(faces.second, faces.first) << c.name;
       scene->SetShadowType(SShadowManager::SHADOW_NONE);
     }
 

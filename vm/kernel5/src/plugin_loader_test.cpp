@@ -76,6 +76,9 @@ class PluginLoaderTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    // The loader registers the plugins' packages into the environment on top of the stack, as the
+    // boot leaves it: here an empty one.
+    ASSERT_EQ(MMpush(&m, NIL), 0);
     calls.clear();
     requestedPlugins.clear();
     loadedPlugins.clear();

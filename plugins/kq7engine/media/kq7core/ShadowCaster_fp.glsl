@@ -16,5 +16,8 @@ MAIN_DECLARATION
     if (texture2D(alphaMap, oUv).a < 0.5) discard;
 #endif
     float depth = depthZW.x / depthZW.y * 0.5 + 0.5;
+    // Pushed away from the light by its slope over a texel: a surface turning away from the light
+    // then never shadows itself in bands where its depth and the map's round differently.
+    depth += 1.5 * max(abs(dFdx(depth)), abs(dFdy(depth)));
     gl_FragColor = vec4(depth, depth, depth, 1.0);
 }

@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "KQ7Node.h"
-#include "KQ7ObjectNatives.h"
 #include "KQ7ZELM.h"
 
 namespace KQ7 {
+
+int OBJECT_CHARACTER_EVENT = -1;
 
 SCrowdManagerInst::SCrowdManagerInst(OgreDetourTileCache* tileCache, Ogre::SceneManager* sceneManager, Ogre::Camera* camera)
     : CrowdManager(tileCache, sceneManager, camera) {

@@ -13,6 +13,10 @@ namespace KQ7 {
 
 class SNode;
 
+// The user event the characters' notifications are posted as (the character's node, the event
+// code); -1 until the object package takes it at load.
+extern int OBJECT_CHARACTER_EVENT;
+
 class SCrowdManagerInst : public CrowdManager, public Character::Listener {
  public:
   // The codes of the character events.

@@ -11,8 +11,6 @@
 
 namespace KQ7 {
 
-int OBJECT_CHARACTER_EVENT = -1;
-
 namespace {
 
 using Crowd = SRecastCrowdManager;

@@ -9,14 +9,15 @@
 #include <cstdint>
 
 #include "KQ7BindingValues.h"
+#include "KQ7CrowdManagerInst.h"
 #include "KQ7Node.h"
 #include "natives.h"
 #include "plugin_kernel.h"
 
 namespace KQ7 {
 
-// The crowd characters' event, -1 until the loader ran; its handler calls slot 1 of the object.
-extern int OBJECT_CHARACTER_EVENT;
+// The handler of the crowd characters' event (OBJECT_CHARACTER_EVENT of KQ7CrowdManagerInst.h,
+// which the loader takes): it calls slot 1 of the object.
 int getObjectCharacterEvent(Mmachine* m, intptr_t node, intptr_t code);
 
 extern const NativeDefinition natKQ7Obj[];
