@@ -17,15 +17,11 @@
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
 #include "objects.h"
+#include "package_rows.h"
 
 namespace {
 
-struct Row {
-  const char* name;
-  intptr_t kind;
-  const char* type;
-  int value;
-};
+using Row = PackageRow;
 
 const char* const CB = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
 constexpr intptr_t T = NATIVE_TYPE;
@@ -160,21 +156,7 @@ struct DestructionOrder : Ogre::Node::Listener {
 };
 
 TEST(EnginePackageTableTest, TheRowsAreThePackagesInItsOrder) {
-  ASSERT_EQ(KQ7::natKQ7ZelmCount, std::size(EXPECTED));
-  for (size_t i = 0; i < KQ7::natKQ7ZelmCount; i++) {
-    const NativeDefinition& row = KQ7::natKQ7Zelm[i];
-    const Row& expected = EXPECTED[i];
-    SCOPED_TRACE(i);
-    EXPECT_STREQ(row.name, expected.name);
-    EXPECT_EQ(row.kind, expected.kind);
-    if (expected.type) {
-      EXPECT_STREQ(row.type, expected.type);
-    } else {
-      EXPECT_EQ(row.type, nullptr);
-    }
-    if (expected.kind == C) EXPECT_EQ(static_cast<int32_t>(row.value), ITOO(expected.value));
-    if (expected.kind >= 0) EXPECT_NE(row.value, 0);
-  }
+  ExpectPackageRows(KQ7::natKQ7Zelm, KQ7::natKQ7ZelmCount, EXPECTED, std::size(EXPECTED));
 }
 
 // The three dynamic texture packages, row by row.
@@ -232,14 +214,7 @@ TEST(EnginePackageTableTest, TheDynamicTexturePackagesHaveTheirRows) {
   EXPECT_EQ(std::size(REFLECTION_MAP), 8u);
   EXPECT_EQ(std::size(RENDER_TEXTURE), 14u);
   for (const auto& package : packages) {
-    ASSERT_EQ(package.count, package.expectedCount);
-    for (size_t i = 0; i < package.count; i++) {
-      SCOPED_TRACE(package.expected[i].name);
-      EXPECT_STREQ(package.table[i].name, package.expected[i].name);
-      EXPECT_EQ(package.table[i].kind, package.expected[i].kind);
-      EXPECT_STREQ(package.table[i].type, package.expected[i].type);
-      EXPECT_NE(package.table[i].value, 0);
-    }
+    ExpectPackageRows(package.table, package.count, package.expected, package.expectedCount);
   }
 }
 

@@ -17,16 +17,12 @@
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
 #include "objects.h"
+#include "package_rows.h"
 #include "value_builders.h"
 
 namespace {
 
-struct Row {
-  const char* name;
-  intptr_t kind;
-  const char* type;
-  int value;
-};
+using Row = PackageRow;
 
 constexpr intptr_t C = NATIVE_CONSTANT;
 
@@ -121,20 +117,7 @@ const Row EXPECTED[] = {
 };
 
 TEST(EnvironmentPackageTableTest, EightySevenRowsWithTheConstantsAmongTheNatives) {
-  ASSERT_EQ(KQ7::natKQ7EnvCount, std::size(EXPECTED));
-  for (size_t i = 0; i < KQ7::natKQ7EnvCount; i++) {
-    const NativeDefinition& row = KQ7::natKQ7Env[i];
-    const Row& expected = EXPECTED[i];
-    SCOPED_TRACE(expected.name);
-    EXPECT_STREQ(row.name, expected.name);
-    EXPECT_EQ(row.kind, expected.kind);
-    EXPECT_STREQ(row.type, expected.type);
-    if (expected.kind == C) {
-      EXPECT_EQ(static_cast<int32_t>(row.value), ITOO(expected.value));
-    } else {
-      EXPECT_NE(row.value, 0);
-    }
-  }
+  ExpectPackageRows(KQ7::natKQ7Env, KQ7::natKQ7EnvCount, EXPECTED, std::size(EXPECTED));
   EXPECT_EQ(KQ7::ZELMfreeEnvironment(), 0);
 }
 

@@ -19,7 +19,7 @@
 #include "KQ7Entity.h"
 #include "KQ7Scene.h"
 #include "KQ7Window.h"
-#include "engine_fixture.h"
+#include "imported_model_fixture.h"
 
 namespace {
 
@@ -31,39 +31,6 @@ const int HEIGHT = 120;
 // The camera looks through a window of 4 by 3 units: 40 pixels a unit.
 const float VIEW_W = 4;
 const float VIEW_H = 3;
-
-double rateOf(const aiAnimation* animation) {
-  return std::isfinite(animation->mTicksPerSecond) && animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 25.0;
-}
-
-// The channel's rotation at `ticks` as Assimp interpolates it between its keys.
-aiQuaternion rotationAt(const aiNodeAnim* channel, double ticks) {
-  const aiQuatKey* keys = channel->mRotationKeys;
-  const unsigned int count = channel->mNumRotationKeys;
-  if (count == 0) return aiQuaternion();
-  if (ticks <= keys[0].mTime) return keys[0].mValue;
-  for (unsigned int k = 0; k + 1 < count; k++) {
-    if (ticks < keys[k + 1].mTime) {
-      aiQuaternion out;
-      const double r = (ticks - keys[k].mTime) / (keys[k + 1].mTime - keys[k].mTime);
-      aiQuaternion::Interpolate(out, keys[k].mValue, keys[k + 1].mValue, static_cast<float>(r));
-      return out.Normalize();
-    }
-  }
-  return keys[count - 1].mValue;
-}
-
-// Whether two rotations are the same turn within `tolerance` (q and -q are one turn).
-::testing::AssertionResult sameTurn(const Ogre::Quaternion& actual, const aiQuaternion& expected, double tolerance) {
-  const double dot = actual.w * expected.w + actual.x * expected.x + actual.y * expected.y + actual.z * expected.z;
-  const double sign = dot < 0 ? -1 : 1;
-  const double error = std::max({std::fabs(actual.w - sign * expected.w), std::fabs(actual.x - sign * expected.x),
-                                  std::fabs(actual.y - sign * expected.y), std::fabs(actual.z - sign * expected.z)});
-  if (error <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
-                                       << ") expected (" << expected.w << ", " << expected.x << ", " << expected.y
-                                       << ", " << expected.z << ") error " << error;
-}
 
 // The weight of target `target` at key `k` of a channel.
 double fileWeight(const aiMeshMorphKey& key, unsigned int target) {
@@ -92,40 +59,10 @@ double trackWeight(Ogre::VertexAnimationTrack* track, unsigned short pose, doubl
   return influence(static_cast<unsigned short>(count - 1));
 }
 
-// What a shell command prints.
-std::string run(const std::string& command) {
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, p)) out += buffer;
-  pclose(p);
-  return out;
-}
-
-class ImportAnimationsTest : public EngineTest {
+class ImportAnimationsTest : public ImportedModelTest {
  protected:
-  KQ7::SScene* scene = nullptr;
-  KQ7::SNode* parent = nullptr;
-  KQ7::SWindow* window = nullptr;
-  void SetUp() override {
-    EngineTest::SetUp();
-    onVm([&] {
-      window = makeRenderWindow(WIDTH, HEIGHT);
-      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-      if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP, false);
-      scene = root().CreateScene("s");
-      scene->SetFrameClock([](bool) { return 20000; });
-      parent = scene->CreateNode("parent");
-    });
-  }
-  std::vector<KQ7::SNode*> loadFile(const std::string& path) {
-    KQ7::ALSceneLoader loader(scene, path, GROUP, 0, 1.0f);
-    std::vector<KQ7::SNode*> nodes;
-    std::vector<KQ7::SMaterial*> materials;
-    EXPECT_TRUE(loader.loadFile(std::filesystem::path(path).stem().string(), parent, nodes, materials)) << path;
-    return nodes;
-  }
+  ImportAnimationsTest() : ImportedModelTest(GROUP, WIDTH, HEIGHT) {}
+  std::vector<KQ7::SNode*> loadFile(const std::string& path) { return loadNodes(path); }
   // An orthographic camera looking down -x at `centre`, on a black background.
   Ogre::Camera* lookFromTheSide(const Ogre::Vector3& centre) {
     Ogre::SceneManager* manager = scene->GetOgreScenePointer();
@@ -140,13 +77,6 @@ class ImportAnimationsTest : public EngineTest {
     Ogre::Viewport* viewport = window->GetOgreRenderWindowPointer()->addViewport(camera);
     viewport->setBackgroundColour(Ogre::ColourValue::Black);
     return camera;
-  }
-  // The window's picture at the current animation time.
-  std::string picture(const std::string& name) {
-    for (int i = 0; i < 2; i++) root().Update();
-    const std::string file = ::testing::TempDir() + name + ".png";
-    window->WriteContentsToFile(file);
-    return file;
   }
   // The node animation made for the channel's node: named after it, with its identifier.
   static KQ7::SAnim* animationFor(const std::vector<KQ7::SNode*>& nodes, const aiNodeAnim* channel, KQ7::SNode** owner) {
@@ -365,7 +295,7 @@ TEST_F(ImportAnimationsTest, TheMorphCubeBlendsItsPosesAsTheFilesWeightsSay) {
     const std::string blendedPicture = picture("morph_cube_blended");
     animation->SetTimePosition(0);
     const std::string startPicture = picture("morph_cube_start");
-    const std::string differing = run("compare -metric AE '" + blendedPicture + "' '" + startPicture + "' null: 2>&1");
+    const std::string differing = shellOutput("compare -metric AE '" + blendedPicture + "' '" + startPicture + "' null: 2>&1");
     EXPECT_GT(std::atof(differing.c_str()), WIDTH * HEIGHT / 100.0) << differing;
     const Ogre::Affine3 view = camera->getViewMatrix() * world;
     std::ostringstream command;

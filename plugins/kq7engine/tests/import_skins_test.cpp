@@ -22,7 +22,7 @@
 #include "KQ7Scene.h"
 #include "KQ7Skeleton.h"
 #include "KQ7Window.h"
-#include "engine_fixture.h"
+#include "imported_model_fixture.h"
 
 namespace {
 
@@ -34,27 +34,6 @@ const int HEIGHT = 120;
 // The camera looks through a window of 8 by 6 units: 20 pixels a unit.
 const float VIEW_W = 8;
 const float VIEW_H = 6;
-
-double rateOf(const aiAnimation* animation) {
-  return std::isfinite(animation->mTicksPerSecond) && animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 25.0;
-}
-
-// The channel's rotation at `ticks` as Assimp interpolates it between its keys.
-aiQuaternion rotationAt(const aiNodeAnim* channel, double ticks) {
-  const aiQuatKey* keys = channel->mRotationKeys;
-  const unsigned int count = channel->mNumRotationKeys;
-  if (count == 0) return aiQuaternion();
-  if (ticks <= keys[0].mTime) return keys[0].mValue;
-  for (unsigned int k = 0; k + 1 < count; k++) {
-    if (ticks < keys[k + 1].mTime) {
-      aiQuaternion out;
-      const double r = (ticks - keys[k].mTime) / (keys[k + 1].mTime - keys[k].mTime);
-      aiQuaternion::Interpolate(out, keys[k].mValue, keys[k + 1].mValue, static_cast<float>(r));
-      return out.Normalize();
-    }
-  }
-  return keys[count - 1].mValue;
-}
 
 // The channel's position or scale at `ticks` as Assimp interpolates it between its keys.
 aiVector3D vectorAt(const aiVectorKey* keys, unsigned int count, double ticks, const aiVector3D& none) {
@@ -84,27 +63,6 @@ aiMatrix4x4 localAt(const aiNode* node, const aiAnimation* animation, double tic
   return node->mTransformation;
 }
 
-::testing::AssertionResult sameTurn(const Ogre::Quaternion& actual, const aiQuaternion& expected, double tolerance) {
-  const double dot = actual.w * expected.w + actual.x * expected.x + actual.y * expected.y + actual.z * expected.z;
-  const double sign = dot < 0 ? -1 : 1;
-  const double error = std::max({std::fabs(actual.w - sign * expected.w), std::fabs(actual.x - sign * expected.x),
-                                 std::fabs(actual.y - sign * expected.y), std::fabs(actual.z - sign * expected.z)});
-  if (error <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
-                                       << ") expected (" << expected.w << ", " << expected.x << ", " << expected.y
-                                       << ", " << expected.z << ")";
-}
-
-std::string run(const std::string& command) {
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, p)) out += buffer;
-  pclose(p);
-  return out;
-}
-
 // The node's transformation below the root, with `animated`'s own replaced by `local`.
 aiMatrix4x4 poseOf(const aiNode* node, const aiNode* root, const aiNode* animated, const aiMatrix4x4& local) {
   aiMatrix4x4 full;
@@ -120,37 +78,14 @@ std::map<unsigned short, int> weightsPerBone(const Ogre::MeshPtr& mesh) {
   return counts;
 }
 
-class ImportSkinsTest : public EngineTest {
+class ImportSkinsTest : public ImportedModelTest {
  protected:
-  KQ7::SScene* scene = nullptr;
-  KQ7::SNode* parent = nullptr;
-  KQ7::SWindow* window = nullptr;
-  void SetUp() override {
-    EngineTest::SetUp();
-    onVm([&] {
-      window = makeRenderWindow(WIDTH, HEIGHT);
-      Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-      if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP, false);
-      scene = root().CreateScene("s");
-      scene->SetFrameClock([](bool) { return 20000; });
-      parent = scene->CreateNode("parent");
-    });
-  }
+  ImportSkinsTest() : ImportedModelTest(GROUP, WIDTH, HEIGHT) {}
   std::vector<KQ7::SEntity*> loadEntities(const std::string& path, unsigned int flags = 0) {
-    KQ7::ALSceneLoader loader(scene, path, GROUP, flags, 1.0f);
-    std::vector<KQ7::SNode*> nodes;
-    std::vector<KQ7::SMaterial*> materials;
-    EXPECT_TRUE(loader.loadFile(std::filesystem::path(path).stem().string(), parent, nodes, materials)) << path;
     std::vector<KQ7::SEntity*> entities;
-    for (KQ7::SNode* node : nodes)
+    for (KQ7::SNode* node : loadNodes(path, flags))
       if (auto* entity = dynamic_cast<KQ7::SEntity*>(node)) entities.push_back(entity);
     return entities;
-  }
-  std::string picture(const std::string& name) {
-    for (int i = 0; i < 2; i++) root().Update();
-    const std::string file = ::testing::TempDir() + name + ".png";
-    window->WriteContentsToFile(file);
-    return file;
   }
 };
 
@@ -252,7 +187,7 @@ TEST_F(ImportSkinsTest, TheSimpleSkinBendsAsAssimpsKeysAndWeightsSay) {
       ASSERT_EQ(std::system(command.str().c_str()), 0) << command.str();
       EXPECT_TRUE(framesMatch(pictures.back(), silhouette, FrameTolerance{2.0, 1.0})) << name;
     }
-    const std::string differing = run("compare -metric AE '" + pictures[0] + "' '" + pictures[1] + "' null: 2>&1");
+    const std::string differing = shellOutput("compare -metric AE '" + pictures[0] + "' '" + pictures[1] + "' null: 2>&1");
     EXPECT_GT(std::atof(differing.c_str()), WIDTH * HEIGHT / 100.0) << differing;
   });
 }

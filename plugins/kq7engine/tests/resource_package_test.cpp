@@ -4,15 +4,11 @@
 
 #include "KQ7ResourceNatives.h"
 #include "gtest/gtest.h"
+#include "package_rows.h"
 
 namespace {
 
-struct Row {
-  const char* name;
-  intptr_t kind;
-  const char* type;
-  int value;
-};
+using Row = PackageRow;
 
 constexpr intptr_t C = NATIVE_CONSTANT;
 
@@ -35,20 +31,7 @@ const Row EXPECTED[] = {
 };
 
 TEST(ResourcePackageTableTest, TheKindConstantsThenTheGroupAndLocationNatives) {
-  ASSERT_EQ(KQ7::natKQ7ResCount, std::size(EXPECTED));
-  for (size_t i = 0; i < KQ7::natKQ7ResCount; i++) {
-    const NativeDefinition& row = KQ7::natKQ7Res[i];
-    const Row& expected = EXPECTED[i];
-    SCOPED_TRACE(expected.name);
-    EXPECT_STREQ(row.name, expected.name);
-    EXPECT_EQ(row.kind, expected.kind);
-    EXPECT_STREQ(row.type, expected.type);
-    if (expected.kind == C) {
-      EXPECT_EQ(static_cast<int32_t>(row.value), ITOO(expected.value));
-    } else {
-      EXPECT_NE(row.value, 0);
-    }
-  }
+  ExpectPackageRows(KQ7::natKQ7Res, KQ7::natKQ7ResCount, EXPECTED, std::size(EXPECTED));
 }
 
 }  // namespace

@@ -28,18 +28,14 @@
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
 #include "objects.h"
+#include "package_rows.h"
 #include "partitions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Row {
-  const char* name;
-  intptr_t kind;
-  const char* type;
-  int value;
-};
+using Row = PackageRow;
 
 constexpr intptr_t C = NATIVE_CONSTANT;
 const char* const CB = "fun [KQ7_SCENE fun [KQ7_SCENE u0 I] u1 u0] KQ7_SCENE";
@@ -126,20 +122,7 @@ const Row EXPECTED[] = {
 };
 
 TEST(ScenePackageTableTest, TheRowsAreTheConstantsThenTheNatives) {
-  ASSERT_EQ(KQ7::natKQ7SceneCount, std::size(EXPECTED));
-  for (size_t i = 0; i < KQ7::natKQ7SceneCount; i++) {
-    const NativeDefinition& row = KQ7::natKQ7Scene[i];
-    const Row& expected = EXPECTED[i];
-    SCOPED_TRACE(expected.name);
-    EXPECT_STREQ(row.name, expected.name);
-    EXPECT_EQ(row.kind, expected.kind);
-    EXPECT_STREQ(row.type, expected.type);
-    if (expected.kind == C) {
-      EXPECT_EQ(static_cast<int32_t>(row.value), ITOO(expected.value));
-    } else {
-      EXPECT_NE(row.value, 0);
-    }
-  }
+  ExpectPackageRows(KQ7::natKQ7Scene, KQ7::natKQ7SceneCount, EXPECTED, std::size(EXPECTED));
 }
 
 // Scenes on an unplugged channel, over two partitions of the test's own; the first holds the test

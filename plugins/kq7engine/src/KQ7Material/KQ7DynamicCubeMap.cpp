@@ -4,11 +4,8 @@
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderTexture.h>
-#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
-#include <OgreViewport.h>
 
 #include "KQ7Material.h"
 #include "KQ7RenderTargetNodes.h"
@@ -33,118 +30,54 @@ const FaceTurn FACE_TURNS[6] = {
 }  // namespace
 
 SDynamicCubeMap::SDynamicCubeMap(SScene* scene, const std::string& name)
-    : SNode(scene, name, TYPE_CUBE_MAP), schemeName(name + "_KQ7_DynamicCubeMap_Scheme") {
-  Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-  camera = manager->createCamera("camera_" + schemeName);
-  cameraNode = manager->createSceneNode();
-  cameraNode->attachObject(camera);
-  GetOgreSceneNodePointer()->addChild(cameraNode);
-  camera->setFOVy(Ogre::Radian(1.5707964f));
-  camera->setAspectRatio(1.0f);
-  camera->setNearClipDistance(0.001f);
-  _CreateCubeMapTexture(256);
+    : SUpdateOnRequestNode(scene, name, TYPE_CUBE_MAP, "Cube map texture size must be a power of 2 number!",
+                           "SDynamicCubeMap::SetSize"),
+      schemeName(name + "_KQ7_DynamicCubeMap_Scheme") {
+  camera = CreateTargetCamera(this, schemeName, 1.5707964f, cameraNode);
+  CreateTexture(256);
 
   internalMaterial = CreateHidingMaterial("KQ7_Material_" + schemeName, "KQ7/TRANSPARENT/CUBEMAP");
-
-  Ogre::Root::getSingleton().addFrameListener(this);
 }
 
 SDynamicCubeMap::~SDynamicCubeMap() {
   SetEnable(false);
-  if (rendering && texture) disableRendering();
-  if (!autoUpdate) Ogre::Root::getSingleton().removeFrameListener(this);
-  _DeleteCubeMapTexture();
+  DisableRendering();
+  DeleteTexture();
   DestroyHidingMaterial(internalMaterial);
-  Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
-  manager->destroyCamera(camera);
-  manager->destroySceneNode(cameraNode);
+  DestroyTargetCamera(this, camera, cameraNode);
 }
 
-void SDynamicCubeMap::_DeleteCubeMapTexture() {
-  if (!texture) return;
-  for (Ogre::RenderTarget*& face : faces) {
-    if (!face) continue;
-    // The face targets belong to the texture's buffers, which destroy them with the texture.
-    face->removeAllViewports();
-    face = nullptr;
-  }
-  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
-  texture.reset();
+void SDynamicCubeMap::DeleteTexture() {
+  if (texture) DestroyTargetTexture(texture, faces.data(), faces.size());
 }
 
-void SDynamicCubeMap::_CreateCubeMapTexture(unsigned int newSize) {
-  _DeleteCubeMapTexture();
-  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
-  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
-  texture = Ogre::TextureManager::getSingleton().createManual(
-      "texture_" + schemeName, "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_CUBE_MAP, newSize, newSize, 1, 0, format,
-      Ogre::TU_RENDERTARGET, nullptr, false, 0);
+void SDynamicCubeMap::CreateTexture(unsigned int newSize) {
+  DeleteTexture();
+  texture = CreateTargetTexture("texture_" + schemeName, Ogre::TEX_TYPE_CUBE_MAP, newSize, nullptr);
   for (size_t i = 0; i < faces.size(); i++) {
-    Ogre::RenderTarget* face = texture->getBuffer(i, 0)->getRenderTarget();
-    face->removeAllViewports();
-    face->setActive(false);
-    Ogre::Viewport* viewport = face->addViewport(camera, 0, 0, 0, 1, 1);
-    viewport->setOverlaysEnabled(false);
-    viewport->setMaterialScheme(schemeName);
-    faces[i] = face;
+    faces[i] = texture->getBuffer(i, 0)->getRenderTarget();
+    AddTargetViewport(faces[i], camera, schemeName);
   }
 }
 
 // The internal material answers for the target material only under the map's own scheme; it is
 // registered for that scheme, where OGRE asks before the engine's resolver for every scheme.
-void SDynamicCubeMap::enableRendering() {
+void SDynamicCubeMap::StartRendering() {
   for (Ogre::RenderTarget* face : faces) {
     if (!face) continue;
     face->setActive(true);
     face->addListener(this);
   }
   Ogre::MaterialManager::getSingleton().addListener(this, schemeName);
-  rendering = true;
 }
 
-void SDynamicCubeMap::disableRendering() {
+void SDynamicCubeMap::StopRendering() {
   for (Ogre::RenderTarget* face : faces) {
     if (!face) continue;
     face->setActive(false);
     face->removeListener(this);
   }
   Ogre::MaterialManager::getSingleton().removeListener(this, schemeName);
-  rendering = false;
-}
-
-void SDynamicCubeMap::EnableRendering() {
-  if (!rendering && texture) enableRendering();
-}
-
-void SDynamicCubeMap::DisableRendering() {
-  if (rendering && texture) disableRendering();
-}
-
-bool SDynamicCubeMap::frameStarted(const Ogre::FrameEvent&) {
-  if (enabled && updateRequested) EnableRendering();
-  return true;
-}
-
-bool SDynamicCubeMap::frameEnded(const Ogre::FrameEvent&) {
-  if (enabled && updateRequested) {
-    DisableRendering();
-    updateRequested = false;
-  }
-  return true;
-}
-
-void SDynamicCubeMap::SetAutoUpdate(bool enable) {
-  if (enable == autoUpdate) return;
-  if (enable) {
-    Ogre::Root::getSingleton().removeFrameListener(this);
-    autoUpdate = true;
-    rendering = false;
-    if (texture) enableRendering();
-  } else {
-    autoUpdate = false;
-    DisableRendering();
-    Ogre::Root::getSingleton().addFrameListener(this);
-  }
 }
 
 Ogre::TextureUnitState* SDynamicCubeMap::targetUnit(Ogre::Pass*& pass) const {
@@ -168,16 +101,7 @@ void SDynamicCubeMap::SetTextureUnit() {
 void SDynamicCubeMap::ResetTextureUnit() {
   Ogre::Pass* pass = nullptr;
   Ogre::TextureUnitState* unit = targetUnit(pass);
-  if (unit) {
-    RestoreEnvironmentMap(unit, savedEnvironmentMap);
-    if (savedTexture) {
-      unit->setTexture(savedTexture);
-    } else {
-      unit->setBlank();
-    }
-    RebuildTargetPrograms(pass);
-    SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
-  }
+  if (unit) RestoreTargetUnit(unit, pass, savedTexture, savedEnvironmentMap, targetMaterial);
   if (pass) savedTexture.reset();
 }
 
@@ -208,38 +132,6 @@ void SDynamicCubeMap::SetMaterial(SMaterial* material, int technique, int pass, 
     updateRequested = false;
     ResetTextureUnit();
   }
-}
-
-void SDynamicCubeMap::SetEnable(bool enable) {
-  if (!texture || !targetMaterial || enable == enabled) return;
-  DisableRendering();
-  if (enable) {
-    enabled = true;
-    SetTextureUnit();
-    updateRequested = true;
-    if (autoUpdate) EnableRendering();
-  } else {
-    enabled = false;
-    updateRequested = false;
-    ResetTextureUnit();
-  }
-}
-
-void SDynamicCubeMap::SetSize(unsigned int newSize) {
-  if (newSize == size) return;
-  if (!IsRenderTargetSize(newSize)) {
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Cube map texture size must be a power of 2 number!",
-                "SDynamicCubeMap::SetSize");
-  }
-  const bool wasEnabled = enabled;
-  SetEnable(false);
-  // The faces go with the old texture; rendering resumes on the new faces below when it ran.
-  const bool wasRendering = rendering;
-  DisableRendering();
-  _CreateCubeMapTexture(newSize);
-  size = newSize;
-  if (wasRendering) EnableRendering();
-  SetEnable(wasEnabled);
 }
 
 void SDynamicCubeMap::preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) {

@@ -5,10 +5,8 @@
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderTexture.h>
-#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
 #include "KQ7Camera.h"
@@ -26,14 +24,7 @@ SDynamicReflectionMap::SDynamicReflectionMap(SScene* scene, SViewPort* viewport,
       schemeName(name + "_KQ7_DynamicReflectionMap_Scheme") {
   reflectionPlane = makePlane("reflectionPlane" + schemeName, 1.0f);
   clipPlane = makePlane("CameraClipPlane" + schemeName, 1.0f);
-  Ogre::SceneManager* manager = scene->GetOgreScenePointer();
-  camera = manager->createCamera("camera_" + schemeName);
-  cameraNode = manager->createSceneNode();
-  cameraNode->attachObject(camera);
-  GetOgreSceneNodePointer()->addChild(cameraNode);
-  camera->setFOVy(Ogre::Radian(0.7853982f));
-  camera->setAspectRatio(1.0f);
-  camera->setNearClipDistance(0.001f);
+  camera = CreateTargetCamera(this, schemeName, 0.7853982f, cameraNode);
   camera->enableReflection(reflectionPlane);
   camera->enableCustomNearClipPlane(clipPlane);
   _CreateReflectionMapTexture(256);
@@ -51,9 +42,7 @@ SDynamicReflectionMap::~SDynamicReflectionMap() {
   DestroyHidingMaterial(internalMaterial);
   camera->disableCustomNearClipPlane();
   camera->disableReflection();
-  Ogre::SceneManager* manager = GetParentScene()->GetOgreScenePointer();
-  manager->destroyCamera(camera);
-  manager->destroySceneNode(cameraNode);
+  DestroyTargetCamera(this, camera, cameraNode);
   destroyPlane(reflectionPlane);
   destroyPlane(clipPlane);
 }
@@ -75,28 +64,14 @@ void SDynamicReflectionMap::destroyPlane(Ogre::MovablePlane*& plane) {
 }
 
 void SDynamicReflectionMap::_DeleteReflectionMapTexture() {
-  if (!texture) return;
-  // The target belongs to the texture's buffer, which destroys it with the texture.
-  target->removeAllViewports();
-  target = nullptr;
-  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
-  texture.reset();
+  if (texture) DestroyTargetTexture(texture, &target, 1);
 }
 
 void SDynamicReflectionMap::_CreateReflectionMapTexture(unsigned int newSize) {
   _DeleteReflectionMapTexture();
-  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
-  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
-  // One level: GL3Plus never fills the smaller levels of a render texture after it renders, and a
-  // mirror seen smaller than its texture would sample those empty levels and show black.
-  texture = Ogre::TextureManager::getSingleton().createManual(
-      "texture_" + schemeName, "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_2D, newSize, newSize, 1, 0, format,
-      Ogre::TU_RENDERTARGET, nullptr, false, 0);
+  texture = CreateTargetTexture("texture_" + schemeName, Ogre::TEX_TYPE_2D, newSize, nullptr);
   target = texture->getBuffer(0, 0)->getRenderTarget();
-  target->setActive(false);
-  Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
-  view->setOverlaysEnabled(false);
-  view->setMaterialScheme(schemeName);
+  AddTargetViewport(target, camera, schemeName);
 }
 
 // Registered for the map's own scheme, where OGRE asks before the engine's resolver for every scheme.
@@ -179,14 +154,7 @@ void SDynamicReflectionMap::ResetTextureUnit() {
   if (unit) {
     unit->setProjectiveTexturing(false);
     unit->setTextureAddressingMode(savedAddressing[0], savedAddressing[1], savedAddressing[2]);
-    RestoreEnvironmentMap(unit, savedEnvironmentMap);
-    if (savedTexture) {
-      unit->setTexture(savedTexture);
-    } else {
-      unit->setBlank();
-    }
-    RebuildTargetPrograms(pass);
-    SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
+    RestoreTargetUnit(unit, pass, savedTexture, savedEnvironmentMap, targetMaterial);
   }
   if (pass) savedTexture.reset();
 }

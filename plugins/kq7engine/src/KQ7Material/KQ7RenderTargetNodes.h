@@ -29,10 +29,60 @@ struct SavedEnvironmentMap {
   int type = 0;
 };
 
-class SDynamicCubeMap : public SNode,
+// What the cube map and the render to texture share: their texture rendered once at the frame after
+// an update request, or every frame, while it is bound into a material's unit; and resized. The
+// nodes name the flag setters and getters themselves: the script bindings take them from the
+// node's own class.
+class SUpdateOnRequestNode : public SNode, public Ogre::FrameListener {
+ public:
+  bool frameStarted(const Ogre::FrameEvent&) override;
+  bool frameEnded(const Ogre::FrameEvent&) override;
+  void windowResized(Ogre::RenderWindow*) { updateRequested = true; }
+
+  unsigned int GetSize() const { return size; }
+  void SetSize(unsigned int newSize);
+  void Update() { updateRequested = true; }
+  void EnableRendering();
+  void DisableRendering();
+
+  Ogre::TexturePtr GetTexture() const { return texture; }
+
+ protected:
+  // A size that is no render-target edge throws `sizeError` from `sizeSource`.
+  SUpdateOnRequestNode(SScene* scene, const std::string& name, NodeType type, const char* sizeError,
+                       const char* sizeSource);
+  ~SUpdateOnRequestNode() override;
+
+  void setEnable(bool enable);
+  // Back in manual mode, `dropRequest` forgets the request left from the enabling (else the next
+  // frame still renders once).
+  void setAutoUpdate(bool enable, bool dropRequest);
+
+  // Whether the node has what its unit binding needs.
+  virtual bool Bindable() const { return true; }
+  // The node's targets start and stop rendering (and listening).
+  virtual void StartRendering() = 0;
+  virtual void StopRendering() = 0;
+  virtual void SetTextureUnit() = 0;
+  virtual void ResetTextureUnit() = 0;
+  // Replaces the texture by one of newSize x newSize.
+  virtual void CreateTexture(unsigned int newSize) = 0;
+
+  Ogre::TexturePtr texture;
+  unsigned int size = 256;
+  bool enabled = false;
+  bool autoUpdate = false;
+  bool updateRequested = false;
+  bool rendering = false;
+
+ private:
+  const char* sizeError;
+  const char* sizeSource;
+};
+
+class SDynamicCubeMap : public SUpdateOnRequestNode,
                         public Ogre::RenderTargetListener,
-                        public Ogre::MaterialManager::Listener,
-                        public Ogre::FrameListener {
+                        public Ogre::MaterialManager::Listener {
  public:
   SDynamicCubeMap(SScene* scene, const std::string& name);
   virtual ~SDynamicCubeMap();
@@ -42,36 +92,27 @@ class SDynamicCubeMap : public SNode,
   Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
                                         Ogre::Material* material, unsigned short lodIndex,
                                         const Ogre::Renderable* renderable) override;
-  bool frameStarted(const Ogre::FrameEvent&) override;
-  bool frameEnded(const Ogre::FrameEvent&) override;
-  void windowResized(Ogre::RenderWindow*) { updateRequested = true; }
 
-  unsigned int GetSize() const { return size; }
-  void SetSize(unsigned int newSize);
   bool GetEnable() const { return enabled; }
-  void SetEnable(bool enable);
+  void SetEnable(bool enable) { setEnable(enable); }
   bool GetAutoUpdate() const { return autoUpdate; }
-  void SetAutoUpdate(bool enable);
-  void Update() { updateRequested = true; }
+  void SetAutoUpdate(bool enable) { setAutoUpdate(enable, false); }
   void SetMaterial(SMaterial* material, int technique, int pass, int textureUnit);
-  void EnableRendering();
-  void DisableRendering();
 
-  Ogre::TexturePtr GetTexture() const { return texture; }
   const std::string& GetSchemeName() const { return schemeName; }
 
  private:
-  void enableRendering();
-  void disableRendering();
+  bool Bindable() const override { return static_cast<bool>(targetMaterial); }
+  void StartRendering() override;
+  void StopRendering() override;
   Ogre::TextureUnitState* targetUnit(Ogre::Pass*& pass) const;
-  void SetTextureUnit();
-  void ResetTextureUnit();
-  void _CreateCubeMapTexture(unsigned int newSize);
-  void _DeleteCubeMapTexture();
+  void SetTextureUnit() override;
+  void ResetTextureUnit() override;
+  void CreateTexture(unsigned int newSize) override;
+  void DeleteTexture();
 
   Ogre::Camera* camera = nullptr;
   Ogre::SceneNode* cameraNode = nullptr;
-  Ogre::TexturePtr texture;
   std::array<Ogre::RenderTarget*, 6> faces{};
   Ogre::MaterialPtr targetMaterial;
   Ogre::MaterialPtr internalMaterial;
@@ -81,11 +122,6 @@ class SDynamicCubeMap : public SNode,
   int techniqueIndex = 0;
   int passIndex = 0;
   int unitIndex = 0;
-  unsigned int size = 256;
-  bool enabled = false;
-  bool autoUpdate = false;
-  bool updateRequested = false;
-  bool rendering = false;
 };
 
 class SDynamicReflectionMap : public SNode,
@@ -148,35 +184,25 @@ class SDynamicReflectionMap : public SNode,
   bool rendering = false;
 };
 
-class SRenderToTexture : public SNode,
-                         public Ogre::FrameListener,
+class SRenderToTexture : public SUpdateOnRequestNode,
                          public Ogre::ManualResourceLoader,
                          public Ogre::RenderTargetListener {
  public:
   SRenderToTexture(SScene* scene, const std::string& name, SCamera* camera);
   virtual ~SRenderToTexture();
 
-  bool frameStarted(const Ogre::FrameEvent&) override;
-  bool frameEnded(const Ogre::FrameEvent&) override;
   void loadResource(Ogre::Resource*) override {}
-  void windowResized(Ogre::RenderWindow*) { updateRequested = true; }
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
   void postViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
 
-  unsigned int GetSize() const { return size; }
-  void SetSize(unsigned int newSize);
   bool GetEnable() const { return enabled; }
-  void SetEnable(bool enable);
+  void SetEnable(bool enable) { setEnable(enable); }
   bool GetAutoUpdate() const { return autoUpdate; }
-  void SetAutoUpdate(bool enable);
-  void Update() { updateRequested = true; }
+  void SetAutoUpdate(bool enable) { setAutoUpdate(enable, true); }
   void SetMaterial(SMaterial* material, int technique, int pass, int textureUnit);
   void SetMaterialScheme(std::string scheme);
   const std::string& GetMaterialScheme() const { return scheme; }
-  void EnableRendering();
-  void DisableRendering();
 
-  Ogre::TexturePtr GetTexture() const { return texture; }
   Ogre::RenderTarget* GetRenderTarget() const { return target; }
 
   // The node's compositors, kept by name and owned, on the texture's viewport.
@@ -193,22 +219,18 @@ class SRenderToTexture : public SNode,
   void UpdateCompositorViewport(Ogre::Viewport* viewport);
 
  private:
-  void SetTextureUnit();
-  void ResetTextureUnit();
-  void _CreateRenderTexture(unsigned int newSize);
-  void _DeleteRenderTexture();
+  void StartRendering() override;
+  void StopRendering() override;
+  void SetTextureUnit() override;
+  void ResetTextureUnit() override;
+  void CreateTexture(unsigned int newSize) override;
+  void DeleteTexture();
 
   Ogre::Camera* camera;
-  Ogre::TexturePtr texture;
   Ogre::RenderTarget* target = nullptr;
   Ogre::MaterialPtr targetMaterial;
   Ogre::TextureUnitState* targetUnit = nullptr;
   Ogre::TexturePtr savedTexture;
-  unsigned int size = 256;
-  bool enabled = false;
-  bool autoUpdate = false;
-  bool updateRequested = false;
-  bool rendering = false;
   float savedAspectRatio = 1.0f;
   std::string scheme;
   CompositorMap compositors;
@@ -229,8 +251,28 @@ Ogre::Technique* HidingTechnique(const Ogre::MaterialPtr& hiding, const Ogre::Ma
 // After a node changed a unit's texture or projection: the engine's programs of the pass are made
 // again for the unit's new variant (a cube or a projected look-up), or made as for any wrapped pass.
 void RebuildTargetPrograms(Ogre::Pass* pass);
+// A square texture of size x size in the engine's pool, in the render system's colour format,
+// rendered into: one level, as GL3Plus never fills the smaller levels of a render texture after it
+// renders (a texture seen smaller would sample those empty levels and show black).
+Ogre::TexturePtr CreateTargetTexture(const std::string& name, Ogre::TextureType type, unsigned int size,
+                                     Ogre::ManualResourceLoader* loader);
+// Removes a node's texture, after the viewports of its `count` targets (which go with it: they
+// belong to its buffers) and forgets them.
+void DestroyTargetTexture(Ogre::TexturePtr& texture, Ogre::RenderTarget** targets, size_t count);
+// The viewport a node renders `camera` through into `target`, which it leaves inactive: the whole
+// target, no overlays, under `scheme`; null without camera. Adding it sets the camera's aspect ratio; the camera's other
+// viewports keep theirs.
+Ogre::Viewport* AddTargetViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, const std::string& scheme);
+// The camera a node renders through, on a scene node of its own under the node's: square, named
+// "camera_" + scheme, seeing from 0.001 on through fovY. Destroyed with its scene node.
+Ogre::Camera* CreateTargetCamera(SNode* node, const std::string& scheme, float fovY, Ogre::SceneNode*& cameraNode);
+void DestroyTargetCamera(SNode* node, Ogre::Camera* camera, Ogre::SceneNode* cameraNode);
 // A render-target edge: above 0, one bit set and at most 16,384 pixels.
 bool IsRenderTargetSize(unsigned int size);
+// Gives a unit back the texture (blank without one) and environment mapping it had before the node
+// bound it, remakes its pass's programs and drops the material's generated techniques.
+void RestoreTargetUnit(Ogre::TextureUnitState* unit, Ogre::Pass* pass, const Ogre::TexturePtr& saved,
+                       const SavedEnvironmentMap& environment, const Ogre::MaterialPtr& material);
 // A unit's environment mapping before a node changes it, and given back afterwards.
 SavedEnvironmentMap EnvironmentMapOf(Ogre::TextureUnitState* unit);
 void RestoreEnvironmentMap(Ogre::TextureUnitState* unit, const SavedEnvironmentMap& saved);

@@ -4,9 +4,7 @@
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderTexture.h>
-#include <OgreRoot.h>
 #include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
 #include <stdexcept>
@@ -21,107 +19,39 @@
 namespace KQ7 {
 
 SRenderToTexture::SRenderToTexture(SScene* scene, const std::string& name, SCamera* camera)
-    : SNode(scene, name, TYPE_RENDER_TO_TEXTURE),
+    : SUpdateOnRequestNode(scene, name, TYPE_RENDER_TO_TEXTURE, "Render to texture size must be a power of 2 number!",
+                           "SRenderToTexture::SetSize"),
       camera(camera ? camera->GetOgreCameraPointer() : nullptr),
       scheme(OgreBridge::ShaderGeneratorScheme()) {
-  _CreateRenderTexture(256);
-  Ogre::Root::getSingleton().addFrameListener(this);
+  CreateTexture(256);
 }
 
 SRenderToTexture::~SRenderToTexture() {
   SetEnable(false);
   ClearCompositors();
   DisableRendering();
-  if (!autoUpdate) Ogre::Root::getSingleton().removeFrameListener(this);
-  _DeleteRenderTexture();
+  DeleteTexture();
 }
 
-void SRenderToTexture::_DeleteRenderTexture() {
+void SRenderToTexture::DeleteTexture() {
   if (!texture) return;
   // Off the viewport while it still stands: its chain goes with it.
   UpdateCompositorViewport(nullptr);
-  // The target belongs to the texture's buffer, which destroys it with the texture.
   target->removeListener(this);
-  target->removeAllViewports();
-  target = nullptr;
-  Ogre::TextureManager::getSingleton().remove(texture->getHandle());
-  texture.reset();
+  DestroyTargetTexture(texture, &target, 1);
 }
 
-void SRenderToTexture::_CreateRenderTexture(unsigned int newSize) {
-  _DeleteRenderTexture();
-  Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA;
-  SRoot::getSingleton().GetRttPixelFormat(format, false, false);
-  texture = Ogre::TextureManager::getSingleton().createManual(
-      GetName() + "_texture", "KQ7/Internal/GlobalPool", Ogre::TEX_TYPE_2D, newSize, newSize, 1, 0, format,
-      Ogre::TU_RENDERTARGET, this, false, 0);
+void SRenderToTexture::CreateTexture(unsigned int newSize) {
+  DeleteTexture();
+  texture = CreateTargetTexture(GetName() + "_texture", Ogre::TEX_TYPE_2D, newSize, this);
   target = texture->getBuffer(0, 0)->getRenderTarget();
-  target->setActive(false);
   target->addListener(this);
-  if (!camera) return;
-  // Adding a viewport sets the camera's aspect ratio; the camera's other viewports keep theirs.
-  const float ratio = camera->getAspectRatio();
-  Ogre::Viewport* view = target->addViewport(camera, 0, 0, 0, 1, 1);
-  camera->setAspectRatio(ratio);
-  view->setMaterialScheme(scheme);
-  UpdateCompositorViewport(view);
-  view->setOverlaysEnabled(false);
+  if (Ogre::Viewport* view = AddTargetViewport(target, camera, scheme)) UpdateCompositorViewport(view);
 }
 
-void SRenderToTexture::EnableRendering() {
-  if (rendering || !target) return;
-  target->setActive(true);
-  rendering = true;
-}
+void SRenderToTexture::StartRendering() { target->setActive(true); }
 
-void SRenderToTexture::DisableRendering() {
-  if (!rendering) return;
-  if (target) target->setActive(false);
-  rendering = false;
-}
-
-bool SRenderToTexture::frameStarted(const Ogre::FrameEvent&) {
-  if (enabled && updateRequested) EnableRendering();
-  return true;
-}
-
-bool SRenderToTexture::frameEnded(const Ogre::FrameEvent&) {
-  if (enabled && updateRequested) {
-    DisableRendering();
-    updateRequested = false;
-  }
-  return true;
-}
-
-void SRenderToTexture::SetAutoUpdate(bool enable) {
-  if (enable == autoUpdate) return;
-  if (enable) {
-    Ogre::Root::getSingleton().removeFrameListener(this);
-    autoUpdate = true;
-    EnableRendering();
-  } else {
-    autoUpdate = false;
-    // A request left from the enabling would render one more frame: from now on only an update does.
-    updateRequested = false;
-    DisableRendering();
-    Ogre::Root::getSingleton().addFrameListener(this);
-  }
-}
-
-void SRenderToTexture::SetEnable(bool enable) {
-  if (!texture || enable == enabled) return;
-  DisableRendering();
-  if (enable) {
-    enabled = true;
-    SetTextureUnit();
-    updateRequested = true;
-    if (autoUpdate) EnableRendering();
-  } else {
-    enabled = false;
-    updateRequested = false;
-    ResetTextureUnit();
-  }
-}
+void SRenderToTexture::StopRendering() { target->setActive(false); }
 
 void SRenderToTexture::SetMaterial(SMaterial* material, int technique, int pass, int textureUnit) {
   if (!material) return;
@@ -166,23 +96,6 @@ void SRenderToTexture::ResetTextureUnit() {
     if (targetMaterial) SRoot::getSingleton().RemoveGeneratedMaterial(targetMaterial.get());
   }
   savedTexture.reset();
-}
-
-void SRenderToTexture::SetSize(unsigned int newSize) {
-  if (newSize == size) return;
-  if (!IsRenderTargetSize(newSize)) {
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Render to texture size must be a power of 2 number!",
-                "SRenderToTexture::SetSize");
-  }
-  const bool wasEnabled = enabled;
-  SetEnable(false);
-  // The new target starts inactive; an every-frame node goes on rendering into it.
-  const bool wasRendering = rendering;
-  DisableRendering();
-  _CreateRenderTexture(newSize);
-  size = newSize;
-  if (wasRendering) EnableRendering();
-  SetEnable(wasEnabled);
 }
 
 void SRenderToTexture::SetMaterialScheme(std::string name) {

@@ -30,51 +30,24 @@ unsigned clearedBuffers(const SViewPort* viewport) {
 }  // namespace
 
 SSubEntitySelectorBuffer::SSubEntitySelectorBuffer(SWindow* window, bool depth, std::nullptr_t)
-    : window(window), depthAsked(depth) {}
+    : SSelectionBuffer(depth, 0, 0), window(window) {}
 
+// At a quarter of the window's size.
 SSubEntitySelectorBuffer::SSubEntitySelectorBuffer(SWindow* window, bool depth)
-    : name(SELECTION_GROUP + "/" + window->GetOgreRenderWindowPointer()->getName()), window(window), depthAsked(depth) {
-  targets.reset(new SSelectionTargets(name, depth));
-  Ogre::ResourceGroupManager::getSingleton().createResourceGroup(name, false);
+    : SSelectionBuffer(window->GetOgreRenderWindowPointer()->getName(), depth, 4, OWNER), window(window) {
   renderWindow = window->GetOgreRenderWindowPointer();
-  if (!targets->HasMouseMaterial()) return;
-  CreateTexture(renderWindow->getWidth(), renderWindow->getHeight());
-  CreatePicker();
-  switcher = new SSubEntitySelectorMaterialSwitcher(name, UseDepthBuffer());
-  if (!switcher->Ready()) {
-    delete switcher;
-    switcher = nullptr;
-  }
+  build(renderWindow->getWidth(), renderWindow->getHeight());
 }
 
 SSubEntitySelectorBuffer::~SSubEntitySelectorBuffer() {
-  if (!targets) return;
-  DeleteDebugOverlay();
-  DeleteTexture();
-  DeletePicker();
-  targets.reset();
-  if (switcher) Ogre::MaterialManager::getSingleton().removeListener(switcher, name);
-  Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-  groups.unloadResourceGroup(name, true);
-  groups.clearResourceGroup(name);
-  groups.destroyResourceGroup(name);
-  delete switcher;
+  if (targets) DeleteDebugOverlay();
 }
 
 void SSubEntitySelectorBuffer::AddViewport(SViewPort* viewport) { viewports[viewport] = nullptr; }
 
 void SSubEntitySelectorBuffer::RemoveViewport(SViewPort* viewport) { viewports.erase(viewport); }
 
-void SSubEntitySelectorBuffer::CreateTexture(const unsigned& width, const unsigned& height) {
-  unsigned w = std::max(width / 4, 1u), h = std::max(height / 4, 1u);
-  if (SelectionTexturesPowerOfTwoOnly()) w = h = SquareSelectionSide(width, height);
-  // A window without pixels has nothing to pick.
-  if (width == 0 || height == 0) w = h = 0;
-  scaled = true;
-  windowWidth = width;
-  windowHeight = height;
-  targets->CreateTextures(w, h, true, OWNER);
-  if (!targets->HasColourTarget()) return;
+void SSubEntitySelectorBuffer::AddSelectionViewports() {
   const auto registered = viewports;
   for (const auto& entry : registered) {
     SViewPort* viewport = entry.first;
@@ -89,64 +62,19 @@ void SSubEntitySelectorBuffer::CreateTexture(const unsigned& width, const unsign
     camera->_notifyViewport(shown);
     viewports[viewport] = selection;
   }
-  targets->DrawnTarget()->addListener(this);
 }
 
 void SSubEntitySelectorBuffer::DeleteTexture() {
-  targets->DeleteTextures(this);
+  SSelectionBuffer::DeleteTexture();
   for (auto& entry : viewports) entry.second = nullptr;
 }
 
-void SSubEntitySelectorBuffer::CreatePicker() { targets->CreatePicker(OWNER); }
-
-void SSubEntitySelectorBuffer::DeletePicker() { targets->DeletePicker(); }
-
 void SSubEntitySelectorBuffer::UpdateBufferSize(const bool& force) {
-  if (!targets) return;
-  const unsigned w = renderWindow->getWidth(), h = renderWindow->getHeight();
-  if (w == windowWidth && h == windowHeight && !force && targets->HasColourTarget()) return;
-  DeleteTexture();
-  CreateTexture(w, h);
-}
-
-void SSubEntitySelectorBuffer::DestroyBuffers() {
-  if (!targets) return;
-  DeleteTexture();
-  DeletePicker();
+  if (targets) resize(renderWindow->getWidth(), renderWindow->getHeight(), force);
 }
 
 void SSubEntitySelectorBuffer::CreateBuffers() {
-  if (!targets) return;
-  DeleteTexture();
-  DeletePicker();
-  CreateTexture(renderWindow->getWidth(), renderWindow->getHeight());
-  CreatePicker();
-}
-
-bool SSubEntitySelectorBuffer::toBuffer(int& x, int& y) const {
-  if (x < 0 || y < 0) return false;
-  if (scaled) {
-    if (static_cast<unsigned>(x) >= windowWidth || static_cast<unsigned>(y) >= windowHeight) return false;
-    x = static_cast<int>((static_cast<float>(targets->Width()) / static_cast<float>(windowWidth)) * x);
-    y = static_cast<int>((static_cast<float>(targets->Height()) / static_cast<float>(windowHeight)) * y);
-  }
-  return true;
-}
-
-Ogre::SubEntity* SSubEntitySelectorBuffer::GetSelectedSubEntity(int x, int y) {
-  Ogre::ColourValue pixel;
-  if (!targets || !toBuffer(x, y) || !targets->ReadPixel(false, x, y, pixel)) return nullptr;
-  return switcher ? switcher->GetSubEntity(pixel) : nullptr;
-}
-
-float SSubEntitySelectorBuffer::GetSelectedZdepth(int x, int y) {
-  Ogre::ColourValue pixel;
-  if (!targets || !toBuffer(x, y) || !targets->ReadPixel(true, x, y, pixel)) return 0.0f;
-  return DecodeSelectionDepth(pixel);
-}
-
-bool SSubEntitySelectorBuffer::UseDepthBuffer() const {
-  return targets && targets->DepthMode() && targets->HasDepthTarget();
+  if (targets) rebuild(renderWindow->getWidth(), renderWindow->getHeight());
 }
 
 void SSubEntitySelectorBuffer::preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) {
@@ -210,21 +138,9 @@ void SSubEntitySelectorBuffer::DeleteDebugOverlay() {
   debugPanel = nullptr;
 }
 
-unsigned SSubEntitySelectorBuffer::GetBufferWidth() const { return targets ? targets->Width() : 0; }
-
-unsigned SSubEntitySelectorBuffer::GetBufferHeight() const { return targets ? targets->Height() : 0; }
-
 Ogre::Viewport* SSubEntitySelectorBuffer::GetSelectionViewport(SViewPort* viewport) const {
   const auto found = viewports.find(viewport);
   return found == viewports.end() ? nullptr : found->second;
-}
-
-Ogre::RenderTarget* SSubEntitySelectorBuffer::GetDrawnTarget() const {
-  return targets ? targets->DrawnTarget() : nullptr;
-}
-
-Ogre::TexturePtr SSubEntitySelectorBuffer::GetColourTexture() const {
-  return targets ? targets->GetColourTexture() : Ogre::TexturePtr();
 }
 
 }  // namespace KQ7
