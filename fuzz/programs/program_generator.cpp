@@ -16,7 +16,7 @@ uint32_t Choices::below(uint32_t n) {
 
 namespace {
 
-// Parts joined in the order they are written: each part may draw choices, and the operands of <<
+// Pieces joined in the order they are written: each part may draw choices, and the operands of <<
 // are evaluated from left to right where those of + are not, so that every compiler makes the
 // same program of the same bytes.
 struct Cat {

@@ -82,11 +82,11 @@ class Ac3dCheck {
     const size_t close = rest.find('"', rest.find('"') + 1);
     if (rest.find('"') == std::string_view::npos || close == std::string_view::npos) return false;
     rest.remove_prefix(close + 1);
-    static const Ac3dStatement PARTS[] = {{"rgb", 3}, {"amb", 3}, {"emis", 3}, {"spec", 3}, {"shi", 1}, {"trans", 1}};
-    for (const Ac3dStatement& part : PARTS) {
+    static const Ac3dStatement MATERIAL_FIELDS[] = {{"rgb", 3}, {"amb", 3}, {"emis", 3}, {"spec", 3}, {"shi", 1}, {"trans", 1}};
+    for (const Ac3dStatement& field : MATERIAL_FIELDS) {
       double value;
-      if (!ALModelText::nextWord(rest, word) || word != part.word) return false;
-      for (unsigned int i = 0; i < part.numbers; i++)
+      if (!ALModelText::nextWord(rest, word) || word != field.word) return false;
+      for (unsigned int i = 0; i < field.numbers; i++)
         if (!ALModelText::nextFloat(rest, value)) return false;
     }
     return ALModelText::blank(rest);
