@@ -122,6 +122,29 @@ inline bool alternateRounds(int rounds, const std::vector<const char*>& names, c
   return true;
 }
 
+// The rounds of alternateRounds against a peer kept alive, asked for each measure by its name in
+// `names` once it answered `ready`. False, with its line, when the peer did not start or a run failed.
+inline bool alternateWithPeer(PeerChild& peer, const char* ready, int rounds, const std::vector<const char*>& names,
+                              const std::function<double(int)>& engineSide, std::vector<double>* engine,
+                              std::vector<double>* plain) {
+  if (peer.ask(ready, 1).empty()) {
+    fprintf(stderr, "the plain program did not start\n");
+    return false;
+  }
+  auto plainSide = [&](int m) {
+    const std::vector<double> answer = peer.ask(names[m], 1);
+    return answer.empty() ? -1.0 : answer[0];
+  };
+  return alternateRounds(rounds, names, engineSide, plainSide, engine, plain);
+}
+
+// Ends the peer kept alive; true when the benchmark's own run and the peer both ended well.
+inline bool endedWithPeer(PeerChild& peer, bool ran) {
+  const bool peerEnded = peer.finish();
+  if (!peerEnded) fprintf(stderr, "the plain program failed\n");
+  return ran && peerEnded;
+}
+
 // The peer's side of those turns: the requests, one a line on standard input, each answered by the
 // figure of its measure in `names` on a line of its own (`ready` by 1, as the peer is set up once it
 // reads them), until the input ends.

@@ -100,23 +100,13 @@ int main(int argc, char** argv) {
       }
       return ms;
     };
-    auto plainMs = [&](int m) {
-      const std::vector<double> answer = peer.ask(MEASURE_REQUESTS[m], 1);
-      return answer.empty() ? -1 : answer[0];
-    };
-    measured = !peer.ask(READY_REQUEST, 1).empty();
-    if (!measured) fprintf(stderr, "the plain program did not start\n");
-    measured = measured && alternateRounds(rounds, {MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT}, engineMs,
-                                           plainMs, figures.engine, figures.plain);
+    measured = alternateWithPeer(peer, READY_REQUEST, rounds, {MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT},
+                                 engineMs, figures.engine, figures.plain);
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
   });
-  const bool peerEnded = peer.finish();
-  if (!started || !measured || !peerEnded) {
-    if (!peerEnded) fprintf(stderr, "the plain program failed\n");
-    return 1;
-  }
+  if (!endedWithPeer(peer, started && measured)) return 1;
   printFigures(figures);
   return 0;
 }

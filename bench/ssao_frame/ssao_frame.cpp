@@ -76,23 +76,15 @@ int main(int argc, char** argv) {
       viewport->SetSSAOEnable(false);
       return ms;
     };
-    auto plainMs = [&](int m) {
-      const std::vector<double> answer = peer.ask(MEASURE_REQUESTS[m], 1);
-      return answer.empty() ? -1 : answer[0];
-    };
-    measured = ssao && ssao->GetSupported() && !peer.ask(READY_REQUEST, 1).empty();
-    if (!measured) fprintf(stderr, "SSAO is not supported here or the plain program did not start\n");
-    measured = measured && alternateRounds(rounds, {MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT}, engineMs,
-                                           plainMs, figures.engine, figures.plain);
+    measured = ssao && ssao->GetSupported();
+    if (!measured) fprintf(stderr, "SSAO is not supported here\n");
+    measured = measured && alternateWithPeer(peer, READY_REQUEST, rounds, {MEASURE_REQUESTS, MEASURE_REQUESTS + MEASURE_COUNT},
+                                             engineMs, figures.engine, figures.plain);
     window->DeleteViewport(viewport);
     root.DeleteScene(engineScene);
     root.DeleteRenderWindow(window);
   });
-  const bool peerEnded = peer.finish();
-  if (!started || !measured || !peerEnded) {
-    if (!peerEnded) fprintf(stderr, "the plain program failed\n");
-    return 1;
-  }
+  if (!endedWithPeer(peer, started && measured)) return 1;
   printFigures(figures);
   return 0;
 }
