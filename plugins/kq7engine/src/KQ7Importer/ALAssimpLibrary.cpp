@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "kits/lazy_library/lazy_library.h"
 
@@ -90,7 +91,10 @@ size_t Importer::GetImporterCount() const {
 }
 
 BaseImporter* Importer::GetImporter(size_t index) const {
-  static const auto f = assimpFunction<BaseImporter*(const Importer*, size_t)>("_ZNK6Assimp8Importer11GetImporterEm");
+  // size_t is mangled as the type it stands for: unsigned long on x86-64, unsigned int on i386.
+  static const auto f = assimpFunction<BaseImporter*(const Importer*, size_t)>(
+      std::is_same<size_t, unsigned long>::value ? "_ZNK6Assimp8Importer11GetImporterEm"
+                                                 : "_ZNK6Assimp8Importer11GetImporterEj");
   return f ? f(this, index) : nullptr;
 }
 
