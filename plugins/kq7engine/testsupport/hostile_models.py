@@ -97,6 +97,10 @@ write("other/tess.nff", "tess 2000000000\ns 0 0 0 1\n")
 write("other/counts.ase", '*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n*NODE_NAME "a"\n*MESH {\n*MESH_NUMVERTEX 2000000000\n'
       "*MESH_NUMFACES 2000000000\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n}\n}\n}\n")
 write("other/counts.x", "xof 0303txt 0032\nMesh {\n2000000000;\n0;0;0;;\n1;\n3;0,0,0;;\n}\n")
+x_mesh = "xof 0303txt 0032\nMesh {\n4;\n0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;\n2;\n3;0,1,2;, 4;0,1,2,3;;\n"
+material = "Material {\n1;0;0;1;;\n1;\n0;0;0;;\n0;0;0;;\n}\n"
+write("other/no_materials.x", x_mesh + "MeshMaterialList {\n1;\n2;\n0,0;;\n}\n}\n")
+write("other/two_material_lists.x", x_mesh + ("MeshMaterialList {\n1;\n2;\n0,0;;\n" + material + "}\n") * 2 + "}\n")
 write("other/deep.x", "xof 0303txt 0032\n" + nested("Frame {\n", "}\n", 10000))
 write("other/deep.ac", "AC3Db\n" + "OBJECT world\nkids 1\n" + "OBJECT group\nkids 1\n" * 10000 + "OBJECT poly\nkids 0\n")
 write("other/bad_weights.md5mesh", 'MD5Version 10\ncommandline ""\nnumJoints 1\nnumMeshes 1\n\n'

@@ -1,9 +1,15 @@
 // The check of 3ds Max ASCII scenes (see ALModelChecks.h). Assimp's reader sizes its vertex,
 // face, coordinate, colour and material lists by the counts a block declares, indexes them with
 // the numbers its entries give, and builds the node tree from parent names by recursion: every
-// count must come before its list and be the number of its entries, every index inside its list,
-// every node name unique with its parents forming a tree of at most modelmaxdepth levels, blocks
-// nested within that bound. Bone weights and mesh animations are not read.
+// count must come before its list and be the number of its entries, every index inside its list
+// and given once, every face given coordinates and colours where its mesh has them, every node
+// name unique with its parents forming a tree of at most modelmaxdepth levels, blocks nested
+// within that bound. Bone weights and mesh animations are not read.
+// The reader does not take a file as a tree of blocks: it scans a block's text for the keywords
+// of its own level, through whatever blocks lie between, and takes a keyword only where a blank
+// follows it. So every keyword the check reads must stand in its own block, with a blank after it,
+// and no '*' or brace may hide inside a word or a string: the two then see the same file.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,10 +28,62 @@ namespace {
 // Keywords of the parts the check does not read, which Assimp's reader would.
 const char* const REFUSED[] = {"*MESH_NUMBONE", "*MESH_NUMSKINWEIGHT", "*MESH_BONE_LIST", "*MESH_BONE_VERTEX_LIST",
                                "*MESH_ANIMATION"};
-const char* const OBJECTS[] = {"*GEOMOBJECT", "*HELPEROBJECT", "*CAMERAOBJECT", "*LIGHTOBJECT", "*SHAPEOBJECT", "*GROUP"};
+const char* const OBJECTS[] = {"*GEOMOBJECT", "*HELPEROBJECT", "*CAMERAOBJECT", "*LIGHTOBJECT", "*SHAPEOBJECT"};
 
-// One list of a mesh: its declared count and the entries met.
+// The blocks each keyword the check reads may stand in directly ("" is the file's top, "object"
+// any of OBJECTS). A group is no node for the reader: its objects are read as the file's own.
+struct PlaceRow {
+  const char* keyword;
+  const char* blocks[3];
+};
+const PlaceRow PLACES[] = {
+    {"*GEOMOBJECT", {"", "*GROUP"}},        {"*HELPEROBJECT", {"", "*GROUP"}},   {"*CAMERAOBJECT", {"", "*GROUP"}},
+    {"*LIGHTOBJECT", {"", "*GROUP"}},       {"*SHAPEOBJECT", {"", "*GROUP"}},    {"*GROUP", {"", "*GROUP"}},
+    {"*MATERIAL_LIST", {""}},               {"*MATERIAL_COUNT", {"*MATERIAL_LIST"}}, {"*MATERIAL", {"*MATERIAL_LIST"}},
+    {"*NUMSUBMTLS", {"*MATERIAL", "*SUBMATERIAL"}}, {"*SUBMATERIAL", {"*MATERIAL", "*SUBMATERIAL"}},
+    {"*NODE_NAME", {"object", "*NODE_TM", "*TM_ANIMATION"}}, {"*NODE_PARENT", {"object"}}, {"*MATERIAL_REF", {"object"}},
+    {"*MESH", {"*GEOMOBJECT"}},
+    {"*MESH_NUMVERTEX", {"*MESH"}},         {"*MESH_NUMFACES", {"*MESH"}},       {"*MESH_NUMCVERTEX", {"*MESH"}},
+    {"*MESH_NUMCVFACES", {"*MESH"}},        {"*MESH_VERTEX_LIST", {"*MESH"}},    {"*MESH_FACE_LIST", {"*MESH"}},
+    {"*MESH_CVERTLIST", {"*MESH"}},         {"*MESH_CFACELIST", {"*MESH"}},      {"*MESH_NORMALS", {"*MESH"}},
+    {"*MESH_MAPPINGCHANNEL", {"*MESH"}},
+    {"*MESH_NUMTVERTEX", {"*MESH", "*MESH_MAPPINGCHANNEL"}}, {"*MESH_NUMTVFACES", {"*MESH", "*MESH_MAPPINGCHANNEL"}},
+    {"*MESH_TVERTLIST", {"*MESH", "*MESH_MAPPINGCHANNEL"}},  {"*MESH_TFACELIST", {"*MESH", "*MESH_MAPPINGCHANNEL"}},
+    {"*MESH_VERTEX", {"*MESH_VERTEX_LIST"}}, {"*MESH_FACE", {"*MESH_FACE_LIST"}}, {"*MESH_TVERT", {"*MESH_TVERTLIST"}},
+    {"*MESH_TFACE", {"*MESH_TFACELIST"}},   {"*MESH_VERTCOL", {"*MESH_CVERTLIST"}}, {"*MESH_CFACE", {"*MESH_CFACELIST"}},
+    {"*MESH_FACENORMAL", {"*MESH_NORMALS"}}, {"*MESH_VERTEXNORMAL", {"*MESH_NORMALS"}},
+    {"*MESH_SMOOTHING", {"*MESH_FACE_LIST"}}, {"*MESH_MTLID", {"*MESH_FACE_LIST"}},
+};
+
+// A keyword of PLACES standing in `block`; any other keyword stands anywhere.
+bool placed(std::string_view keyword, std::string_view block) {
+  for (const PlaceRow& row : PLACES) {
+    if (keyword != row.keyword) continue;
+    for (const char* allowed : row.blocks)
+      if (allowed && (allowed == block || (allowed == std::string_view("object") && ALModelText::among(block, OBJECTS))))
+        return true;
+    return false;
+  }
+  return true;
+}
+
+// The reader's blanks: what must follow a keyword for it to take it.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// A word that the reader scans as the check does: no '*' inside it, no '*' or brace in a string.
+bool plain(std::string_view token) {
+  if (token[0] == '"') return token.find_first_of("*{}") == std::string_view::npos;
+  return token.find('*', 1) == std::string_view::npos;
+}
+
+// One list of a mesh: its declared count and the indices of the entries met.
 struct AseList {
+  int64_t count = -1;
+  std::vector<uint32_t> indices;
+};
+
+// A material list's count and its materials met, a material's sub-material count and its own.
+struct AseMaterials {
   int64_t count = -1;
   int64_t entries = 0;
 };
@@ -35,10 +93,14 @@ struct AseBlock {
   std::string_view keyword;
   // Per mesh: vertices, faces, coordinates and their faces, colours and their faces.
   std::map<std::string_view, AseList> lists;
-  // A material list's count and its materials, a material's sub-material count and its own.
-  AseList materials;
+  AseMaterials materials;
   std::string name, parent;
   bool named = false;
+  // An object's meshes; a mesh's mapping channels, and the count of coordinate (or colour) faces
+  // of each of its channels that has coordinates (or of its colours).
+  int meshes = 0;
+  std::vector<int64_t> channels;
+  std::vector<int64_t> namingFaces;
 };
 
 class AseCheck {
@@ -51,15 +113,22 @@ class AseCheck {
     std::string_view token;
     std::vector<std::string_view> values;
     while (mTokens.next(token)) {
+      if (!onFaceLine(token)) return mFile.refuse("more than a face on the line of a *MESH_FACE");
+      if (!plain(token)) return mFile.refuse("a '*' or brace inside a word or string at line %llu", static_cast<unsigned long long>(mTokens.line()));
       if (token == "}") {
         if (open.size() < 2) return refuseHere();
-        if (!close(open.back())) return false;
+        if (!close(open)) return false;
         open.pop_back();
         continue;
       }
       if (token[0] != '*') return refuseHere();
       const std::string_view keyword = token;
       const uint64_t line = mTokens.line();
+      if (!mTokens.rest().empty() && !blank(mTokens.rest()[0]))
+        return mFile.refuse("%.*s without a blank after it", static_cast<int>(keyword.size()), keyword.data());
+      if (!placed(keyword, open.back().keyword))
+        return mFile.refuse("%.*s outside its block at line %llu", static_cast<int>(keyword.size()), keyword.data(),
+                            static_cast<unsigned long long>(line));
       values.clear();
       while (mTokens.peek(token) && token != "{" && token != "}" && token[0] != '*') {
         ALModelTokens probe = mTokens;
@@ -67,15 +136,18 @@ class AseCheck {
         if (probe.line() != line) break;
         if (token.find_first_of("{}") != std::string_view::npos) return refuseHere();
         mTokens.next(token);
+        if (!plain(token)) return mFile.refuse("a '*' or brace inside a word or string at line %llu", static_cast<unsigned long long>(line));
         values.push_back(token);
       }
       if (ALModelText::among(keyword, REFUSED)) return mFile.refuse("%.*s, which is not read", static_cast<int>(keyword.size()), keyword.data());
       if (!entry(keyword, values, open.back(), open)) return mFile.reason().empty() ? refuseHere() : false;
+      if (keyword == "*MESH_FACE") mFaceLine = line;
       if (mTokens.peek(token) && token == "{") {
         mTokens.next(token);
+        if (!onFaceLine(token)) return mFile.refuse("more than a face on the line of a *MESH_FACE");
         if (!mFile.nests(open.size(), "its blocks")) return false;
-        open.push_back({keyword, {}, {}, {}, {}, false});
-        if (keyword == "*MESH_MAPPINGCHANNEL") open.back().lists = {};
+        if (!opens(keyword, values, open.back())) return false;
+        open.push_back({keyword, {}, {}, {}, {}, false, 0, {}, {}});
       }
     }
     if (mTokens.broken()) return mFile.refuse("a string that does not end on its line");
@@ -85,6 +157,28 @@ class AseCheck {
 
  private:
   bool refuseHere() { return mFile.refuseAtLine(mTokens.line()); }
+
+  // The reader takes a face's line whole: past the face it looks only for the smoothing groups and
+  // the material, and passes over the rest, braces too. A brace or another entry there would end
+  // a block for this check that stays open for the reader, so that the two see different meshes.
+  bool onFaceLine(std::string_view token) const {
+    return mTokens.line() != mFaceLine || token == "*MESH_SMOOTHING" || token == "*MESH_MTLID";
+  }
+
+  // A mesh of an object (it reads a second one into the first), a mapping channel of a mesh:
+  // numbered from 2 (the mesh's own coordinates are the first) and each once, as the reader
+  // sizes a channel's coordinates again on each of its blocks.
+  bool opens(std::string_view keyword, const std::vector<std::string_view>& values, AseBlock& parent) {
+    if (keyword == "*MESH" && ++parent.meshes > 1) return mFile.refuse("an object of more than one *MESH");
+    if (keyword != "*MESH_MAPPINGCHANNEL") return true;
+    int64_t number;
+    if (values.size() != 1 || !ALModelText::toInt(values[0], number) || number < 2 || number > 0x7FFFFFFF)
+      return mFile.refuse("a mapping channel numbered other than from 2");
+    if (std::find(parent.channels.begin(), parent.channels.end(), number) != parent.channels.end())
+      return mFile.refuse("two mapping channels numbered %lld", static_cast<long long>(number));
+    parent.channels.push_back(number);
+    return true;
+  }
 
   static bool index(std::string_view word, int64_t& value) {
     return ALModelText::toInt(word, value) && value >= 0 && value <= 0x7FFFFFF;
@@ -121,11 +215,12 @@ class AseCheck {
     int64_t at;
     if (!list || list->count < 0) return mFile.refuse("%s before its count", row.entry);
     std::string_view first = values.empty() ? std::string_view() : values[0];
-    // Faces give their index as "n:".
+    // Faces give their index as "n:"; the reader leaves a face without it unread.
     const bool face = std::string_view(row.entry) == "*MESH_FACE";
-    if (face && !first.empty() && first.back() == ':') first.remove_suffix(1);
+    if (face && (first.empty() || first.back() != ':')) return mFile.refuse("a face whose index is not followed by ':'");
+    if (face) first.remove_suffix(1);
     if (!index(first, at) || at >= list->count) return mFile.refuse("%s index past its count", row.entry);
-    list->entries++;
+    list->indices.push_back(static_cast<uint32_t>(at));
     int64_t ref;
     if (face) {
       // "A: a B: b C: c", then edge flags the reader passes over.
@@ -172,7 +267,7 @@ class AseCheck {
       block.materials.count = number;
       return mFile.charge(static_cast<uint64_t>(number), 4 * NODE_BYTES);
     }
-    if ((keyword == "*MATERIAL" && block.keyword == "*MATERIAL_LIST") || (keyword == "*SUBMATERIAL" && block.keyword == "*MATERIAL")) {
+    if (keyword == "*MATERIAL" || keyword == "*SUBMATERIAL") {
       if (block.materials.count < 0 || values.size() != 1 || !index(values[0], number) || number >= block.materials.count)
         return mFile.refuse("a material past its list's count");
       block.materials.entries++;
@@ -195,15 +290,41 @@ class AseCheck {
     return true;
   }
 
-  bool close(const AseBlock& block) {
+  static int64_t countOf(const AseBlock& block, const char* count) {
+    auto found = block.lists.find(count);
+    return found == block.lists.end() || found->second.count < 0 ? 0 : found->second.count;
+  }
+
+  bool close(std::vector<AseBlock>& open) {
+    AseBlock& block = open.back();
     for (const CountRow& row : COUNTS) {
       if (block.keyword != "*MESH" && block.keyword != "*MESH_MAPPINGCHANNEL") break;
       auto found = block.lists.find(row.count);
-      if (found != block.lists.end() && found->second.count >= 0 && found->second.entries != found->second.count)
-        return mFile.refuse("%s declares %lld entries and holds %lld", row.count, static_cast<long long>(found->second.count),
-                            static_cast<long long>(found->second.entries));
+      if (found == block.lists.end() || found->second.count < 0) continue;
+      AseList& list = found->second;
+      if (static_cast<int64_t>(list.indices.size()) != list.count)
+        return mFile.refuse("%s declares %lld entries and holds %lld", row.count, static_cast<long long>(list.count),
+                            static_cast<long long>(list.indices.size()));
+      // The reader sizes the list by its count and fills what the entries give: an index given
+      // twice leaves another unset, and a face the list does not set holds no vertex or
+      // coordinate numbers the reader could use.
+      std::sort(list.indices.begin(), list.indices.end());
+      if (std::adjacent_find(list.indices.begin(), list.indices.end()) != list.indices.end())
+        return mFile.refuse("%s gives an index twice", row.entry);
     }
-    if ((block.keyword == "*MATERIAL_LIST" || block.keyword == "*MATERIAL") && block.materials.count > 0 &&
+    // The reader gives each face of a mesh the coordinates (and colours) its coordinate faces
+    // name, in each channel that has coordinates: a face none names holds no numbers it can use.
+    if (block.keyword == "*MESH_MAPPINGCHANNEL" && countOf(block, "*MESH_NUMTVERTEX") > 0)
+      open[open.size() - 2].namingFaces.push_back(countOf(block, "*MESH_NUMTVFACES"));
+    if (block.keyword == "*MESH") {
+      const int64_t faces = countOf(block, "*MESH_NUMFACES");
+      if (countOf(block, "*MESH_NUMTVERTEX") > 0) block.namingFaces.push_back(countOf(block, "*MESH_NUMTVFACES"));
+      if (countOf(block, "*MESH_NUMCVERTEX") > 0) block.namingFaces.push_back(countOf(block, "*MESH_NUMCVFACES"));
+      for (const int64_t named : block.namingFaces)
+        if (named != faces) return mFile.refuse("a mesh whose coordinate or colour faces (%lld) are not its faces (%lld)", static_cast<long long>(named),
+                            static_cast<long long>(faces));
+    }
+    if ((block.keyword == "*MATERIAL_LIST" || block.keyword == "*MATERIAL" || block.keyword == "*SUBMATERIAL") && block.materials.count > 0 &&
         block.materials.entries != block.materials.count)
       return mFile.refuse("a material list of other than its count of materials");
     if (block.keyword == "*MATERIAL_LIST") mMaterials = block.materials.count < 0 ? 0 : block.materials.count;
@@ -232,6 +353,8 @@ class AseCheck {
   ALModelFile& mFile;
   ALModelTokens mTokens;
   int64_t mMaterials = 0;
+  // The line of the last face met (0: none yet).
+  uint64_t mFaceLine = 0;
   std::map<std::string, std::string> mNodes;
 };
 

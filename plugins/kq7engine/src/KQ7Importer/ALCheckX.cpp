@@ -25,6 +25,8 @@ struct XObject {
   std::vector<bool> commaDigit;
   std::vector<size_t> children;
   unsigned int depth = 0;
+  // Objects it names by reference, "{ name }".
+  uint64_t references = 0;
 };
 
 bool isIdentifier(std::string_view token) {
@@ -95,7 +97,7 @@ class XCheck {
     ALModelTokens tokens(text, "{},;", true, "//", "#");
     std::vector<size_t> open;
     std::string_view token, next;
-    mObjects.push_back({"", {}, {}, {}, 0});
+    mObjects.push_back({"", {}, {}, {}, 0, 0});
     open.push_back(0);
     while (tokens.next(token)) {
       if (token == "}") {
@@ -108,6 +110,7 @@ class XCheck {
         // A reference to another object by name: "{ name }".
         if (!tokens.next(token) || !tokens.next(next)) return mFile.refuse("a reference that does not end");
         if (next != "}" && (next[0] != '<' || !tokens.expect("}"))) return mFile.refuse("line %llu: a reference it misreads", static_cast<unsigned long long>(tokens.line()));
+        mObjects[open.back()].references++;
         continue;
       }
       if (!isIdentifier(token) || !tokens.peek(next) || (next != "{" && !isIdentifier(next))) {
@@ -126,7 +129,7 @@ class XCheck {
       }
       if (!mFile.nests(open.size(), "its data objects")) return false;
       const size_t index = mObjects.size();
-      mObjects.push_back({type, {}, {}, {}, static_cast<unsigned int>(open.size())});
+      mObjects.push_back({type, {}, {}, {}, static_cast<unsigned int>(open.size()), 0});
       mObjects[open.back()].children.push_back(index);
       open.push_back(index);
     }
@@ -192,6 +195,13 @@ class XCheck {
     if (!values.count(vertices) || !mFile.charge(vertices, 64) || !values.numbers(3 * vertices) || !values.count(faceCount) ||
         !faces(values, faceCount, vertices, &sizes, nullptr) || !values.done())
       return false;
+    // The reader reads a second material list (or set of normals) of a mesh over the first, with
+    // the first's materials still counted.
+    for (const char* once : {"MeshMaterialList", "MeshNormals"}) {
+      size_t found = 0;
+      for (size_t index : object.children) found += mObjects[index].type == once;
+      if (found > 1) return mFile.refuse("a Mesh of more than one %s", once);
+    }
     for (size_t index : object.children) {
       const XObject& part = mObjects[index];
       XValues more(mFile, part);
@@ -209,7 +219,12 @@ class XCheck {
       } else if (part.type == "MeshMaterialList") {
         whole = more.count(n) && more.count(m) && (m == faceCount || m == 1 || mFile.refuse("materials for another number of faces"));
         for (uint64_t i = 0; whole && i < m; i++) whole = more.index(n);
-        whole = whole && more.done();
+        // The materials a face names are those the list holds, inside it or named by reference:
+        // a list of fewer leaves faces naming none.
+        uint64_t held = part.references;
+        for (size_t material : part.children) held += mObjects[material].type == "Material";
+        whole = whole && more.done() && (held >= n || mFile.refuse("a material list of %llu materials that holds %llu",
+                                                                   static_cast<unsigned long long>(n), static_cast<unsigned long long>(held)));
       } else if (part.type == "SkinWeights") {
         whole = more.string() && more.count(n) && mFile.charge(n, 16);
         for (uint64_t i = 0; whole && i < n; i++) whole = more.index(vertices);

@@ -99,12 +99,122 @@ TEST(ALModelReader, OtherFilesOfHugeCountsDeepNestingOrBadWeightsAreRefused) {
       {"other/counts.ase", "*MESH_NUMVERTEX declares 2000000000 entries and holds 1"},
       {"other/counts.x", "a Mesh whose values do not hold what it declares"},
       {"other/deep.x", "its data objects nest deeper than modelmaxdepth (256)"},
+      {"other/no_materials.x", "a material list of 1 materials that holds 0"},
+      {"other/two_material_lists.x", "a Mesh of more than one MeshMaterialList"},
       {"other/deep.ac", "its objects nest deeper than modelmaxdepth (256)"},
       {"other/bad_weights.md5mesh", "line 12: a vertex naming weights its mesh does not have"},
       {"other/deep.bvh", "its joints nest deeper than modelmaxdepth (256)"},
       {"other/cycle.fbx", "a model with two parents"},
   };
   expectRefusals(rows);
+}
+
+// A 3ds Max ASCII scene of one textured triangle with a second coordinate channel, in a group,
+// with a helper below it.
+const char* const ASE_SCENE = R"(*3DSMAX_ASCIIEXPORT 200
+*MATERIAL_LIST {
+	*MATERIAL_COUNT 1
+	*MATERIAL 0 {
+		*MATERIAL_NAME "m"
+	}
+}
+*GROUP "g" {
+*GEOMOBJECT {
+	*NODE_NAME "a"
+	*NODE_TM {
+		*NODE_NAME "a"
+		*TM_ROW0 1 0 0
+	}
+	*MESH {
+		*MESH_NUMVERTEX 3
+		*MESH_NUMFACES 1
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX 0 0 0 0
+			*MESH_VERTEX 1 1 0 0
+			*MESH_VERTEX 2 0 1 0
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0
+		}
+		*MESH_NUMTVERTEX 3
+		*MESH_TVERTLIST {
+			*MESH_TVERT 0 0 0 0
+			*MESH_TVERT 1 1 0 0
+			*MESH_TVERT 2 0 1 0
+		}
+		*MESH_NUMTVFACES 1
+		*MESH_TFACELIST {
+			*MESH_TFACE 0 0 1 2
+		}
+		*MESH_MAPPINGCHANNEL 2 {
+			*MESH_NUMTVERTEX 3
+			*MESH_TVERTLIST {
+				*MESH_TVERT 0 0 0 0
+				*MESH_TVERT 1 0 1 0
+				*MESH_TVERT 2 1 1 0
+			}
+			*MESH_NUMTVFACES 1
+			*MESH_TFACELIST {
+				*MESH_TFACE 0 2 1 0
+			}
+		}
+	}
+	*MATERIAL_REF 0
+}
+}
+*HELPEROBJECT {
+	*NODE_NAME "b"
+	*NODE_PARENT "a"
+}
+)";
+
+// The reader takes a keyword only where a blank follows it, finds a block's keywords through
+// the blocks inside it, takes a face's line whole and leaves a face or a coordinate face that no
+// entry sets unset: each way the check and the reader could see two different files is refused.
+TEST(ALModelReader, AseScenesTheReaderWouldSeeOtherwiseAreRefused) {
+  const fs::path path = hostile() / "models" / "other" / "scene.ase";
+  const auto readWith = [&](const std::string& text) {
+    std::ofstream(path, std::ios::trunc) << text;
+    return read(path);
+  };
+  const Outcome good = readWith(ASE_SCENE);
+  ASSERT_NE(good.scene, nullptr) << good.reason;
+  ASSERT_EQ(good.scene->mNumMeshes, 1u);
+  EXPECT_TRUE(good.scene->mMeshes[0]->HasTextureCoords(1));
+
+  struct Spoil {
+    const char* from;
+    const char* to;
+    const char* reason;
+  };
+  const Spoil rows[] = {
+      {"*MESH_FACE 0: A:", "*MESH_FACE 0 A:", "a face whose index is not followed by ':'"},
+      {"*MESH_TVERT 2 0 1 0", "*MESH_TVERT 1 0 1 0", "*MESH_TVERT gives an index twice"},
+      {"*MESH_SMOOTHING 1 *MESH_MTLID 0\n\t\t}", "\n*MESH_FACE 0: A: 0 B: 1 C: 2 }",
+       "more than a face on the line of a *MESH_FACE"},
+      {"*MESH_VERTEX_LIST {", "*MESH_VERTEX_LIST{", "*MESH_VERTEX_LIST without a blank after it"},
+      {"*MESH_NUMFACES 1", "*EXTRA {\n*MESH_NUMFACES 1\n}", "*MESH_NUMFACES outside its block at line 18"},
+      {"*MATERIAL_REF 0", "*EXTRA {\n*NODE_NAME \"b\"\n}", "*NODE_NAME outside its block at line 50"},
+      {"*MESH_NUMTVFACES 1\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 0 0 1 2\n\t\t}", "",
+       "a mesh whose coordinate or colour faces (0) are not its faces (1)"},
+      {"*MESH_MAPPINGCHANNEL 2", "*MESH_MAPPINGCHANNEL 1", "a mapping channel numbered other than from 2"},
+      {"\t\t}\n\t}\n\t*MATERIAL_REF", "\t\t}\n*MESH_MAPPINGCHANNEL 2 {\n}\n\t}\n\t*MATERIAL_REF",
+       "two mapping channels numbered 2"},
+      {"\t*MATERIAL_REF 0", "\t*MESH {\n}\n\t*MATERIAL_REF 0", "an object of more than one *MESH"},
+      {"*MESH_VERTEX 2 0 1 0", "*MESH_VERTEX 2 0 1 0*MESH_NUMFACES",
+       "a '*' or brace inside a word or string at line 21"},
+      {"*MATERIAL_NAME \"m\"", "*MATERIAL_NAME \"m *MESH\"", "a '*' or brace inside a word or string at line 5"},
+  };
+  for (const Spoil& row : rows) {
+    SCOPED_TRACE(row.to);
+    std::string text = ASE_SCENE;
+    const size_t at = text.find(row.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(row.from).size(), row.to);
+    const Outcome outcome = readWith(text);
+    EXPECT_EQ(outcome.scene, nullptr);
+    EXPECT_EQ(outcome.reason, row.reason);
+  }
 }
 
 TEST(ALModelReader, WhatAModelNamesIsReadOnlyInsideItsFolders) {
