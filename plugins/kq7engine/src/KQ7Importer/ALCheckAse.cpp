@@ -31,17 +31,18 @@ const char* const REFUSED[] = {"*MESH_NUMBONE", "*MESH_NUMSKINWEIGHT", "*MESH_BO
 const char* const OBJECTS[] = {"*GEOMOBJECT", "*HELPEROBJECT", "*CAMERAOBJECT", "*LIGHTOBJECT", "*SHAPEOBJECT"};
 
 // The blocks each keyword the check reads may stand in directly ("" is the file's top, "object"
-// any of OBJECTS). A group is no node for the reader: its objects are read as the file's own.
+// any of OBJECTS). A group is no node for the reader: its objects are read as the file's own, its
+// name passed over.
 struct PlaceRow {
   const char* keyword;
-  const char* blocks[3];
+  const char* blocks[4];
 };
 const PlaceRow PLACES[] = {
     {"*GEOMOBJECT", {"", "*GROUP"}},        {"*HELPEROBJECT", {"", "*GROUP"}},   {"*CAMERAOBJECT", {"", "*GROUP"}},
     {"*LIGHTOBJECT", {"", "*GROUP"}},       {"*SHAPEOBJECT", {"", "*GROUP"}},    {"*GROUP", {"", "*GROUP"}},
     {"*MATERIAL_LIST", {""}},               {"*MATERIAL_COUNT", {"*MATERIAL_LIST"}}, {"*MATERIAL", {"*MATERIAL_LIST"}},
     {"*NUMSUBMTLS", {"*MATERIAL", "*SUBMATERIAL"}}, {"*SUBMATERIAL", {"*MATERIAL", "*SUBMATERIAL"}},
-    {"*NODE_NAME", {"object", "*NODE_TM", "*TM_ANIMATION"}}, {"*NODE_PARENT", {"object"}}, {"*MATERIAL_REF", {"object"}},
+    {"*NODE_NAME", {"object", "*NODE_TM", "*TM_ANIMATION", "*GROUP"}}, {"*NODE_PARENT", {"object"}}, {"*MATERIAL_REF", {"object"}},
     {"*MESH", {"*GEOMOBJECT"}},
     {"*MESH_NUMVERTEX", {"*MESH"}},         {"*MESH_NUMFACES", {"*MESH"}},       {"*MESH_NUMCVERTEX", {"*MESH"}},
     {"*MESH_NUMCVFACES", {"*MESH"}},        {"*MESH_VERTEX_LIST", {"*MESH"}},    {"*MESH_FACE_LIST", {"*MESH"}},
