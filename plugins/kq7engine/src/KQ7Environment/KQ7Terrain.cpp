@@ -7,9 +7,11 @@
 #include <OgreWorkQueue.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "KQ7ImageHeader.h"
 #include "KQ7LoadScope.h"
@@ -223,9 +225,13 @@ void STerrain::workDerivedDataHere(const std::function<void()>& change) {
   } resume{queue, queue->isPaused()};
   queue->setPaused(true);
   change();
-  for (int step = 0; terrain->isDerivedDataUpdateInProgress() && step < 16; step++) {
+  // A request that a queue thread took before the pause (the build's own, say) ends there: its
+  // answer comes back to this thread, and what the change asked for meanwhile is queued after it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain->isDerivedDataUpdateInProgress() && std::chrono::steady_clock::now() < until) {
     queue->_processNextRequest();
     queue->processResponses();
+    if (terrain->isDerivedDataUpdateInProgress()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
