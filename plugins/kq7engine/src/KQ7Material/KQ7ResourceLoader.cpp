@@ -130,6 +130,8 @@ void SResourceLoader::streamOpened(const std::string& name, Ogre::DataStreamPtr&
 
 void SResourceLoader::SyncParsedMaterials() {
   for (SMaterial* material : parsedMaterials) {
+    // A closing machine deletes them all next: building their programs would only delay it.
+    if (zelm::machineClosing()) break;
     material->_UpdateOgreMaterialPointer();
     material->_BindTechniquesToOgre();
   }

@@ -1,5 +1,6 @@
 // The scene's material and texture registries by resource group, the point size of its materials
 // and its default image-based-lighting texture (see KQ7Scene.h).
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -34,14 +35,39 @@ typename Registry::mapped_type groupOf(const Registry& registry, const std::stri
   return it == registry.end() ? nullptr : it->second;
 }
 
-// Copies of the registry's group maps: deletions change the maps being walked.
-template <typename Registry, typename Step>
-void forEachEntry(const Registry& registry, Step step) {
-  std::vector<std::remove_pointer_t<typename Registry::mapped_type>> groups;
-  for (const auto& entry : registry) groups.push_back(*entry.second);
-  for (const auto& group : groups) {
-    for (const auto& entry : group) step(entry.second);
+Ogre::ResourceHandle ogreHandle(const SMaterial* material) {
+  const Ogre::MaterialPtr ogre = material->getOgreMaterialPointer();
+  return ogre ? ogre->getHandle() : 0;
+}
+
+Ogre::ResourceHandle ogreHandle(const STexture* texture) {
+  const Ogre::TexturePtr ogre = texture->getOgreTexturePointer();
+  return ogre ? ogre->getHandle() : 0;
+}
+
+// Copies of the entries (deleting them changes the maps), oldest first. OGRE 1.12 finds a removed
+// resource by walking its group's list from the oldest one: removed in the maps' order, the tens of
+// thousands of materials of a large script took minutes to go; oldest first, each is at the head.
+template <typename Item>
+std::vector<Item*> oldestFirst(std::vector<Item*> items) {
+  std::sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return ogreHandle(a) < ogreHandle(b); });
+  return items;
+}
+
+template <typename Map>
+auto entriesOf(const Map& map) {
+  std::vector<typename Map::mapped_type> items;
+  for (const auto& entry : map) items.push_back(entry.second);
+  return oldestFirst(std::move(items));
+}
+
+template <typename Registry>
+auto allEntriesOf(const Registry& registry) {
+  std::vector<typename std::remove_pointer_t<typename Registry::mapped_type>::mapped_type> items;
+  for (const auto& group : registry) {
+    for (const auto& entry : *group.second) items.push_back(entry.second);
   }
+  return oldestFirst(std::move(items));
 }
 
 }  // namespace
@@ -90,13 +116,12 @@ void SScene::DeleteMaterial(SMaterial* material) {
 void SScene::CleanGroupMaterials(const std::string& group) {
   invalidateWindowRayCasts();
   if (MaterialMap* map = groupOf(materials, group)) {
-    const MaterialMap copy = *map;
-    for (const auto& entry : copy) DeleteMaterial(entry.second);
+    for (SMaterial* material : entriesOf(*map)) DeleteMaterial(material);
   }
 }
 
 void SScene::DeleteAllMaterials() {
-  forEachEntry(materials, [this](SMaterial* material) { DeleteMaterial(material); });
+  for (SMaterial* material : allEntriesOf(materials)) DeleteMaterial(material);
   for (auto& entry : materials) delete entry.second;
   materials.clear();
 }
@@ -150,19 +175,18 @@ void SScene::DeleteTexture(STexture* texture) {
 
 void SScene::CleanGroupTextures(const std::string& group) {
   if (TextureMap* map = groupOf(textures, group)) {
-    const TextureMap copy = *map;
-    for (const auto& entry : copy) DeleteTexture(entry.second);
+    for (STexture* texture : entriesOf(*map)) DeleteTexture(texture);
   }
 }
 
 void SScene::DeleteAllTextures() {
-  forEachEntry(textures, [this](STexture* texture) { DeleteTexture(texture); });
+  for (STexture* texture : allEntriesOf(textures)) DeleteTexture(texture);
   for (auto& entry : textures) delete entry.second;
   textures.clear();
 }
 
 void SScene::SetMaterialsPointSize(float size) {
-  forEachEntry(materials, [size](SMaterial* material) { material->SetPointSize(size); });
+  for (SMaterial* material : allEntriesOf(materials)) material->SetPointSize(size);
 }
 
 void SScene::SetDefaultIBL(const std::string& name) {
