@@ -2,6 +2,7 @@
 // and its default image-based-lighting texture (see KQ7Scene.h).
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "KQ7Exception.h"
@@ -49,16 +50,22 @@ Ogre::ResourceHandle ogreHandle(const STexture* texture) {
 // resource by walking its group's list from the oldest one: removed in the maps' order, the tens of
 // thousands of materials of a large script took minutes to go; oldest first, each is at the head.
 template <typename Item>
-std::vector<Item*> oldestFirst(std::vector<Item*> items) {
-  std::sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return ogreHandle(a) < ogreHandle(b); });
-  return items;
+std::vector<Item*> oldestFirst(const std::vector<Item*>& items) {
+  std::vector<std::pair<Ogre::ResourceHandle, Item*>> keyed;
+  keyed.reserve(items.size());
+  for (Item* item : items) keyed.emplace_back(ogreHandle(item), item);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<Item*> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& entry : keyed) sorted.push_back(entry.second);
+  return sorted;
 }
 
 template <typename Map>
 auto entriesOf(const Map& map) {
   std::vector<typename Map::mapped_type> items;
   for (const auto& entry : map) items.push_back(entry.second);
-  return oldestFirst(std::move(items));
+  return oldestFirst(items);
 }
 
 template <typename Registry>
@@ -67,7 +74,7 @@ auto allEntriesOf(const Registry& registry) {
   for (const auto& group : registry) {
     for (const auto& entry : *group.second) items.push_back(entry.second);
   }
-  return oldestFirst(std::move(items));
+  return oldestFirst(items);
 }
 
 }  // namespace
