@@ -4,12 +4,11 @@
 # symbols, which the loader otherwise found only after walking some eighty libraries, and defines
 # none of the C and C++ run-times' symbols, which come next: what nearly every library calls. Each
 # group keeps the order the loader had already, so each symbol still binds to the same definition.
-# After them the engine's, OpenCV's and
-# the windows' own libraries, which the plugins link anyway and which define most of what is left:
-# ahead of them stood only libraries that define none of their symbols, apart from copies of OGRE's
-# type descriptions and of inline standard functions that OGRE's other libraries and OpenCV also
-# hold, which now bind to OGRE's main library's copy, one as good as another. The sanitizers'
-# run-time must come first: left alone there.
+# After them the engine's and the windows' own libraries, which the plugins link anyway and which
+# define most of what is left: ahead of them stood only libraries that define none of their
+# symbols, apart from copies of OGRE's type descriptions and of inline standard functions that
+# OGRE's other libraries also hold, which now bind to OGRE's main library's copy, one as good as
+# another. The sanitizers' run-time must come first: left alone there.
 function(zelm_search_first target)
   if(ZELM_SANITIZE OR ZELM_FUZZ)
     return()
@@ -27,7 +26,7 @@ function(zelm_search_first target)
     endif()
   endif()
   list(APPEND first -lstdc++ -l:libm.so.6 -lgcc_s -l:libc.so.6)
-  foreach(name OgreMain opencv_core OgreOverlay OgreRTShaderSystem dbus-1 X11 OgreTerrain)
+  foreach(name OgreMain OgreOverlay OgreRTShaderSystem dbus-1 X11 OgreTerrain)
     find_library(ZELM_SEARCH_${name} ${name})
     if(ZELM_SEARCH_${name})
       list(APPEND first "${ZELM_SEARCH_${name}}")

@@ -2,7 +2,7 @@
 // the registration and the package loaders build. Called by machine set-up, plugins and loaders.
 #include "packages.h"
 
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +51,9 @@ int pushType(Mmachine* m, const char* text) {
   if (known != readTypes().end()) {
     TPmax = known->second.max;
     TPfresh = (TPfresh + TPmax + 1) & 0xFFFF;
-    std::snprintf(TPres, sizeof TPres, "%s", known->second.normalised.c_str());
+    // The printer wrote the text into TPres once, so it fits there.
+    const std::string& normalised = known->second.normalised;
+    std::memcpy(TPres, normalised.c_str(), normalised.size() + 1);
     return Mpushstring(m, TPres);
   }
   if (Mpushstring(m, text)) return -1;

@@ -359,7 +359,36 @@ static int operatorKind(const char* text, int n) {
   return row != keys.end() && row->key == key ? row->kind : 0;
 }
 
+// The kind of each one-character operator (the first row of its text) and whether a longer
+// operator begins with the character: most operators of type texts and programs are brackets,
+// which need no longer match tried.
+struct OperatorStarts {
+  int single[256] = {};
+  bool longer[256] = {};
+};
+
+static const OperatorStarts& operatorStarts() {
+  static const OperatorStarts starts = [] {
+    OperatorStarts made;
+    for (int i = LEX_OPERATOR_COUNT - 1; i >= 0; i--) {
+      const auto* text = reinterpret_cast<const unsigned char*>(LEX_OPERATORS[i].text);
+      if (text[0] && !text[1]) made.single[text[0]] = LEX_OPERATORS[i].kind;
+      if (text[0] && text[1]) made.longer[text[0]] = true;
+    }
+    return made;
+  }();
+  return starts;
+}
+
 void Lexer::readOperator(Token& token) {
+  const OperatorStarts& starts = operatorStarts();
+  int first = getChar();
+  if (first > 0 && first < 256 && !starts.longer[first] && starts.single[first]) {
+    token.append(first);
+    token.kind = starts.single[first];
+    return;
+  }
+  putChar(first);
   // Every operator of three characters continues one of two, so the longest match is taken.
   int read[3];
   char chars[3];

@@ -1,6 +1,5 @@
 // The printer of type graphs in normalised text: variables numbered by first appearance, cycles
 // as back-references. Type checker messages and stored types come from here.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,9 @@ struct Printer {
     TPres[TPind] = 0;
   }
 
-  void putHex(const char* prefix, unsigned n) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%s%x", prefix, n);
+  void putHex(char prefix, uint32_t n) {
+    char text[16];
+    TPhexName(text, prefix, n);
     put(text);
   }
 
@@ -49,7 +48,7 @@ struct Printer {
       variables.push_back(name);
     }
     TPnum = static_cast<int>(variables.size());
-    putHex("u", static_cast<unsigned>(i));
+    putHex('u', static_cast<uint32_t>(i));
   }
 
   void TPsolve2(int32_t word) {
@@ -61,7 +60,7 @@ struct Printer {
     }
     for (size_t h = 1; h <= path.size(); h++) {
       if (path[path.size() - h] == word) {
-        putHex("r", static_cast<unsigned>(h));
+        putHex('r', static_cast<uint32_t>(h));
         return;
       }
     }

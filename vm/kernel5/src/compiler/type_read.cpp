@@ -1,7 +1,6 @@
 // Reading type text into type graphs: named, tuple, function and array types, type variables
 // with their introduction rule, back-references made cyclic, weak types, fresh variables and labels.
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +73,7 @@ static int readVariable(TypeReader& r, const char* token, bool inArguments) {
   n &= 0xFFFF;
   if (n > TPmax) TPmax = n;
   char name[16];
-  std::snprintf(name, sizeof name, "u%x", static_cast<unsigned>((n + TPfresh) & 0xFFFF));
+  TPhexName(name, 'u', static_cast<uint32_t>((n + TPfresh) & 0xFFFF));
   int32_t node = TPsearchtype(r.m, r.m->tapeEnd[r.labels], name);
   if (node == NIL) {
     if (!inArguments) return merrlog(214, UNIT, -2);
@@ -239,7 +238,7 @@ int TPcheckfun(Mmachine* m) {
 
 int TPnil(Mmachine* m) {
   char name[16];
-  std::snprintf(name, sizeof name, "u%x", static_cast<unsigned>(TPfresh));
+  TPhexName(name, 'u', static_cast<uint32_t>(TPfresh));
   TPfresh = (TPfresh + 1) & 0xFFFF;
   return pushNode(m, name, 0);
 }
