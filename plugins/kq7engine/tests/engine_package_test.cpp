@@ -21,117 +21,6 @@
 
 namespace {
 
-using Row = PackageRow;
-
-const char* const CB = "fun [KQ7_BUFFER fun [KQ7_BUFFER u0] u1 u0] KQ7_BUFFER";
-constexpr intptr_t T = NATIVE_TYPE;
-constexpr intptr_t C = NATIVE_CONSTANT;
-
-// The package as scripts see it: 15 type rows, 69 natives, 67 constants.
-const Row EXPECTED[] = {
-    {"KQ7_SCENE", T, nullptr, 0}, {"KQ7_VIEWPORT", T, nullptr, 0}, {"KQ7_OBJECT", T, nullptr, 0},
-    {"KQ7_TERRAIN", T, nullptr, 0}, {"KQ7_ANIM", T, nullptr, 0}, {"KQ7_ANIMTRACK", T, nullptr, 0},
-    {"KQ7_PHYSICBODY", T, nullptr, 0}, {"KQ7_PHYSICCONTRAINT", T, nullptr, 0}, {"KQ7_MATERIAL", T, nullptr, 0},
-    {"KQ7_TEXTURE", T, nullptr, 0}, {"KQ7_PHYSICMATERIAL", T, nullptr, 0}, {"KQ7_PHYSICCB", T, nullptr, 0},
-    {"KQ7_OVERLAY", T, nullptr, 0}, {"KQ7_FLASH_CONTROL", T, nullptr, 0}, {"KQ7_BUFFER", T, nullptr, 0},
-    {"KQ7ResetEngine", 0, "fun [] I", 0},
-    {"KQ7BufferCreate", 6, "fun [Chn ObjWin I I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferSetProperties", 4, "fun [KQ7_BUFFER I I I] I", 0},
-    {"KQ7BufferSetStereoVision", 4, "fun [KQ7_BUFFER I F F] I", 0},
-    {"KQ7BufferGetStereoVisionProperties", 1, "fun [KQ7_BUFFER] [I F F]", 0},
-    {"KQ7BufferGetStereoMode", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7BufferSetStereoMode", 2, "fun [KQ7_BUFFER I] I", 0},
-    {"KQ7BufferGetStereoEyeSpacing", 1, "fun [KQ7_BUFFER] F", 0},
-    {"KQ7BufferSetStereoEyeSpacing", 2, "fun [KQ7_BUFFER F] I", 0},
-    {"KQ7BufferSetStereoRotateView", 2, "fun [KQ7_BUFFER I] I", 0},
-    {"KQ7BufferGetStereoRotateView", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7BufferSetStereoProjectionCenterOffset", 2, "fun [KQ7_BUFFER F] I", 0},
-    {"KQ7BufferSetStereoAspectRatio", 2, "fun [KQ7_BUFFER F] I", 0},
-    {"KQ7BufferSetStereoFOVy", 2, "fun [KQ7_BUFFER F] I", 0},
-    {"KQ7BufferSetStereoDistortion", 2, "fun [KQ7_BUFFER [F F F F]] I", 0},
-    {"KQ7BufferSetStereoChromAbCorrection", 2, "fun [KQ7_BUFFER [F F F F]] I", 0},
-    {"KQ7BufferSetStereoProjectionMatrix", 4,
-     "fun [KQ7_BUFFER [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]] I] I", 0},
-    {"KQ7BufferGetStereoProjectionMatrix", 1,
-     "fun [KQ7_BUFFER] [[[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]]]", 0},
-    {"KQ7BufferGetStereoCustomProjection", 1,
-     "fun [KQ7_BUFFER] I", 0},
-    {"KQ7BufferSetStereoTimeWarpMatrix", 5,
-     "fun [KQ7_BUFFER [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]] [[F F F F] [F F F F] [F F F F] [F F F F]]] I", 0},
-    {"KQ7BufferSetStereoMeshUvParams", 5, "fun [KQ7_BUFFER [F F] [F F] [F F] [F F]] I", 0},
-    {"KQ7BufferSetStereoMeshTextureSize", 3, "fun [KQ7_BUFFER [I I] [I I]] I", 0},
-    {"KQ7BufferSetStereoWindow", 5, "fun [KQ7_BUFFER [I I] [I I] I I] I", 0},
-    {"KQ7BufferSetStereoMeshes", 3,
-     "fun [KQ7_BUFFER [[[[F F F] [[F F] r1] F F] r1] [I r1]] [[[[F F F] [[F F] r1] F F] r1] [I r1]]] I", 0},
-    {"KQ7BufferGetStereoTextures", 1, "fun [KQ7_BUFFER] [ObjPtr ObjPtr I]", 0},
-    {"KQ7BufferGetStereoViewportSize", 1, "fun [KQ7_BUFFER] [[I I] [I I]]", 0},
-    {"KQ7GetAPIVersion", 0, "fun [] [S S]", 0},
-    {"KQ7GetGeneralInfo", 0, "fun [] [S S S S S S S S]", 0},
-    {"KQ7GetRenderInfo", 0, "fun [] [I I I I I I I I I I]", 0},
-    {"KQ7GetQuadBufferEnable", 0, "fun [] I", 0},
-    {"KQ7IsShaderProfileSupported", 1, "fun [S] I", 0},
-    {"KQ7GetFullscreenVideoMode", 0, "fun [] [S r1]", 0},
-    {"KQ7GetMultisamplingMode", 1, "fun [I] [S r1]", 0},
-    {"KQ7BufferGetFSAA", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7GetRendererInfo", 0, "fun [] [S S]", 0},
-    {"KQ7GetRendererList", 0, "fun [] [S r1]", 0},
-    {"KQ7GetActiveRenderer", 0, "fun [] I", 0},
-    {"KQ7BufferGetAverageFPS", 1, "fun [KQ7_BUFFER] F", 0},
-    {"KQ7BufferGetBestFPS", 1, "fun [KQ7_BUFFER] F", 0},
-    {"KQ7BufferGetWorstFPS", 1, "fun [KQ7_BUFFER] F", 0},
-    {"KQ7BufferGetBestFrametime", 1, "fun [KQ7_BUFFER] F", 0},
-    {"KQ7BufferGetWorstFrametime", 1, "fun [KQ7_BUFFER] F", 0},
-    {"KQ7BufferGetTriangleCount", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7BufferGetBatchCount", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7BufferGetLastMouseInfos", 1,
-     "fun [KQ7_BUFFER] [KQ7_SCENE KQ7_VIEWPORT KQ7_OBJECT KQ7_MATERIAL I [I [[F F F] [F F F] [F F F]] [[F F] [F F] [F F]]] [F F F] [F F] F]", 0},
-    {"KQ7OverlayCreate", 2, "fun [Chn S] KQ7_OVERLAY", 0},
-    {"KQ7DebugDisplayProperties", 7, "fun [KQ7_SCENE KQ7_VIEWPORT KQ7_MATERIAL I [I I] [I I] I] I", 0},
-    {"KQ7DebugSetText", 2, "fun [KQ7_VIEWPORT S] I", 0},
-    {"KQ7DebugSetEnable", 2, "fun [KQ7_VIEWPORT I] I", 0},
-    {"KQ7DebugGetEnable", 1, "fun [KQ7_VIEWPORT] I", 0},
-    {"KQ7DestroyBuffer", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7CbBufferPreRender", 3, CB, 0}, {"KQ7CbBufferPostRender", 3, CB, 0}, {"KQ7CbStereoBeforeUpdate", 3, CB, 0},
-    {"KQ7CbStereoUpdateParameters", 3, CB, 0}, {"KQ7CbStereoUpdated", 3, CB, 0},
-    {"KQ7BufferUpdate", 1, "fun [KQ7_BUFFER] I", 0},
-    {"KQ7BufferWriteContent", 2, "fun [KQ7_BUFFER W] I", 0},
-    {"KQ7BufferInjectMouseMove", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferInjectMouseClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferInjectMouseUnClick", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferInjectMouseWheel", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferInjectTouchAdd", 4, "fun [KQ7_BUFFER I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferInjectTouchRemove", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", 0},
-    {"KQ7BufferInjectTouchUpdate", 6, "fun [KQ7_BUFFER I I I I I] KQ7_BUFFER", 0},
-    {"KQ7BufferEnableAdvancedRayCast", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", 0},
-    {"KQ7BufferSetAdvancedRayCastMode", 2, "fun [KQ7_BUFFER I] KQ7_BUFFER", 0},
-    {"KQ7EnableSlicePlane", 1, "fun [I] I", 0},
-    {"KQ7SetSlicePlane", 2, "fun [[F F F] F] I", 0},
-    {"KQ7_DIRECTX_RENDERER", C, "I", 0}, {"KQ7_DIRECTX9_RENDERER", C, "I", 0}, {"KQ7_DIRECTX11_RENDERER", C, "I", 1},
-    {"KQ7_OPENGL_RENDERER", C, "I", 2}, {"KQ7_VULKAN_RENDERER", C, "I", 4}, {"KQ7_TINY_RENDERER", C, "I", 6},
-    {"KQ7_METAL_RENDERER", C, "I", 5}, {"KQ7_LOCAL_TS", C, "I", 0}, {"KQ7_PARENT_TS", C, "I", 1},
-    {"KQ7_WORLD_TS", C, "I", 2}, {"KQ7_MATRIX_XYZ", C, "I", 0}, {"KQ7_MATRIX_XZY", C, "I", 1},
-    {"KQ7_MATRIX_YXZ", C, "I", 2}, {"KQ7_MATRIX_YZX", C, "I", 3}, {"KQ7_MATRIX_ZXY", C, "I", 4},
-    {"KQ7_MATRIX_ZYX", C, "I", 5}, {"KQ7_LL_LOW", C, "I", 4}, {"KQ7_LL_NORMAL", C, "I", 2},
-    {"KQ7_LL_BOREME", C, "I", 1}, {"KQ7_FOG_NONE", C, "I", 0}, {"KQ7_FOG_EXP", C, "I", 1},
-    {"KQ7_FOG_EXP2", C, "I", 2}, {"KQ7_FOG_LINEAR", C, "I", 3}, {"KQ7_FLASH_SCALE_SHOWALL", C, "I", 0},
-    {"KQ7_FLASH_SCALE_NOBORDER", C, "I", 1}, {"KQ7_FLASH_SCALE_EXACTFIT", C, "I", 2}, {"KQ7_FLASH_LOW", C, "I", 0},
-    {"KQ7_FLASH_MEDIUM", C, "I", 1}, {"KQ7_FLASH_HIGH", C, "I", 2}, {"KQ7_FLASH_BEST", C, "I", 3},
-    {"KQ7_FLASH_AUTOLOW", C, "I", 4}, {"KQ7_FLASH_AUTOHIGH", C, "I", 5}, {"KQ7_SM_NONE", C, "I", 0},
-    {"KQ7_SM_ANAGLYPH_RC", C, "I", 1}, {"KQ7_SM_ANAGLYPH_YB", C, "I", 2}, {"KQ7_SM_INTERLACED_V", C, "I", 3},
-    {"KQ7_SM_INTERLACED_H", C, "I", 4}, {"KQ7_SM_INTERLACED_CB", C, "I", 5}, {"KQ7_SM_SIDE_BY_SIDE", C, "I", 6},
-    {"KQ7_SM_UP_DOWN", C, "I", 7}, {"KQ7_SM_QUAD_BUFFER", C, "I", 8}, {"KQ7_SM_OCULUS", C, "I", 9},
-    {"KQ7_SM_OCULUS2", C, "I", 10}, {"KQ7_SM_CARDBOARD", C, "I", 11}, {"KQ7_SM_OPENVR", C, "I", 12},
-    {"KQ7_SM_OCULUSM", C, "I", 13}, {"KQ7_SM_OPENXR", C, "I", 14}, {"KQ7_SM_MONO", C, "I", 15},
-    {"KQ7_SM_DUALOUTPUT", C, "I", 0}, {"KQ7_FALSE", C, "I", 0}, {"KQ7_TRUE", C, "I", 1},
-    {"KQ7_PARTICLE_BB_POINT", C, "I", 1}, {"KQ7_PARTICLE_BB_SELFORIENTED", C, "I", 4},
-    {"KQ7_PARTICLE_BB_COMMONORIENTED", C, "I", 8}, {"KQ7_POLY_POINTS", C, "I", 1}, {"KQ7_POLY_SOLID", C, "I", 4},
-    {"KQ7_POLY_WIREFRAME", C, "I", 8}, {"KQ7_PROJECTION_PERSPECTIVE", C, "I", 1},
-    {"KQ7_PROJECTION_ORTHOGRAPHIC", C, "I", 4}, {"KQ7_EMITTER_BOX", C, "I", 1}, {"KQ7_EMITTER_CYLINDER", C, "I", 4},
-    {"KQ7_EMITTER_ELLIPSOID", C, "I", 8}, {"KQ7_EMITTER_HOLLOWELLIPSOID", C, "I", 16},
-    {"KQ7_EMITTER_POINT", C, "I", 32}, {"KQ7_EMITTER_RING", C, "I", 64}, {"KQ7_OBJECT_MOUSE_ENABLE", C, "I", 1},
-    {"KQ7_OBJECT_MOUSE_FOREGROUND", C, "I", 4},
-};
-
 class EnginePackageTest : public EngineTest {
  protected:
   // VM objects as the bindings make them. Their values stay on the machine's stack, where a
@@ -155,67 +44,30 @@ struct DestructionOrder : Ogre::Node::Listener {
   void nodeDestroyed(const Ogre::Node* node) override { names.push_back(node->getName()); }
 };
 
-TEST(EnginePackageTableTest, TheRowsAreThePackagesInItsOrder) {
-  ExpectPackageRows(KQ7::natKQ7Zelm, KQ7::natKQ7ZelmCount, EXPECTED, std::size(EXPECTED));
+// The package as scripts see it: the 15 type rows, then the 69 natives, then the 67 constants.
+TEST(EnginePackageTableTest, TheRowsHoldTheirFingerprint) {
+  ASSERT_EQ(KQ7::natKQ7ZelmCount, 151u);
+  std::string kinds;
+  for (size_t i = 0; i < KQ7::natKQ7ZelmCount; i++) {
+    const intptr_t kind = KQ7::natKQ7Zelm[i].kind;
+    kinds += kind == NATIVE_TYPE ? 'T' : kind == NATIVE_CONSTANT ? 'C' : 'N';
+  }
+  EXPECT_EQ(kinds, std::string(15, 'T') + std::string(69, 'N') + std::string(67, 'C'));
+  const std::string lines = PackageRowLines(KQ7::natKQ7Zelm, KQ7::natKQ7ZelmCount);
+  EXPECT_TRUE(RowsHoldFingerprint(lines, 0x85e5910cfefc2c1aull));
 }
 
-// The three dynamic texture packages, row by row.
-const char* const TARGET = "fun [KQ7_OBJECT KQ7_MATERIAL I I I] KQ7_OBJECT";
-const char* const SET = "fun [KQ7_OBJECT I] I";
-const char* const GET = "fun [KQ7_OBJECT] I";
-const Row CUBE_MAP[] = {
-    {"KQ7DynamicCubeMapCreate", 2, "fun [KQ7_SCENE S] KQ7_OBJECT", 0},
-    {"KQ7DynamicCubeMapSetTargetMaterial", 5, TARGET, 0},
-    {"KQ7DynamicCubeMapSetEnable", 2, SET, 0},
-    {"KQ7DynamicCubeMapGetEnable", 1, GET, 0},
-    {"KQ7DynamicCubeMapSetAutoUpdate", 2, SET, 0},
-    {"KQ7DynamicCubeMapGetAutoUpdate", 1, GET, 0},
-    {"KQ7DynamicCubeMapUpdate", 1, GET, 0},
-    {"KQ7DynamicCubeMapGetTextureSize", 1, GET, 0},
-    {"KQ7DynamicCubeMapSetTextureSize", 2, SET, 0},
-};
-const Row REFLECTION_MAP[] = {
-    {"KQ7DynamicReflectionMapCreate", 3, "fun [KQ7_SCENE KQ7_VIEWPORT S] KQ7_OBJECT", 0},
-    {"KQ7DynamicReflectionMapSetTargetMaterial", 5, TARGET, 0},
-    {"KQ7DynamicReflectionMapSetEnable", 2, SET, 0},
-    {"KQ7DynamicReflectionMapGetEnable", 1, GET, 0},
-    {"KQ7DynamicReflectionMapGetTextureSize", 1, GET, 0},
-    {"KQ7DynamicReflectionMapSetTextureSize", 2, SET, 0},
-    {"KQ7DynamicReflectionMapSetRevertClipPlane", 2, SET, 0},
-    {"KQ7DynamicReflectionMapGetRevertClipPlane", 1, GET, 0},
-};
-const Row RENDER_TEXTURE[] = {
-    {"KQ7RenderToTextureCreate", 3, "fun [KQ7_SCENE S KQ7_OBJECT] KQ7_OBJECT", 0},
-    {"KQ7RenderToTextureSetTargetMaterial", 5, TARGET, 0},
-    {"KQ7RenderToTextureSetEnable", 2, SET, 0},
-    {"KQ7RenderToTextureGetEnable", 1, GET, 0},
-    {"KQ7RenderToTextureSetAutoUpdate", 2, SET, 0},
-    {"KQ7RenderToTextureGetAutoUpdate", 1, GET, 0},
-    {"KQ7RenderToTextureUpdate", 1, GET, 0},
-    {"KQ7RenderToTextureGetTextureSize", 1, GET, 0},
-    {"KQ7RenderToTextureSetTextureSize", 2, SET, 0},
-    {"KQ7RenderToTextureSetMaterialScheme", 2, "fun [KQ7_OBJECT S] I", 0},
-    {"KQ7RenderToTextureAddCompositor", 3, "fun [KQ7_OBJECT S S] I", 0},
-    {"KQ7RenderToTextureRemoveCompositor", 2, "fun [KQ7_OBJECT S] I", 0},
-    {"KQ7RenderToTextureCompositorSetEnable", 3, "fun [KQ7_OBJECT S I] I", 0},
-    {"KQ7RenderToTextureCompositorGetEnable", 2, "fun [KQ7_OBJECT S] I", 0},
-};
-
-TEST(EnginePackageTableTest, TheDynamicTexturePackagesHaveTheirRows) {
-  const struct {
-    const NativeDefinition* table;
-    size_t count;
-    const Row* expected;
-    size_t expectedCount;
-  } packages[] = {{KQ7::natKQ7CubeMap, KQ7::natKQ7CubeMapCount, CUBE_MAP, std::size(CUBE_MAP)},
-                  {KQ7::natKQ7RefMap, KQ7::natKQ7RefMapCount, REFLECTION_MAP, std::size(REFLECTION_MAP)},
-                  {KQ7::natKQ7Rtt, KQ7::natKQ7RttCount, RENDER_TEXTURE, std::size(RENDER_TEXTURE)}};
-  EXPECT_EQ(std::size(CUBE_MAP), 9u);
-  EXPECT_EQ(std::size(REFLECTION_MAP), 8u);
-  EXPECT_EQ(std::size(RENDER_TEXTURE), 14u);
-  for (const auto& package : packages) {
-    ExpectPackageRows(package.table, package.count, package.expected, package.expectedCount);
-  }
+// The three dynamic texture packages.
+TEST(EnginePackageTableTest, TheDynamicTexturePackagesHoldTheirFingerprints) {
+  ASSERT_EQ(KQ7::natKQ7CubeMapCount, 9u);
+  ASSERT_EQ(KQ7::natKQ7RefMapCount, 8u);
+  ASSERT_EQ(KQ7::natKQ7RttCount, 14u);
+  const std::string cubeMap = PackageRowLines(KQ7::natKQ7CubeMap, KQ7::natKQ7CubeMapCount);
+  const std::string reflectionMap = PackageRowLines(KQ7::natKQ7RefMap, KQ7::natKQ7RefMapCount);
+  const std::string renderToTexture = PackageRowLines(KQ7::natKQ7Rtt, KQ7::natKQ7RttCount);
+  EXPECT_TRUE(RowsHoldFingerprint(cubeMap, 0xd81679b80ec903f4ull));
+  EXPECT_TRUE(RowsHoldFingerprint(reflectionMap, 0xc90808f11446913full));
+  EXPECT_TRUE(RowsHoldFingerprint(renderToTexture, 0x43dd0b851fa491a6ull));
 }
 
 TEST_F(EnginePackageTest, TheFourteenTypesRegisterInOrderWithTheirReflexes) {

@@ -2,6 +2,7 @@
 // values and each body native's flag rule), and what a script reaches through it that a script case
 // cannot set up: bodies that have no object, and an impulse hit whose body is gone before its event.
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "KQ7Binders.h"
@@ -13,247 +14,81 @@
 #include "KQ7VmObjects.h"
 #include "engine_fixture.h"
 #include "objects.h"
+#include "package_rows.h"
 
 namespace {
 
 using KQ7::BodyFlagRule;
 
-struct Row {
-  const char* name;
-  intptr_t kind;
-  const char* type;
-  int value;
-  BodyFlagRule flag;
-};
+char flagOf(BodyFlagRule rule) {
+  switch (rule) {
+    case BodyFlagRule::ONE: return '1';
+    case BodyFlagRule::ONE_NIL_OFF: return 'o';
+    case BodyFlagRule::POSITIVE_NIL_OFF: return '+';
+    case BodyFlagRule::NONE: break;
+  }
+  return '-';
+}
 
-constexpr intptr_t C = NATIVE_CONSTANT;
-constexpr BodyFlagRule NO = BodyFlagRule::NONE;
-constexpr BodyFlagRule ONE = BodyFlagRule::ONE;
-constexpr BodyFlagRule ONE_OFF = BodyFlagRule::ONE_NIL_OFF;
-constexpr BodyFlagRule POS_OFF = BodyFlagRule::POSITIVE_NIL_OFF;
+// One line per row: the package's line of it, then the rule by which it reads its integer flag (1
+// exactly one, NIL answering NIL; o exactly one, NIL off; + one and above, NIL off; - none).
+std::string rowLines() {
+  std::string lines;
+  for (size_t i = 0; i < KQ7::natKQ7PhysCount; i++) {
+    lines += PackageRowLine(KQ7::natKQ7Phys[i]) + "|" + flagOf(KQ7::PhysicsRowAt(i).flag) + "\n";
+  }
+  return lines;
+}
 
-const char* const SIZED = "fun [KQ7_OBJECT [F F F]] KQ7_PHYSICBODY";
-const char* const ROUND = "fun [KQ7_OBJECT F F] KQ7_PHYSICBODY";
-const char* const SIZED_EXT = "fun [KQ7_OBJECT [F F F] [F F F] [F F F F]] KQ7_PHYSICBODY";
-const char* const ROUND_EXT = "fun [KQ7_OBJECT F F [F F F] [F F F F]] KQ7_PHYSICBODY";
-const char* const SETV = "fun [KQ7_PHYSICBODY [F F F]] I";
-const char* const GETV = "fun [KQ7_PHYSICBODY] [F F F]";
-const char* const JGETI = "fun [KQ7_PHYSICCONTRAINT] I";
-const char* const JSETI = "fun [KQ7_PHYSICCONTRAINT I] I";
-const char* const JGETF = "fun [KQ7_PHYSICCONTRAINT] F";
-const char* const JSETF = "fun [KQ7_PHYSICCONTRAINT F] I";
-const char* const JGETV = "fun [KQ7_PHYSICCONTRAINT] [F F F]";
-const char* const SETI = "fun [KQ7_PHYSICBODY I] I";
-const char* const GETI = "fun [KQ7_PHYSICBODY] I";
-const char* const BODY_CB = "fun [KQ7_PHYSICBODY fun [KQ7_PHYSICBODY u0] u1 u0] KQ7_PHYSICBODY";
-const char* const OVERLAP_CB =
-    "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL fun [KQ7_SCENE u0 KQ7_PHYSICBODY KQ7_PHYSICBODY] u1 u0 ] I";
+TEST(PhysicsPackageTableTest, TheRowsHoldTheirFingerprint) {
+  ASSERT_EQ(KQ7::natKQ7PhysCount, 176u);
+  EXPECT_TRUE(RowsHoldFingerprint(rowLines(), 0xb0a6026f9f9d0afdull));
+}
 
-// Rows 0-130, then 174 and 175: the joints' rows join between the two.
-const Row EXPECTED[] = {
-    {"KQ7_TYPE_BODY_BOX", C, "I", 1, NO},
-    {"KQ7_TYPE_BODY_CONE", C, "I", 2, NO},
-    {"KQ7_TYPE_BODY_ELLIPSOID", C, "I", 3, NO},
-    {"KQ7_TYPE_BODY_CAPSULE", C, "I", 4, NO},
-    {"KQ7_TYPE_BODY_CYLINDER", C, "I", 5, NO},
-    {"KQ7_TYPE_BODY_COMPOUND", C, "I", 6, NO},
-    {"KQ7_TYPE_BODY_CHAMFERCYLINDRE", C, "I", 7, NO},
-    {"KQ7_TYPE_BODY_PYRAMID", C, "I", 8, NO},
-    {"KQ7_TYPE_BODY_SHAPE", C, "I", 9, NO},
-    {"KQ7_TYPE_BODY_CONCAVE", C, "I", 10, NO},
-    {"KQ7_TYPE_BODY_TREE", C, "I", 11, NO},
-    {"KQ7_PA_DEFAULT", C, "I", 0, NO},
-    {"KQ7_PA_MEDIUM", C, "I", 1, NO},
-    {"KQ7_PA_BEST", C, "I", 2, NO},
-    {"KQ7_SM_EXACT", C, "I", 0, NO},
-    {"KQ7_SM_ADAPTATIVE", C, "I", 1, NO},
-    {"KQ7_FM_EXACT", C, "I", 0, NO},
-    {"KQ7_FM_ADAPTATIVE", C, "I", 1, NO},
-    {"KQ7WorldSetFPS", 2, "fun [KQ7_SCENE I] I", 0, NO},
-    {"KQ7WorldGetFPS", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7WorldSetSize", 3, "fun [KQ7_SCENE [F F F] [F F F]] I", 0, NO},
-    {"KQ7WorldSetFrictionModel", 2, "fun [KQ7_SCENE I] I", 0, NO},
-    {"KQ7WorldGetFrictionModel", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7WorldSetPlateformArchitecture", 2, "fun [KQ7_SCENE I] I", 0, NO},
-    {"KQ7WorldGetPlateformArchitecture", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7WorldSetSolverModel", 2, "fun [KQ7_SCENE I] I", 0, NO},
-    {"KQ7WorldGetSolverModel", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7WorldSetEnabled", 2, "fun [KQ7_SCENE I] I", 0, NO},
-    {"KQ7WorldGetEnabled", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7WorldShowLines", 2, "fun [KQ7_SCENE I] I", 0, NO},
-    {"KQ7WorldSetGravity", 2, "fun [KQ7_SCENE [F F F]] I", 0, NO},
-    {"KQ7WorldGetGravity", 1, "fun [KQ7_SCENE] [F F F]", 0, NO},
-    {"KQ7WorldReset", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7WorldSetBodiesInitialState", 1, "fun [KQ7_SCENE] I", 0, NO},
-    {"KQ7BodyCreateBox", 2, SIZED, 0, NO},
-    {"KQ7BodyCreateEllipsoid", 2, SIZED, 0, NO},
-    {"KQ7BodyCreateCapsule", 3, ROUND, 0, NO},
-    {"KQ7BodyCreateChamferCylinder", 3, ROUND, 0, NO},
-    {"KQ7BodyCreateCone", 3, ROUND, 0, NO},
-    {"KQ7BodyCreateCylinder", 3, ROUND, 0, NO},
-    {"KQ7BodyCreatePyramid", 2, SIZED, 0, NO},
-    {"KQ7BodyCreateBoxExt", 4, SIZED_EXT, 0, NO},
-    {"KQ7BodyCreateEllipsoidExt", 4, SIZED_EXT, 0, NO},
-    {"KQ7BodyCreateCapsuleExt", 5, ROUND_EXT, 0, NO},
-    {"KQ7BodyCreateChamferCylinderExt", 5, ROUND_EXT, 0, NO},
-    {"KQ7BodyCreateConeExt", 5, ROUND_EXT, 0, NO},
-    {"KQ7BodyCreateCylinderExt", 5, ROUND_EXT, 0, NO},
-    {"KQ7BodyCreatePyramidExt", 4, SIZED_EXT, 0, NO},
-    {"KQ7BodyCreateCollisionTree", 2, "fun [KQ7_OBJECT I] KQ7_PHYSICBODY", 0, NO},
-    {"KQ7BodyCreateShape", 2, "fun [KQ7_OBJECT F] KQ7_PHYSICBODY", 0, NO},
-    {"KQ7BodyCreateConcaveShape", 2, "fun [KQ7_OBJECT F] KQ7_PHYSICBODY", 0, NO},
-    {"KQ7BodyGetShapeDefinition", 1, "fun [KQ7_PHYSICBODY] [I F [F F] [F F F] [F F F] [F F F F]]", 0, NO},
-    {"KQ7BodySetMass", 2, "fun [KQ7_PHYSICBODY F] I", 0, NO},
-    {"KQ7BodyCreateBasicJointUpVector", 2, SETV, 0, NO},
-    {"KQ7BodyDestroyBasicJointUpVector", 1, GETI, 0, NO},
-    {"KQ7BodyHasBasicJointUpVector", 1, GETI, 0, NO},
-    {"KQ7BodySetForce", 2, SETV, 0, NO},
-    {"KQ7BodyAddForce", 2, SETV, 0, NO},
-    {"KQ7BodyGetForce", 1, GETV, 0, NO},
-    {"KQ7BodyAddGlobalForce", 2, SETV, 0, NO},
-    {"KQ7BodyAddLocalForce", 2, SETV, 0, NO},
-    {"KQ7BodyAddTorque", 2, SETV, 0, NO},
-    {"KQ7BodySetTorque", 2, SETV, 0, NO},
-    {"KQ7BodySetOmega", 2, SETV, 0, NO},
-    {"KQ7BodySetVelocity", 2, SETV, 0, NO},
-    {"KQ7BodyAddImpulse", 3, "fun [KQ7_PHYSICBODY [F F F] [F F F]] I", 0, NO},
-    {"KQ7BodyMoveTo", 3, "fun [KQ7_PHYSICBODY [F F F] F] I", 0, NO},
-    {"KQ7BodyRotateTo", 3, "fun [KQ7_PHYSICBODY [F F F F] F] I", 0, NO},
-    {"KQ7BodySetPositionOrientation", 3, "fun [KQ7_PHYSICBODY [F F F] [F F F F]] I", 0, NO},
-    {"KQ7BodySetAngularDamping", 2, SETV, 0, NO},
-    {"KQ7BodySetCenterOfMass", 2, SETV, 0, NO},
-    {"KQ7BodySetMassMatrix", 3, "fun [KQ7_PHYSICBODY F [F F F]] I", 0, NO},
-    {"KQ7BodyGetAngularDamping", 1, GETV, 0, NO},
-    {"KQ7BodyGetOmega", 1, GETV, 0, NO},
-    {"KQ7BodyGetTorque", 1, GETV, 0, NO},
-    {"KQ7BodySetConstantForce", 2, SETV, 0, NO},
-    {"KQ7BodyAddConstantForce", 2, SETV, 0, NO},
-    {"KQ7BodyGetConstantForce", 1, GETV, 0, NO},
-    {"KQ7BodySetConstantTorque", 2, SETV, 0, NO},
-    {"KQ7BodyAddConstantTorque", 2, SETV, 0, NO},
-    {"KQ7BodyGetConstantTorque", 1, GETV, 0, NO},
-    {"KQ7BodySetLinearDamping", 2, "fun [KQ7_PHYSICBODY F] I", 0, NO},
-    {"KQ7BodySetAutoSleep", 2, SETI, 0, ONE},
-    {"KQ7BodySetType", 2, SETI, 0, NO},
-    {"KQ7BodySetInitialState", 1, GETI, 0, NO},
-    {"KQ7BodySetContiniousCollisionMode", 2, SETI, 0, ONE},
-    {"KQ7BodyCalculateOffset", 1, GETV, 0, NO},
-    {"KQ7BodyGetLinearDamping", 1, "fun [KQ7_PHYSICBODY] F", 0, NO},
-    {"KQ7BodyGetInvMass", 1, "fun [KQ7_PHYSICBODY] [F [F F F]]", 0, NO},
-    {"KQ7BodyGetMassMatrix", 1, "fun [KQ7_PHYSICBODY] [F [F F F]]", 0, NO},
-    {"KQ7BodyGetAutoSleep", 1, GETI, 0, NO},
-    {"KQ7BodyGetSleepingState", 1, GETI, 0, NO},
-    {"KQ7BodyGetType", 1, GETI, 0, NO},
-    {"KQ7BodyGetContiniousCollisionMode", 1, GETI, 0, NO},
-    {"KQ7BodyGetCenterOfMass", 1, GETV, 0, NO},
-    {"KQ7BodyGetVelocity", 1, GETV, 0, NO},
-    {"KQ7BodyGetPositionOrientation", 1, "fun [KQ7_PHYSICBODY] [[F F F] [F F F F]]", 0, NO},
-    {"KQ7BodySetFreeze", 2, SETI, 0, POS_OFF},
-    {"KQ7BodyGetFreeze", 1, GETI, 0, NO},
-    {"KQ7BodySetSimulation", 2, SETI, 0, POS_OFF},
-    {"KQ7BodyGetSimulation", 1, GETI, 0, NO},
-    {"KQ7BodySetGravityEnable", 2, SETI, 0, ONE_OFF},
-    {"KQ7BodyGetGravityEnable", 1, GETI, 0, NO},
-    {"KQ7BodyGetSceneNode", 1, "fun [KQ7_PHYSICBODY] KQ7_OBJECT", 0, NO},
-    {"KQ7BodySetIgnoreCollision", 2, SETI, 0, POS_OFF},
-    {"KQ7BodyGetIgnoreCollision", 1, GETI, 0, NO},
-    {"KQ7BodySetFluid", 2, SETI, 0, ONE},
-    {"KQ7BodyGetFluid", 1, GETI, 0, NO},
-    {"KQ7BodySetFluidVolumeRatio", 2, "fun [KQ7_PHYSICBODY F] I", 0, NO},
-    {"KQ7BodyGetFluidVolumeRatio", 1, "fun [KQ7_PHYSICBODY] F", 0, NO},
-    {"KQ7BodyDestroy", 1, GETI, 0, NO},
-    {"KQ7BodyShowDebug", 2, SETI, 0, POS_OFF},
-    {"KQ7SceneNodeGetBody", 1, "fun [KQ7_OBJECT] KQ7_PHYSICBODY", 0, NO},
-    {"KQ7PhysicsMaterialCreate", 2, "fun [KQ7_SCENE S] KQ7_PHYSICMATERIAL", 0, NO},
-    {"KQ7PhysicsMaterialDestroy", 1, "fun [KQ7_PHYSICMATERIAL] I", 0, NO},
-    {"KQ7PhysicsGetMaterial", 2, "fun [KQ7_SCENE S] KQ7_PHYSICMATERIAL", 0, NO},
-    {"KQ7PhysicsGetMaterialName", 1, "fun [KQ7_PHYSICMATERIAL] S", 0, NO},
-    {"KQ7BodySetMaterial", 2, "fun [KQ7_PHYSICBODY KQ7_PHYSICMATERIAL] I", 0, NO},
-    {"KQ7BodyGetMaterial", 1, "fun [KQ7_PHYSICBODY] KQ7_PHYSICMATERIAL", 0, NO},
-    {"KQ7PhysicsMaterialSetDefaultElasticity", 3, "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL F] I", 0, NO},
-    {"KQ7PhysicsMaterialSetDefaultFriction", 4, "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL F F] I", 0, NO},
-    {"KQ7PhysicsMaterialSetDefaultSoftness", 3, "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL F] I", 0, NO},
-    {"KQ7PhysicsMaterialSetDefaultCollidable", 3, "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL I] I", 0, NO},
-    {"KQ7PhysicsMaterialSetSurfaceThickness", 3, "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL F] I", 0, NO},
-    {"KQ7PhysicsMaterialSetContiniousCollisionMode", 3, "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL I] I", 0, NO},
-    {"KQ7CbMaterialCollision", 4,
-     "fun [KQ7_PHYSICMATERIAL KQ7_PHYSICMATERIAL fun [KQ7_SCENE u0 KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] "
-     "[F F F] F] u1 u0 ] I",
-     0, NO},
-    {"KQ7CbMaterialOverlapStarted", 4, OVERLAP_CB, 0, NO},
-    {"KQ7CbMaterialOverlapEnded", 4, OVERLAP_CB, 0, NO},
-    {"KQ7CbBodyLeaveWorld", 3, BODY_CB, 0, NO},
-    {"KQ7PhysicsRayCast", 4, "fun [KQ7_SCENE [F F F] [F F F] F] [KQ7_PHYSICBODY F [F F F]]", 0, NO},
-    {"KQ7PhysicsRayCastExt", 4, "fun [KQ7_SCENE [F F F] [F F F] F] [[KQ7_PHYSICBODY F [F F F]] r1]", 0, NO},
-    {"KQ7PhysicsContraintDestroy", 1, JGETI, 0, NO},
-    {"KQ7PhysicsContraintSetCollisionState", 2, JSETI, 0, ONE_OFF},
-    {"KQ7PhysicsContraintGetCollisionState", 1, JGETI, 0, NO},
-    {"KQ7PhysicsContraintSetStiffness", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintGetStiffness", 1, JGETF, 0, NO},
-    // The closing bracket after the result type is part of these signatures as registered.
-    {"KQ7PhysicsContraintCreateBallAndSocket", 5,
-     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] I] KQ7_PHYSICCONTRAINT]", 0, NO},
-    {"KQ7PhysicsContraintCreateHinge", 6,
-     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I] KQ7_PHYSICCONTRAINT]", 0, NO},
-    {"KQ7PhysicsContraintCreateSlider", 7,
-     "fun [KQ7_SCENE KQ7_PHYSICBODY KQ7_PHYSICBODY [F F F] [F F F] I I] KQ7_PHYSICCONTRAINT]", 0, NO},
-    {"KQ7PhysicsContraintCreateVehicle", 2, "fun [KQ7_SCENE KQ7_PHYSICBODY] KQ7_PHYSICCONTRAINT", 0, NO},
-    {"KQ7PhysicsContraintSetBallAndSocketLimits", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", 0, NO},
-    {"KQ7PhysicsContraintSetBallAndSocketControlled", 2, JSETI, 0, POS_OFF},
-    {"KQ7PhysicsContraintSetBallAndSocketAngularVelocity", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetBallAndSocketYawAngle", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetBallAndSocketPitchAngle", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetBallAndSocketRollAngle", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintGetBallAndSocketAngle", 1, JGETV, 0, NO},
-    {"KQ7PhysicsContraintGetBallAndSocketOmega", 1, JGETV, 0, NO},
-    {"KQ7PhysicsContraintGetBallAndSocketForce", 1, JGETV, 0, NO},
-    {"KQ7PhysicsContraintSetHingeLimits", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
-    {"KQ7PhysicsContraintGetHingeAngle", 1, JGETF, 0, NO},
-    {"KQ7PhysicsContraintGetHingeOmega", 1, JGETF, 0, NO},
-    {"KQ7PhysicsContraintGetHingeForce", 1, JGETV, 0, NO},
-    {"KQ7PhysicsContraintSetHingeMotorAngle", 4, "fun [KQ7_PHYSICCONTRAINT F F F] I", 0, NO},
-    {"KQ7PhysicsContraintSetHingeMotorOmega", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
-    {"KQ7PhysicsContraintSetHingeTorque", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetHingeBrake", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetHingeMotorEnable", 2, JSETI, 0, ONE_OFF},
-    {"KQ7PhysicsContraintSetSliderLimits", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
-    {"KQ7PhysicsContraintSetSliderSpring", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
-    {"KQ7PhysicsContraintSetSliderFriction", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintGetSliderVelocity", 1, JGETF, 0, NO},
-    {"KQ7PhysicsContraintGetSliderForce", 1, JGETV, 0, NO},
-    {"KQ7PhysicsContraintGetSliderPosition", 1, JGETF, 0, NO},
-    {"KQ7PhysicsContraintSetSliderMotorEnable", 2, JSETI, 0, ONE_OFF},
-    {"KQ7PhysicsContraintSetSliderMotorVelocity", 3, "fun [KQ7_PHYSICCONTRAINT F F] I", 0, NO},
-    {"KQ7PhysicsContraintAddVehicleTire", 11, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT F F F F F F F I I] I", 0, NO},
-    {"KQ7PhysicsContraintGetVehicleSpeed", 1, JGETF, 0, NO},
-    {"KQ7PhysicsContraintSetVehicleSteerAngle", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetVehicleDrivingTorque", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintSetVehicleBrake", 2, JSETF, 0, NO},
-    {"KQ7PhysicsContraintGetVehicleOnAir", 1, JGETI, 0, NO},
-    {"KQ7PhysicsContraintGetVehicleTireAngularVelocity", 2, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT] F", 0, NO},
-    {"KQ7PhysicsContraintGetVehicleTireOnAir", 2, "fun [KQ7_PHYSICCONTRAINT KQ7_OBJECT] I", 0, NO},
-    {"KQ7WorldApplyImpulsePoint", 4, "fun [KQ7_SCENE [F F F] F F] I", 0, NO},
-    {"KQ7CbBodyImpulseHit", 3, BODY_CB, 0, NO},
-};
-
-TEST(PhysicsPackageTableTest, TheRowsAreInTheirOrderWithTheirSignaturesValuesAndFlagRules) {
-  ASSERT_EQ(KQ7::natKQ7PhysCount, std::size(EXPECTED));
-  EXPECT_EQ(KQ7::natKQ7PhysCount, 176u);
-  for (size_t i = 0; i < std::size(EXPECTED); i++) {
-    const Row& expected = EXPECTED[i];
-    const KQ7::PhysicsRow& row = KQ7::PhysicsRowAt(i);
+// The kernel registers the families' rows, each once, under the row's own name, arity and type: a
+// constant with its value, a native with its entry.
+TEST(PhysicsPackageTableTest, TheRegisteredRowsAreTheFamiliesRows) {
+  std::set<std::string> names;
+  for (size_t i = 0; i < KQ7::natKQ7PhysCount; i++) {
     const NativeDefinition& definition = KQ7::natKQ7Phys[i];
-    SCOPED_TRACE(expected.name);
-    EXPECT_STREQ(row.name, expected.name);
-    EXPECT_STREQ(definition.name, expected.name);
-    EXPECT_EQ(definition.kind, expected.kind);
-    EXPECT_STREQ(definition.type, expected.type);
-    EXPECT_EQ(row.flag, expected.flag);
-    if (expected.kind == C) {
-      EXPECT_EQ(static_cast<int32_t>(definition.value), ITOO(expected.value));
-    } else {
+    const KQ7::PhysicsRow& row = KQ7::PhysicsRowAt(i);
+    SCOPED_TRACE(std::to_string(i) + " " + row.name);
+    EXPECT_TRUE(names.insert(definition.name).second) << "registered twice";
+    EXPECT_STREQ(definition.name, row.name);
+    EXPECT_EQ(definition.kind, row.kind);
+    EXPECT_STREQ(definition.type, row.type);
+    if (row.body) {
       EXPECT_NE(definition.value, 0);
+    } else {
+      EXPECT_EQ(definition.kind, NATIVE_CONSTANT);
+      EXPECT_EQ(static_cast<int32_t>(definition.value), ITOO(row.value));
     }
+  }
+}
+
+// The joints' rows join between the ray casts (rows up to 130) and the impulse point's two rows,
+// which close the table.
+TEST(PhysicsPackageTableTest, TheJointsRowsStandBeforeTheImpulsePointsWhichCloseTheTable) {
+  ASSERT_EQ(KQ7::natKQ7PhysCount, 176u);
+  EXPECT_STREQ(KQ7::natKQ7Phys[130].name, "KQ7PhysicsRayCastExt");
+  EXPECT_STREQ(KQ7::natKQ7Phys[131].name, "KQ7PhysicsContraintDestroy");
+  EXPECT_STREQ(KQ7::natKQ7Phys[173].name, "KQ7PhysicsContraintGetVehicleTireOnAir");
+  EXPECT_STREQ(KQ7::natKQ7Phys[174].name, "KQ7WorldApplyImpulsePoint");
+  EXPECT_STREQ(KQ7::natKQ7Phys[175].name, "KQ7CbBodyImpulseHit");
+}
+
+// The closing bracket after the result type is part of these signatures as registered; a tidied
+// one would change the type scripts are compiled against.
+TEST(PhysicsPackageTableTest, TheJointCreatorsSignaturesKeepTheirClosingBracket) {
+  for (const char* name : {"KQ7PhysicsContraintCreateBallAndSocket", "KQ7PhysicsContraintCreateHinge",
+                           "KQ7PhysicsContraintCreateSlider"}) {
+    const NativeDefinition* found = nullptr;
+    for (size_t i = 0; i < KQ7::natKQ7PhysCount; i++) {
+      if (std::strcmp(KQ7::natKQ7Phys[i].name, name) == 0) found = &KQ7::natKQ7Phys[i];
+    }
+    ASSERT_NE(found, nullptr) << name;
+    const std::string type = found->type;
+    EXPECT_EQ(type.substr(type.rfind(' ') + 1), "KQ7_PHYSICCONTRAINT]") << name;
   }
 }
 

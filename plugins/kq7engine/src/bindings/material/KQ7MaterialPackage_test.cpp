@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "KQ7MaterialNatives.h"
+#include "package_rows.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ std::string requiredOf(const KQ7::MaterialRow& row) {
 std::string rowLines() {
   std::string lines;
   for (size_t i = 0; i < KQ7::MATERIAL_CONSTANT_COUNT; i++) {
-    const NativeDefinition& row = KQ7::natKQ7Mat[i];
-    lines += std::string(row.name) + "|" + std::to_string(row.kind) + "|" + (row.type ? row.type : "") + "|" +
-             std::to_string(OTOI(static_cast<int32_t>(row.value))) + "\n";
+    lines += PackageRowLine(KQ7::natKQ7Mat[i]) + "\n";
   }
   for (const KQ7::MaterialRow& row : KQ7::MATERIAL_ROWS) {
     lines += std::string(row.name) + "|" + std::to_string(row.arity) + "|" + row.type + "|" + requiredOf(row) + "|" +
@@ -82,18 +81,11 @@ std::string rowLines() {
   return lines;
 }
 
-uint64_t fingerprint(const std::string& text) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
-  return h;
-}
-
 TEST(MaterialPackageTableTest, TheRowsHoldTheirFingerprint) {
   ASSERT_EQ(KQ7::MATERIAL_CONSTANT_COUNT, 35u);
   ASSERT_EQ(KQ7::MATERIAL_NATIVE_COUNT, 102u);
   ASSERT_EQ(KQ7::natKQ7MatCount, 137u);
-  const std::string lines = rowLines();
-  EXPECT_EQ(fingerprint(lines), 0x77e0a9c191438883ull) << "the rows differ from their list; they read:\n" << lines;
+  EXPECT_TRUE(RowsHoldFingerprint(rowLines(), 0x77e0a9c191438883ull));
 }
 
 // The kernel registers the constants, then the natives in the order of their rows, each once.
