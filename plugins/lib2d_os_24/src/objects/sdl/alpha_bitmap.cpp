@@ -1,6 +1,6 @@
 // The natives of "AlphaBitmap.pkg-1.1": alpha bitmaps made from two bitmaps, destroyed, drawn onto
 // bitmaps and merged into one another (at size or stretched), and their parts read and changed.
-// The PNG loader behind _LDalphaBitmap is in png_read.cpp; the table is in image_packages.cpp.
+// The PNG loader behind _LDalphaBitmap is in png_read.cpp; the table is in image_packages.txt.
 #include "alpha_bitmap.h"
 
 #include "bitmap.h"

@@ -1,5 +1,5 @@
 // The natives of "AlphaBitmap.pkg-1.1" (alpha_bitmap.cpp, and the PNG loader of png_read.cpp);
-// the table base_abmp is in image_packages.cpp and ZELMload2D registers it.
+// the table base_abmp is in image_packages.txt and ZELMload2D registers it.
 #pragma once
 
 #include "natives.h"

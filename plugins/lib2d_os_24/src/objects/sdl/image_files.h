@@ -1,5 +1,5 @@
 // What the image readers share (JPEG, TGA and PNG): making the bitmap a loader fills, and the
-// natives of "JPEG.pkg" and "VDOCODEC.pkg", whose table is in image_packages.cpp.
+// natives of "JPEG.pkg" and "VDOCODEC.pkg", whose table is in image_packages.txt.
 #pragma once
 
 #include <cstdint>
