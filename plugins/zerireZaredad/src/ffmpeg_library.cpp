@@ -1,11 +1,19 @@
-// The FFmpeg demuxing and decoding calls of the media player, taken from libavformat and libavcodec
-// at their first call: with the formats, protocols and codecs they bring, those two pulled some
-// hundred and forty libraries into every start, also of a program that never plays a file. Called
-// under FFmpeg's own names and declarations; the small utility, scaling and resampling libraries
-// stay linked.
+// The FFmpeg calls of the media player, taken from libavformat, libavcodec, libavutil, libswscale
+// and libswresample at their first call: with the formats, protocols, codecs and hardware layers
+// they bring, those pulled some hundred and fifty libraries into every start, also of a program that
+// never plays a file. Called under FFmpeg's own names and declarations.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cerrno>
@@ -16,6 +24,12 @@ extern "C" {
 #define AVFORMAT_FORWARD_VOID(...) LAZY_FORWARD_VOID("libavformat.so." ZELM_AVFORMAT_SOVERSION, __VA_ARGS__)
 #define AVCODEC_FORWARD(...) LAZY_FORWARD("libavcodec.so." ZELM_AVCODEC_SOVERSION, __VA_ARGS__)
 #define AVCODEC_FORWARD_VOID(...) LAZY_FORWARD_VOID("libavcodec.so." ZELM_AVCODEC_SOVERSION, __VA_ARGS__)
+#define AVUTIL_FORWARD(...) LAZY_FORWARD("libavutil.so." ZELM_AVUTIL_SOVERSION, __VA_ARGS__)
+#define AVUTIL_FORWARD_VOID(...) LAZY_FORWARD_VOID("libavutil.so." ZELM_AVUTIL_SOVERSION, __VA_ARGS__)
+#define SWSCALE_FORWARD(...) LAZY_FORWARD("libswscale.so." ZELM_SWSCALE_SOVERSION, __VA_ARGS__)
+#define SWSCALE_FORWARD_VOID(...) LAZY_FORWARD_VOID("libswscale.so." ZELM_SWSCALE_SOVERSION, __VA_ARGS__)
+#define SWRESAMPLE_FORWARD(...) LAZY_FORWARD("libswresample.so." ZELM_SWRESAMPLE_SOVERSION, __VA_ARGS__)
+#define SWRESAMPLE_FORWARD_VOID(...) LAZY_FORWARD_VOID("libswresample.so." ZELM_SWRESAMPLE_SOVERSION, __VA_ARGS__)
 
 extern "C" {
 
@@ -59,5 +73,60 @@ AVCODEC_FORWARD(int, avcodec_send_packet, (AVCodecContext * avctx, const AVPacke
 AVCODEC_FORWARD(int, avcodec_receive_frame, (AVCodecContext * avctx, AVFrame* frame), (avctx, frame),
                 AVERROR(ENOSYS))
 AVCODEC_FORWARD_VOID(avcodec_flush_buffers, (AVCodecContext * avctx), (avctx))
+
+AVUTIL_FORWARD(const char*, avutil_configuration, (void), (), "")
+AVUTIL_FORWARD(int, av_channel_layout_compare, (const AVChannelLayout* chl, const AVChannelLayout* chl1),
+               (chl, chl1), -1)
+AVUTIL_FORWARD(int, av_channel_layout_copy, (AVChannelLayout * dst, const AVChannelLayout* src), (dst, src),
+               AVERROR(ENOSYS))
+AVUTIL_FORWARD_VOID(av_channel_layout_default, (AVChannelLayout * ch_layout, int nb_channels),
+                    (ch_layout, nb_channels))
+AVUTIL_FORWARD(int, av_channel_layout_from_mask, (AVChannelLayout * channel_layout, uint64_t mask),
+               (channel_layout, mask), AVERROR(ENOSYS))
+AVUTIL_FORWARD_VOID(av_channel_layout_uninit, (AVChannelLayout * channel_layout), (channel_layout))
+AVUTIL_FORWARD_VOID(av_dict_free, (AVDictionary * *m), (m))
+AVUTIL_FORWARD(AVDictionaryEntry*, av_dict_get,
+               (const AVDictionary* m, const char* key, const AVDictionaryEntry* prev, int flags),
+               (m, key, prev, flags), nullptr)
+AVUTIL_FORWARD(int, av_dict_set, (AVDictionary * *pm, const char* key, const char* value, int flags),
+               (pm, key, value, flags), AVERROR(ENOSYS))
+AVUTIL_FORWARD(AVFrame*, av_frame_alloc, (void), (), nullptr)
+AVUTIL_FORWARD_VOID(av_frame_free, (AVFrame * *frame), (frame))
+AVUTIL_FORWARD(int, av_frame_get_buffer, (AVFrame * frame, int align), (frame, align), AVERROR(ENOSYS))
+AVUTIL_FORWARD_VOID(av_frame_unref, (AVFrame * frame), (frame))
+AVUTIL_FORWARD_VOID(av_free, (void* ptr), (ptr))
+AVUTIL_FORWARD_VOID(av_freep, (void* ptr), (ptr))
+AVUTIL_FORWARD(void*, av_malloc, (size_t size), (size), nullptr)
+AVUTIL_FORWARD(int, av_opt_set_chlayout, (void* obj, const char* name, const AVChannelLayout* layout, int search_flags),
+               (obj, name, layout, search_flags), AVERROR(ENOSYS))
+AVUTIL_FORWARD(int, av_opt_set_int, (void* obj, const char* name, int64_t val, int search_flags),
+               (obj, name, val, search_flags), AVERROR(ENOSYS))
+AVUTIL_FORWARD(int, av_opt_set_sample_fmt, (void* obj, const char* name, enum AVSampleFormat fmt, int search_flags),
+               (obj, name, fmt, search_flags), AVERROR(ENOSYS))
+AVUTIL_FORWARD(int64_t, av_rescale_q, (int64_t a, AVRational bq, AVRational cq), (a, bq, cq), 0)
+AVUTIL_FORWARD(int, av_sample_fmt_is_planar, (enum AVSampleFormat sample_fmt), (sample_fmt), 0)
+AVUTIL_FORWARD(int, av_samples_get_buffer_size,
+               (int* linesize, int nb_channels, int nb_samples, enum AVSampleFormat sample_fmt, int align),
+               (linesize, nb_channels, nb_samples, sample_fmt, align), AVERROR(ENOSYS))
+// Without the library the caller's own text (empty) stays.
+AVUTIL_FORWARD(int, av_strerror, (int errnum, char* errbuf, size_t errbuf_size), (errnum, errbuf, errbuf_size), -1)
+
+SWRESAMPLE_FORWARD(SwrContext*, swr_alloc, (void), (), nullptr)
+SWRESAMPLE_FORWARD(int, swr_convert, (SwrContext * s, uint8_t** out, int out_count, const uint8_t** in, int in_count),
+                   (s, out, out_count, in, in_count), AVERROR(ENOSYS))
+SWRESAMPLE_FORWARD_VOID(swr_free, (SwrContext * *s), (s))
+SWRESAMPLE_FORWARD(int, swr_get_out_samples, (SwrContext * s, int in_samples), (s, in_samples), AVERROR(ENOSYS))
+SWRESAMPLE_FORWARD(int, swr_init, (SwrContext * s), (s), AVERROR(ENOSYS))
+
+SWSCALE_FORWARD_VOID(sws_freeContext, (SwsContext * swsContext), (swsContext))
+SWSCALE_FORWARD(SwsContext*, sws_getContext,
+                (int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW, int dstH, enum AVPixelFormat dstFormat,
+                 int flags, SwsFilter* srcFilter, SwsFilter* dstFilter, const double* param),
+                (srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter, param), nullptr)
+SWSCALE_FORWARD(int, sws_isSupportedInput, (enum AVPixelFormat pix_fmt), (pix_fmt), 0)
+SWSCALE_FORWARD(int, sws_scale,
+                (SwsContext * c, const uint8_t* const srcSlice[], const int srcStride[], int srcSliceY, int srcSliceH,
+                 uint8_t* const dst[], const int dstStride[]),
+                (c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride), AVERROR(ENOSYS))
 
 }  // extern "C"
