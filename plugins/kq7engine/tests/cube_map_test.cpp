@@ -9,7 +9,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Scene.h"
 #include "OgreBridge.h"
-#include "engine_fixture.h"
+#include "live_target_fixture.h"
 
 namespace {
 
@@ -32,19 +32,14 @@ const Side SIDES[6] = {
     {Ogre::Vector3::UNIT_Z, Ogre::ColourValue(1, 0, 1)},          {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::ColourValue(0, 1, 1)},
 };
 
-class CubeMapTest : public EngineTest {
+// Its plain materials are drawn from both sides so that the ball shows from inside.
+class CubeMapTest : public LiveTargetTest {
  protected:
+  CubeMapTest() : LiveTargetTest(GROUP, true) {}
   // A window on a scene of six unlit quads of the colours above, 5 units out along each axis and
   // facing the origin, with a white ball carrying the target material at the origin.
   void stage() {
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP);
-    groups.initialiseResourceGroup(GROUP);
-    window = makeRenderWindow(64, 64);
-    scene = root().CreateScene("cubed");
-    scene->SetFrameClock([](bool) { return 16000; });
-    scene->SetAmbientLight(Ogre::ColourValue::White);
-    manager = scene->GetOgreScenePointer();
+    openStage(64, 64, "cubed");
     Ogre::Camera* eye = manager->createCamera("eye");
     eye->setNearClipDistance(0.1f);
     manager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 3))->attachObject(eye);
@@ -58,27 +53,13 @@ class CubeMapTest : public EngineTest {
       node->setScale(Ogre::Vector3(0.04f));
       node->attachObject(quad);
     }
-    Ogre::MaterialPtr target = plain("CubeMapTest/target", Ogre::ColourValue::White);
-    before = Ogre::TextureManager::getSingleton().createManual("CubeMapTest/before", GROUP, Ogre::TEX_TYPE_2D, 2,
-                                                               2, 0, Ogre::PF_BYTE_RGBA);
-    target->getTechnique(0)->getPass(0)->createTextureUnitState()->setTexture(before);
-    material = scene->CreateMaterial(GROUP, "CubeMapTest/target", false);
+    target("CubeMapTest/target", Ogre::ColourValue::White);
     Ogre::Entity* ball = manager->createEntity("ball", Ogre::SceneManager::PT_SPHERE);
     ball->setMaterialName("CubeMapTest/target", GROUP);
     Ogre::SceneNode* ballNode = manager->getRootSceneNode()->createChildSceneNode();
     ballNode->setScale(Ogre::Vector3(0.01f));
     ballNode->attachObject(ball);
     map = scene->CreateDynamicCubeMap("env");
-  }
-  // Lit by the white ambient only, drawn from both sides so that the ball shows from inside.
-  Ogre::MaterialPtr plain(const std::string& name, const Ogre::ColourValue& colour) {
-    Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(name, GROUP);
-    Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
-    pass->setAmbient(colour);
-    pass->setDiffuse(0, 0, 0, 1);
-    pass->setSpecular(0, 0, 0, 0);
-    pass->setCullingMode(Ogre::CULL_NONE);
-    return m;
   }
   Ogre::TextureUnitState* unit() const {
     return material->getOgreMaterialPointer()->getTechnique(0)->getPass(0)->getTextureUnitState(0);
@@ -117,17 +98,9 @@ class CubeMapTest : public EngineTest {
   void tearDownStage() {
     if (map) scene->DeleteDynamicCubeMap(map);
     window->GetOgreRenderWindowPointer()->removeAllViewports();
-    root().DeleteScene(scene);
-    root().DeleteRenderWindow(window);
-    Ogre::TextureManager::getSingleton().remove(before->getHandle());
-    before.reset();
+    closeStage();
   }
-  KQ7::SWindow* window = nullptr;
-  KQ7::SScene* scene = nullptr;
-  Ogre::SceneManager* manager = nullptr;
-  KQ7::SMaterial* material = nullptr;
   KQ7::SDynamicCubeMap* map = nullptr;
-  Ogre::TexturePtr before;
 };
 
 TEST_F(CubeMapTest, OneUpdateRendersEachFaceOnceWithTheWorldsColoursAndWithoutTheTarget) {

@@ -19,24 +19,9 @@
 #include "KQ7Terrain.h"
 #include "KQ7ViewPort.h"
 #include "KQ7Water.h"
-#include "engine_fixture.h"
+#include "environment_fixture.h"
 
 namespace {
-
-// The listeners OGRE holds for a render target, read through the member a subclass may name.
-struct TargetListeners : Ogre::RenderTarget {
-  static int count(const Ogre::RenderTarget* target, const Ogre::RenderTargetListener* listener) {
-    const RenderTargetListenerList& list = target->*(&TargetListeners::mListeners);
-    return static_cast<int>(std::count(list.begin(), list.end(), listener));
-  }
-};
-
-Ogre::FrameEvent frameOf(float seconds) {
-  Ogre::FrameEvent event;
-  event.timeSinceLastEvent = seconds;
-  event.timeSinceLastFrame = seconds;
-  return event;
-}
 
 ::testing::AssertionResult near(const Ogre::ColourValue& a, const Ogre::ColourValue& b, float eps = 1e-5f) {
   for (int i = 0; i < 4; i++) {

@@ -17,7 +17,7 @@
 #include "KQ7RenderTargetNodes.h"
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
-#include "engine_fixture.h"
+#include "live_target_fixture.h"
 
 namespace {
 
@@ -25,20 +25,15 @@ const char* const GROUP = "ReflectionMapTest";
 const std::array<unsigned char, 3> RED = {255, 0, 0}, GREEN = {0, 255, 0}, NONE = {0, 0, 0};
 const int SIZE = 128;
 
-class ReflectionMapTest : public EngineTest {
+// Its plain materials are drawn from both sides, as the camera also looks from below the mirror.
+class ReflectionMapTest : public LiveTargetTest {
  protected:
+  ReflectionMapTest() : LiveTargetTest(GROUP, true) {}
   // A square window through a camera above the mirror (the XZ plane through the origin, its side
   // 200 times `mirrorScale`) onto a red box above it and a green one below, both unlit, and a
   // mirror carrying the target material.
   void stage(float mirrorScale = 0.03f) {
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP);
-    groups.initialiseResourceGroup(GROUP);
-    window = makeRenderWindow(SIZE, SIZE);
-    scene = root().CreateScene("mirrored");
-    scene->SetFrameClock([](bool) { return 16000; });
-    scene->SetAmbientLight(Ogre::ColourValue::White);
-    manager = scene->GetOgreScenePointer();
+    openStage(SIZE, SIZE, "mirrored");
     eye = scene->CreateCamera("eye");
     eye->SetNearClipDistance(0.1f);
     eye->SetFarClipDistance(100);
@@ -47,14 +42,11 @@ class ReflectionMapTest : public EngineTest {
     box("red", Ogre::Vector3(0.5f, 1, 0), Ogre::ColourValue(1, 0, 0));
     box("green", Ogre::Vector3(-0.5f, -1, 0), Ogre::ColourValue(0, 1, 0));
 
-    Ogre::MaterialPtr mirror = plain("ReflectionMapTest/mirror", Ogre::ColourValue(0.2f, 0.2f, 0.2f));
-    unit = mirror->getTechnique(0)->getPass(0)->createTextureUnitState();
-    before = Ogre::TextureManager::getSingleton().createManual("ReflectionMapTest/before", GROUP,
-                                                               Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
-    unit->setTexture(before);
-    unit->setTextureAddressingMode(Ogre::TAM_MIRROR, Ogre::TAM_WRAP, Ogre::TAM_BORDER);
-    unit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_PLANAR);
-    material = scene->CreateMaterial(GROUP, "ReflectionMapTest/mirror", false);
+    // The unit's own addressing and environment mapping, for the map to give back as they were.
+    target("ReflectionMapTest/mirror", Ogre::ColourValue(0.2f, 0.2f, 0.2f), [](Ogre::TextureUnitState* own) {
+      own->setTextureAddressingMode(Ogre::TAM_MIRROR, Ogre::TAM_WRAP, Ogre::TAM_BORDER);
+      own->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_PLANAR);
+    });
     unit = material->getOgreMaterialPointer()->getTechnique(0)->getPass(0)->getTextureUnitState(0);
     Ogre::Entity* plane = manager->createEntity("mirror", Ogre::SceneManager::PT_PLANE);
     plane->setMaterialName("ReflectionMapTest/mirror", GROUP);
@@ -67,15 +59,6 @@ class ReflectionMapTest : public EngineTest {
   void place(const Ogre::Vector3& position) {
     eye->SetPosition(position);
     eye->GetOgreSceneNodePointer()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-  }
-  Ogre::MaterialPtr plain(const std::string& name, const Ogre::ColourValue& colour) {
-    Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(name, GROUP);
-    Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
-    pass->setAmbient(colour);
-    pass->setDiffuse(0, 0, 0, 1);
-    pass->setSpecular(0, 0, 0, 0);
-    pass->setCullingMode(Ogre::CULL_NONE);
-    return m;
   }
   // A cube of side 0.6 centred on `centre`.
   void box(const std::string& name, const Ogre::Vector3& centre, const Ogre::ColourValue& colour) {
@@ -172,20 +155,13 @@ class ReflectionMapTest : public EngineTest {
   void tearDownStage() {
     if (map) scene->DeleteDynamicReflectionMap(map);
     window->DeleteViewport(viewport);
-    root().DeleteScene(scene);
-    root().DeleteRenderWindow(window);
-    Ogre::TextureManager::getSingleton().remove(before->getHandle());
-    before.reset();
+    closeStage();
   }
-  KQ7::SWindow* window = nullptr;
-  KQ7::SScene* scene = nullptr;
-  Ogre::SceneManager* manager = nullptr;
   KQ7::SCamera* eye = nullptr;
   KQ7::SViewPort* viewport = nullptr;
-  KQ7::SMaterial* material = nullptr;
+  // The wrapped material's first unit.
   Ogre::TextureUnitState* unit = nullptr;
   KQ7::SDynamicReflectionMap* map = nullptr;
-  Ogre::TexturePtr before;
 };
 
 TEST_F(ReflectionMapTest, TheBoxShowsMirroredAboveTheMirrorAndUnmirroredBelowItWhenReverted) {

@@ -17,7 +17,7 @@
 #include "KQ7Scene.h"
 #include "KQ7ViewPort.h"
 #include "OgreBridge.h"
-#include "engine_fixture.h"
+#include "live_target_fixture.h"
 
 namespace {
 
@@ -33,19 +33,14 @@ struct TextureWatch : Ogre::RenderTargetListener {
   }
 };
 
-class RenderToTextureTest : public EngineTest {
+// Every quad faces its camera, so its plain materials keep OGRE's culling.
+class RenderToTextureTest : public LiveTargetTest {
  protected:
+  RenderToTextureTest() : LiveTargetTest(GROUP, false) {}
   // A 128 x 64 window through `eye` onto a screen quad filling its view far from everything else;
   // `far` looks from elsewhere at a red quad and renders into the node's texture.
   void stage() {
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (!groups.resourceGroupExists(GROUP)) groups.createResourceGroup(GROUP);
-    groups.initialiseResourceGroup(GROUP);
-    window = makeRenderWindow(128, 64);
-    scene = root().CreateScene("screened");
-    scene->SetFrameClock([](bool) { return 16000; });
-    scene->SetAmbientLight(Ogre::ColourValue::White);
-    manager = scene->GetOgreScenePointer();
+    openStage(128, 64, "screened");
     eye = scene->CreateCamera("eye");
     eye->SetPosition(Ogre::Vector3(0, 0, 2));
     eye->SetNearClipDistance(0.1f);
@@ -55,22 +50,8 @@ class RenderToTextureTest : public EngineTest {
     other->SetPosition(Ogre::Vector3(100, 0, 3));
     other->SetNearClipDistance(0.1f);
     quad("red", Ogre::Vector3(100, 0, 0), plain("RenderToTextureTest/red", Ogre::ColourValue(1, 0, 0)));
-    Ogre::MaterialPtr screen = plain("RenderToTextureTest/screen", Ogre::ColourValue::White);
-    Ogre::Pass* pass = screen->getTechnique(0)->getPass(0);
-    before = Ogre::TextureManager::getSingleton().createManual("RenderToTextureTest/before", GROUP,
-                                                               Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
-    pass->createTextureUnitState()->setTexture(before);
-    material = scene->CreateMaterial(GROUP, "RenderToTextureTest/screen", false);
-    quad("screen", Ogre::Vector3(0, 0, 0), screen);
+    quad("screen", Ogre::Vector3(0, 0, 0), target("RenderToTextureTest/screen", Ogre::ColourValue::White));
     rtt = scene->CreateRenderToTexture("inset", other);
-  }
-  Ogre::MaterialPtr plain(const std::string& name, const Ogre::ColourValue& colour) {
-    Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(name, GROUP);
-    Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
-    pass->setAmbient(colour);
-    pass->setDiffuse(0, 0, 0, 1);
-    pass->setSpecular(0, 0, 0, 0);
-    return m;
   }
   // A quad of side 8 facing +Z.
   void quad(const std::string& name, const Ogre::Vector3& at, const Ogre::MaterialPtr& m) {
@@ -86,20 +67,12 @@ class RenderToTextureTest : public EngineTest {
   void tearDownStage() {
     if (rtt) scene->DeleteRenderToTexture(rtt);
     window->DeleteViewport(view);
-    root().DeleteScene(scene);
-    root().DeleteRenderWindow(window);
-    Ogre::TextureManager::getSingleton().remove(before->getHandle());
-    before.reset();
+    closeStage();
   }
-  KQ7::SWindow* window = nullptr;
-  KQ7::SScene* scene = nullptr;
-  Ogre::SceneManager* manager = nullptr;
   KQ7::SCamera* eye = nullptr;
   KQ7::SCamera* other = nullptr;
   KQ7::SViewPort* view = nullptr;
-  KQ7::SMaterial* material = nullptr;
   KQ7::SRenderToTexture* rtt = nullptr;
-  Ogre::TexturePtr before;
 };
 
 TEST_F(RenderToTextureTest, TheSecondCamerasViewShowsOnTheScreenByTheTexturesName) {

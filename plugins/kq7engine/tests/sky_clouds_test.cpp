@@ -22,22 +22,9 @@
 #include "KQ7SkyComponent.h"
 #include "KQ7ViewPort.h"
 #include "SkyX.h"
-#include "engine_fixture.h"
+#include "environment_fixture.h"
 
 namespace {
-
-Ogre::FrameEvent frameOf(float seconds) {
-  Ogre::FrameEvent event;
-  event.timeSinceLastEvent = seconds;
-  event.timeSinceLastFrame = seconds;
-  return event;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 // The lines of the call log that start with the name.
 std::vector<std::string> linesOf(const std::string& name) {
@@ -82,33 +69,9 @@ double cloudShare(Ogre::RenderTarget* target) {
   return static_cast<double>(clouds) / (static_cast<double>(width) * (height / 2));
 }
 
-class SkyCloudsTest : public EngineTest {
+class SkyCloudsTest : public SkyWindowTest {
  protected:
-  KQ7::SScene* scene = nullptr;
-  KQ7::SWindow* window = nullptr;
-  KQ7::SCamera* camera = nullptr;
-  KQ7::SViewPort* viewport = nullptr;
-
-  void SetUp() override {
-    EngineTest::SetUp();
-    onVm([&] {
-      window = makeRenderWindow(320, 240);
-      scene = root().CreateScene("clouds");
-      scene->SetAmbientLight(Ogre::ColourValue::Black);
-      environment()->SetLatitude(Ogre::Degree(45));
-      environment()->SetLongitude(Ogre::Degree(0));
-    });
-  }
-  void TearDown() override {
-    onVm([&] {
-      if (viewport) window->DeleteViewport(viewport);
-      if (scene) root().DeleteScene(scene);
-      root().DeleteRenderWindow(window);
-    });
-    EngineTest::TearDown();
-  }
-  KQ7::SEnvironment* environment() const { return scene->GetEnvironment(); }
-  KQ7::SSky* sky() const { return environment()->GetSky(); }
+  SkyCloudsTest() : SkyWindowTest("clouds") {}
   KQ7::SSky::CloudLayered* layers() const { return sky()->GetCloudLayered(); }
   SkyX::VClouds::VClouds* vclouds() const { return sky()->GetSkyX()->getVCloudsManager()->getVClouds(); }
 
@@ -134,11 +97,6 @@ class SkyCloudsTest : public EngineTest {
   void frame(float seconds) {
     environment()->frameStarted(frameOf(seconds));
     window->GetOgreRenderWindowPointer()->update(true);
-  }
-  std::string shot(const std::string& name) {
-    const std::string file = ::testing::TempDir() + name + ".png";
-    window->WriteContentsToFile(file);
-    return file;
   }
 };
 

@@ -21,23 +21,9 @@
 #include "KQ7StereoManager.h"
 #include "KQ7ViewPort.h"
 #include "SkyX.h"
-#include "engine_fixture.h"
+#include "environment_fixture.h"
 
 namespace {
-
-struct TargetListeners : Ogre::RenderTarget {
-  static int count(const Ogre::RenderTarget* target, const Ogre::RenderTargetListener* listener) {
-    const RenderTargetListenerList& list = target->*(&TargetListeners::mListeners);
-    return static_cast<int>(std::count(list.begin(), list.end(), listener));
-  }
-};
-
-Ogre::FrameEvent frameOf(float seconds) {
-  Ogre::FrameEvent event;
-  event.timeSinceLastEvent = seconds;
-  event.timeSinceLastFrame = seconds;
-  return event;
-}
 
 // The mean red, green and blue of a patch of a PNG file, by ImageMagick.
 std::array<double, 3> patchMean(const std::string& file, int w, int h, int x, int y) {
@@ -52,40 +38,9 @@ std::array<double, 3> patchMean(const std::string& file, int w, int h, int x, in
   return mean;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-class SkyTest : public EngineTest {
+class SkyTest : public SkyWindowTest {
  protected:
-  KQ7::SScene* scene = nullptr;
-  KQ7::SWindow* window = nullptr;
-  KQ7::SCamera* camera = nullptr;
-  KQ7::SViewPort* viewport = nullptr;
-
-  void SetUp() override {
-    EngineTest::SetUp();
-    onVm([&] {
-      window = makeRenderWindow(320, 240);
-      scene = root().CreateScene("sky");
-      scene->SetAmbientLight(Ogre::ColourValue::Black);
-      KQ7::SEnvironment* env = environment();
-      env->SetLatitude(Ogre::Degree(45));
-      env->SetLongitude(Ogre::Degree(0));
-    });
-  }
-  void TearDown() override {
-    onVm([&] {
-      if (viewport) window->DeleteViewport(viewport);
-      if (scene) root().DeleteScene(scene);
-      root().DeleteRenderWindow(window);
-    });
-    EngineTest::TearDown();
-  }
-  KQ7::SEnvironment* environment() const { return scene->GetEnvironment(); }
-  KQ7::SSky* sky() const { return environment()->GetSky(); }
+  SkyTest() : SkyWindowTest("sky") {}
 
   // A viewport over the whole window whose camera looks along the direction.
   void look(const Ogre::Vector3& direction) {
@@ -115,11 +70,6 @@ class SkyTest : public EngineTest {
     env->SetEnable(true);
     env->SetDateTime(date);
     for (int i = 0; i < 2; i++) root().Update();
-  }
-  std::string shot(const std::string& name) {
-    const std::string file = ::testing::TempDir() + name + ".png";
-    window->WriteContentsToFile(file);
-    return file;
   }
 };
 
